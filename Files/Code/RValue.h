@@ -1,0 +1,164 @@
+#pragma once
+// The dynamic value of the runner: a 16-byte tagged value whose payload is a
+// number, a counted string, a counted two-dimensional array or a pointer.
+//
+// The four rules every caller follows:
+//  1. a value is created undefined or by one of the setters below;
+//  2. a stored copy is made with RValue_Copy (strings and arrays are shared by
+//     reference and counted), never by copying the 16 bytes;
+//  3. before a value is overwritten its old content is released;
+//  4. a value that goes out of use is released; a released value is undefined.
+
+#include <cstddef>
+#include <cstdint>
+
+enum RValueKind : uint32_t {
+    VALUE_REAL = 0,
+    VALUE_STRING = 1,
+    VALUE_ARRAY = 2,
+    VALUE_PTR = 3,
+    VALUE_VEC3 = 4,
+    VALUE_UNDEFINED = 5,
+    VALUE_OBJECT = 6,
+    VALUE_INT32 = 7,
+    VALUE_VEC4 = 8,
+    VALUE_MATRIX = 9,
+    VALUE_INT64 = 10,
+    VALUE_ACCESSOR = 11,
+    VALUE_NULL = 12,
+    VALUE_BOOL = 13,
+    VALUE_ITERATOR = 14,
+    VALUE_UNSET = 0x00FFFFFF,
+};
+
+constexpr uint32_t KIND_MASK = 0x00FFFFFF;
+// Flags bit of a pointer value that owns the object it points to.
+constexpr uint32_t RVALUE_FLAG_OWNED = 8;
+
+struct RValue;
+
+struct RefString {
+    char* m_pString;  // NUL-terminated UTF-8 from the memory manager; may be null
+    int32_t m_refCount;
+    int32_t m_size;   // byte length when made
+};
+
+struct RefArrayRow {
+    int32_t length;
+    RValue* items;
+};
+
+struct RefArray {
+    int32_t m_refCount;
+    RefArrayRow* m_rows;
+    RValue* m_pOwner;   // the one value that may write in place; may be null
+    int32_t m_visited;  // visit stamp of the text conversion
+    int32_t m_rowCount;
+};
+
+// An object that a kind-3 value may own: releasing the value deletes it.
+class YYOwnedObject {
+public:
+    virtual ~YYOwnedObject() = default;
+};
+
+struct RValue {
+    union {
+        double val;
+        int32_t v32;
+        int64_t v64;
+        RefString* pRefString;
+        RefArray* pRefArray;
+        void* ptr;
+        YYOwnedObject* pOwned;
+        struct YYObjectBase* pObj;
+    };
+    uint32_t flags;
+    uint32_t kind;
+};
+static_assert(sizeof(RValue) == 16, "RValue must stay 16 bytes");
+
+inline uint32_t RValue_Kind(const RValue& v) { return v.kind & KIND_MASK; }
+// Kinds 1..4 must be released before being overwritten or discarded.
+inline bool RValue_IsReleasable(const RValue& v) { return ((v.kind - 1) & KIND_MASK) < 4; }
+
+void RValue_Free(RValue* v);
+void RefString_Release(RefString* s);
+
+// The inline release step used before every overwrite: the value becomes
+// undefined with flags 0.
+inline void RValue_Release(RValue* v)
+{
+    if (RValue_IsReleasable(*v)) RValue_Free(v);
+    v->flags = 0;
+    v->kind = VALUE_UNDEFINED;
+    v->v64 = 0;
+}
+
+void RValue_Copy(RValue* dest, const RValue* src);
+void RValue_Assign(RValue* dest, const RValue* src);
+inline void RValue_Destroy(RValue* v)
+{
+    if (RValue_IsReleasable(*v)) RValue_Free(v);
+}
+void RValue_SetString(RValue* v, const char* text);
+void RValue_InitString(RValue* v, const char* text);
+
+inline void RValue_SetUndefined(RValue* v) { RValue_Release(v); }
+inline void RValue_SetReal(RValue* v, double d)
+{
+    RValue_Release(v);
+    v->kind = VALUE_REAL;
+    v->val = d;
+}
+inline void RValue_SetInt32(RValue* v, int32_t i)
+{
+    RValue_Release(v);
+    v->kind = VALUE_INT32;
+    v->v32 = i;
+}
+inline void RValue_SetInt64(RValue* v, int64_t i)
+{
+    RValue_Release(v);
+    v->kind = VALUE_INT64;
+    v->v64 = i;
+}
+inline void RValue_SetBool(RValue* v, bool b)
+{
+    RValue_Release(v);
+    v->kind = VALUE_BOOL;
+    v->val = b ? 1.0 : 0.0;
+}
+inline void RValue_SetPtr(RValue* v, void* p)
+{
+    RValue_Release(v);
+    v->kind = VALUE_PTR;
+    v->ptr = p;
+}
+
+inline RValue RValue_MakeUndefined()
+{
+    RValue v;
+    v.v64 = 0;
+    v.flags = 0;
+    v.kind = VALUE_UNDEFINED;
+    return v;
+}
+inline RValue RValue_MakeReal(double d)
+{
+    RValue v;
+    v.val = d;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    return v;
+}
+
+char* String_Duplicate(const char* text);
+char* String_Concat(const char* a, const char* b);
+
+RefArray* RefArray_Create(RValue* owner);
+
+// Thin wrappers of the memory manager used by the value code.
+void* Memory_Alloc(size_t size);
+void* Memory_Realloc(void* block, size_t size);
+void Memory_Free(void* block);

@@ -1,0 +1,8 @@
+#include "Files/Debug/Debug_Link.h"
+
+bool Debug_IsConnected() { return false; }
+void Debug_CaptureOutput(const char*) {}
+void Debug_StartPollThread() {}
+void Debug_StopPollThread() {}
+void Debug_SetPendingError(const char*) {}
+void Debug_ClearPendingError() {}

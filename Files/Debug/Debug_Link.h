@@ -1,0 +1,13 @@
+#pragma once
+// The remote debugger link as the rest of the runner sees it.  Until the link
+// itself is built no debugger can connect, so these answer "not connected".
+
+bool Debug_IsConnected();
+// Appends console text to the debugger's capture.
+void Debug_CaptureOutput(const char* text);
+// Serve the debugger from a worker thread while a modal box blocks the game.
+void Debug_StartPollThread();
+void Debug_StopPollThread();
+// The error box text offered to the debugger while the box is shown.
+void Debug_SetPendingError(const char* text);
+void Debug_ClearPendingError();

@@ -1,0 +1,3 @@
+#include "Files/Graphics/GR_Hooks.h"
+
+void GR_BeforeModalMessage() {}

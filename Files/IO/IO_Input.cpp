@@ -1,0 +1,4 @@
+#include "Files/IO/IO_Input.h"
+
+// Stand-in until the input state lands: there is no state to clear yet.
+void IO_Clear() {}

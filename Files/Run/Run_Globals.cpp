@@ -1,0 +1,3 @@
+#include "Files/Run/Run_Globals.h"
+
+int New_Room = -1;

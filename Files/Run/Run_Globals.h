@@ -1,0 +1,6 @@
+#pragma once
+// Run-wide state of the frame loop.
+
+// Pending room change: -1 none, -100 end the game, -200 restart, -300 load a
+// saved game, -400 stop the run, 0 or more the room to go to.
+extern int New_Room;

@@ -1,0 +1,16 @@
+#pragma once
+// Runner-wide switches set from the command line and the game's options.
+
+// -headless: no window, no boxes.
+extern bool g_Headless;
+// Error boxes are shown (on by default; -noerrors clears it, reading game
+// data sets it again).
+extern bool g_ShowErrors;
+// The game option that makes every error fatal.
+extern bool g_ErrorsAbort;
+// The running game was started by another game through the runner's relaunch;
+// a fatal error then returns to the launching game instead of exiting.
+extern bool g_LaunchedByGame;
+
+// The platform's end-of-run hook (nothing to do on this platform).
+void Runner_Exit();

@@ -1,0 +1,54 @@
+# Top-level commands.  Each installs what it needs first (tools/install-deps).
+#   make run        build and run the game
+#   make test       build and run every test (ctest)
+#   make test-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#   make test-tsan  the threading tests under ThreadSanitizer
+#   make bench      build every benchmark in Release and write build/bench/<name>.json
+
+JOBS ?= $(shell nproc)
+CMAKE_GEN = -G Ninja
+BUILD = build
+
+.PHONY: all deps run test test-asan test-tsan bench build clean
+
+all: build
+
+deps:
+	@tools/install-deps
+
+$(BUILD)/debug/build.ninja: | deps
+	cmake -S . -B $(BUILD)/debug $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug
+
+build: deps $(BUILD)/debug/build.ninja
+	cmake --build $(BUILD)/debug -j $(JOBS)
+
+test: build
+	cd $(BUILD)/debug && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-asan: deps
+	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRUNNER_SANITIZE=address,undefined
+	cmake --build $(BUILD)/asan -j $(JOBS)
+	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 1200
+
+test-tsan: deps
+	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRUNNER_SANITIZE=thread
+	cmake --build $(BUILD)/tsan -j $(JOBS)
+	cd $(BUILD)/tsan && ctest --output-on-failure -j $(JOBS) -R "Thread|Mutex|Concurrent" --timeout 600
+
+bench: deps
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DRUNNER_BENCH=ON -DRUNNER_TESTS=OFF
+	cmake --build $(BUILD)/release -j $(JOBS)
+	@mkdir -p $(BUILD)/bench
+	@for b in $$(cat $(BUILD)/release/bench_targets.txt | tr ';' ' '); do \
+	  echo "== $$b"; \
+	  $(BUILD)/release/tests/$$b --benchmark_out=$(BUILD)/bench/$$b.json --benchmark_out_format=json || exit 1; \
+	done
+
+run: deps
+	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DRUNNER_TESTS=OFF
+	cmake --build $(BUILD)/release -j $(JOBS)
+	$(BUILD)/release/bin/Corvane $(ARGS)
+
+clean:
+	rm -rf $(BUILD)

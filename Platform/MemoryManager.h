@@ -1,0 +1,71 @@
+#pragma once
+// Every allocation of the runner goes through the memory manager.  Requests of
+// 1..128 bytes come from pooled size classes (8, 16, 32, 64, 128; no header, a
+// block is aligned to its class size); larger ones are system blocks with a
+// 16-byte header {size, 0xDEADC0DE, 0xBAADB00B, 0}.  One recursive mutex
+// serialises every call, from any thread.
+
+#include <cstddef>
+#include <cstdint>
+
+struct MemoryClassStats {
+    uint32_t blockSize;
+    int64_t handedOut;
+    int64_t freeBlocks;
+    int64_t pages;
+};
+
+struct MemoryStats {
+    int64_t totalBytes;      // bytes of large blocks in use (what DumpMemory prints)
+    int64_t totalBytes2;     // the overlay's two other running totals (kept alike)
+    int64_t totalBytes3;
+    int64_t largeBlocks;     // number of large blocks in use
+    int64_t frame;           // advanced by MemoryManager_Tick
+    MemoryClassStats classes[5];
+};
+
+class MemoryManager {
+public:
+    static constexpr uint32_t kLargeMagic1 = 0xDEADC0DEu;
+    static constexpr uint32_t kLargeMagic2 = 0xBAADB00Bu;
+    static constexpr size_t kHeaderSize = 16;
+    static constexpr size_t kMaxPooled = 128;
+
+    // A new block of at least `size` bytes, or null (size 0, size of 0xFFFFFFF0
+    // or more, or the system refused).  `clear` zeroes the block.
+    static void* Alloc(size_t size, const char* file, int line, bool clear);
+    static void Free(void* block);
+    // The block to use from now on.  Never shrinks or moves on a shrink; an
+    // enlarged block keeps the old bytes and is zero beyond them.  When the
+    // enlarged block cannot be had the run is stopped here with a report.
+    static void* Realloc(void* block, size_t size, const char* file, int line);
+    // Reallocates *pp and stores the result back; also returns it.
+    static void* Resize(void** pp, size_t size, const char* file, int line);
+    template <class T>
+    static T* Resize(T** pp, size_t size, const char* file, int line)
+    {
+        return static_cast<T*>(Resize(reinterpret_cast<void**>(pp), size, file, line));
+    }
+    // True only for a large block made by the manager.
+    static bool IsAllocated(const void* block);
+    // The usable size of a block made by the manager (class size or recorded
+    // size), 0 for null or foreign blocks.
+    static size_t BlockSize(const void* block);
+
+    static void DumpMemory();
+    static void GetStats(MemoryStats& out);
+
+    // Diagnostic hooks; no memory log is opened by this runner.
+    static void PushContext(const char* /*tag*/) {}
+    static void PopContext() {}
+    static void ReportStats(int /*level*/, const char* /*title*/) {}
+    static void LogEvent(const char* format, ...) __attribute__((format(printf, 1, 2)));
+};
+
+void MemoryManager_CreateMutex();
+void MemoryManager_Tick();
+
+#define MEM_ALLOC(size, clear) MemoryManager::Alloc((size), __FILE__, __LINE__, (clear))
+#define MEM_REALLOC(block, size) MemoryManager::Realloc((block), (size), __FILE__, __LINE__)
+#define MEM_RESIZE(pp, size) MemoryManager::Resize((pp), (size), __FILE__, __LINE__)
+#define MEM_FREE(block) MemoryManager::Free(block)

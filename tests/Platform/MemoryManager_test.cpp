@@ -1,0 +1,232 @@
+#include "Platform/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+MemoryStats Stats()
+{
+    MemoryStats s;
+    MemoryManager::GetStats(s);
+    return s;
+}
+
+int ClassIndex(uint32_t size)
+{
+    switch (size) {
+    case 8: return 0;
+    case 16: return 1;
+    case 32: return 2;
+    case 64: return 3;
+    default: return 4;
+    }
+}
+
+TEST(MemoryManager, RequestsGoToTheSmallestClassThatHoldsThem)
+{
+    struct Case { size_t request; size_t cls; } cases[] = {
+        {1, 8}, {8, 8}, {9, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 64}, {64, 64}, {65, 128}, {128, 128},
+    };
+    for (const Case& c : cases) {
+        MemoryStats before = Stats();
+        void* p = MEM_ALLOC(c.request, false);
+        ASSERT_NE(p, nullptr) << c.request;
+        EXPECT_EQ(MemoryManager::BlockSize(p), c.cls) << c.request;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.cls, 0u) << "pooled blocks are aligned to their class";
+        EXPECT_FALSE(MemoryManager::IsAllocated(p)) << c.request;
+        MemoryStats after = Stats();
+        EXPECT_EQ(after.totalBytes, before.totalBytes) << "pooled blocks are not counted in bytes";
+        EXPECT_EQ(after.classes[ClassIndex(uint32_t(c.cls))].handedOut,
+                  before.classes[ClassIndex(uint32_t(c.cls))].handedOut + 1);
+        MEM_FREE(p);
+    }
+}
+
+TEST(MemoryManager, LargeBlockCarriesHeaderAndIsCounted)
+{
+    MemoryStats before = Stats();
+    void* p = MEM_ALLOC(129, true);
+    ASSERT_NE(p, nullptr);
+    const uint32_t* hdr = reinterpret_cast<const uint32_t*>(static_cast<char*>(p) - 16);
+    EXPECT_EQ(hdr[0], 129u);
+    EXPECT_EQ(hdr[1], 0xDEADC0DEu);
+    EXPECT_EQ(hdr[2], 0xBAADB00Bu);
+    EXPECT_EQ(hdr[3], 0u);
+    EXPECT_TRUE(MemoryManager::IsAllocated(p));
+    for (int i = 0; i < 129; ++i) ASSERT_EQ(static_cast<unsigned char*>(p)[i], 0) << "clear flag";
+    MemoryStats mid = Stats();
+    EXPECT_EQ(mid.totalBytes, before.totalBytes + 129);
+    EXPECT_EQ(mid.totalBytes2, before.totalBytes2 + 129);
+    EXPECT_EQ(mid.totalBytes3, before.totalBytes3 + 129);
+    EXPECT_EQ(mid.largeBlocks, before.largeBlocks + 1);
+    MEM_FREE(p);
+    MemoryStats after = Stats();
+    EXPECT_EQ(after.totalBytes, before.totalBytes);
+    EXPECT_EQ(after.largeBlocks, before.largeBlocks);
+}
+
+TEST(MemoryManager, RefusedRequestsGiveNull)
+{
+    EXPECT_EQ(MEM_ALLOC(0, false), nullptr);
+    EXPECT_EQ(MEM_ALLOC(0xFFFFFFF0u, false), nullptr);
+    EXPECT_FALSE(MemoryManager::IsAllocated(nullptr));
+    MEM_FREE(nullptr);  // ignored
+}
+
+TEST(MemoryManager, FreshPageHandsOutDownwardsAndFreedBlockIsReusedFirst)
+{
+    // Drain class 8 so that the next request makes a fresh page.
+    std::vector<void*> drained;
+    while (Stats().classes[0].freeBlocks > 0) drained.push_back(MEM_ALLOC(8, false));
+    int64_t pages = Stats().classes[0].pages;
+
+    char* a = static_cast<char*>(MEM_ALLOC(8, false));
+    char* b = static_cast<char*>(MEM_ALLOC(1, false));
+    EXPECT_EQ(Stats().classes[0].pages, pages + 1);
+    EXPECT_EQ(b, a - 8) << "the second block lies 8 bytes below the first";
+
+    MEM_FREE(a);
+    EXPECT_EQ(MEM_ALLOC(5, false), a) << "last freed, first reused";
+    MEM_FREE(a);
+    MEM_FREE(b);
+    for (void* p : drained) MEM_FREE(p);
+}
+
+TEST(MemoryManager, ReallocNeverShrinksAndGrowsIntoClearedBlocks)
+{
+    char* p = static_cast<char*>(MEM_ALLOC(20, false));
+    memset(p, 'x', 32);
+    EXPECT_EQ(MEM_REALLOC(p, 10), p);
+    EXPECT_EQ(MEM_REALLOC(p, 0), p);
+    EXPECT_EQ(MEM_REALLOC(p, 32), p) << "a 20-byte block lives in class 32";
+    EXPECT_EQ(p[0], 'x');
+
+    char* q = static_cast<char*>(MEM_REALLOC(p, 33));
+    ASSERT_NE(q, p);
+    EXPECT_EQ(MemoryManager::BlockSize(q), 64u);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(q[i], 'x') << i;
+    for (int i = 32; i < 64; ++i) EXPECT_EQ(q[i], 0) << i;
+
+    char* big = static_cast<char*>(MEM_REALLOC(q, 1000));
+    EXPECT_TRUE(MemoryManager::IsAllocated(big));
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(big[i], i < 32 ? 'x' : 0) << i;
+    for (int i = 64; i < 1000; ++i) ASSERT_EQ(big[i], 0) << i;
+    EXPECT_EQ(MEM_REALLOC(big, 500), big);
+    MEM_FREE(big);
+
+    EXPECT_EQ(MEM_REALLOC(nullptr, 0), nullptr);
+    char* fresh = static_cast<char*>(MEM_REALLOC(nullptr, 300));
+    ASSERT_NE(fresh, nullptr);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(fresh[i], 0);
+    MEM_FREE(fresh);
+
+    int* table = nullptr;
+    int* grown = MEM_RESIZE(&table, 40 * sizeof(int));
+    EXPECT_EQ(grown, table);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[39], 0);
+    MEM_FREE(table);
+}
+
+TEST(MemoryManager, DumpMemoryPrintsLargeByteTotal)
+{
+    MemoryStats s = Stats();
+    testing::internal::CaptureStdout();
+    MemoryManager::DumpMemory();
+    std::string before = testing::internal::GetCapturedStdout();
+    char expected[128];
+    snprintf(expected, sizeof expected, "Total memory used = %d(0x%08lx) bytes\n", int(s.totalBytes),
+             static_cast<unsigned long>(uint32_t(s.totalBytes)));
+    EXPECT_EQ(before, expected);
+
+    void* p = MEM_ALLOC(1000, false);
+    void* small = MEM_ALLOC(100, false);
+    testing::internal::CaptureStdout();
+    MemoryManager::DumpMemory();
+    std::string during = testing::internal::GetCapturedStdout();
+    snprintf(expected, sizeof expected, "Total memory used = %d(0x%08lx) bytes\n", int(s.totalBytes + 1000),
+             static_cast<unsigned long>(uint32_t(s.totalBytes + 1000)));
+    EXPECT_EQ(during, expected);
+    MEM_FREE(p);
+    MEM_FREE(small);
+    testing::internal::CaptureStdout();
+    MemoryManager::DumpMemory();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), before);
+}
+
+TEST(MemoryManager, ForeignBlocksAreHandedToTheSystem)
+{
+    void* foreign = calloc(1, 64);
+    EXPECT_FALSE(MemoryManager::IsAllocated(foreign));
+    EXPECT_EQ(MemoryManager::BlockSize(foreign), 0u);
+    MEM_FREE(foreign);  // released with free(), no leak, no crash
+}
+
+TEST(MemoryManagerDeathTest, ReallocOfForeignBlockAborts)
+{
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            void* foreign = calloc(1, 64);
+            MEM_REALLOC(foreign, 128);
+        },
+        "Why are we reallocing a block that we didn't alloc\\?!");
+}
+
+TEST(MemoryManager, ConcurrentAllocationLeavesStatisticsConsistent)
+{
+    MemoryStats before = Stats();
+    auto worker = [](int seed) {
+        std::vector<void*> live;
+        unsigned state = unsigned(seed) * 2654435761u + 1;
+        for (int i = 0; i < 20000; ++i) {
+            state = state * 1103515245u + 12345u;
+            size_t size = 1 + (state >> 8) % 400;  // pooled and large
+            if (live.size() < 64 || (state & 1)) {
+                char* p = static_cast<char*>(MEM_ALLOC(size, (state & 2) != 0));
+                p[0] = char(i);
+                live.push_back(p);
+            } else {
+                size_t k = (state >> 3) % live.size();
+                if (state & 4) {
+                    live[k] = MEM_REALLOC(live[k], size + 50);
+                } else {
+                    MEM_FREE(live[k]);
+                    live[k] = live.back();
+                    live.pop_back();
+                }
+            }
+        }
+        for (void* p : live) MEM_FREE(p);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back(worker, t);
+    for (auto& t : threads) t.join();
+
+    MemoryStats after = Stats();
+    EXPECT_EQ(after.totalBytes, before.totalBytes);
+    EXPECT_EQ(after.largeBlocks, before.largeBlocks);
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(after.classes[c].handedOut, before.classes[c].handedOut) << c;
+        // Every block of every page is either handed out or free.
+        uint64_t perPage = (c == 0 ? 131072 : c < 3 ? 262144 : 524288) / after.classes[c].blockSize - 1;
+        EXPECT_EQ(uint64_t(after.classes[c].handedOut + after.classes[c].freeBlocks),
+                  perPage * uint64_t(after.classes[c].pages))
+            << c;
+    }
+}
+
+TEST(MemoryManager, TickAdvancesFrameCounter)
+{
+    int64_t f = Stats().frame;
+    MemoryManager_Tick();
+    MemoryManager_Tick();
+    EXPECT_EQ(Stats().frame, f + 2);
+    MemoryManager_CreateMutex();  // a second call does nothing
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+// Shared test harness; grows with the runner.

@@ -1,0 +1,15 @@
+// GoogleTest entry of every test executable.
+
+#include <gtest/gtest.h>
+
+#include "Platform/MemoryManager.h"
+
+int main(int argc, char** argv)
+{
+    MemoryManager_CreateMutex();
+    ::testing::InitGoogleTest(&argc, argv);
+    // Death tests fork; "threadsafe" re-executes the binary so that the child
+    // starts from a clean runner state.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    return RUN_ALL_TESTS();
+}
