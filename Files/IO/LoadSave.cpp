@@ -23,6 +23,7 @@ std::string Join(const std::string& dir, const char* name)
     if (name[0] == '/') return name;
     return dir + name;
 }
+
 // Stand-in until the save-area file access is built: the whole file, or null.
 void* ReadWholeFile(const std::string& path, int* length)
 {
