@@ -10,6 +10,7 @@
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Platform/MemoryManager.h"
 #include "support/TestGame.h"
 
 namespace {
@@ -57,6 +58,32 @@ TEST_F(CompiledLink, NamesGetBuiltinUserScriptExtensionAndBuiltinFunctionIds)
     EXPECT_EQ(TestGame::fn_script_execute.id, scriptExecute);
     EXPECT_NE(scriptExecute, FUNCTION_ID_SCRIPT_EXECUTE) << "compiled code calls the ordinary built-in";
     EXPECT_EQ(TestGame::fn_no_such_function.id, -1);
+}
+
+int64_t BlocksInUse()
+{
+    MemoryStats stats;
+    MemoryManager::GetStats(stats);
+    int64_t n = stats.largeBlocks;
+    for (const MemoryClassStats& c : stats.classes) n += c.handedOut;
+    return n;
+}
+
+TEST_F(CompiledLink, LoadRunAndUnloadLeaveNoBlocksBehind)
+{
+    int64_t before = BlocksInUse();
+    ASSERT_TRUE(TestGame::Load());
+    ASSERT_TRUE(Script_Prepare());
+    CodeList_Add(TestGame::CODE_OBJ_CREATE);
+    RValue r = RValue_MakeUndefined();
+    Code_Run(nullptr, nullptr, CodeList_Get(0), &r, 1);
+    Script_Execute(TestGame::fn_scr_trace.id - 100000, nullptr, nullptr, 0, &r, nullptr);
+    testing::internal::CaptureStdout();
+    Error_Show("kept as the last error", false);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(BlocksInUse(), before);
+    TestGame::Unload();
+    EXPECT_EQ(BlocksInUse(), before);
 }
 
 TEST_F(CompiledLink, ResolvingAgainKeepsEveryId)
