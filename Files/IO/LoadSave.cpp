@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
+
+#include "Files/Code/Console.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 std::string g_saveDir;
@@ -18,6 +22,37 @@ std::string Join(const std::string& dir, const char* name)
 {
     if (name[0] == '/') return name;
     return dir + name;
+}
+
+// Stand-in until the save-area file access is built: the whole file, or null.
+void* ReadWholeFile(const std::string& path, int* length)
+{
+    if (length) *length = 0;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        if (gMainConsole) gMainConsole->Output("filename is %s\n", path.c_str());
+        return nullptr;
+    }
+    long size = -1;
+    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
+    if (size < 0 || size > 0x7FFFFFFE || fseek(f, 0, SEEK_SET) != 0) {
+        fclose(f);
+        return nullptr;
+    }
+    char* block = static_cast<char*>(MEM_ALLOC(size_t(size > 0 ? size : 1), false));
+    if (!block) {
+        fclose(f);
+        return nullptr;
+    }
+    size_t got = 0;
+    while (got < size_t(size)) {
+        size_t n = fread(block + got, 1, size_t(size) - got, f);
+        if (n == 0) break;
+        got += n;
+    }
+    fclose(f);
+    if (length) *length = int(got);
+    return block;
 }
 }  // namespace
 
@@ -35,3 +70,18 @@ const char* LoadSave_GetBundleDirectory() { return g_bundleDir.c_str(); }
 bool LoadSave_SaveFileExists(const char* name) { return name && IsFile(Join(g_saveDir, name)); }
 
 bool LoadSave_BundleFileExists(const char* name) { return name && IsFile(Join(g_bundleDir, name)); }
+
+void* LoadSave_ReadSaveFile(const char* name, int* length)
+{
+    if (length) *length = 0;
+    if (!name) return nullptr;
+    return ReadWholeFile(Join(g_saveDir, name), length);
+}
+
+void* LoadSave_ReadBundleFile(const char* name, int* length)
+{
+    if (length) *length = 0;
+    if (!name) return nullptr;
+    if (IsFile(name)) return ReadWholeFile(name, length);
+    return ReadWholeFile(Join(g_bundleDir, name), length);
+}

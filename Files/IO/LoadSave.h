@@ -7,3 +7,11 @@ const char* GetSaveDirectory();
 const char* LoadSave_GetBundleDirectory();
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
+
+// Stand-in until the save-area file access is built: the whole file in a new
+// memory-manager block (at least one byte) and its length, or null when it
+// cannot be read.  The save-area form reads the name inside the save area;
+// the bundle form reads the name as given when such a file exists, else the
+// bundle copy.
+void* LoadSave_ReadSaveFile(const char* name, int* length);
+void* LoadSave_ReadBundleFile(const char* name, int* length);
