@@ -7,6 +7,11 @@
 
 #include "Files/Code/Code_Main.h"
 
+class CStream;
+
+// The seed with which stored script texts are scrambled.
+constexpr int32_t SCRIPT_TEXT_SEED = 40718;
+
 class CScript {
 public:
     // `name` is not copied: the script table owns the name it points to.
@@ -18,9 +23,11 @@ public:
     static void operator delete(void* block);
 
     // A new memory-manager copy of the script's text (empty when it has none,
-    // as scripts that carry code indexes do); the caller frees it.
+    // as scripts that carry code indexes do); the caller frees it.  A text
+    // stream is unscrambled in a copy; the stream itself stays as stored.
     char* GetText() const;
 
+    CStream* m_pStream = nullptr;                    // scrambled text (legacy stream form), owned
     CCode* m_pCode = nullptr;                        // bytecode mode, owned
     const CompiledCodeEntry* m_pCompiled = nullptr;  // compiled mode
     bool m_hasCodeIndex = false;

@@ -10,6 +10,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Script/Script_Class.h"
+#include "Files/Support/CStream.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 
@@ -121,6 +122,60 @@ bool Script_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
         script->m_codeIndex = g_extras[j].codeIndex;
         script->m_extra = g_extras[j].word;
         g_scripts[slot] = script;
+    }
+    return true;
+}
+
+bool Script_LoadStream(CStream* stream)
+{
+    Script_Clear();
+    auto fail = [](const char* what, long long n) {
+        gMainConsole->Output("Script_LoadStream: %s (%lld)\n", what, n);
+        Script_Clear();
+        return false;
+    };
+    if (!stream) return fail("no stream", 0);
+    int32_t version = stream->ReadInteger();
+    if (version != 800 && version != 400) return fail("unknown version", version);
+    int32_t count = stream->ReadInteger();
+    // Every slot takes at least four bytes (its flag, or its block's length).
+    int64_t left = int64_t(stream->GetSize()) - stream->GetPosition();
+    if (count < 0 || count > left / 4) return fail("bad slot count", count);
+    if (count > 0) {
+        g_scripts = static_cast<CScript**>(MEM_ALLOC(size_t(count) * sizeof(CScript*), true));
+        g_names = static_cast<char**>(MEM_ALLOC(size_t(count) * sizeof(char*), true));
+    }
+    g_count = count;
+
+    for (int32_t i = 0; i < count; ++i) {
+        CStream* block = nullptr;
+        CStream* in = stream;
+        if (version == 800) {
+            block = ZDecompressStream(stream);
+            if (!block) return fail("a script block does not inflate; slot", i);
+            in = block;
+        }
+        bool ok = true;
+        if (in->GetSize() - in->GetPosition() < 4) {
+            ok = false;
+        } else if (in->ReadBoolean()) {
+            char* name = in->ReadStringAlloc();
+            g_names[i] = name ? name : String_Duplicate("");
+            CScript* script = new CScript(g_names[i]);
+            g_scripts[i] = script;
+            int32_t entryVersion = in->ReadInteger();
+            if (entryVersion == 400) {
+                script->m_pStream = ZDecompressStream(in);
+                ok = script->m_pStream != nullptr;
+            } else if (entryVersion == 800) {
+                char* text = in->ReadStringAlloc();
+                script->m_pText = text ? text : String_Duplicate("");
+            } else {
+                ok = false;
+            }
+        }
+        CStream_Delete(block);
+        if (!ok) return fail("a script entry is damaged; slot", i);
     }
     return true;
 }
@@ -248,6 +303,10 @@ bool Script_Execute(int index, CInstance* self, CInstance* other, int argc, RVal
     g_pCurrentArguments = argc ? args : nullptr;
     g_CurrentArgumentCount = argc;
 
+    // A caller that wants no result still gives the script somewhere to write.
+    RValue scratch = RValue_MakeUndefined();
+    if (!result) result = &scratch;
+
     bool ok = true;
     if (fn) {
         RValue* inlinePointers[kInlineArguments];
@@ -269,6 +328,7 @@ bool Script_Execute(int index, CInstance* self, CInstance* other, int argc, RVal
 
     // The arguments are consumed by the call.
     for (int i = 0; i < argc; ++i) RValue_Release(&args[i]);
+    RValue_Release(&scratch);
     g_pCurrentArguments = savedArgs;
     g_CurrentArgumentCount = savedCount;
     return ok;

@@ -11,6 +11,7 @@
 
 class CInstance;
 class CScript;
+class CStream;
 
 // Frees every script and both arrays (start of the chunk walk).
 void Script_Clear();
@@ -24,6 +25,14 @@ void Script_FreeAll();
 // count and offset is checked against the chunk and the data; a bad record
 // gives a console message, an empty table and false.
 bool Script_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);
+
+// The legacy stream form: u32 version (800 or 400), u32 slot count, then per
+// slot (each inside a compressed block of its own in version 800) a presence
+// flag and, when present, the name, an entry version, and the text (entry
+// version 400: a compressed block kept as the scrambled text stream; 800: a
+// plain string).  Any other version, or data that ends early, fails with an
+// empty table.  Nothing in the runner reads this form.
+bool Script_LoadStream(CStream* stream);
 
 // Extra script entries that the code loader records before the chunk walk;
 // Script_Load appends them after the chunk's slots.  The name is copied.

@@ -248,8 +248,8 @@ void CSV_Parse(const char* text, size_t length, CSVTable* table)
 int Load_CSV(const char* fileName)
 {
     if (!fileName) return -1;
-    size_t length = 0;
-    uint8_t* data = nullptr;
+    int length = 0;
+    void* data = nullptr;
     if (LoadSave_SaveFileExists(fileName))
         data = LoadSave_ReadSaveFile(fileName, &length);
     else if (LoadSave_BundleFileExists(fileName))
@@ -257,7 +257,7 @@ int Load_CSV(const char* fileName)
     if (!data) return -1;
 
     CSVTable table;
-    CSV_Parse(reinterpret_cast<const char*>(data), length, &table);
+    CSV_Parse(static_cast<const char*>(data), size_t(length > 0 ? length : 0), &table);
     MEM_FREE(data);
 
     int id = DsGrid_Create(table.width, table.height);

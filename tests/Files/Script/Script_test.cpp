@@ -9,6 +9,7 @@
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Support/CStream.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 #include "support/TestGame.h"
@@ -154,6 +155,8 @@ TEST_F(Scripts, ExecuteOfAMissingOrUnboundScriptIsRefused)
     EXPECT_FALSE(Script_Execute(-1, nullptr, nullptr, 1, &result, &arg));
     EXPECT_TRUE(Script_Execute(0, nullptr, nullptr, 0, &result, nullptr));
     EXPECT_EQ(result.val, 0.0);
+    EXPECT_TRUE(Script_Execute(0, nullptr, nullptr, 1, nullptr, &arg)) << "no result wanted";
+    EXPECT_EQ(RValue_Kind(arg), VALUE_UNDEFINED);
 }
 
 TEST_F(Scripts, ScriptOutsideTheCompiledTableFailsToPrepare)
@@ -287,6 +290,100 @@ TEST_F(Scripts, BytecodeModeWithoutCodeTableFailsToPrepare)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(Script_Prepare());
     EXPECT_NE(testing::internal::GetCapturedStdout().find("COMPILATION ERROR in Script: orphan"), std::string::npos);
+}
+
+// A slot of the legacy stream form: present with a name and a text.
+void WriteSlot(CStream* out, const char* name, int32_t entryVersion, const char* text)
+{
+    out->WriteBoolean(true);
+    out->WriteString(name);
+    out->WriteInteger(entryVersion);
+    if (entryVersion == 400) {
+        CStream plain;
+        plain.WriteString(text);
+        plain.Scramble(SCRIPT_TEXT_SEED, 0, 0);
+        ZCompressStream(out, &plain);
+    } else {
+        out->WriteString(text);
+    }
+}
+
+TEST_F(Scripts, LegacyStreamFormKeepsScrambledAndPlainTexts)
+{
+    CStream data;
+    data.WriteInteger(800);
+    data.WriteInteger(3);
+    CStream slot0, slot1, slot2;
+    WriteSlot(&slot0, "scr_old", 400, "show_message(1)");
+    slot1.WriteBoolean(false);
+    WriteSlot(&slot2, "scr_plain", 800, "x = 2");
+    ZCompressStream(&data, &slot0);
+    ZCompressStream(&data, &slot1);
+    ZCompressStream(&data, &slot2);
+    data.SetPosition(0);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Script_LoadStream(&data));
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(Script_GetCount(), 3);
+    EXPECT_EQ(Script_Find("scr_old"), 0);
+    EXPECT_FALSE(Script_Exists(1));
+    char* text = Script_GetScript(0)->GetText();
+    EXPECT_STREQ(text, "show_message(1)");
+    MEM_FREE(text);
+    text = Script_GetScript(0)->GetText();
+    EXPECT_STREQ(text, "show_message(1)") << "the stored stream stays scrambled";
+    MEM_FREE(text);
+    text = Script_GetScript(2)->GetText();
+    EXPECT_STREQ(text, "x = 2");
+    MEM_FREE(text);
+}
+
+TEST_F(Scripts, BadLegacyStreamsFailWithAnEmptyTable)
+{
+    CStream v400;
+    v400.WriteInteger(400);
+    v400.WriteInteger(1);
+    WriteSlot(&v400, "ok", 800, "fine");
+    v400.SetPosition(0);
+    ASSERT_TRUE(Script_LoadStream(&v400));
+    EXPECT_EQ(Script_GetCount(), 1);
+
+    CStream wrongVersion;
+    wrongVersion.WriteInteger(500);
+    wrongVersion.WriteInteger(0);
+    wrongVersion.SetPosition(0);
+
+    CStream hugeCount;
+    hugeCount.WriteInteger(400);
+    hugeCount.WriteInteger(1000000);
+    hugeCount.SetPosition(0);
+
+    CStream badEntry;
+    badEntry.WriteInteger(400);
+    badEntry.WriteInteger(1);
+    badEntry.WriteBoolean(true);
+    badEntry.WriteString("s");
+    badEntry.WriteInteger(123);
+    badEntry.SetPosition(0);
+
+    CStream notCompressed;
+    notCompressed.WriteInteger(800);
+    notCompressed.WriteInteger(1);
+    notCompressed.WriteInteger(8);
+    notCompressed.WriteInteger(0x12345678);
+    notCompressed.WriteInteger(0x12345678);
+    notCompressed.SetPosition(0);
+
+    for (CStream* s : {&wrongVersion, &hugeCount, &badEntry, &notCompressed}) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Script_LoadStream(s));
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Script_LoadStream: "), std::string::npos);
+        EXPECT_EQ(Script_GetCount(), 0);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Script_LoadStream(nullptr));
+    testing::internal::GetCapturedStdout();
 }
 
 }  // namespace
