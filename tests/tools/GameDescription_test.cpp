@@ -328,15 +328,20 @@ TEST(GameDescription, NamesMayBeUsedBeforeTheirDeclaration)
         "header\n  room_order rm_b rm_a\nend\n"
         "object obj_child\n  parent obj_base\n  event collision obj_base qvl_hit\nend\n"
         "object obj_base\nend\n"
-        "room rm_a\nend\nroom rm_b\n  instance obj_child\nend\n"
+        "room rm_a\n  instance obj_base\n  tile\nend\nroom rm_b\n  instance obj_child\n  instance obj_base id=100002\nend\n"
         "code qvl_hit\n";
-    Game g = gdw::ParseDescription(text);
+    Game g = gdw::ParseDescription(std::string("\xEF\xBB\xBF") + text);
     EXPECT_EQ(g.objects[0]->parent, 1);
     EXPECT_EQ(g.objects[0]->events[gdw::kEvCollision][0].subtype, 1u);
     EXPECT_EQ(g.objects[0]->events[gdw::kEvCollision][0].actions[0].code, 0);
     EXPECT_EQ(*g.header.roomOrder, (std::vector<std::int32_t>{1, 0}));
     EXPECT_EQ(g.rooms[1]->instances[0].object, 0);
-    EXPECT_EQ(g.rooms[1]->instances[0].id, 100001);
+    // Ids not given skip the ones given anywhere in the file.
+    EXPECT_EQ(g.rooms[0]->instances[0].id, 100001);
+    EXPECT_EQ(g.rooms[1]->instances[0].id, 100003);
+    EXPECT_EQ(g.rooms[0]->tiles[0].id, 10000001);
+    EXPECT_EQ(g.header.lastInstanceId, 100003u);
+    EXPECT_EQ(g.header.lastTileId, 10000001u);
 }
 
 // Each bad description gives a DescriptionError naming the offending line.
@@ -380,6 +385,8 @@ TEST(GameDescription, BadInputNamesTheLine)
         {"variable v refs=nope:4\n", 1, "unknown code entry 'nope'"},
         {"variable v refs=4\n", 1, "not CODE:OFFSET"},
         {"options\n  layout sideways\nend\n", 2, "layout is old or new"},
+        {"object o\nend\nroom a\n  instance o id=100005\nend\nroom b\n  instance o id=100005\nend\n", 7,
+         "instance id 100005 is already used at line 4"},
         {"object o\n  solid maybe\nend\n", 2, "not true or false"},
         {"object o\n  point 1 1e999\nend\n", 2, "not a number"},
         {"=x\n", 1, "needs a name before '='"},

@@ -55,7 +55,8 @@ public:
     std::vector<Line> Run(const std::string& text)
     {
         std::vector<Line> lines;
-        std::size_t pos = 0;
+        // A UTF-8 byte-order mark some editors write is not part of the first line.
+        std::size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
         int number = 0;
         while (pos <= text.size()) {
             std::size_t eol = text.find('\n', pos);
@@ -828,6 +829,14 @@ private:
         game_.objects.emplace_back(std::move(o));
     }
 
+    void ClaimId(std::map<std::int32_t, int>& ids, std::int32_t id, int line, const char* what)
+    {
+        auto [it, fresh] = ids.emplace(id, line);
+        if (!fresh)
+            Fail(line, std::string(what) + " id " + std::to_string(id) + " is already used at line " +
+                           std::to_string(it->second));
+    }
+
     Tile TileOf(Statement& st)
     {
         Tile t;
@@ -920,9 +929,12 @@ private:
                 i.object = ObjectRef(st.Arg(0), line);
                 OptI32(st, "x", i.x);
                 OptI32(st, "y", i.y);
-                if (const Token* t = st.Attr("id")) i.id = I32(*t, line);
-                else i.id = static_cast<std::int32_t>(++autoInstanceId_);
-                maxInstanceId_ = std::max<std::int64_t>(maxInstanceId_, i.id);
+                if (const Token* t = st.Attr("id")) {
+                    i.id = I32(*t, line);
+                    ClaimId(instanceIds_, i.id, line, "instance");
+                } else {
+                    autoInstances_.push_back({game_.rooms.size(), r.instances.size()});
+                }
                 if (const Token* t = st.Attr("code")) i.creationCode = Code(*t, line);
                 OptF32(st, "xscale", i.xscale);
                 OptF32(st, "yscale", i.yscale);
@@ -932,9 +944,12 @@ private:
             } else if (kw == "tile") {
                 st.Args(0, 0, "tile");
                 Tile t = TileOf(st);
-                if (const Token* id = st.Attr("id")) t.id = I32(*id, line);
-                else t.id = static_cast<std::int32_t>(++autoTileId_);
-                maxTileId_ = std::max<std::int64_t>(maxTileId_, t.id);
+                if (const Token* id = st.Attr("id")) {
+                    t.id = I32(*id, line);
+                    ClaimId(tileIds_, t.id, line, "tile");
+                } else {
+                    autoTiles_.push_back({game_.rooms.size(), r.tiles.size()});
+                }
                 r.tiles.push_back(t);
             } else if (kw == "layers") {
                 st.Args(0, 0, "layers");
@@ -1079,10 +1094,28 @@ private:
 
     void Finish()
     {
-        if (!lastInstanceIdSet_ && maxInstanceId_ > game_.header.lastInstanceId)
-            game_.header.lastInstanceId = static_cast<std::uint32_t>(maxInstanceId_);
-        if (!lastTileIdSet_ && maxTileId_ > game_.header.lastTileId)
-            game_.header.lastTileId = static_cast<std::uint32_t>(maxTileId_);
+        // Ids not given take the next free ones, in file order, after the
+        // explicit ones are known.
+        std::int64_t next = 100000;
+        for (auto [room, index] : autoInstances_) {
+            do ++next;
+            while (instanceIds_.count(static_cast<std::int32_t>(next)));
+            game_.rooms[room]->instances[index].id = static_cast<std::int32_t>(next);
+            instanceIds_.emplace(static_cast<std::int32_t>(next), 0);
+        }
+        next = 10000000;
+        for (auto [room, index] : autoTiles_) {
+            do ++next;
+            while (tileIds_.count(static_cast<std::int32_t>(next)));
+            game_.rooms[room]->tiles[index].id = static_cast<std::int32_t>(next);
+            tileIds_.emplace(static_cast<std::int32_t>(next), 0);
+        }
+        if (!lastInstanceIdSet_ && !instanceIds_.empty() &&
+            instanceIds_.rbegin()->first > static_cast<std::int64_t>(game_.header.lastInstanceId))
+            game_.header.lastInstanceId = static_cast<std::uint32_t>(instanceIds_.rbegin()->first);
+        if (!lastTileIdSet_ && !tileIds_.empty() &&
+            tileIds_.rbegin()->first > static_cast<std::int64_t>(game_.header.lastTileId))
+            game_.header.lastTileId = static_cast<std::uint32_t>(tileIds_.rbegin()->first);
         // The header must come before CODE, STRG and VARI.
         bool header = false;
         for (const ChunkSpec& c : game_.chunks) {
@@ -1097,8 +1130,9 @@ private:
     std::size_t pos_ = 0;
     Game game_;
     std::map<std::string, std::int32_t> codes_, objects_, rooms_, scripts_, timelines_, shaders_;
-    std::int64_t autoInstanceId_ = 100000, maxInstanceId_ = 0;
-    std::int64_t autoTileId_ = 10000000, maxTileId_ = 0;
+    // Explicit ids -> line; records whose id is assigned at the end.
+    std::map<std::int32_t, int> instanceIds_, tileIds_;
+    std::vector<std::pair<std::size_t, std::size_t>> autoInstances_, autoTiles_;
     bool lastInstanceIdSet_ = false, lastTileIdSet_ = false;
     int chunksLine_ = 1;
 };
