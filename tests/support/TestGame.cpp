@@ -14,6 +14,7 @@
 #include "Files/Support/Support_Various.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
+#include "tools/gamedata/Writer.h"
 
 namespace TestGame {
 
@@ -160,17 +161,29 @@ void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int argc
     for (RValue& v : copies) RValue_Release(&v);
 }
 
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { memcpy(&b[at], &v, 4); }
-
-uint32_t AddText(std::vector<uint8_t>& b, const char* text)
+// The test game as the game data writer's model: its code entries in the
+// compiled table's order.
+gdw::Game BaseGame()
 {
-    // A text record is a length word followed by the text; offsets name the text.
-    size_t n = strlen(text);
-    size_t at = b.size();
-    b.resize(at + 4 + n + 1);
-    Put32(b, at, uint32_t(n));
-    memcpy(&b[at + 4], text, n + 1);
-    return uint32_t(at + 4);
+    gdw::Game game;
+    for (const CompiledCodeEntry& e : g_codeTable) game.AddCode(e.name);
+    return game;
+}
+
+Image ImageOf(const gdw::Game& game)
+{
+    gdw::Output out = gdw::Write(game);
+    Image image;
+    image.bytes = std::move(out.bytes);
+    if (const gdw::ChunkInfo* c = out.layout.Find("SCPT")) {
+        image.scptOffset = c->payload;
+        image.scptSize = c->size;
+    }
+    if (const gdw::ChunkInfo* c = out.layout.Find("GLOB")) {
+        image.globOffset = c->payload;
+        image.globSize = c->size;
+    }
+    return image;
 }
 }  // namespace
 
@@ -195,40 +208,24 @@ void RegisterBuiltins()
 
 Image BuildScriptImage(const std::vector<std::pair<const char*, int32_t>>& slots)
 {
-    Image image;
-    std::vector<uint8_t>& b = image.bytes;
-    b.resize(8, 0);  // offset 0 means "none"
-    std::vector<uint32_t> records;
+    gdw::Game game = BaseGame();
     for (const auto& slot : slots) {
-        if (!slot.first) {
-            records.push_back(0);
-            continue;
-        }
-        uint32_t name = AddText(b, slot.first);
-        size_t at = b.size();
-        b.resize(at + 8);
-        Put32(b, at, name);
-        Put32(b, at + 4, uint32_t(slot.second));
-        records.push_back(uint32_t(at));
+        if (slot.first)
+            game.AddScript(slot.first, slot.second);
+        else
+            game.scripts.emplace_back(std::nullopt);
     }
-    image.scptOffset = b.size();
-    b.resize(b.size() + 4 + 4 * records.size());
-    Put32(b, image.scptOffset, uint32_t(records.size()));
-    for (size_t i = 0; i < records.size(); ++i) Put32(b, image.scptOffset + 4 + 4 * i, records[i]);
-    image.scptSize = b.size() - image.scptOffset;
-    return image;
+    return ImageOf(game);
 }
 
 Image BuildImage()
 {
-    Image image = BuildScriptImage({{"scr_add", CODE_SCR_ADD}, {nullptr, 0}, {"scr_trace", CODE_SCR_TRACE}});
-    std::vector<uint8_t>& b = image.bytes;
-    image.globOffset = b.size();
-    b.resize(b.size() + 8);
-    Put32(b, image.globOffset, 1);
-    Put32(b, image.globOffset + 4, CODE_GLOBAL_INIT);
-    image.globSize = 8;
-    return image;
+    gdw::Game game = BaseGame();
+    game.AddScript("scr_add", CODE_SCR_ADD);
+    game.scripts.emplace_back(std::nullopt);
+    game.AddScript("scr_trace", CODE_SCR_TRACE);
+    game.globalInit.push_back(CODE_GLOBAL_INIT);
+    return ImageOf(game);
 }
 
 void Reset()

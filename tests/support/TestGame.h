@@ -62,8 +62,8 @@ void LinkDescriptorFill(LinkDescriptor* d);
 // and script_execute (runs a script with the remaining arguments).
 void RegisterBuiltins();
 
-// A game data image with the test game's scripts and global initialisation
-// list; offsets in it are from its start.
+// The test game's data file, made by the game data writer: its scripts and
+// global initialisation list (offsets in it are file offsets).
 struct Image {
     std::vector<uint8_t> bytes;
     size_t scptOffset = 0, scptSize = 0;

@@ -9,6 +9,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "support/TestGame.h"
+#include "tools/gamedata/Writer.h"
 
 namespace {
 
@@ -151,6 +152,25 @@ TEST_F(VariableNames, LocalNameListsNameLocalsOfTheirCodeEntry)
         << "an index beyond the list's local count";
     EXPECT_STREQ(Code_Variable_GetName("gml_Script_missing", -7, 100000), "<unknown variable>");
     EXPECT_STREQ(Code_Variable_GetName(nullptr, -7, 100000), "<unknown variable>");
+}
+
+TEST_F(VariableNames, LocalListsOfAWrittenGameDataFile)
+{
+    gdw::Game game;
+    game.header.version = 15;  // the newer code tables, with local lists after FUNC
+    game.AddCode("gml_Script_scr_walk");
+    game.locals.push_back(gdw::LocalsList{std::string("gml_Script_scr_walk"),
+                                          {gdw::LocalName{0, std::string("step")}, gdw::LocalName{1, std::string("dir")}}});
+    game.locals.push_back(gdw::LocalsList{std::string("gml_Script_scr_idle"), {}});
+    gdw::Output out = gdw::Write(game);
+    const gdw::ChunkInfo* func = out.layout.Find("FUNC");
+    ASSERT_NE(func, nullptr);
+    uint32_t locals = out.layout.Symbol("FUNC.locals");
+    GameDataSpan span{out.bytes.data(), out.bytes.size()};
+    Code_Variable_Init(0, 0);
+    ASSERT_TRUE(Code_Variable_LoadLocals(out.bytes.data() + locals, func->payload + func->size - locals, span));
+    EXPECT_STREQ(Code_Variable_GetName("gml_Script_scr_walk", -7, 100001), "dir");
+    EXPECT_STREQ(Code_Variable_GetName("gml_Script_scr_idle", -7, 100000), "<unknown variable>");
 }
 
 TEST_F(VariableNames, BadLocalNameChunksFailCleanly)

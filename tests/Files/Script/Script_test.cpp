@@ -187,7 +187,12 @@ TEST_F(Scripts, BadScriptChunksFailCleanly)
     };
     const Case cases[] = {
         {"short chunk", [](TestGame::Image&, size_t, uint32_t) {}, good.scptSize - 2},
-        {"slot count beyond the chunk", [](TestGame::Image&, size_t, uint32_t) {}, 4},
+        {"slot count beyond the chunk",
+         [](TestGame::Image& im, size_t t, uint32_t) {
+             uint32_t many = 0x00100000;
+             memcpy(&im.bytes[t - 4], &many, 4);
+         },
+         0},
         {"record outside the data",
          [](TestGame::Image& im, size_t t, uint32_t) { memset(&im.bytes[t], 0x7F, 4); }, 0},
         {"record cut by the data's end",
