@@ -515,7 +515,10 @@ bool Deserialise(RValue* v, IBuffer* b, int depth)
     case VALUE_STRING: {
         v->pRefString = nullptr;
         RValue r = RValue_MakeReal(0.0);
-        if (b->Read(eBuffer_String, &r) != 0 || (r.kind & KIND_MASK) != VALUE_STRING) {
+        // A text cut off before its terminator reads as far as the data goes
+        // and leaves the position past the end: a truncated stream.
+        if (b->Read(eBuffer_String, &r) != 0 || (r.kind & KIND_MASK) != VALUE_STRING ||
+            b->m_Position > b->m_UsedSize) {
             RValue_Release(&r);
             return false;
         }

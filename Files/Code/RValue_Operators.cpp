@@ -69,13 +69,6 @@ inline RValue Detached(RValue& t)
     return t;
 }
 
-inline RValue CopyOf(const RValue& v)
-{
-    RValue t;
-    RValue_Copy(&t, &v);
-    return t;
-}
-
 }  // namespace
 
 RValue& RValue::operator+=(const RValue& rhs)
@@ -285,14 +278,16 @@ RValue& RValue::operator--()
 
 RValue RValue::operator++(int)
 {
-    RValue old = CopyOf(*this);
+    RValue old;
+    RValue_Copy(&old, this);
     ++*this;
     return Detached(old);
 }
 
 RValue RValue::operator--(int)
 {
-    RValue old = CopyOf(*this);
+    RValue old;
+    RValue_Copy(&old, this);
     --*this;
     return Detached(old);
 }
@@ -301,19 +296,22 @@ RValue RValue::operator--(int)
 
 RValue operator+(const RValue& l, const RValue& r)
 {
-    RValue t = CopyOf(l);
+    RValue t;
+    RValue_Copy(&t, &l);
     t += r;
     return Detached(t);
 }
 RValue operator+(const RValue& l, int r)
 {
-    RValue t = CopyOf(l);
+    RValue t;
+    RValue_Copy(&t, &l);
     t += r;
     return Detached(t);
 }
 RValue operator+(const RValue& l, double r)
 {
-    RValue t = CopyOf(l);
+    RValue t;
+    RValue_Copy(&t, &l);
     t += r;
     return Detached(t);
 }
@@ -333,7 +331,8 @@ RValue operator+(double l, const RValue& r)
 
 RValue operator-(const RValue& l, const RValue& r)
 {
-    RValue t = CopyOf(l);
+    RValue t;
+    RValue_Copy(&t, &l);
     t -= r;
     return Detached(t);
 }
@@ -344,7 +343,8 @@ RValue operator-(double l, const RValue& r) { return RValue_MakeReal(l) - r; }
 
 RValue operator*(const RValue& l, const RValue& r)
 {
-    RValue t = CopyOf(l);
+    RValue t;
+    RValue_Copy(&t, &l);
     t *= r;
     return Detached(t);
 }
@@ -355,7 +355,8 @@ RValue operator*(double l, const RValue& r) { return RValue_MakeReal(l) * r; }
 
 RValue operator/(const RValue& l, const RValue& r)
 {
-    RValue t = CopyOf(l);
+    RValue t;
+    RValue_Copy(&t, &l);
     t /= r;
     return Detached(t);
 }
