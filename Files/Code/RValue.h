@@ -8,6 +8,8 @@
 //     reference and counted), never by copying the 16 bytes;
 //  3. before a value is overwritten its old content is released;
 //  4. a value that goes out of use is released; a released value is undefined.
+// A value that changes place without a new holder goes through RValue_Move,
+// so that an array it owns follows it.
 
 #include <cstddef>
 #include <cstdint>
@@ -249,6 +251,17 @@ inline RValue RValue_MakePtr(void* p)
     v.kind = VALUE_PTR;
     return v;
 }
+
+// The scratch value that each compiled game unit keeps for the results of
+// the script and built-in calls it makes: undefined from static
+// initialisation, released when the program ends.
+struct RValueStatic {
+    RValue value;
+    RValueStatic() : value(RValue_MakeUndefined()) {}
+    ~RValueStatic() { RValue_Destroy(&value); }
+    RValueStatic(const RValueStatic&) = delete;
+    RValueStatic& operator=(const RValueStatic&) = delete;
+};
 
 char* String_Duplicate(const char* text);
 char* String_Concat(const char* a, const char* b);

@@ -25,10 +25,25 @@ namespace {
 
 inline const char* TextOf(const RValue* v) { return v->pRefString ? v->pRefString->m_pString : nullptr; }
 
-// Element [0][0] of an array value, made writable and created when missing.
-inline const RValue* FirstElement(const RValue* v)
+// The first element that is not an array, following element [0][0] (made
+// writable and created when missing) from array to array.  An array met again
+// on the way (one that holds itself at [0][0]) has no such element: null,
+// which the caller reports, where following it would never end.
+const RValue* ScalarOf(const RValue* v)
 {
-    return RValue_ArrayElementForWrite(const_cast<RValue*>(v), 0);
+    constexpr int kMaxDepth = 1024;
+    const RefArray* seen[kMaxDepth];
+    int count = 0;
+    while ((v->kind & KIND_MASK) == VALUE_ARRAY) {
+        if (const RefArray* a = v->pRefArray) {
+            for (int i = 0; i < count; ++i)
+                if (seen[i] == a) return nullptr;
+            if (count == kMaxDepth) return nullptr;
+            seen[count++] = a;
+        }
+        v = RValue_ArrayElementForWrite(const_cast<RValue*>(v), 0);
+    }
+    return v;
 }
 
 }  // namespace
@@ -45,7 +60,9 @@ double RValue_ToRealSlow(const RValue* v)
         return t ? atof(t) : 0.0;
     }
     case VALUE_ARRAY:
-        return RValue_ToReal(FirstElement(v));
+        if (const RValue* e = ScalarOf(v)) return RValue_ToReal(e);
+        ScriptError("REAL argument incorrect type %d", int(VALUE_ARRAY));
+        return 0.0;
     case VALUE_INT32:
         return double(v->v32);
     case VALUE_INT64:
@@ -71,7 +88,9 @@ int32_t RValue_ToInt32Slow(const RValue* v)
     case VALUE_STRING:
         return String_ToInt32(TextOf(v));
     case VALUE_ARRAY:
-        return RValue_ToInt32(FirstElement(v));
+        if (const RValue* e = ScalarOf(v)) return RValue_ToInt32(e);
+        ScriptError("I32 argument incorrect type %d", int(VALUE_ARRAY));
+        return 0;
     case VALUE_INT32:
         return v->v32;
     case VALUE_INT64:
@@ -101,7 +120,9 @@ int64_t RValue_ToInt64Slow(const RValue* v)
         return t ? strtoll(t, nullptr, 10) : 0;
     }
     case VALUE_ARRAY:
-        return RValue_ToInt64(FirstElement(v));
+        if (const RValue* e = ScalarOf(v)) return RValue_ToInt64(e);
+        ScriptError("I64 argument incorrect type %d", int(VALUE_ARRAY));
+        return 0;
     case VALUE_INT32:
         return v->v32;
     case VALUE_INT64:
@@ -129,7 +150,9 @@ bool RValue_ToBoolSlow(const RValue* v)
     case VALUE_STRING:
         return String_ToInt32(TextOf(v)) > 0;
     case VALUE_ARRAY:
-        return RValue_ToBool(FirstElement(v));
+        if (const RValue* e = ScalarOf(v)) return RValue_ToBool(e);
+        ScriptError("I32 argument incorrect type %d", int(VALUE_ARRAY));
+        return false;
     case VALUE_INT32:
         return v->v32 > 0;
     case VALUE_INT64:
@@ -162,7 +185,9 @@ intptr_t RValue_ToPointer(const RValue* v)
         return t ? low32(strtoll(t, nullptr, 16)) : 0;
     }
     case VALUE_ARRAY:
-        return RValue_ToPointer(FirstElement(v));
+        if (const RValue* e = ScalarOf(v)) return RValue_ToPointer(e);
+        ScriptError("PTR argument incorrect type %d", int(VALUE_ARRAY));
+        return 0;
     case VALUE_INT32:
         return v->v32;
     case VALUE_INT64:

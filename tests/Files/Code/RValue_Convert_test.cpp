@@ -134,7 +134,29 @@ TEST_F(Conversions, ArraysConvertThroughTheirFirstElement)
     EXPECT_NE(b.pRefArray, shared);
     EXPECT_EQ(shared->m_refCount, 1);
 
-    for (RValue* v : {&a, &b, &e}) RValue_Release(v);
+    // Nested arrays are followed to their first scalar.
+    RValue nest = RValue_MakeUndefined();
+    RValue_SetWithIndex(&nest, &a, 0);
+    EXPECT_EQ(RValue_ToReal(&nest), 2.5);
+
+    for (RValue* v : {&a, &b, &e, &nest}) RValue_Release(v);
+}
+
+TEST_F(Conversions, AnArrayHoldingItselfFirstIsReportedNotFollowedForever)
+{
+    RValue a = RValue_MakeUndefined();
+    MakeRow(&a, {1});
+    RValue_Assign(RValue_ArrayElementForWrite(&a, 0), &a);  // a[0] = a
+    EXPECT_SCRIPT_ERROR(RValue_ToReal(&a), "REAL argument incorrect type 2");
+    EXPECT_SCRIPT_ERROR(RValue_ToInt32(&a), "I32 argument incorrect type 2");
+    SilentErrors silent;
+    EXPECT_EQ(RValue_ToInt64(&a), 0);
+    EXPECT_FALSE(RValue_ToBool(&a));
+    EXPECT_TRUE(silent.Raised());
+    EXPECT_EQ(a.pRefArray->m_rows[0].items[0].pRefArray, a.pRefArray) << "no copies were made on the way";
+    EXPECT_EQ(a.pRefArray->m_refCount, 2);
+    RValue_Release(&a.pRefArray->m_rows[0].items[0]);
+    RValue_Release(&a);
 }
 
 TEST_F(Conversions, HashKeys)

@@ -218,6 +218,15 @@ TEST_F(Values, MoveHandsOwnershipOver)
     RValue_Release(&b);
 }
 
+TEST_F(Values, UnitStaticValueIsReleasedWithItsHolder)
+{
+    {
+        RValueStatic scratch;
+        EXPECT_EQ(scratch.value.kind, uint32_t(VALUE_UNDEFINED));
+        RValue_SetString(&scratch.value, "call result");
+    }  // the fixture checks that the string went with it
+}
+
 TEST_F(Values, StringHelpers)
 {
     char* d = String_Duplicate("dup");
