@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Option/Option_Main.h"
@@ -53,7 +55,7 @@ struct Frame {
     ~Frame() { stackTraceHead = node.previous; }
 };
 
-double Real(const RValue* v) { return v && RValue_Kind(*v) == VALUE_REAL ? v->val : 0.0; }
+double Real(const RValue* v) { return v ? RValue_ToReal(v) : 0.0; }
 
 // Calls a built-in by its function id the way the compiled game does: the
 // argument values are handed over as they are (no references taken), the
@@ -146,7 +148,7 @@ void F_TgLog(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     RValue_SetReal(result, -1);
     if (argc != 1) return;
-    record.logged.push_back(Real(&args[0]));
+    record.logged.push_back(Argument_GetReal(args, 0));
     result->val = 0;
 }
 
@@ -157,7 +159,7 @@ void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int argc
     if (argc < 1) return;
     std::vector<RValue> copies(size_t(argc - 1));
     for (int i = 1; i < argc; ++i) RValue_Copy(&copies[size_t(i - 1)], &args[i]);
-    Script_Execute(int(Real(&args[0])), self, other, argc - 1, result, copies.empty() ? nullptr : copies.data());
+    Script_Execute(Argument_GetInt32(args, 0), self, other, argc - 1, result, copies.empty() ? nullptr : copies.data());
     for (RValue& v : copies) RValue_Release(&v);
 }
 
