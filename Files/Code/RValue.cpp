@@ -59,48 +59,6 @@ void RValue_Free(RValue* v)
     }
 }
 
-void RValue_Copy(RValue* dest, const RValue* src)
-{
-    dest->kind = src->kind;
-    dest->flags = src->flags;
-    switch (src->kind & KIND_MASK) {
-    case VALUE_REAL:
-    case VALUE_INT64:
-    case VALUE_BOOL:
-        dest->v64 = src->v64;
-        break;
-    case VALUE_STRING:
-        dest->pRefString = src->pRefString;
-        if (dest->pRefString) dest->pRefString->m_refCount++;
-        break;
-    case VALUE_ARRAY:
-        dest->pRefArray = src->pRefArray;
-        if (dest->pRefArray) {
-            dest->pRefArray->m_refCount++;
-            if (!dest->pRefArray->m_pOwner) dest->pRefArray->m_pOwner = dest;
-        }
-        break;
-    case VALUE_PTR:
-    case VALUE_OBJECT:
-    case VALUE_ITERATOR:
-        dest->ptr = src->ptr;  // whole pointers on this target
-        break;
-    case VALUE_INT32:
-        dest->v64 = 0;
-        dest->v32 = src->v32;
-        break;
-    default:
-        break;
-    }
-}
-
-void RValue_Assign(RValue* dest, const RValue* src)
-{
-    if (dest == src) return;
-    RValue_Release(dest);
-    RValue_Copy(dest, src);
-}
-
 static RefString* RefString_Make(const char* text)
 {
     RefString* s = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
@@ -120,6 +78,20 @@ static RefString* RefString_Make(const char* text)
 void RValue_SetString(RValue* v, const char* text)
 {
     RefString* s = RefString_Make(text);  // made first: text may live in v
+    RValue_Release(v);
+    v->pRefString = s;
+    v->kind = VALUE_STRING;
+    v->flags = 0;
+}
+
+void RValue_SetStringLength(RValue* v, const char* text, size_t len)
+{
+    RefString* s = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
+    s->m_refCount = 1;
+    s->m_pString = static_cast<char*>(Memory_Alloc(len + 1));
+    if (len) memcpy(s->m_pString, text, len);
+    s->m_pString[len] = '\0';
+    s->m_size = int32_t(len);
     RValue_Release(v);
     v->pRefString = s;
     v->kind = VALUE_STRING;
@@ -156,6 +128,7 @@ RefArray* RefArray_Create(RValue* owner)
 {
     RefArray* a = static_cast<RefArray*>(MEM_ALLOC(sizeof(RefArray), true));
     a->m_refCount = 1;
+    a->m_rowCapacity = 0;
     a->m_rows = nullptr;
     a->m_pOwner = owner;
     a->m_visited = 0;

@@ -8,6 +8,8 @@
 //     reference and counted), never by copying the 16 bytes;
 //  3. before a value is overwritten its old content is released;
 //  4. a value that goes out of use is released; a released value is undefined.
+// A value that changes place without a new holder goes through RValue_Move,
+// so that an array it owns follows it.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,12 +46,14 @@ struct RefString {
 };
 
 struct RefArrayRow {
-    int32_t length;
+    int32_t length;    // elements in use
+    int32_t capacity;  // elements the items block holds (fills the padding word)
     RValue* items;
 };
 
 struct RefArray {
     int32_t m_refCount;
+    int32_t m_rowCapacity;  // rows the row table holds (fills the padding word)
     RefArrayRow* m_rows;
     RValue* m_pOwner;   // the one value that may write in place; may be null
     int32_t m_visited;  // visit stamp of the text conversion
@@ -75,8 +79,25 @@ struct RValue {
     };
     uint32_t flags;
     uint32_t kind;
+
+    // Operators for compiled code (Files/Code/RValue_Operators.cpp).  The left
+    // value's kind decides the arithmetic; a failed operation reports through
+    // ScriptError and leaves the value unchanged.
+    RValue& operator+=(const RValue& rhs);
+    RValue& operator+=(int rhs);
+    RValue& operator+=(double rhs);
+    RValue& operator+=(const char* rhs);
+    RValue& operator-=(const RValue& rhs);
+    RValue& operator*=(const RValue& rhs);
+    RValue& operator/=(const RValue& rhs);
+    RValue& operator++();
+    RValue& operator--();
+    // The postfix forms return a counted copy of the old value: release it.
+    RValue operator++(int);
+    RValue operator--(int);
 };
 static_assert(sizeof(RValue) == 16, "RValue must stay 16 bytes");
+static_assert(sizeof(RefArrayRow) == 16, "a row stays {length, items} plus padding");
 
 inline uint32_t RValue_Kind(const RValue& v) { return v.kind & KIND_MASK; }
 // Kinds 1..4 must be released before being overwritten or discarded.
@@ -95,14 +116,59 @@ inline void RValue_Release(RValue* v)
     v->v64 = 0;
 }
 
-void RValue_Copy(RValue* dest, const RValue* src);
-void RValue_Assign(RValue* dest, const RValue* src);
+// Copy-construction into storage that holds nothing: the whole payload is
+// copied (whole pointers on this target); a string or array record gains a
+// reference, and an ownerless array takes the destination as its owner.
+inline void RValue_Copy(RValue* dest, const RValue* src)
+{
+    dest->v64 = src->v64;
+    dest->flags = src->flags;
+    dest->kind = src->kind;
+    switch (src->kind & KIND_MASK) {
+    case VALUE_STRING:
+        if (src->pRefString) src->pRefString->m_refCount++;
+        break;
+    case VALUE_ARRAY:
+        if (RefArray* a = src->pRefArray) {
+            a->m_refCount++;
+            if (!a->m_pOwner) a->m_pOwner = dest;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Nothing when both are the same value; otherwise release, then copy.
+inline void RValue_Assign(RValue* dest, const RValue* src)
+{
+    if (dest == src) return;
+    RValue_Release(dest);
+    RValue_Copy(dest, src);
+}
+
+// Moves a value into storage that holds nothing, without touching counts; an
+// array owned by the source is handed to the destination.  The source is left
+// undefined.  Use it instead of copying the 16 bytes of a value that may own.
+inline void RValue_Move(RValue* dest, RValue* src)
+{
+    dest->v64 = src->v64;
+    dest->flags = src->flags;
+    dest->kind = src->kind;
+    if ((src->kind & KIND_MASK) == VALUE_ARRAY && src->pRefArray && src->pRefArray->m_pOwner == src)
+        src->pRefArray->m_pOwner = dest;
+    src->v64 = 0;
+    src->flags = 0;
+    src->kind = VALUE_UNDEFINED;
+}
 inline void RValue_Destroy(RValue* v)
 {
     if (RValue_IsReleasable(*v)) RValue_Free(v);
 }
 void RValue_SetString(RValue* v, const char* text);
 void RValue_InitString(RValue* v, const char* text);
+// Release, then a string holding a copy of the first `len` bytes of `text`.
+void RValue_SetStringLength(RValue* v, const char* text, size_t len);
 
 inline void RValue_SetUndefined(RValue* v) { RValue_Release(v); }
 inline void RValue_SetReal(RValue* v, double d)
@@ -152,6 +218,50 @@ inline RValue RValue_MakeReal(double d)
     v.kind = VALUE_REAL;
     return v;
 }
+inline RValue RValue_MakeInt32(int32_t i)
+{
+    RValue v;
+    v.v64 = 0;
+    v.v32 = i;
+    v.flags = 0;
+    v.kind = VALUE_INT32;
+    return v;
+}
+inline RValue RValue_MakeInt64(int64_t i)
+{
+    RValue v;
+    v.v64 = i;
+    v.flags = 0;
+    v.kind = VALUE_INT64;
+    return v;
+}
+inline RValue RValue_MakeBool(bool b)
+{
+    RValue v;
+    v.val = b ? 1.0 : 0.0;
+    v.flags = 0;
+    v.kind = VALUE_BOOL;
+    return v;
+}
+inline RValue RValue_MakePtr(void* p)
+{
+    RValue v;
+    v.ptr = p;
+    v.flags = 0;
+    v.kind = VALUE_PTR;
+    return v;
+}
+
+// The scratch value that each compiled game unit keeps for the results of
+// the script and built-in calls it makes: undefined from static
+// initialisation, released when the program ends.
+struct RValueStatic {
+    RValue value;
+    RValueStatic() : value(RValue_MakeUndefined()) {}
+    ~RValueStatic() { RValue_Destroy(&value); }
+    RValueStatic(const RValueStatic&) = delete;
+    RValueStatic& operator=(const RValueStatic&) = delete;
+};
 
 char* String_Duplicate(const char* text);
 char* String_Concat(const char* a, const char* b);

@@ -1,0 +1,93 @@
+#pragma once
+// Arithmetic, string building and comparison of values for compiled game
+// code.  The compound assignments and increments are members of RValue
+// (declared in RValue.h); the two-operand operators below return a new value
+// that the caller releases.  A number on the left gives real arithmetic; an
+// int32 or int64 value on the left keeps integer arithmetic.  Every failure is
+// reported through ScriptError and leaves the left value unchanged.
+
+#include <cstdint>
+
+#include "Files/Code/RValue.h"
+
+RValue operator+(const RValue& l, const RValue& r);
+RValue operator+(const RValue& l, int r);
+RValue operator+(const RValue& l, double r);
+RValue operator+(const RValue& l, float r);
+RValue operator+(int l, const RValue& r);
+RValue operator+(double l, const RValue& r);
+
+RValue operator-(const RValue& l, const RValue& r);
+RValue operator-(const RValue& l, int r);
+RValue operator-(const RValue& l, double r);
+RValue operator-(int l, const RValue& r);
+RValue operator-(double l, const RValue& r);
+
+RValue operator*(const RValue& l, const RValue& r);
+RValue operator*(const RValue& l, int r);
+RValue operator*(const RValue& l, double r);
+RValue operator*(int l, const RValue& r);
+RValue operator*(double l, const RValue& r);
+
+RValue operator/(const RValue& l, const RValue& r);
+RValue operator/(const RValue& l, double r);
+RValue operator/(double l, const RValue& r);
+
+// Releases the value and makes it a string holding a copy of the text (the
+// end of a compiled string expression built in a TextBuilder).
+void RValue_AssignString(RValue* v, const char* text);
+
+// --- Comparison --------------------------------------------------------------
+// The comparisons of compiled code.  Reals (and bools) are equal within 1e-10;
+// a NaN difference makes <, <= and != true and the others false.  Integers,
+// arrays, pointers and objects compare exactly (arrays, pointers and objects
+// by identity); int64 with int32 in 64 bits; strings by their bytes, an absent
+// text equal to the empty one; undefined only equals undefined.  A string
+// with a number, and undefined with anything else, are only "!=".  Kinds that
+// cannot be compared (null, vectors, matrix, accessor, iterator, unset) are
+// reported through ScriptError.
+enum CompareKind : int {
+    COMPARE_LT = 1,
+    COMPARE_LE = 2,
+    COMPARE_EQ = 3,
+    COMPARE_NE = 4,
+    COMPARE_GE = 5,
+    COMPARE_GT = 6,
+};
+constexpr double COMPARE_EPSILON = 1e-10;
+
+// The decision for a difference of reals.
+inline bool Compare_RealDifference(double d, int kind)
+{
+    switch (kind) {
+    case COMPARE_LT:
+        return !(d >= -COMPARE_EPSILON);
+    case COMPARE_LE:
+        return !(d > COMPARE_EPSILON);
+    case COMPARE_EQ:
+        return d >= -COMPARE_EPSILON && d <= COMPARE_EPSILON;
+    case COMPARE_NE:
+        return !(d >= -COMPARE_EPSILON && d <= COMPARE_EPSILON);
+    case COMPARE_GE:
+        return d >= -COMPARE_EPSILON;
+    case COMPARE_GT:
+        return d > COMPARE_EPSILON;
+    default:
+        return false;
+    }
+}
+
+bool RValue_CompareSlow(const RValue* l, const RValue* r, int kind);
+
+inline bool RValue_Compare(const RValue* l, const RValue* r, int kind)
+{
+    if ((l->kind & KIND_MASK) == VALUE_REAL && (r->kind & KIND_MASK) == VALUE_REAL)
+        return Compare_RealDifference(l->val - r->val, kind);
+    return RValue_CompareSlow(l, r, kind);
+}
+inline bool RValue_Compare(const RValue* l, double r, int kind)
+{
+    RValue rv = RValue_MakeReal(r);
+    return RValue_Compare(l, &rv, kind);
+}
+inline bool RValue_Equal(const RValue* l, const RValue* r) { return RValue_Compare(l, r, COMPARE_EQ); }

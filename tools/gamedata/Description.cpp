@@ -1,0 +1,1239 @@
+// Reading the plain-text game description (FORMAT.md) into a Game.
+//
+// Two passes over the lines: the first collects the names of code entries,
+// objects, rooms, scripts, timelines and shaders with their indexes, so that
+// any statement may refer to one declared further down; the second builds the
+// model.  Every error names the line it comes from.
+
+#include "tools/gamedata/Description.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace gdw {
+
+DescriptionError::DescriptionError(const std::string& file, int l, const std::string& m)
+    : std::runtime_error((file.empty() ? "line " + std::to_string(l) : file + ":" + std::to_string(l)) + ": " + m),
+      line(l),
+      message(m)
+{
+}
+
+namespace {
+
+struct Token {
+    std::string key;    // attribute name (empty for a plain value)
+    std::string value;
+    bool quoted = false;
+    bool attr = false;
+};
+
+struct Line {
+    int number = 0;
+    std::vector<Token> tokens;
+};
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+class Tokenizer {
+public:
+    Tokenizer(const std::string& file) : file_(file) {}
+
+    std::vector<Line> Run(const std::string& text)
+    {
+        std::vector<Line> lines;
+        // A UTF-8 byte-order mark some editors write is not part of the first line.
+        std::size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+        int number = 0;
+        while (pos <= text.size()) {
+            std::size_t eol = text.find('\n', pos);
+            if (eol == std::string::npos) eol = text.size();
+            ++number;
+            std::string raw = text.substr(pos, eol - pos);
+            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            Line line{number, Split(raw, number)};
+            if (!line.tokens.empty()) lines.push_back(std::move(line));
+            if (eol == text.size()) break;
+            pos = eol + 1;
+        }
+        return lines;
+    }
+
+private:
+    [[noreturn]] void Fail(int line, const std::string& msg) { throw DescriptionError(file_, line, msg); }
+
+    // Reads a quoted text starting at s[i] == '"'; leaves i after the closing quote.
+    std::string Quoted(const std::string& s, std::size_t& i, int line)
+    {
+        std::string out;
+        ++i;
+        while (true) {
+            if (i >= s.size()) Fail(line, "unterminated quoted text");
+            char c = s[i++];
+            if (c == '"') break;
+            if (c != '\\') {
+                out.push_back(c);
+                continue;
+            }
+            if (i >= s.size()) Fail(line, "unterminated quoted text");
+            char e = s[i++];
+            switch (e) {
+            case '\\': out.push_back('\\'); break;
+            case '"': out.push_back('"'); break;
+            case 'n': out.push_back('\n'); break;
+            case 't': out.push_back('\t'); break;
+            case 'r': out.push_back('\r'); break;
+            case 'x': {
+                int hi = i < s.size() ? HexDigit(s[i]) : -1;
+                int lo = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
+                if (hi < 0 || lo < 0) Fail(line, "\\x in a quoted text needs two hex digits");
+                if (hi == 0 && lo == 0) Fail(line, "texts cannot hold a NUL byte (\\x00)");
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                break;
+            }
+            default: Fail(line, std::string("unknown escape \\") + e + " in a quoted text");
+            }
+        }
+        return out;
+    }
+
+    std::vector<Token> Split(const std::string& s, int line)
+    {
+        std::vector<Token> tokens;
+        std::size_t i = 0;
+        while (i < s.size()) {
+            char c = s[i];
+            if (c == ' ' || c == '\t') {
+                ++i;
+                continue;
+            }
+            if (c == '#') break;
+            Token t;
+            if (c == '"') {
+                t.value = Quoted(s, i, line);
+                t.quoted = true;
+            } else {
+                std::size_t start = i;
+                while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '"' && s[i] != '#') ++i;
+                std::string word = s.substr(start, i - start);
+                std::size_t eq = word.find('=');
+                if (eq != std::string::npos) {
+                    if (eq == 0) Fail(line, "'" + word + "': an attribute needs a name before '='");
+                    t.attr = true;
+                    t.key = word.substr(0, eq);
+                    t.value = word.substr(eq + 1);
+                    if (t.value.empty()) {
+                        if (i < s.size() && s[i] == '"') {
+                            t.value = Quoted(s, i, line);
+                            t.quoted = true;
+                        } else {
+                            Fail(line, "attribute '" + t.key + "' has no value");
+                        }
+                    }
+                } else {
+                    t.value = word;
+                }
+                if (i < s.size() && s[i] == '"') Fail(line, "a quoted text must be separated from '" + word + "'");
+            }
+            if (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '#')
+                Fail(line, "a quoted text must be followed by a space");
+            tokens.push_back(std::move(t));
+        }
+        return tokens;
+    }
+
+    std::string file_;
+};
+
+// Block keywords (closed by "end") at the top level and inside a room.
+const std::set<std::string> kTopBlocks = {"header", "options", "language", "object",
+                                          "room",   "timeline", "shader", "locals"};
+
+class Parser;
+
+// One line: its keyword, plain values and attributes.  Every attribute must
+// be read, or Done() reports it as unknown.
+class Statement {
+public:
+    Statement(Parser& p, const Line& line);
+
+    const std::string& Keyword() const { return keyword_; }
+    int LineNo() const { return line_; }
+    std::size_t Count() const { return args_.size(); }
+    const Token& Arg(std::size_t i) const { return args_[i]; }
+    void Args(std::size_t min, std::size_t max, const char* what);
+    const Token* Attr(const std::string& key);
+    void Done();
+
+private:
+    Parser& parser_;
+    int line_;
+    std::string keyword_;
+    std::vector<Token> args_;
+    std::map<std::string, Token> attrs_;
+    std::set<std::string> used_;
+};
+
+class Parser {
+public:
+    Parser(const std::string& file, const std::string& baseDir) : file_(file), baseDir_(baseDir) {}
+
+    Game Run(const std::string& text)
+    {
+        lines_ = Tokenizer(file_).Run(text);
+        Declare();
+        pos_ = 0;
+        while (pos_ < lines_.size()) TopStatement();
+        Finish();
+        return std::move(game_);
+    }
+
+    [[noreturn]] void Fail(int line, const std::string& msg) { throw DescriptionError(file_, line, msg); }
+
+    // ----------------------------------------------------------- values ---
+    std::int64_t Integer(const Token& t, int line, std::int64_t min, std::int64_t max)
+    {
+        const std::string& s = t.value;
+        std::size_t i = 0;
+        bool neg = false;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+        int base = 10;
+        if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+            base = 16;
+            i += 2;
+        }
+        if (t.quoted || i >= s.size()) Fail(line, "'" + s + "' is not a number");
+        std::uint64_t v = 0;
+        for (; i < s.size(); ++i) {
+            int d = base == 16 ? HexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
+            if (d < 0) Fail(line, "'" + s + "' is not a number");
+            v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+            if (v > (1ull << 40)) Fail(line, "'" + s + "' is out of range");
+        }
+        std::int64_t r = neg ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+        if (r < min || r > max)
+            Fail(line, "'" + s + "' is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+        return r;
+    }
+    // A 32-bit word: signed or unsigned, written as the same bits.
+    std::uint32_t Word(const Token& t, int line) { return static_cast<std::uint32_t>(Integer(t, line, INT32_MIN, UINT32_MAX)); }
+    std::int32_t I32(const Token& t, int line) { return static_cast<std::int32_t>(Word(t, line)); }
+    std::uint64_t U64(const Token& t, int line)
+    {
+        // 64-bit stored fields: decimal or hex up to 2^40 is plenty for a description.
+        return static_cast<std::uint64_t>(Integer(t, line, 0, std::numeric_limits<std::int64_t>::max()));
+    }
+    std::int16_t I16(const Token& t, int line) { return static_cast<std::int16_t>(Integer(t, line, INT16_MIN, UINT16_MAX)); }
+    std::uint16_t U16(const Token& t, int line) { return static_cast<std::uint16_t>(Integer(t, line, INT16_MIN, UINT16_MAX)); }
+    std::uint8_t U8(const Token& t, int line) { return static_cast<std::uint8_t>(Integer(t, line, INT8_MIN, UINT8_MAX)); }
+    float F32(const Token& t, int line)
+    {
+        const char* s = t.value.c_str();
+        char* end = nullptr;
+        errno = 0;
+        double d = std::strtod(s, &end);
+        if (t.quoted || t.value.empty() || *end != 0 || errno == ERANGE || !std::isfinite(d) ||
+            std::fabs(d) > std::numeric_limits<float>::max())
+            Fail(line, "'" + t.value + "' is not a number");
+        return static_cast<float>(d);
+    }
+    bool Bool(const Token& t, int line)
+    {
+        const std::string& s = t.value;
+        if (!t.quoted) {
+            if (s == "true" || s == "yes" || s == "on" || s == "1") return true;
+            if (s == "false" || s == "no" || s == "off" || s == "0") return false;
+        }
+        Fail(line, "'" + s + "' is not true or false");
+    }
+    // A text: a quoted text, or a bare word; the bare word none is no text.
+    Text TextOf(const Token& t) const
+    {
+        if (!t.quoted && t.value == "none") return std::nullopt;
+        return t.value;
+    }
+    std::int32_t RefTo(const Token& t, int line, const std::map<std::string, std::int32_t>& names, const char* what)
+    {
+        if (!t.quoted) {
+            if (t.value == "none") return -1;
+            char c = t.value[0];
+            if ((c >= '0' && c <= '9') || c == '-' || c == '+') return I32(t, line);
+        }
+        auto it = names.find(t.value);
+        if (it == names.end()) Fail(line, std::string("unknown ") + what + " '" + t.value + "'");
+        return it->second;
+    }
+    std::int32_t Code(const Token& t, int line) { return RefTo(t, line, codes_, "code entry"); }
+    std::int32_t ObjectRef(const Token& t, int line) { return RefTo(t, line, objects_, "object"); }
+    std::int32_t RoomRef(const Token& t, int line) { return RefTo(t, line, rooms_, "room"); }
+
+    Bytes Hex(const Token& t, int line)
+    {
+        Bytes out;
+        int hi = -1;
+        for (char c : t.value) {
+            if (c == ' ' || c == '_' || c == '\t' || c == '\n') continue;
+            int d = HexDigit(c);
+            if (d < 0) Fail(line, "'" + t.value + "' is not hex data");
+            if (hi < 0) {
+                hi = d;
+            } else {
+                out.push_back(static_cast<std::uint8_t>(hi * 16 + d));
+                hi = -1;
+            }
+        }
+        if (hi >= 0) Fail(line, "hex data '" + t.value + "' has an odd number of digits");
+        return out;
+    }
+    Bytes FileBytes(const Token& t, int line)
+    {
+        std::string path = t.value;
+        if (!path.empty() && path[0] != '/') path = baseDir_ + "/" + path;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) Fail(line, "cannot read the file '" + t.value + "'");
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // data=HEX or file=PATH (exactly one); `required` demands one of them.
+    std::optional<Bytes> DataOf(Statement& st, bool required)
+    {
+        const Token* data = st.Attr("data");
+        const Token* file = st.Attr("file");
+        if (data && file) Fail(st.LineNo(), "give data= or file=, not both");
+        if (data) return Hex(*data, st.LineNo());
+        if (file) return FileBytes(*file, st.LineNo());
+        if (required) Fail(st.LineNo(), "'" + st.Keyword() + "' needs data=HEX or file=PATH");
+        return std::nullopt;
+    }
+
+    // Attribute helpers: set the field when the attribute is present.
+    template <class T, class F>
+    void Opt(Statement& st, const char* key, T& field, F convert)
+    {
+        if (const Token* t = st.Attr(key)) field = convert(*t, st.LineNo());
+    }
+    void OptI32(Statement& st, const char* key, std::int32_t& f)
+    {
+        Opt(st, key, f, [&](const Token& t, int l) { return I32(t, l); });
+    }
+    void OptU32(Statement& st, const char* key, std::uint32_t& f)
+    {
+        Opt(st, key, f, [&](const Token& t, int l) { return Word(t, l); });
+    }
+    void OptF32(Statement& st, const char* key, float& f)
+    {
+        Opt(st, key, f, [&](const Token& t, int l) { return F32(t, l); });
+    }
+    void OptBool(Statement& st, const char* key, bool& f)
+    {
+        Opt(st, key, f, [&](const Token& t, int l) { return Bool(t, l); });
+    }
+    void OptI16(Statement& st, const char* key, std::int16_t& f)
+    {
+        Opt(st, key, f, [&](const Token& t, int l) { return I16(t, l); });
+    }
+
+private:
+    // -------------------------------------------------------- declarations ---
+    void DeclareName(std::map<std::string, std::int32_t>& names, std::map<std::string, int>& where,
+                     std::int32_t& next, const Token& t, int line, const char* what)
+    {
+        if (t.attr) Fail(line, std::string("a ") + what + " needs a name");
+        if (!t.quoted && t.value == "none") Fail(line, std::string("'none' cannot name a ") + what);
+        auto [it, fresh] = names.emplace(t.value, next);
+        if (!fresh)
+            Fail(line, std::string(what) + " '" + t.value + "' is already declared at line " +
+                           std::to_string(where[t.value]));
+        where[t.value] = line;
+        ++next;
+    }
+
+    void Declare()
+    {
+        std::int32_t code = 0, object = 0, room = 0, script = 0, timeline = 0, shader = 0;
+        std::map<std::string, int> codeAt, objectAt, roomAt, scriptAt, timelineAt, shaderAt;
+        std::vector<std::string> open;  // keywords of the open blocks
+        for (const Line& line : lines_) {
+            const Token& first = line.tokens[0];
+            if (first.attr || first.quoted) continue;  // reported by the second pass
+            const std::string& kw = first.value;
+            bool hasName = line.tokens.size() > 1;
+            if (kw == "end") {
+                if (!open.empty()) open.pop_back();
+                continue;
+            }
+            if (open.empty()) {
+                if (kw == "code" && hasName) DeclareName(codes_, codeAt, code, line.tokens[1], line.number, "code entry");
+                if (kw == "object" && hasName) DeclareName(objects_, objectAt, object, line.tokens[1], line.number, "object");
+                if (kw == "room" && hasName) DeclareName(rooms_, roomAt, room, line.tokens[1], line.number, "room");
+                if (kw == "script" && hasName) DeclareName(scripts_, scriptAt, script, line.tokens[1], line.number, "script");
+                if (kw == "timeline" && hasName)
+                    DeclareName(timelines_, timelineAt, timeline, line.tokens[1], line.number, "timeline");
+                if (kw == "shader" && hasName) DeclareName(shaders_, shaderAt, shader, line.tokens[1], line.number, "shader");
+                if (kw == "empty" && hasName && !line.tokens[1].quoted) {
+                    const std::string& what = line.tokens[1].value;
+                    if (what == "object") ++object;
+                    if (what == "room") ++room;
+                    if (what == "script") ++script;
+                    if (what == "timeline") ++timeline;
+                    if (what == "shader") ++shader;
+                }
+                if (kTopBlocks.count(kw)) open.push_back(kw);
+            } else if (kw == "layer" && open.back() == "room") {
+                open.push_back(kw);
+            }
+        }
+    }
+
+    // -------------------------------------------------------- statements ---
+    bool AtEnd() const { return pos_ >= lines_.size(); }
+
+    // Runs `body` for each line up to the "end" that closes the block opened
+    // by `opener`.
+    template <class Body>
+    void Block(const Statement& opener, Body body)
+    {
+        while (true) {
+            if (AtEnd())
+                Fail(opener.LineNo(), "'" + opener.Keyword() + "' block is not closed with 'end'");
+            Statement st(*this, lines_[pos_++]);
+            if (st.Keyword() == "end") {
+                st.Args(0, 0, "end");
+                st.Done();
+                return;
+            }
+            body(st);
+            st.Done();
+        }
+    }
+
+    [[noreturn]] void Unknown(const Statement& st, const char* where)
+    {
+        Fail(st.LineNo(), "unknown keyword '" + st.Keyword() + "' " + where);
+    }
+
+    void TopStatement()
+    {
+        Statement st(*this, lines_[pos_++]);
+        const std::string& kw = st.Keyword();
+        int line = st.LineNo();
+        if (kw == "header") {
+            st.Args(0, 0, "header");
+            Header_(st);
+        } else if (kw == "options") {
+            st.Args(0, 0, "options");
+            Options_(st);
+        } else if (kw == "language") {
+            st.Args(0, 0, "language");
+            Language_(st);
+        } else if (kw == "string") {
+            st.Args(1, 1, "string TEXT");
+            if (!st.Arg(0).quoted && st.Arg(0).value == "none") Fail(line, "a STRG entry needs a text");
+            game_.strings.push_back(st.Arg(0).value);
+        } else if (kw == "code") {
+            Code_(st);
+        } else if (kw == "variable") {
+            Variable_(st);
+        } else if (kw == "variable_counts") {
+            st.Args(0, 0, "variable_counts");
+            if (const Token* t = st.Attr("globals")) game_.globalCount = Word(*t, line);
+            if (const Token* t = st.Attr("instances")) game_.instanceCount = Word(*t, line);
+            if (const Token* t = st.Attr("locals")) game_.localCount = Word(*t, line);
+        } else if (kw == "function") {
+            st.Args(1, 1, "function NAME");
+            FunctionRecord f;
+            f.name = TextOf(st.Arg(0));
+            Refs(st, f.refs, f.occurrences, f.firstOccurrence);
+            game_.functions.push_back(std::move(f));
+        } else if (kw == "locals") {
+            st.Args(1, 1, "locals CODE-NAME");
+            LocalsList list;
+            list.codeName = TextOf(st.Arg(0));
+            Block(st, [&](Statement& in) {
+                if (in.Keyword() != "local") Unknown(in, "in a locals block (expected local SLOT NAME)");
+                in.Args(2, 2, "local SLOT NAME");
+                list.locals.push_back({I32(in.Arg(0), in.LineNo()), TextOf(in.Arg(1))});
+            });
+            game_.locals.push_back(std::move(list));
+        } else if (kw == "script") {
+            st.Args(2, 2, "script NAME CODE");
+            game_.scripts.emplace_back(Script{st.Arg(0).value, Code(st.Arg(1), line)});
+        } else if (kw == "global_init") {
+            st.Args(1, SIZE_MAX, "global_init CODE...");
+            for (std::size_t i = 0; i < st.Count(); ++i) game_.globalInit.push_back(Code(st.Arg(i), line));
+        } else if (kw == "object") {
+            st.Args(1, 1, "object NAME");
+            Object_(st);
+        } else if (kw == "room") {
+            st.Args(1, 1, "room NAME");
+            Room_(st);
+        } else if (kw == "timeline") {
+            st.Args(1, 1, "timeline NAME");
+            Timeline t;
+            t.name = st.Arg(0).value;
+            Block(st, [&](Statement& in) {
+                if (in.Keyword() != "moment") Unknown(in, "in a timeline (expected moment TIME CODE...)");
+                in.Args(2, SIZE_MAX, "moment TIME CODE...");
+                Moment m;
+                m.time = I32(in.Arg(0), in.LineNo());
+                m.event.subtype = static_cast<std::uint32_t>(m.time);
+                for (std::size_t i = 1; i < in.Count(); ++i) m.event.actions.push_back({Code(in.Arg(i), in.LineNo()), {}});
+                t.moments.push_back(std::move(m));
+            });
+            game_.timelines.emplace_back(std::move(t));
+        } else if (kw == "tpage") {
+            st.Args(0, 0, "tpage");
+            TPageEntry e;
+            OptI16(st, "x", e.x);
+            OptI16(st, "y", e.y);
+            OptI16(st, "width", e.width);
+            OptI16(st, "height", e.height);
+            OptI16(st, "trim_x", e.trimX);
+            OptI16(st, "trim_y", e.trimY);
+            OptI16(st, "crop_width", e.cropWidth);
+            OptI16(st, "crop_height", e.cropHeight);
+            OptI16(st, "full_width", e.fullWidth);
+            OptI16(st, "full_height", e.fullHeight);
+            OptI16(st, "texture", e.texture);
+            game_.tpages.push_back(e);
+        } else if (kw == "texture") {
+            st.Args(0, 0, "texture");
+            Texture t;
+            OptU32(st, "flags", t.flags);
+            t.data = *DataOf(st, true);
+            game_.textures.push_back(std::move(t));
+        } else if (kw == "shader") {
+            st.Args(1, 1, "shader NAME");
+            Shader_(st);
+        } else if (kw == "empty") {
+            st.Args(1, 1, "empty object|room|script|timeline|shader");
+            const std::string& what = st.Arg(0).value;
+            if (what == "object") game_.objects.emplace_back();
+            else if (what == "room") game_.rooms.emplace_back();
+            else if (what == "script") game_.scripts.emplace_back();
+            else if (what == "timeline") game_.timelines.emplace_back();
+            else if (what == "shader") game_.shaders.emplace_back();
+            else Fail(line, "'empty' takes object, room, script, timeline or shader, not '" + what + "'");
+        } else if (kw == "chunks") {
+            st.Args(1, SIZE_MAX, "chunks TAG...");
+            game_.chunks.clear();
+            chunksLine_ = line;
+            for (std::size_t i = 0; i < st.Count(); ++i)
+                game_.chunks.push_back({Tag(st.Arg(i), line), std::nullopt, std::nullopt});
+        } else if (kw == "raw_chunk") {
+            st.Args(1, 1, "raw_chunk TAG");
+            std::string tag = Tag(st.Arg(0), line);
+            Bytes payload = DataOf(st, false).value_or(Bytes{});
+            std::string before;
+            if (const Token* t = st.Attr("before")) before = Tag(*t, line);
+            ChunkSpec spec{tag, std::move(payload), std::nullopt};
+            if (const Token* t = st.Attr("size")) spec.sizeWord = Word(*t, line);
+            auto it = game_.chunks.end();
+            if (!before.empty()) {
+                it = std::find_if(game_.chunks.begin(), game_.chunks.end(),
+                                  [&](const ChunkSpec& c) { return c.tag == before; });
+                if (it == game_.chunks.end()) Fail(line, "no chunk " + before + " to put " + tag + " before");
+            }
+            game_.chunks.insert(it, std::move(spec));
+        } else if (kw == "chunk_size") {
+            st.Args(2, 2, "chunk_size TAG SIZE");
+            std::string tag = Tag(st.Arg(0), line);
+            ChunkSpec* c = game_.FindChunk(tag);
+            if (!c) Fail(line, "no chunk " + tag + " in the chunk order");
+            c->sizeWord = Word(st.Arg(1), line);
+        } else if (kw == "end") {
+            Fail(line, "'end' without an open block");
+        } else {
+            Unknown(st, "at the top level");
+        }
+        st.Done();
+    }
+
+    std::string Tag(const Token& t, int line)
+    {
+        if (t.value.size() != 4) Fail(line, "chunk tag '" + t.value + "' is not 4 characters");
+        return t.value;
+    }
+
+    void Header_(Statement& opener)
+    {
+        Header& h = game_.header;
+        Block(opener, [&](Statement& st) {
+            const std::string& kw = st.Keyword();
+            int line = st.LineNo();
+            auto one = [&]() -> const Token& {
+                st.Args(1, 1, kw.c_str());
+                return st.Arg(0);
+            };
+            if (kw == "tag") {
+                std::string tag = Tag(one(), line);
+                if (tag != "GEN8" && tag != "GEN7" && tag != "GENL") Fail(line, "header tag must be GEN8, GEN7 or GENL");
+                h.tag = tag;
+            } else if (kw == "version") h.version = U8(one(), line);
+            else if (kw == "flags") h.flags = U8(one(), line);
+            else if (kw == "word2") h.word2 = U16(one(), line);
+            else if (kw == "word4") h.word4 = Word(one(), line);
+            else if (kw == "config") h.configName = TextOf(one());
+            else if (kw == "last_instance_id") {
+                h.lastInstanceId = Word(one(), line);
+                lastInstanceIdSet_ = true;
+            } else if (kw == "last_tile_id") {
+                h.lastTileId = Word(one(), line);
+                lastTileIdSet_ = true;
+            } else if (kw == "game_id") h.gameId = Word(one(), line);
+            else if (kw == "id_words") {
+                st.Args(4, 4, "id_words W W W W");
+                for (int i = 0; i < 4; ++i) h.idWords[i] = Word(st.Arg(i), line);
+            } else if (kw == "project") h.projectName = TextOf(one());
+            else if (kw == "layer_mode") h.layerMode = Word(one(), line);
+            else if (kw == "word48") {
+                st.Args(3, 3, "word48 W W W");
+                for (int i = 0; i < 3; ++i) h.word48[i] = Word(st.Arg(i), line);
+            } else if (kw == "window") {
+                st.Args(2, 2, "window WIDTH HEIGHT");
+                h.windowWidth = Word(st.Arg(0), line);
+                h.windowHeight = Word(st.Arg(1), line);
+            } else if (kw == "option_flags") h.optionFlags = Word(one(), line);
+            else if (kw == "word72") h.word72 = Word(one(), line);
+            else if (kw == "bytes76") {
+                Bytes b = Hex(one(), line);
+                if (b.size() != 16) Fail(line, "bytes76 needs 16 bytes of hex");
+                std::copy(b.begin(), b.end(), h.bytes76.begin());
+            } else if (kw == "value92") h.value92 = U64(one(), line);
+            else if (kw == "display_name") h.displayName = TextOf(one());
+            else if (kw == "value104") h.value104 = U64(one(), line);
+            else if (kw == "value112") h.value112 = U64(one(), line);
+            else if (kw == "steam_app_id") h.steamAppId = Word(one(), line);
+            else if (kw == "debugger_port") h.debuggerPort = Word(one(), line);
+            else if (kw == "room_order") {
+                std::vector<std::int32_t> order;
+                for (std::size_t i = 0; i < st.Count(); ++i) order.push_back(RoomRef(st.Arg(i), line));
+                h.roomOrder = order;
+            } else if (kw == "timing_words") {
+                st.Args(10, 10, "timing_words (ten words)");
+                for (int i = 0; i < 10; ++i) h.timingWords[i] = Word(st.Arg(i), line);
+            } else if (kw == "game_speed") h.gameSpeed = F32(one(), line);
+            else Unknown(st, "in the header");
+        });
+    }
+
+    void Options_(Statement& opener)
+    {
+        Options& o = game_.options;
+        Block(opener, [&](Statement& st) {
+            const std::string& kw = st.Keyword();
+            int line = st.LineNo();
+            auto one = [&]() -> const Token& {
+                st.Args(1, 1, kw.c_str());
+                return st.Arg(0);
+            };
+            if (kw == "layout") {
+                const std::string& v = one().value;
+                if (v == "old") o.newLayout = false;
+                else if (v == "new") o.newLayout = true;
+                else Fail(line, "layout is old or new, not '" + v + "'");
+            } else if (kw == "marker") o.newLayoutMarker = I32(one(), line);
+            else if (kw == "version") o.newLayoutVersion = Word(one(), line);
+            else if (kw == "full_screen") o.fullScreen = Bool(one(), line);
+            else if (kw == "new_audio") o.newAudioEngine = Bool(one(), line);
+            else if (kw == "show_cursor") o.showCursor = Bool(one(), line);
+            else if (kw == "change_display") o.changeDisplay = Bool(one(), line);
+            else if (kw == "errors_abort") o.errorsAbort = Bool(one(), line);
+            else if (kw == "unset_variable_error") o.unsetVariableError = Bool(one(), line);
+            else if (kw == "rtree") o.rtreeCollisions = Bool(one(), line);
+            else if (kw == "window_colour") o.windowColour = Word(one(), line);
+            else if (kw == "extra_bits") o.extraBits = Word(one(), line);
+            else if (kw == "word") {
+                st.Args(2, 2, "word OFFSET VALUE");
+                o.rawWords.emplace_back(Word(st.Arg(0), line), Word(st.Arg(1), line));
+            } else if (kw == "constant") {
+                st.Args(2, 2, "constant NAME VALUE");
+                o.constants.push_back({TextOf(st.Arg(0)), TextOf(st.Arg(1))});
+            } else Unknown(st, "in options");
+        });
+    }
+
+    void Language_(Statement& opener)
+    {
+        LanguageTable& t = game_.language;
+        Block(opener, [&](Statement& st) {
+            const std::string& kw = st.Keyword();
+            if (kw == "word0") {
+                st.Args(1, 1, "word0 N");
+                t.word0 = Word(st.Arg(0), st.LineNo());
+            } else if (kw == "key") {
+                st.Args(1, 1, "key TEXT");
+                t.keys.push_back(TextOf(st.Arg(0)));
+            } else if (kw == "lang") {
+                st.Args(2, SIZE_MAX, "lang CODE REGION TEXT...");
+                Language l;
+                l.code = TextOf(st.Arg(0));
+                l.region = TextOf(st.Arg(1));
+                for (std::size_t i = 2; i < st.Count(); ++i) l.texts.push_back(TextOf(st.Arg(i)));
+                t.languages.push_back(std::move(l));
+            } else Unknown(st, "in language");
+        });
+        for (const Language& l : t.languages)
+            if (l.texts.size() > t.keys.size())
+                Fail(opener.LineNo(), "a language has more texts (" + std::to_string(l.texts.size()) + ") than keys (" +
+                                          std::to_string(t.keys.size()) + ")");
+    }
+
+    void Code_(Statement& st)
+    {
+        int line = st.LineNo();
+        st.Args(1, 1, "code NAME");
+        CodeEntry e;
+        e.name = st.Arg(0).value;
+        if (const Token* t = st.Attr("locals")) e.locals = U16(*t, line);
+        if (const Token* t = st.Attr("args")) e.arguments = U16(*t, line);
+        if (const Token* t = st.Attr("bytecode")) e.bytecode = Hex(*t, line);
+        if (const Token* t = st.Attr("shares")) {
+            e.sharesWith = Code(*t, line);
+            if (e.sharesWith < 0) Fail(line, "shares= needs a code entry");
+        }
+        if (const Token* t = st.Attr("offset")) e.sharedOffset = Word(*t, line);
+        if (const Token* t = st.Attr("extra")) e.extraWord = Word(*t, line);
+        game_.code.push_back(std::move(e));
+    }
+
+    // refs=CODE:OFFSET,CODE:OFFSET... or occurrences= and first=.
+    void Refs(Statement& st, std::vector<CodeRef>& refs, std::uint32_t& occurrences, std::uint32_t& first)
+    {
+        int line = st.LineNo();
+        if (const Token* t = st.Attr("refs")) {
+            std::stringstream ss(t->value);
+            std::string item;
+            while (std::getline(ss, item, ',')) {
+                std::size_t colon = item.rfind(':');
+                if (colon == std::string::npos || colon == 0)
+                    Fail(line, "reference '" + item + "' is not CODE:OFFSET");
+                Token code{"", item.substr(0, colon), false, false};
+                Token off{"", item.substr(colon + 1), false, false};
+                CodeRef r;
+                r.entry = Code(code, line);
+                r.offset = Word(off, line);
+                refs.push_back(r);
+            }
+            if (refs.empty()) Fail(line, "refs= lists no reference");
+        }
+        OptU32(st, "occurrences", occurrences);
+        OptU32(st, "first", first);
+        if (!refs.empty() && (st.Attr("occurrences") || st.Attr("first")))
+            Fail(line, "give refs= or occurrences=/first=, not both");
+    }
+
+    void Variable_(Statement& st)
+    {
+        int line = st.LineNo();
+        st.Args(1, 1, "variable NAME");
+        VariableRecord v;
+        v.name = TextOf(st.Arg(0));
+        if (const Token* t = st.Attr("scope")) {
+            if (!t->quoted && t->value == "instance") v.scope = kScopeInstance;
+            else if (!t->quoted && t->value == "global") v.scope = kScopeGlobal;
+            else if (!t->quoted && t->value == "builtin") v.scope = kScopeBuiltin;
+            else v.scope = I32(*t, line);
+        }
+        OptI32(st, "index", v.index);
+        Refs(st, v.refs, v.occurrences, v.firstOccurrence);
+        game_.variables.push_back(std::move(v));
+    }
+
+    std::uint32_t EventTypeOf(const Token& t, int line)
+    {
+        static const std::map<std::string, std::uint32_t> names = {
+            {"create", kEvCreate},     {"destroy", kEvDestroy}, {"alarm", kEvAlarm},   {"step", kEvStep},
+            {"collision", kEvCollision}, {"keyboard", kEvKeyboard}, {"mouse", kEvMouse}, {"other", kEvOther},
+            {"draw", kEvDraw},         {"keypress", kEvKeyPress}, {"keyrelease", kEvKeyRelease},
+            {"trigger", kEvTrigger}};
+        auto it = names.find(t.value);
+        if (it != names.end() && !t.quoted) return it->second;
+        if (t.quoted || t.value.find_first_not_of("0123456789") != std::string::npos)
+            Fail(line, "unknown event type '" + t.value +
+                           "' (create, destroy, alarm, step, collision, keyboard, mouse, other, draw, keypress, "
+                           "keyrelease, trigger or a number)");
+        return static_cast<std::uint32_t>(Integer(t, line, 0, 255));
+    }
+
+    void Object_(Statement& opener)
+    {
+        Object o;
+        o.name = opener.Arg(0).value;
+        bool typesSet = false;
+        Block(opener, [&](Statement& st) {
+            const std::string& kw = st.Keyword();
+            int line = st.LineNo();
+            auto one = [&]() -> const Token& {
+                st.Args(1, 1, kw.c_str());
+                return st.Arg(0);
+            };
+            if (kw == "sprite") o.sprite = I32(one(), line);
+            else if (kw == "visible") o.visible = Bool(one(), line);
+            else if (kw == "solid") o.solid = Bool(one(), line);
+            else if (kw == "depth") o.depth = I32(one(), line);
+            else if (kw == "persistent") o.persistent = Bool(one(), line);
+            else if (kw == "parent") o.parent = ObjectRef(one(), line);
+            else if (kw == "mask") o.mask = I32(one(), line);
+            else if (kw == "physics") {
+                st.Args(0, 0, "physics");
+                ObjectPhysics& p = o.physics;
+                OptBool(st, "uses", p.uses);
+                OptBool(st, "sensor", p.sensor);
+                OptI32(st, "shape", p.shape);
+                OptF32(st, "density", p.density);
+                OptF32(st, "restitution", p.restitution);
+                OptI32(st, "group", p.group);
+                OptF32(st, "linear_damping", p.linearDamping);
+                OptF32(st, "angular_damping", p.angularDamping);
+                OptF32(st, "friction", p.friction);
+                OptBool(st, "awake", p.awake);
+                OptBool(st, "kinematic", p.kinematic);
+            } else if (kw == "point") {
+                st.Args(2, 2, "point X Y");
+                o.physics.points.push_back({F32(st.Arg(0), line), F32(st.Arg(1), line)});
+            } else if (kw == "event_types") {
+                std::int64_t n = Integer(one(), line, 0, 255);
+                for (std::size_t t = static_cast<std::size_t>(n); t < o.events.size(); ++t)
+                    if (!o.events[t].empty()) Fail(line, "event_types " + std::to_string(n) + " would drop events of type " + std::to_string(t));
+                o.events.resize(static_cast<std::size_t>(n));
+                typesSet = true;
+            } else if (kw == "event") {
+                st.Args(3, SIZE_MAX, "event TYPE SUBTYPE CODE...");
+                std::uint32_t type = EventTypeOf(st.Arg(0), line);
+                std::uint32_t sub = type == kEvCollision ? static_cast<std::uint32_t>(ObjectRef(st.Arg(1), line))
+                                                         : Word(st.Arg(1), line);
+                Event ev;
+                ev.subtype = sub;
+                for (std::size_t i = 2; i < st.Count(); ++i) ev.actions.push_back({Code(st.Arg(i), line), {}});
+                if (type >= o.events.size()) {
+                    if (typesSet) Fail(line, "event type " + std::to_string(type) + " is beyond event_types");
+                    o.events.resize(type + 1);
+                }
+                o.events[type].push_back(std::move(ev));
+            } else Unknown(st, "in an object");
+        });
+        game_.objects.emplace_back(std::move(o));
+    }
+
+    void ClaimId(std::map<std::int32_t, int>& ids, std::int32_t id, int line, const char* what)
+    {
+        auto [it, fresh] = ids.emplace(id, line);
+        if (!fresh)
+            Fail(line, std::string(what) + " id " + std::to_string(id) + " is already used at line " +
+                           std::to_string(it->second));
+    }
+
+    Tile TileOf(Statement& st)
+    {
+        Tile t;
+        OptI32(st, "x", t.x);
+        OptI32(st, "y", t.y);
+        OptI32(st, "image", t.image);
+        OptI32(st, "left", t.sourceLeft);
+        OptI32(st, "top", t.sourceTop);
+        OptI32(st, "width", t.width);
+        OptI32(st, "height", t.height);
+        OptI32(st, "depth", t.depth);
+        OptF32(st, "xscale", t.xscale);
+        OptF32(st, "yscale", t.yscale);
+        OptU32(st, "colour", t.colour);
+        return t;
+    }
+
+    void Room_(Statement& opener)
+    {
+        Room r;
+        r.name = opener.Arg(0).value;
+        Block(opener, [&](Statement& st) {
+            const std::string& kw = st.Keyword();
+            int line = st.LineNo();
+            auto one = [&]() -> const Token& {
+                st.Args(1, 1, kw.c_str());
+                return st.Arg(0);
+            };
+            auto index = [&](std::size_t size) {
+                st.Args(1, 1, (kw + " INDEX").c_str());
+                std::int64_t i = Integer(st.Arg(0), line, 0, 1000000);
+                if (static_cast<std::size_t>(i) >= size)
+                    Fail(line, kw + " " + std::to_string(i) + " is beyond the " + std::to_string(size) + " " + kw +
+                                   "s of the room (set the count with " + kw + "s N)");
+                return static_cast<std::size_t>(i);
+            };
+            if (kw == "caption") r.caption = TextOf(one());
+            else if (kw == "size") {
+                st.Args(2, 2, "size WIDTH HEIGHT");
+                r.width = I32(st.Arg(0), line);
+                r.height = I32(st.Arg(1), line);
+            } else if (kw == "speed") r.speed = I32(one(), line);
+            else if (kw == "persistent") r.persistent = Bool(one(), line);
+            else if (kw == "colour") r.colour = Word(one(), line);
+            else if (kw == "show_colour") r.showColour = Bool(one(), line);
+            else if (kw == "creation_code") r.creationCode = Code(one(), line);
+            else if (kw == "enable_views") r.enableViews = Bool(one(), line);
+            else if (kw == "clear_before_views") r.clearBeforeViews = Bool(one(), line);
+            else if (kw == "clear_window") r.clearWindow = Bool(one(), line);
+            else if (kw == "extra_flags") r.extraFlags = Word(one(), line);
+            else if (kw == "physics") {
+                st.Args(0, 0, "physics");
+                OptBool(st, "world", r.physicsWorld);
+                OptF32(st, "gravity_x", r.gravityX);
+                OptF32(st, "gravity_y", r.gravityY);
+                OptF32(st, "pixels_to_metres", r.pixelsToMetres);
+            } else if (kw == "backgrounds") r.backgrounds.resize(static_cast<std::size_t>(Integer(one(), line, 0, 1000)));
+            else if (kw == "views") r.views.resize(static_cast<std::size_t>(Integer(one(), line, 0, 1000)));
+            else if (kw == "background") {
+                RoomBackground& b = r.backgrounds[index(r.backgrounds.size())];
+                OptBool(st, "visible", b.visible);
+                OptBool(st, "foreground", b.foreground);
+                OptI32(st, "index", b.index);
+                OptI32(st, "x", b.x);
+                OptI32(st, "y", b.y);
+                OptBool(st, "htiled", b.htiled);
+                OptBool(st, "vtiled", b.vtiled);
+                OptI32(st, "hspeed", b.hspeed);
+                OptI32(st, "vspeed", b.vspeed);
+                OptBool(st, "stretch", b.stretch);
+            } else if (kw == "view") {
+                RoomView& v = r.views[index(r.views.size())];
+                OptBool(st, "visible", v.visible);
+                OptI32(st, "x", v.x);
+                OptI32(st, "y", v.y);
+                OptI32(st, "width", v.width);
+                OptI32(st, "height", v.height);
+                OptI32(st, "port_x", v.portX);
+                OptI32(st, "port_y", v.portY);
+                OptI32(st, "port_width", v.portWidth);
+                OptI32(st, "port_height", v.portHeight);
+                OptI32(st, "hborder", v.hborder);
+                OptI32(st, "vborder", v.vborder);
+                OptI32(st, "hspeed", v.hspeed);
+                OptI32(st, "vspeed", v.vspeed);
+                if (const Token* t = st.Attr("object")) v.object = ObjectRef(*t, line);
+            } else if (kw == "instance") {
+                st.Args(1, 1, "instance OBJECT");
+                RoomInstance i;
+                i.object = ObjectRef(st.Arg(0), line);
+                OptI32(st, "x", i.x);
+                OptI32(st, "y", i.y);
+                if (const Token* t = st.Attr("id")) {
+                    i.id = I32(*t, line);
+                    ClaimId(instanceIds_, i.id, line, "instance");
+                } else {
+                    autoInstances_.push_back({game_.rooms.size(), r.instances.size()});
+                }
+                if (const Token* t = st.Attr("code")) i.creationCode = Code(*t, line);
+                OptF32(st, "xscale", i.xscale);
+                OptF32(st, "yscale", i.yscale);
+                OptU32(st, "colour", i.colour);
+                OptF32(st, "angle", i.angle);
+                r.instances.push_back(i);
+            } else if (kw == "tile") {
+                st.Args(0, 0, "tile");
+                Tile t = TileOf(st);
+                if (const Token* id = st.Attr("id")) {
+                    t.id = I32(*id, line);
+                    ClaimId(tileIds_, t.id, line, "tile");
+                } else {
+                    autoTiles_.push_back({game_.rooms.size(), r.tiles.size()});
+                }
+                r.tiles.push_back(t);
+            } else if (kw == "layers") {
+                st.Args(0, 0, "layers");
+                if (!r.layers) r.layers.emplace();
+            } else if (kw == "layer") {
+                st.Args(1, 1, "layer NAME");
+                if (!r.layers) r.layers.emplace();
+                r.layers->push_back(Layer_(st));
+            } else Unknown(st, "in a room");
+        });
+        game_.rooms.emplace_back(std::move(r));
+    }
+
+    Layer Layer_(Statement& opener)
+    {
+        Layer l;
+        int line = opener.LineNo();
+        l.name = TextOf(opener.Arg(0));
+        OptI32(opener, "id", l.id);
+        if (const Token* t = opener.Attr("type")) {
+            static const std::map<std::string, std::int32_t> types = {
+                {"background", kLayerBackground}, {"instances", kLayerInstances},
+                {"assets", kLayerAssets},         {"tilemap", kLayerTilemap}};
+            auto it = types.find(t->value);
+            l.type = it != types.end() && !t->quoted ? it->second : I32(*t, line);
+        } else {
+            Fail(line, "a layer needs type=background|instances|assets|tilemap (or a number)");
+        }
+        OptI32(opener, "depth", l.depth);
+        OptF32(opener, "x", l.x);
+        OptF32(opener, "y", l.y);
+        OptF32(opener, "hspeed", l.hspeed);
+        OptF32(opener, "vspeed", l.vspeed);
+        OptBool(opener, "visible", l.visible);
+        opener.Done();
+        auto wrongType = [&](const Statement& st, const char* type) {
+            Fail(st.LineNo(), "'" + st.Keyword() + "' belongs in a layer of type " + type);
+        };
+        Block(opener, [&](Statement& st) {
+            const std::string& kw = st.Keyword();
+            int sl = st.LineNo();
+            if (kw == "background") {
+                if (l.type != kLayerBackground) wrongType(st, "background");
+                st.Args(0, 0, "background");
+                LayerBackground& b = l.background;
+                OptBool(st, "visible", b.visible);
+                OptBool(st, "foreground", b.foreground);
+                OptI32(st, "sprite", b.sprite);
+                OptBool(st, "htiled", b.htiled);
+                OptBool(st, "vtiled", b.vtiled);
+                OptBool(st, "stretch", b.stretch);
+                OptU32(st, "colour", b.colour);
+                OptF32(st, "image_index", b.imageIndex);
+                OptF32(st, "image_speed", b.imageSpeed);
+                OptI32(st, "speed_type", b.speedType);
+            } else if (kw == "instances") {
+                if (l.type != kLayerInstances) wrongType(st, "instances");
+                for (std::size_t i = 0; i < st.Count(); ++i) l.instances.push_back(I32(st.Arg(i), sl));
+            } else if (kw == "tile") {
+                if (l.type != kLayerAssets) wrongType(st, "assets");
+                st.Args(0, 0, "tile");
+                Tile t = TileOf(st);
+                OptI32(st, "id", t.id);
+                l.tiles.push_back(t);
+            } else if (kw == "sprite") {
+                if (l.type != kLayerAssets) wrongType(st, "assets");
+                st.Args(0, 0, "sprite");
+                LayerSprite s;
+                if (const Token* t = st.Attr("name")) s.name = TextOf(*t);
+                OptI32(st, "sprite", s.sprite);
+                OptI32(st, "x", s.x);
+                OptI32(st, "y", s.y);
+                OptF32(st, "xscale", s.xscale);
+                OptF32(st, "yscale", s.yscale);
+                OptU32(st, "colour", s.colour);
+                OptF32(st, "image_speed", s.imageSpeed);
+                OptI32(st, "speed_type", s.speedType);
+                OptF32(st, "image_index", s.imageIndex);
+                OptF32(st, "angle", s.angle);
+                l.sprites.push_back(s);
+            } else if (kw == "tilemap") {
+                if (l.type != kLayerTilemap) wrongType(st, "tilemap");
+                st.Args(0, 0, "tilemap");
+                OptI32(st, "tileset", l.tileset);
+                OptI32(st, "width", l.cellsWide);
+                OptI32(st, "height", l.cellsHigh);
+            } else if (kw == "cells") {
+                if (l.type != kLayerTilemap) wrongType(st, "tilemap");
+                for (std::size_t i = 0; i < st.Count(); ++i) l.cells.push_back(Word(st.Arg(i), sl));
+            } else Unknown(st, "in a layer");
+        });
+        if (l.type == kLayerTilemap) {
+            std::int64_t cells = static_cast<std::int64_t>(std::max(l.cellsWide, 0)) * std::max(l.cellsHigh, 0);
+            if (static_cast<std::int64_t>(l.cells.size()) > cells)
+                Fail(line, "the tilemap has " + std::to_string(l.cells.size()) + " cells for " +
+                               std::to_string(cells) + " places (width x height)");
+        }
+        return l;
+    }
+
+    void Shader_(Statement& opener)
+    {
+        Shader s;
+        s.name = opener.Arg(0).value;
+        Block(opener, [&](Statement& st) {
+            const std::string& kw = st.Keyword();
+            int line = st.LineNo();
+            if (kw == "type") {
+                st.Args(1, 1, "type N");
+                s.type = Word(st.Arg(0), line);
+            } else if (kw == "source") {
+                st.Args(1, 2, "source N TEXT (or source N file=PATH)");
+                std::size_t n = static_cast<std::size_t>(Integer(st.Arg(0), line, 1, 8));
+                if (st.Count() == 2) {
+                    if (st.Attr("file")) Fail(line, "give the source text or file=, not both");
+                    s.sources[n - 1] = TextOf(st.Arg(1));
+                } else if (const Token* f = st.Attr("file")) {
+                    Bytes b = FileBytes(*f, line);
+                    for (std::uint8_t c : b)
+                        if (c == 0) Fail(line, "shader source file '" + f->value + "' holds a NUL byte");
+                    s.sources[n - 1] = std::string(b.begin(), b.end());
+                } else {
+                    Fail(line, "source needs a text or file=PATH");
+                }
+            } else if (kw == "attribute") {
+                st.Args(1, 1, "attribute TEXT");
+                s.attributes.push_back(TextOf(st.Arg(0)));
+            } else if (kw == "ext_version") {
+                st.Args(1, 1, "ext_version N");
+                s.extVersion = I32(st.Arg(0), line);
+            } else if (kw == "block") {
+                st.Args(1, 1, "block N");
+                std::int64_t n = Integer(st.Arg(0), line, 1, 6);
+                Bytes data = *DataOf(st, true);
+                if (n <= 4) s.blocks[static_cast<std::size_t>(n - 1)] = std::move(data);
+                else if (n == 5) s.block5 = std::move(data);
+                else s.block6 = std::move(data);
+            } else Unknown(st, "in a shader");
+        });
+        game_.shaders.emplace_back(std::move(s));
+    }
+
+    void Finish()
+    {
+        // Ids not given take the next free ones, in file order, after the
+        // explicit ones are known.
+        std::int64_t next = 100000;
+        for (auto [room, index] : autoInstances_) {
+            do ++next;
+            while (instanceIds_.count(static_cast<std::int32_t>(next)));
+            game_.rooms[room]->instances[index].id = static_cast<std::int32_t>(next);
+            instanceIds_.emplace(static_cast<std::int32_t>(next), 0);
+        }
+        next = 10000000;
+        for (auto [room, index] : autoTiles_) {
+            do ++next;
+            while (tileIds_.count(static_cast<std::int32_t>(next)));
+            game_.rooms[room]->tiles[index].id = static_cast<std::int32_t>(next);
+            tileIds_.emplace(static_cast<std::int32_t>(next), 0);
+        }
+        if (!lastInstanceIdSet_ && !instanceIds_.empty() &&
+            instanceIds_.rbegin()->first > static_cast<std::int64_t>(game_.header.lastInstanceId))
+            game_.header.lastInstanceId = static_cast<std::uint32_t>(instanceIds_.rbegin()->first);
+        if (!lastTileIdSet_ && !tileIds_.empty() &&
+            tileIds_.rbegin()->first > static_cast<std::int64_t>(game_.header.lastTileId))
+            game_.header.lastTileId = static_cast<std::uint32_t>(tileIds_.rbegin()->first);
+        // The header must come before CODE, STRG and VARI.
+        bool header = false;
+        for (const ChunkSpec& c : game_.chunks) {
+            if (c.tag == "GEN8" || c.tag == "GEN7" || c.tag == "GENL") header = true;
+            if (!header && (c.tag == "CODE" || c.tag == "STRG" || c.tag == "VARI"))
+                Fail(chunksLine_, "chunk " + c.tag + " comes before the header (GEN8)");
+        }
+    }
+
+    std::string file_, baseDir_;
+    std::vector<Line> lines_;
+    std::size_t pos_ = 0;
+    Game game_;
+    std::map<std::string, std::int32_t> codes_, objects_, rooms_, scripts_, timelines_, shaders_;
+    // Explicit ids -> line; records whose id is assigned at the end.
+    std::map<std::int32_t, int> instanceIds_, tileIds_;
+    std::vector<std::pair<std::size_t, std::size_t>> autoInstances_, autoTiles_;
+    bool lastInstanceIdSet_ = false, lastTileIdSet_ = false;
+    int chunksLine_ = 1;
+};
+
+Statement::Statement(Parser& p, const Line& line) : parser_(p), line_(line.number)
+{
+    const Token& first = line.tokens[0];
+    if (first.attr || first.quoted) parser_.Fail(line_, "a line must start with a keyword");
+    keyword_ = first.value;
+    for (std::size_t i = 1; i < line.tokens.size(); ++i) {
+        const Token& t = line.tokens[i];
+        if (!t.attr) {
+            if (!attrs_.empty()) parser_.Fail(line_, "value '" + t.value + "' comes after an attribute");
+            args_.push_back(t);
+        } else if (!attrs_.emplace(t.key, t).second) {
+            parser_.Fail(line_, "attribute '" + t.key + "' is given twice");
+        }
+    }
+}
+
+void Statement::Args(std::size_t min, std::size_t max, const char* what)
+{
+    if (args_.size() < min || args_.size() > max) {
+        std::string expected = min == max ? std::to_string(min)
+                               : max == SIZE_MAX ? "at least " + std::to_string(min)
+                                                 : std::to_string(min) + " to " + std::to_string(max);
+        parser_.Fail(line_, "'" + keyword_ + "' takes " + expected + " value(s), not " + std::to_string(args_.size()) +
+                                " (" + what + ")");
+    }
+}
+
+const Token* Statement::Attr(const std::string& key)
+{
+    auto it = attrs_.find(key);
+    if (it == attrs_.end()) return nullptr;
+    used_.insert(key);
+    return &it->second;
+}
+
+void Statement::Done()
+{
+    for (const auto& [key, token] : attrs_)
+        if (!used_.count(key)) parser_.Fail(line_, "unknown attribute '" + key + "' for '" + keyword_ + "'");
+}
+
+bool IsIdentifier(const std::string& s)
+{
+    if (s.empty()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        bool ok = c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && c >= '0' && c <= '9');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Game ParseDescription(const std::string& text, const std::string& baseDir, const std::string& fileName)
+{
+    return Parser(fileName, baseDir).Run(text);
+}
+
+Game ParseDescriptionFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the description '" + path + "'");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return ParseDescription(text, dir, path);
+}
+
+std::string CodeNamesList(const Game& game)
+{
+    std::string out;
+    for (const CodeEntry& e : game.code) {
+        out += e.name.value_or("");
+        out += '\n';
+    }
+    return out;
+}
+
+std::string CodeNamesHeader(const Game& game, const std::string& macro, const std::string& source)
+{
+    if (!IsIdentifier(macro)) throw std::runtime_error("'" + macro + "' is not a macro name");
+    std::string out = "// Generated by mkgame";
+    if (!source.empty()) out += " from " + source;
+    out += "; do not edit.\n// Code entry i of the game data is compiled function i.\n#pragma once\n\n";
+    out += "#define " + macro + "_COUNT " + std::to_string(game.code.size()) + "\n\n";
+    out += "#define " + macro + "(X)";
+    for (std::size_t i = 0; i < game.code.size(); ++i) {
+        const Text& name = game.code[i].name;
+        if (!name) throw std::runtime_error("code entry " + std::to_string(i) + " has no name");
+        if (!IsIdentifier(*name))
+            throw std::runtime_error("code entry " + std::to_string(i) + " name '" + *name +
+                                     "' is not a C++ identifier");
+        out += " \\\n    X(" + std::to_string(i) + ", " + *name + ")";
+    }
+    out += "\n";
+    return out;
+}
+
+}  // namespace gdw

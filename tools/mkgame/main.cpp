@@ -1,0 +1,106 @@
+// mkgame: writes a game data file from a text description (see
+// tools/gamedata/FORMAT.md), and the ordered list of code entry names that
+// the compiled game's code table is generated from.
+//
+//   mkgame DESCRIPTION [-o game.ios] [--names FILE] [--header FILE]
+//          [--macro NAME] [--layout]
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "tools/gamedata/Description.h"
+#include "tools/gamedata/Writer.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: mkgame DESCRIPTION [-o OUTPUT] [--names FILE] [--header FILE] [--macro NAME] [--layout]\n"
+    "  -o OUTPUT      write the game data file\n"
+    "  --names FILE   write the code entry names, one per line, in code entry order\n"
+    "  --header FILE  write the code entry names as a C++ header (X-macro)\n"
+    "  --macro NAME   name of that macro (default GAME_CODE_ENTRIES)\n"
+    "  --layout       print the chunks and their file offsets\n";
+
+// Writes the whole file or reports why not.
+// Writes the whole file through a temporary name, so that a build never
+// sees half a file.
+bool WriteFile(const std::string& path, const void* data, std::size_t size)
+{
+    std::string temp = path + ".tmp";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::fprintf(stderr, "mkgame: cannot write '%s'\n", temp.c_str());
+        return false;
+    }
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "mkgame: writing '%s' failed\n", path.c_str());
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string input, output, names, header, macro = "GAME_CODE_ENTRIES";
+    bool layout = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "mkgame: %s needs a value\n%s", arg.c_str(), kUsage);
+                std::exit(2);
+            }
+            into = argv[++i];
+        };
+        if (arg == "-o") value(output);
+        else if (arg == "--names") value(names);
+        else if (arg == "--header") value(header);
+        else if (arg == "--macro") value(macro);
+        else if (arg == "--layout") layout = true;
+        else if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "mkgame: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        } else if (input.empty()) input = arg;
+        else {
+            std::fprintf(stderr, "mkgame: more than one description given\n%s", kUsage);
+            return 2;
+        }
+    }
+    if (input.empty() || (output.empty() && names.empty() && header.empty() && !layout)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    try {
+        // Everything is built before anything is written, so that a failure
+        // leaves no partial set of outputs behind.
+        gdw::Game game = gdw::ParseDescriptionFile(input);
+        std::string namesText = names.empty() ? "" : gdw::CodeNamesList(game);
+        std::string headerText = header.empty() ? "" : gdw::CodeNamesHeader(game, macro, input);
+        gdw::Output out;
+        if (!output.empty() || layout) out = gdw::Write(game);
+        if (!names.empty() && !WriteFile(names, namesText.data(), namesText.size())) return 1;
+        if (!header.empty() && !WriteFile(header, headerText.data(), headerText.size())) return 1;
+        if (!output.empty() && !WriteFile(output, out.bytes.data(), out.bytes.size())) return 1;
+        if (layout) {
+            std::printf("FORM %zu bytes\n", out.bytes.size());
+            for (const gdw::ChunkInfo& c : out.layout.chunks)
+                std::printf("%s at %u, payload %u bytes\n", c.tag.c_str(), c.offset, c.size);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mkgame: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
