@@ -58,9 +58,10 @@ int32_t Buffer_Create(int32_t size, int32_t kind, int32_t alignment)
         // When errors are ignored the game goes on without a buffer.
         return -1;
     }
-    // A size the buffer could not take (or a block the memory manager
-    // refused) leaves no buffer behind rather than one without bytes.
-    if (size <= 0 || buffer->m_Size != size || !buffer->m_pData) {
+    // A size the buffer could not take (negative, past the largest buffer)
+    // or a block the memory manager refused leaves no buffer behind rather
+    // than one without the bytes asked for.
+    if (size < 0 || buffer->m_Size != size || !buffer->m_pData) {
         delete buffer;
         return -1;
     }

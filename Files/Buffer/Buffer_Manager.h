@@ -16,8 +16,8 @@ extern IBuffer** g_ppBuffers;
 // A new Buffer_Standard (kinds 0, 1, 2, 4) or Buffer_Fast (kind 3) in the
 // lowest empty slot; returns its id.  Any other kind is the fatal script
 // error "Unknown buffer type, ..." and gives -1.  A size outside
-// 1..BUFFER_MAX_SIZE, or memory the memory manager cannot give, gives -1 with
-// nothing stored (the built-in reports the size first).
+// 0..BUFFER_MAX_SIZE, or memory the memory manager cannot give, gives -1 with
+// nothing stored (buffer_create reports sizes below 1 itself).
 int32_t Buffer_Create(int32_t size, int32_t kind, int32_t alignment);
 // A fixed buffer of alignment 1 over caller memory (released with the buffer
 // when ownsMemory; it must then come from the memory manager).

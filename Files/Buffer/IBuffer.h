@@ -59,7 +59,7 @@ public:
     IBuffer();
     // `size` zero-filled bytes (a size outside 0..BUFFER_MAX_SIZE gives 0),
     // aligned to `alignment` rounded up to a power of two (1 to 1024).  When
-    // the memory cannot be had the buffer has size 0 (see HasBlock).
+    // the memory cannot be had the buffer has size 0 and no data.
     IBuffer(int32_t size, int32_t kind, int32_t alignment);
     // Over caller memory (unaligned; the alignment only steers typed access);
     // released with the buffer when `owns` (it must then come from the
@@ -70,8 +70,10 @@ public:
     IBuffer(const IBuffer&) = delete;
     IBuffer& operator=(const IBuffer&) = delete;
 
-    // --- Typed access (value arguments are converted with the built-in
-    // argument readers, which report a wrong kind in the runner's style) -----
+    // --- Typed access.  Numbers are converted with the built-in argument
+    // readers (which report a kind they cannot convert in the runner's
+    // style); string and text take only string values, any other value gives
+    // -1 without a report.  u64 reads give an int64 value. -------------------
     // At the aligned position, which advances.
     virtual int Write(int32_t type, RValue* value);
     virtual int Read(int32_t type, RValue* result);
@@ -142,9 +144,6 @@ public:
     // leave the buffer.  GetSurface uses it once the pixels are read.
     void CopyPixelRows(const uint8_t* pixels, int32_t width, int32_t height, int32_t offset, int32_t rowGap);
 
-    // True when the buffer has the bytes it was made with (false only after
-    // the memory manager refused the block).
-    bool HasBlock() const { return m_pData != nullptr || m_Size == 0; }
     // True when a write that does not fit may resize it (grow kind, or
     // size 0): the rule load, decode and copy use for their destination.
     bool CanGrow() const { return m_Kind == eBuffer_Grow || m_Size <= 0; }
@@ -159,7 +158,7 @@ public:
     int32_t m_UsedSize;   // end of the bytes that hold data, at most m_Size
     int32_t m_WrapPhase;  // wrap kind: logical stream offset of the block start, mod alignment
     int32_t m_InUseCount; // audio buffer sounds playing from this buffer
-    RValue m_Scratch;     // work value of WriteString and ReadString on fast buffers
+    RValue m_Scratch;     // work value of ReadString (and WriteString on fast buffers)
     bool m_OwnsMemory;    // the raw block is released with the buffer
 
 protected:

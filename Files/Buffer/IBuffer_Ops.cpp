@@ -360,6 +360,24 @@ void IBuffer::Fill(int32_t offset, int32_t size, int32_t type, RValue* value, in
         return;
     }
 
+    if (m_Kind == eBuffer_Wrap) {
+        // A wrap fill may be asked to run round the block many times.  Its
+        // writes repeat exactly (same places, same bytes) every
+        // lcm(size, step) bytes, and a repeated run of writes changes nothing
+        // the first run did not: all but the last whole repetition are
+        // skipped, so the work stays within a few turns of the block.
+        int64_t step = stride > 0 ? stride : ((n + a - 1) / a) * a;
+        int64_t g = m_Size, h = step;
+        while (h) {
+            int64_t t = g % h;
+            g = h;
+            h = t;
+        }
+        int64_t period = m_Size / g * step;
+        int64_t repeats = (end - start) / period;
+        if (repeats >= 2) start += (repeats - 1) * period;
+    }
+
     // Every turn of the loop moves on by at least one byte, and no value or
     // gap runs past the end of the fill, so the fill always ends.  The bytes
     // after the last whole value that do not make a gap are left as they

@@ -356,6 +356,53 @@ TEST(BufferFill, ValuesGapsAndEnds)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(n.m_pData), 4), "abab");
 }
 
+// Long wrap fills skip the turns that later turns overwrite exactly; the
+// result must be what writing every value in turn gives.
+TEST(BufferFill, LongWrapFillsEqualTheValueByValueResult)
+{
+    RValue u16 = RValue_MakeReal(0xBBAA);
+    RValue u32 = RValue_MakeReal(0x44332211);
+    struct {
+        int32_t size, alignment, offset, total, type, stride;
+        bool zeroGaps;
+    } cases[] = {
+        {5, 1, 3, 1001, eBuffer_U16, 0, false},  {7, 4, 2, 5000, eBuffer_U16, 0, true},
+        {6, 4, 5, 777, eBuffer_U32, 0, false},   {9, 1, 0, 20000, eBuffer_U32, 5, true},
+        {8, 2, 1, 12345, eBuffer_U16, 3, false}, {13, 8, 4, 999, eBuffer_U32, 0, false},
+        {3, 1, 1, 100, eBuffer_U32, 2, true},    {16, 16, 0, 4099, eBuffer_U16, 0, true},
+    };
+    for (auto& c : cases) {
+        Buffer_Standard b(c.size, eBuffer_Wrap, c.alignment);
+        for (int32_t i = 0; i < c.size; ++i) b.m_pData[i] = uint8_t(0xE0 + i);
+        std::vector<uint8_t> want = Bytes(b);
+        b.Fill(c.offset, c.total, c.type, c.type == eBuffer_U16 ? &u16 : &u32, c.stride, c.zeroGaps);
+
+        // The rule, one value at a time.
+        const uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x44};
+        const uint8_t* value = c.type == eBuffer_U16 ? reinterpret_cast<const uint8_t*>("\xAA\xBB") : bytes;
+        int64_t n = c.type == eBuffer_U16 ? 2 : 4;
+        if (c.stride > 0 && n > c.stride) n = c.stride;
+        int64_t a = b.m_Alignment;
+        int64_t start = c.offset % c.size, end = start + c.total;
+        if (c.stride <= 0) start = (start + a - 1) / a * a;
+        while (start + n <= end) {
+            for (int64_t i = 0; i < n; ++i) want[size_t((start + i) % c.size)] = value[i];
+            int64_t next = c.stride > 0 ? start + c.stride : (start + n + a - 1) / a * a;
+            if (next > end) next = end;
+            if (c.zeroGaps)
+                for (int64_t p = start + n; p < next; ++p) want[size_t(p % c.size)] = 0;
+            start = next;
+        }
+        EXPECT_EQ(Bytes(b), want) << c.size << " " << c.total << " " << c.stride;
+    }
+
+    // The longest fill a caller can ask for ends after a few turns.
+    Buffer_Standard big(3, eBuffer_Wrap, 1);
+    RValue u8 = RValue_MakeReal(5);
+    big.Fill(0, INT32_MAX, eBuffer_U8, &u8, 0, true);
+    EXPECT_EQ(Bytes(big), (std::vector<uint8_t>{5, 5, 5}));
+}
+
 TEST(BufferSurface, PixelRowsLeaveGapsAndStayInside)
 {
     const uint8_t pixels[16] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4};
