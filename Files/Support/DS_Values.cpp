@@ -13,6 +13,7 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Support/CStream.h"
 #include "Files/Support/DS_Functions.h"
+#include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 
@@ -89,9 +90,13 @@ int CompareValues(const RValue* a, const RValue* b, double epsilon)
     if (ka == VALUE_INT32 && kb == VALUE_BOOL) return Sign3<int32_t>(a->v32, Real_TruncInt32(b->val));
     if (ka == VALUE_BOOL && kb == VALUE_INT32) return Sign3<int32_t>(Real_TruncInt32(a->val), b->v32);
     if (ka == VALUE_STRING && kb == VALUE_STRING) {
-        if (!a->pRefString || !b->pRefString) return 1;
-        const char* ta = a->pRefString->m_pString ? a->pRefString->m_pString : "";
-        const char* tb = b->pRefString->m_pString ? b->pRefString->m_pString : "";
+        // A string with no record, a record without text and an empty text
+        // are all the empty text (as map keys hash them alike): a list
+        // holding a string read back from a text as "no text" is found by
+        // ds_list_find_index(""), where comparing "no record" as greater
+        // would make such strings equal to nothing, not even themselves.
+        const char* ta = a->pRefString && a->pRefString->m_pString ? a->pRefString->m_pString : "";
+        const char* tb = b->pRefString && b->pRefString->m_pString ? b->pRefString->m_pString : "";
         int c = strcmp(ta, tb);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
@@ -647,6 +652,8 @@ void InitDSFunctions()
 
 void DsGrid_SelectAccessors(bool checked)
 {
+    // The direct-call forms and the grid minimum and maximum read the flag.
+    g_ChecksEnabled = checked;
     Code_Function_Replace("ds_grid_set", checked ? F_DsGridSet : F_DsGridSetUnchecked);
     Code_Function_Replace("ds_grid_get", checked ? F_DsGridGet : F_DsGridGetUnchecked);
 }
