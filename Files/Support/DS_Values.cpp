@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
@@ -355,6 +356,39 @@ void DsValue_SetMark(RValue* v, uint32_t mark)
         v->flags = 0;
 }
 
+namespace {
+
+// Containers taken out of their pools by a nested destruction that is
+// already under way, deleted by the outermost one.  A chain of lists or maps
+// that own each other thousands deep is thus destroyed in a loop rather than
+// by recursion as deep as the chain, which would overflow the stack.
+struct PendingDestruction {
+    CDS_Map* map;
+    CDS_List* list;
+};
+std::vector<PendingDestruction> g_pendingDestruction;
+bool g_destroyingNested = false;
+
+void DeleteNested(CDS_Map* map, CDS_List* list)
+{
+    if (g_destroyingNested) {
+        g_pendingDestruction.push_back({map, list});
+        return;
+    }
+    g_destroyingNested = true;
+    delete map;
+    delete list;
+    while (!g_pendingDestruction.empty()) {
+        PendingDestruction p = g_pendingDestruction.back();
+        g_pendingDestruction.pop_back();
+        delete p.map;
+        delete p.list;
+    }
+    g_destroyingNested = false;
+}
+
+}  // namespace
+
 bool DsValue_DestroyNested(const RValue* v)
 {
     uint32_t nested = DsValue_NestedKind(v);
@@ -367,13 +401,13 @@ bool DsValue_DestroyNested(const RValue* v)
         if (!map || DsClearGuard::Holds(map)) return false;
         if ((v->flags & DS_STAMP_BIT) && v->flags != g_DsMapPool.stamps[id]) return false;
         g_DsMapPool.slots[id] = nullptr;  // emptied first: a mark met again inside finds nothing
-        delete map;
+        DeleteNested(map, nullptr);
     } else {
         CDS_List* list = g_DsListPool.Get(id);
         if (!list || DsClearGuard::Holds(list)) return false;
         if ((v->flags & DS_STAMP_BIT) && v->flags != g_DsListPool.stamps[id]) return false;
         g_DsListPool.slots[id] = nullptr;
-        delete list;
+        DeleteNested(nullptr, list);
     }
     return true;
 }

@@ -100,7 +100,9 @@ void DsValue_SetMark(RValue* v, uint32_t mark);
 // Destroys the container that a marked value names and empties its pool
 // slot: only when the id is inside the pool, the slot is live, the stamp
 // matches, and the container is not being cleared further up the call chain.
-// Gives true when something was destroyed.
+// Gives true when something was destroyed.  Containers met by a destruction
+// already under way are deleted in a loop by the outermost one (before it
+// returns), so a deep chain of owners never recurses as deep as the chain.
 bool DsValue_DestroyNested(const RValue* v);
 
 // Result copy of the lookups that hand out stored values: dest is released

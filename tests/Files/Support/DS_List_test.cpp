@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <climits>
 #include <set>
 #include <string>
@@ -451,6 +453,56 @@ TEST_F(DsList, CBuildersAppendEachKind)
     int reserved = DsList_AllocIndex();
     g_DsListPool.Store(reserved, new CDS_List());
     EXPECT_NE(DsList_Get(reserved), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Destroys a list on a thread with a small stack (256 KB): destruction that
+// recursed once per level of nesting would overflow it.
+void DestroyOnSmallStack(int id)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      DsList_Destroy(*static_cast<int*>(p));
+                      return nullptr;
+                  },
+                  &id),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST_F(DsList, DeepChainsOfOwnedContainersAreDestroyedWithoutDeepRecursion)
+{
+    // Lists and maps alternately owning the next, 6000 deep.
+    int head = DsList_Create();
+    int last = head;
+    bool lastIsList = true;
+    std::vector<int> lists{head}, maps;
+    for (int i = 1; i < 6000; ++i) {
+        bool nextIsList = i % 2 == 0;
+        int next = nextIsList ? DsList_Create() : DsMap_Create();
+        (nextIsList ? lists : maps).push_back(next);
+        if (lastIsList) {
+            DsList_AddReal(last, next);
+            DsValue_SetMark(DsList_Get(last)->GetItem(0), nextIsList ? DS_MARK_LIST : DS_MARK_MAP);
+        } else {
+            DsMap_AddList(last, "next", next);  // the next is always a list here
+        }
+        last = next;
+        lastIsList = nextIsList;
+    }
+    DestroyOnSmallStack(head);
+    for (int id : lists) ASSERT_EQ(DsList_Get(id), nullptr) << id;
+    for (int id : maps) ASSERT_EQ(DsMap_Get(id), nullptr) << id;
+    EXPECT_FALSE(TakeReport());
 }
 
 }  // namespace
