@@ -25,7 +25,10 @@ std::string Cells(int id)
     std::string out;
     for (int y = 0; y < g->m_Height; ++y) {
         if (y) out += ";";
-        for (int x = 0; x < g->m_Width; ++x) out += (x ? "," : "") + Show(*g->Cell(x, y));
+        for (int x = 0; x < g->m_Width; ++x) {
+            if (x) out += ",";
+            out += Show(*g->Cell(x, y));
+        }
     }
     return out;
 }

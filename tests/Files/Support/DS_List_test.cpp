@@ -24,7 +24,10 @@ std::string Items(int id)
     CDS_List* list = DsList_Get(id);
     if (!list) return "<no list>";
     std::string out;
-    for (int i = 0; i < list->Size(); ++i) out += (i ? "," : "") + Show(*list->GetItem(i));
+    for (int i = 0; i < list->Size(); ++i) {
+        if (i) out += ",";
+        out += Show(*list->GetItem(i));
+    }
     return out;
 }
 

@@ -23,7 +23,10 @@ int NewQueue(std::initializer_list<std::pair<const char*, double>> pairs)
 std::string Drain(int id, const char* name, int n)
 {
     std::string out;
-    for (int i = 0; i < n; ++i) out += (i ? "," : "") + CallShow(name, {R(id)});
+    for (int i = 0; i < n; ++i) {
+        if (i) out += ",";
+        out += CallShow(name, {R(id)});
+    }
     return out;
 }
 

@@ -19,7 +19,10 @@ std::string Items(int id)
     CDS_Queue* q = DsQueue_Get(id);
     if (!q) return "<no queue>";
     std::string out;
-    for (int i = q->m_head; i < q->m_tail; ++i) out += (i > q->m_head ? "," : "") + Show(q->m_pSlots[i]);
+    for (int i = q->m_head; i < q->m_tail; ++i) {
+        if (i > q->m_head) out += ",";
+        out += Show(q->m_pSlots[i]);
+    }
     return out;
 }
 

@@ -17,7 +17,10 @@ std::string Items(int id)
     CDS_Stack* s = DsStack_Get(id);
     if (!s) return "<no stack>";
     std::string out;
-    for (int i = 0; i < s->Size(); ++i) out += (i ? "," : "") + Show(s->m_pSlots[i]);
+    for (int i = 0; i < s->Size(); ++i) {
+        if (i) out += ",";
+        out += Show(s->m_pSlots[i]);
+    }
     return out;
 }
 
