@@ -22,3 +22,6 @@ int Extension_FindFunction(const char* name)
         if (g_functionNames[i] == name) return int(i);
     return -1;
 }
+
+bool Extension_Load(const uint8_t*, size_t, const GameDataSpan&) { return true; }
+bool Extension_Prepare() { return true; }

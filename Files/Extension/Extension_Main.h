@@ -9,3 +9,13 @@ int Extension_FindFunction(const char* name);
 // functions, in index order (the package loader fills them from the game
 // data).  The names are copied.
 void Extension_StandIn_SetFunctionNames(const char* const* names, int count);
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Files/Code/Code_GameData.h"
+
+// Stand-in until extension packages land: the EXTN chunk is accepted unread
+// and preparing the (empty) package table succeeds.
+bool Extension_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);
+bool Extension_Prepare();
