@@ -97,6 +97,15 @@ void Options_ReadMacSection(IniFile* ini)
     if (IniKey* k = ini->FindKey(kSection, "Trace")) g_TraceMode = atoi(k->value) != 0;
 }
 
+void Options_ClearMacSection()
+{
+    g_displayName.clear();
+    g_copyright.clear();
+    g_hasDisplayName = g_hasCopyright = false;
+    g_iniMajor = g_iniMinor = g_iniBuild = 0;
+    for (bool& o : g_orientation) o = true;
+}
+
 const char* Options_GetDisplayName() { return g_hasDisplayName ? g_displayName.c_str() : nullptr; }
 const char* Options_GetCopyright() { return g_hasCopyright ? g_copyright.c_str() : nullptr; }
 

@@ -50,6 +50,8 @@ void Options_ReadMacSection(IniFile* ini);
 // The identity keys alone ("DisplayName", "Copyright", "MajorVersion",
 // "MinorVersion", "BuildVersion").
 void Options_ReadIdentity(IniFile* ini);
+// Forgets what an earlier options.ini gave (before a game's file is read).
+void Options_ClearMacSection();
 // What options.ini gave.
 const char* Options_GetDisplayName();  // null when not given
 const char* Options_GetCopyright();

@@ -288,6 +288,7 @@ void LoadDebugSymbols(const char* gamePath)
 // options.ini beside the game data.
 void LoadOptionsIni(const char* gamePath)
 {
+    Options_ClearMacSection();
     std::string name = gamePath;
     size_t cut = name.rfind('/');
     if (cut == std::string::npos) cut = name.rfind('\\');
