@@ -131,7 +131,7 @@ TEST_F(Highscore, EntriesAreBoundedByTheFile)
                     {"a total longer than the file", lyingTotal}, {"a foreign file", {'N', 'O', 'P', 'E'}}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.bytes[4] == 0) {
+        if (c.bytes.size() > 8 && c.bytes[4] == 0) {
             uint32_t total = uint32_t(c.bytes.size());
             memcpy(c.bytes.data() + 4, &total, 4);
         }
