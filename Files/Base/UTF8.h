@@ -11,7 +11,10 @@
 //   b0 >= 0x80, bit 0x20 set       three bytes: (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F)
 // A sequence cut short by the terminator (a lead byte whose following bytes
 // run past the end of the text) is never read beyond the terminator: it
-// decodes as U+FFFD and the cursor stops on the terminator.
+// decodes as U+FFFD and the cursor stops on the terminator.  (Taking the
+// claimed bytes on trust, as the decoding rule alone would, reads past the
+// end of a text that ends inside a sequence and walks on through whatever
+// memory follows it.)
 //
 // The case mapping of code points above 127 and the formatting of dates use
 // one locale object made on first use (the user's locale when it is UTF-8,

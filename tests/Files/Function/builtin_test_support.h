@@ -18,18 +18,20 @@
 #include "Files/Function/Function_Maths.h"
 #include "Files/Run/Run_Globals.h"
 
-// One argument: a real, a text (made into a new string) or a borrowed value.
+// One argument: a real, a text (made into a new string) or a value.  A value
+// is kept as its 16 bytes, borrowed: a string or array in it belongs to the
+// caller, who keeps it alive until the call.
 struct Arg {
     enum Kind { REAL, TEXT, VALUE } kind;
     double real = 0;
     std::string text;
-    const RValue* value = nullptr;
+    RValue value = RValue_MakeUndefined();
 
     Arg(double d) : kind(REAL), real(d) {}
     Arg(int i) : kind(REAL), real(i) {}
     Arg(const char* t) : kind(TEXT), text(t) {}
     Arg(const std::string& t) : kind(TEXT), text(t) {}
-    Arg(const RValue& v) : kind(VALUE), value(&v) {}
+    Arg(const RValue& v) : kind(VALUE), value(v) {}
 };
 
 // The result of a call; released when it goes.
@@ -77,7 +79,7 @@ inline Result Call(const char* name, const std::vector<Arg>& args = {})
         else if (a.kind == Arg::TEXT)
             values[i] = Str(a.text.c_str());
         else
-            RValue_Copy(&values[i], a.value);
+            RValue_Copy(&values[i], &a.value);
     }
     g_CurrentBuiltinName = name;
     routine(&r.v, nullptr, nullptr, int(args.size()), values.empty() ? nullptr : values.data());
