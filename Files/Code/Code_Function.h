@@ -2,6 +2,15 @@
 // The built-in function registry.  A built-in's index in the table is its
 // function id (0..99999); scripts are 100000 + index, extension functions
 // 500000 + index, -1 unknown.
+//
+// Each area registers its group of built-ins at start-up, before the game
+// data is linked:
+//     void InitFooFunctions() {
+//         Code_Function_Add("foo_create", F_FooCreate, 2);
+//         Code_Function_Add("foo_log", F_FooLog, -1);   // any number of arguments
+//     }
+// A routine sets its result's default first, then checks its arguments:
+//     void F_FooCreate(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args)
 
 #include <cstdint>
 
@@ -26,8 +35,12 @@ constexpr int FUNCTION_ID_EXTENSION = 500000;
 void Code_Function_Add(const char* name, BuiltinRoutine routine, int argc);
 // Gives the first entry of that name a new routine; unknown names change nothing.
 void Code_Function_Replace(const char* name, BuiltinRoutine routine);
-// Script, then extension function, then built-in of that name.
+// The id of a name: a script of that name (100000 + index), else an extension
+// function (500000 + index), else (bytecode mode only) "script_execute" as
+// 499999, else a built-in (exact, case-sensitive, first registered).  A null,
+// empty or unknown name gives id -1 and false.
 bool Code_Function_Find(const char* name, int* id);
+// The outputs are left unchanged for an index outside 0 .. count - 1.
 void Code_Function_GetEntry(int index, const char** name, BuiltinRoutine* routine, int* argc);
 void Code_Function_Free();
 

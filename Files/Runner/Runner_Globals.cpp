@@ -4,5 +4,8 @@ bool g_Headless = false;
 bool g_ShowErrors = true;
 bool g_ErrorsAbort = false;
 bool g_LaunchedByGame = false;
+bool g_SteamMode = false;
+bool g_NewTextMode = false;
+bool g_ObjectMode = false;
 
 void Runner_Exit() {}

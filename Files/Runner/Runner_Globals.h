@@ -14,3 +14,11 @@ extern bool g_LaunchedByGame;
 
 // The platform's end-of-run hook (nothing to do on this platform).
 void Runner_Exit();
+
+// Steam mode: set by "-steam", by the game data header and when the game was
+// started by another game.  Decides whether dll_cdecl and dll_stdcall exist.
+extern bool g_SteamMode;
+// The game data's new text mode: '#' is an ordinary character in messages.
+extern bool g_NewTextMode;
+// The script object model is switched on (bit 15 of the header's options).
+extern bool g_ObjectMode;

@@ -1,0 +1,41 @@
+#pragma once
+// Bounded reading of the loaded game data.  Records refer to texts by offsets
+// from the start of the game data (0 = none); every offset and count read from
+// the data is checked against the bytes the reader was given.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+struct GameDataSpan {
+    const uint8_t* base;  // start of the loaded game data
+    size_t size;          // its length in bytes
+};
+
+inline uint32_t GameData_ReadU32(const uint8_t* p)
+{
+    uint32_t v;
+    memcpy(&v, p, 4);  // little-endian data on a little-endian target
+    return v;
+}
+
+inline int32_t GameData_ReadI32(const uint8_t* p) { return static_cast<int32_t>(GameData_ReadU32(p)); }
+
+// The NUL-terminated text at `offset`, or null when the offset lies outside
+// the data or the text does not end inside it.  Offset 0 gives null and sets
+// `*ok` true; a bad offset sets `*ok` false.
+inline const char* GameData_TextAt(const GameDataSpan& data, uint32_t offset, bool* ok)
+{
+    *ok = true;
+    if (offset == 0) return nullptr;
+    if (!data.base || offset >= data.size) {
+        *ok = false;
+        return nullptr;
+    }
+    const void* end = memchr(data.base + offset, 0, data.size - offset);
+    if (!end) {
+        *ok = false;
+        return nullptr;
+    }
+    return reinterpret_cast<const char*>(data.base + offset);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The profiler as the rest of the runner sees it.  Callers read the
+// profiling-enabled flag before every sample.
+
+class CProfiler {
+public:
+    // kind 0: a built-in (id = its index); 1: a code entry (id = code index);
+    // 6: an engine function.
+    void BeginSample(int kind, int id);
+    void EndSample();
+};
+
+extern bool g_ProfilingEnabled;
+extern CProfiler* g_pProfiler;

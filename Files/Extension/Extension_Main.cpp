@@ -1,0 +1,24 @@
+#include "Files/Extension/Extension_Main.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Stand-in until extension packages land: a plain list of function names.
+namespace {
+std::vector<std::string> g_functionNames;
+}
+
+void Extension_StandIn_SetFunctionNames(const char* const* names, int count)
+{
+    g_functionNames.clear();
+    for (int i = 0; i < count; ++i) g_functionNames.emplace_back(names[i] ? names[i] : "");
+}
+
+int Extension_FindFunction(const char* name)
+{
+    if (!name) return -1;
+    for (size_t i = 0; i < g_functionNames.size(); ++i)
+        if (g_functionNames[i] == name) return int(i);
+    return -1;
+}

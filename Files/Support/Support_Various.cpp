@@ -1,0 +1,287 @@
+#include "Files/Support/Support_Various.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "Files/Code/Code_Error.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Support/DS_Grid.h"
+#include "Mac_Runner/Mac_Dialogs.h"
+#include "Platform/MemoryManager.h"
+
+// ---------------------------------------------------------------------------
+// Clock
+
+namespace {
+int64_t g_clockStart = 0;
+
+// A steady clock rather than the time of day, so that setting the system
+// time back never stalls the frame pacing or a sleep.
+int64_t SteadyMicroseconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+}  // namespace
+
+void Clock_Init() { g_clockStart = SteadyMicroseconds(); }
+
+int64_t Clock_Now() { return SteadyMicroseconds() - g_clockStart; }
+
+void Clock_Sleep(int64_t n)
+{
+    if (n <= 0) return;
+    int64_t target = Clock_Now() + n;
+    for (int64_t remaining = n; remaining > 0; remaining = target - Clock_Now()) {
+        timespec ts{time_t(remaining / 1000000), long(remaining % 1000000) * 1000};
+        nanosleep(&ts, nullptr);
+    }
+}
+
+void Clock_BusyWait(int64_t n)
+{
+    if (n <= 0) return;
+    int64_t target = Clock_Now() + n;
+    while (Clock_Now() < target) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frame timer
+
+void GameTimer_Init(GameTimer* timer, double rate)
+{
+    timer->rate = rate;
+    GameTimer_Reset(timer);
+}
+
+void GameTimer_Reset(GameTimer* timer)
+{
+    timer->total = 0;
+    timer->lastStep = 0;
+    timer->paused = false;
+    timer->last = timer->rate > 0 ? Clock_Now() : 0;
+}
+
+int64_t GameTimer_Tick(GameTimer* timer)
+{
+    int64_t now = timer->rate > 0 ? timer->last + int64_t(1000000.0 / timer->rate) : Clock_Now();
+    timer->lastStep = now - timer->last;
+    if (!timer->paused) timer->total += timer->lastStep;
+    timer->last = now;
+    return now;
+}
+
+double GameTimer_GetFPS(const GameTimer* timer)
+{
+    if (timer->rate > 0) return timer->rate;
+    if (timer->lastStep <= 0) return 30.0;
+    return 1000000.0 / double(timer->lastStep);
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+static int Utf8CharCount(const char* text)
+{
+    int count = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if ((*p & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+int Text_HashToNewline(char* text)
+{
+    if (!text) return 0;
+    if (!g_NewTextMode) {
+        // '#' and '\' are single bytes that never occur inside a multi-byte
+        // UTF-8 sequence, so the rewrite works on bytes and leaves every
+        // other character as it was.
+        char* out = text;
+        for (const char* in = text; *in; ++in) {
+            if (in[0] == '\\' && in[1] == '#') {
+                *out++ = '#';
+                ++in;
+            } else if (*in == '#') {
+                *out++ = '\r';
+            } else {
+                *out++ = *in;
+            }
+        }
+        *out = '\0';
+    }
+    return Utf8CharCount(text);
+}
+
+char* Environment_GetVariable(const char* name)
+{
+    if (!name) return nullptr;
+    const char* value = getenv(name);
+    return value ? String_Duplicate(value) : nullptr;
+}
+
+void StringToFont() { Mac_ShowErrorBox("StringToFont() not implemented yet"); }
+
+bool Platform_IsBigEndian() { return false; }
+
+int Display_DepthCode(int bitsPerPixel)
+{
+    switch (bitsPerPixel) {
+    case 1: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    case 15: return 4;
+    case 16: return 5;
+    case 24: return 6;
+    default: return 7;
+    }
+}
+
+size_t Buffer_StringLength(const uint8_t* bytes, size_t limit)
+{
+    const void* zero = bytes ? memchr(bytes, 0, limit) : nullptr;
+    return zero ? size_t(static_cast<const uint8_t*>(zero) - bytes) : limit;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+void RValue_SetStringFromRecord(RValue* value, const RefString* record)
+{
+    RValue_SetString(value, record && record->m_pString ? record->m_pString : "");
+}
+
+void RValue_InitStringFromRecord(RValue* value, const RefString* record)
+{
+    value->flags = 0;
+    RValue_InitString(value, record && record->m_pString ? record->m_pString : "");
+}
+
+void DsGrid_SetCell(CDS_Grid* grid, int x, int y, const RValue* value)
+{
+    RValue_Assign(&grid->m_pGrid[x + long(y) * grid->m_Width], value);
+}
+
+// ---------------------------------------------------------------------------
+// Comma-separated files
+
+// Walks the fields of one line, calling emit(field index, text) for each;
+// returns the number of fields.  Counting and parsing share this walk so that
+// the grid's width always matches the first line's cells.
+template <class Emit>
+static int CSV_WalkLine(const char* line, std::string& cell, Emit emit)
+{
+    size_t n = strlen(line);
+    int field = 0;
+    bool quoted = false;     // inside a quoted field
+    bool atStart = true;     // at the start of a field
+    bool pairOpen = false;   // the first quote of a pair was dropped
+    cell.clear();
+    for (size_t i = 0; i < n; ++i) {
+        char c = line[i];
+        if (c == '"') {
+            if (quoted && (i + 1 == n || line[i + 1] == ',')) {
+                quoted = false;
+                pairOpen = false;
+            } else if (!quoted && atStart) {
+                quoted = true;
+            } else if (pairOpen) {
+                cell += '"';
+                pairOpen = false;
+            } else {
+                pairOpen = true;
+            }
+            atStart = false;
+        } else if (c == ',' && !quoted) {
+            emit(field++, cell);
+            cell.clear();
+            atStart = true;
+            pairOpen = false;
+        } else {
+            cell += c;
+            atStart = false;
+        }
+    }
+    emit(field, cell);
+    return field + 1;
+}
+
+void CSV_Parse(const char* text, size_t length, CSVTable* table)
+{
+    table->width = 0;
+    table->height = 0;
+    table->cells.clear();
+    if (!text) return;
+    // Work on a terminated copy: the line breaks become zero bytes there.
+    std::vector<char> buffer(text, text + strnlen(text, length));
+    buffer.push_back('\0');
+    char* p = buffer.data();
+    size_t n = buffer.size() - 1;
+
+    std::vector<const char*> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] == '\r' || p[i] == '\n') {
+            bool pair = p[i] == '\r' && i + 1 < n && p[i + 1] == '\n';
+            p[i] = '\0';
+            if (pair) p[++i] = '\0';
+            lines.push_back(p + start);
+            start = i + 1;
+        }
+    }
+    if (start < n) lines.push_back(p + start);  // a last line without a line break
+    if (lines.empty()) return;
+
+    std::string cell;
+    table->height = int(lines.size());
+    table->width = CSV_WalkLine(lines[0], cell, [](int, const std::string&) {});
+    for (size_t y = 0; y < lines.size(); ++y) {
+        CSV_WalkLine(lines[y], cell, [&](int x, const std::string& t) {
+            if (x < table->width) table->cells.push_back(CSVCell{x, int(y), t});
+        });
+    }
+}
+
+int Load_CSV(const char* fileName)
+{
+    if (!fileName) return -1;
+    int length = 0;
+    void* data = nullptr;
+    if (LoadSave_SaveFileExists(fileName))
+        data = LoadSave_ReadSaveFile(fileName, &length);
+    else if (LoadSave_BundleFileExists(fileName))
+        data = LoadSave_ReadBundleFile(fileName, &length);
+    if (!data) return -1;
+
+    CSVTable table;
+    CSV_Parse(static_cast<const char*>(data), size_t(length > 0 ? length : 0), &table);
+    MEM_FREE(data);
+
+    int id = DsGrid_Create(table.width, table.height);
+    CDS_Grid* grid = DsGrid_Get(id);
+    if (!grid) {
+        if (id >= 0) DsGrid_Destroy(id);
+        return -1;
+    }
+    RValue value = RValue_MakeUndefined();
+    for (const CSVCell& c : table.cells) {
+        RValue_SetString(&value, c.text.c_str());
+        DsGrid_SetCell(grid, c.x, c.y, &value);
+    }
+    RValue_Release(&value);
+    return id;
+}
+
+void F_LoadCSV(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue_SetReal(result, -1.0);
+    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING || !args[0].pRefString ||
+        !args[0].pRefString->m_pString) {
+        Error_Show("load_csv - parameter should be a filename", false);
+        return;
+    }
+    result->val = Load_CSV(args[0].pRefString->m_pString);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Small services used all over the runner: the microsecond clock and the
+// sleeps built on it, the frame timer, the '#' line breaks of message texts,
+// reading a comma-separated file into a ds_grid, and a few text and value
+// helpers.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Files/Code/RValue.h"
+
+class CInstance;
+class CDS_Grid;
+
+// ---------------------------------------------------------------------------
+// Clock
+
+// Records the start time.  Once, in the core initialisation.
+void Clock_Init();
+// Microseconds since Clock_Init (a steady clock: setting the time of day does
+// not move it).
+int64_t Clock_Now();
+// Sleeps until n microseconds have passed (returns at once for n <= 0).
+void Clock_Sleep(int64_t n);
+// The same without sleeping: polls the clock until the time has passed.
+void Clock_BusyWait(int64_t n);
+
+// ---------------------------------------------------------------------------
+// Frame timer
+
+struct GameTimer {
+    int64_t total;     // elapsed microseconds while not paused
+    int64_t last;      // time of the last tick
+    bool paused;
+    double rate;       // frames per second; 0 or less: wall-clock time
+    int64_t lastStep;  // microseconds of the last tick
+};
+
+void GameTimer_Init(GameTimer* timer, double rate);
+void GameTimer_Reset(GameTimer* timer);
+// Advances by one frame (trunc(1000000 / rate) microseconds) or to the clock,
+// and returns the new time.
+int64_t GameTimer_Tick(GameTimer* timer);
+double GameTimer_GetFPS(const GameTimer* timer);
+
+// ---------------------------------------------------------------------------
+// Text
+
+// Rewrites a UTF-8 text in place: '#' becomes a carriage return (13), and a
+// backslash followed by '#' a single '#'; returns the number of characters.
+// In the game data's new text mode the text stays as it is.  Null gives 0.
+int Text_HashToNewline(char* text);
+
+// A new memory-manager copy of an environment variable's value, or null.
+char* Environment_GetVariable(const char* name);
+// Shows "StringToFont() not implemented yet" in the error box.
+void StringToFont();
+bool Platform_IsBigEndian();
+// 1, 4, 8, 15, 16 and 24 bits per pixel give 1..6; anything else 7.
+int Display_DepthCode(int bitsPerPixel);
+// The offset of the first zero byte within `limit`, or `limit`.
+size_t Buffer_StringLength(const uint8_t* bytes, size_t limit);
+
+// ---------------------------------------------------------------------------
+// Values
+
+// Releases the value and makes it a string holding its own copy of the
+// record's text (count 1).
+void RValue_SetStringFromRecord(RValue* value, const RefString* record);
+// The same for a value that holds nothing yet (nothing is released).
+void RValue_InitStringFromRecord(RValue* value, const RefString* record);
+// Releases cell (x, y) and stores a copy of the value (callers check bounds).
+void DsGrid_SetCell(CDS_Grid* grid, int x, int y, const RValue* value);
+
+// ---------------------------------------------------------------------------
+// Comma-separated files
+
+struct CSVCell {
+    int x;
+    int y;
+    std::string text;
+};
+
+struct CSVTable {
+    int width = 0;   // fields of the first line
+    int height = 0;  // lines
+    std::vector<CSVCell> cells;  // only the cells inside width x height
+};
+
+// Parses a comma-separated text of `length` bytes (a zero byte also ends
+// it).  Lines end at CR, LF or CR LF; a quote opens a quoted field at the
+// start of a field, and inside one a quote followed by a comma or the line's
+// end closes it; other quotes count in pairs, the second of a pair kept.
+void CSV_Parse(const char* text, size_t length, CSVTable* table);
+// Reads the file from the save area, else the bundle, into a new ds_grid of
+// string cells; the grid id, or -1.
+int Load_CSV(const char* fileName);
+// The load_csv built-in: one string argument.
+void F_LoadCSV(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
