@@ -10,8 +10,6 @@
 #include "Files/Function/Function_String.h"
 #include "Files/Function/Function_Type.h"
 
-double g_MathEpsilon = 1e-10;
-
 namespace {
 
 // Trigonometry results: below 1e-5 in magnitude, or not a number, exactly 0.
