@@ -1,3 +1,4 @@
+#include "Files/Code/RValue_Operators.h"
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -385,6 +386,13 @@ TEST_F(Maths, ComparisonEpsilon)
         EXPECT_EQ(CallReal("math_get_epsilon"), s.expected) << s.set;
         EXPECT_EQ(Math_GetEpsilon(), s.expected);
     }
+    // Compiled code's comparisons follow the epsilon that was set.
+    RValue a = RValue_MakeReal(1.0), b = RValue_MakeReal(1.2);
+    Call("math_set_epsilon", {0.25});
+    EXPECT_TRUE(RValue_Compare(&a, &b, COMPARE_EQ));
+    Call("math_set_epsilon", {1e-10});
+    EXPECT_FALSE(RValue_Compare(&a, &b, COMPARE_EQ));
+    EXPECT_TRUE(RValue_Compare(&a, &b, COMPARE_LT));
 }
 
 TEST_F(Maths, NonNumbersAreReportedByTheArgumentReaders)
