@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <string>
 #include <vector>
 
+#include "Files/Base/UTF8.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
 #include "Mac_Runner/Mac_Paths.h"
@@ -105,31 +105,6 @@ std::string CurrentDirectory()
     return buffer;
 }
 
-// One code point of UTF-8 text (malformed bytes count as themselves).
-uint32_t NextCodePoint(const char*& p)
-{
-    unsigned char c = static_cast<unsigned char>(*p++);
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        unsigned char d = static_cast<unsigned char>(*p);
-        if ((d & 0xC0) != 0x80) break;
-        cp = cp << 6 | (d & 0x3F);
-        ++p;
-    }
-    return cp;
-}
-
-size_t CodePointCount(const char* s)
-{
-    size_t n = 0;
-    while (*s) {
-        NextCodePoint(s);
-        ++n;
-    }
-    return n;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -349,21 +324,8 @@ void FileWhitelist_Add(FileWhitelistEntry** list, const char* path, bool isPrefi
 
 static bool MatchEntry(const FileWhitelistEntry* e, const char* path)
 {
-    const char* a = path;
-    const char* b = e->path;
-    if (e->isPrefix) {
-        size_t n = CodePointCount(e->path);
-        for (size_t i = 0; i < n; ++i) {
-            if (!*a) return false;
-            if (NextCodePoint(a) != NextCodePoint(b)) return false;
-        }
-        return true;
-    }
-    while (*a && *b) {
-        uint32_t ca = NextCodePoint(a), cb = NextCodePoint(b);
-        if (ca != cb && towlower(wint_t(ca)) != towlower(wint_t(cb))) return false;
-    }
-    return !*a && !*b;
+    if (e->isPrefix) return utf8_compare_n(path, e->path, utf8_length(e->path)) == 0;
+    return utf8_compare_nocase(path, e->path) == 0;
 }
 
 bool FileWhitelist_Match(const FileWhitelistEntry* list, const char* path)

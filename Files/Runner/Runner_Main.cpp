@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
@@ -20,6 +21,8 @@
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/IO/IO_Input.h"
@@ -40,6 +43,7 @@
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Steam/Steam_Main.h"
+#include "Files/Support/DS_Values.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -50,13 +54,12 @@ char* CommandLineText = nullptr;
 bool g_RunAnotherGame = false;
 
 // ---------------------------------------------------------------------------
-// Stand-ins until the areas that own them land.  Each is called at its place
+// Stand-in until the areas that own them land: each is called at its place
 // in the order below; when the area exists, its real function replaces the
 // call here and the stand-in goes.
 namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
 void StandIn_InitGameFunctions() {}         // Files/Function (instances, motion, collisions)
-void StandIn_InitMathFunctions() {}         // Files/Function/Function_Maths
 void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitFileFunctions() {}         // Files/Function (files, INI)
@@ -64,12 +67,11 @@ void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitInteractionFunctions() {}  // keyboard, mouse and dialog built-ins
 void StandIn_Init3DFunctions() {}           // Files/Graphics (3D)
 void StandIn_InitParticleFunctions() {}     // Files/Particle
-void StandIn_InitMiscFunctions() {}         // Files/Function (misc, dates)
-void StandIn_InitDSFunctions() {}           // Files/Support (ds containers)
+// Files/Function (misc): until the group exists, its date built-ins alone.
+void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitSoundFunctions() {}        // Files/Sound
 void StandIn_InitPhysicsFunctions() {}      // Files/Physics
 void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
-void StandIn_InitBufferFunctions() {}       // Files/Buffer
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitNetworkFunctions() {}      // Files/Networking
 void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
@@ -89,7 +91,6 @@ void StandIn_Object_FreeEventLists() {}             // Files/Object
 void StandIn_Object_FreeAll() {}                    // Files/Object
 void StandIn_Event_Cleanup() {}                     // Files/Object
 void StandIn_File_CloseAll() {}                     // Files/Function (file built-ins)
-void StandIn_DsGrid_SelectAccessors(bool) {}        // Files/Support (ds_grid)
 void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
 }  // namespace
 
@@ -299,7 +300,7 @@ void InitQVLFunctions()
     Log("Game..");
     StandIn_InitGameFunctions();
     Log("Math..");
-    StandIn_InitMathFunctions();
+    InitMathFunctions();
     Log("Graphic..");
     StandIn_InitGraphicFunctions();
     Log("Action..");
@@ -317,7 +318,7 @@ void InitQVLFunctions()
     Log("Misc..");
     StandIn_InitMiscFunctions();
     Log("DS..");
-    StandIn_InitDSFunctions();
+    InitDSFunctions();
     Log("Sound..");
     StandIn_InitSoundFunctions();
     Log("Physics..");
@@ -325,7 +326,7 @@ void InitQVLFunctions()
     Log("Gamepad..");
     StandIn_InitGamepadFunctions();
     Log("Buffers..");
-    StandIn_InitBufferFunctions();
+    InitBufferFunctions();
     StandIn_InitVertexFunctions();
     Log("Networking..");
     StandIn_InitNetworkFunctions();
@@ -459,7 +460,7 @@ bool Runner_Restart()
 void Runner_SetReleaseMode(bool releaseMode)
 {
     g_releaseMode = releaseMode;
-    StandIn_DsGrid_SelectAccessors(!releaseMode);
+    DsGrid_SelectAccessors(!releaseMode);
     StandIn_VertexBuffer_SelectWriters(!releaseMode);
 }
 
