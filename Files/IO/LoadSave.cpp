@@ -176,8 +176,11 @@ void LoadSave_MapToBundle(char* out, size_t outSize, const char* name)
         size_t after = cwd.size();
         if (after < abs.size() && abs[after] == '/') ++after;
         if (StartsWith(game, cwd)) {
+            // Mended: only the bundle's own files are stored lower-case; the
+            // folders above the game directory keep their case (here they may
+            // lie below the current directory).
             result = abs;
-            LowerFrom(result, after);
+            LowerFrom(result, StartsWith(abs, game) && game.size() > after ? game.size() : after);
         } else {
             result = game + abs.substr(after);
             LowerFrom(result, game.size());

@@ -5,7 +5,7 @@
 // The file is generated once into a temporary folder: 20000 code entries of
 // 1 KB bytecode (old layout, so every instruction is renumbered), 2000
 // variables and 200 functions whose chains cover every operand, 100000
-// strings, and one 24 MB texture.  A compiled game of 20000 entries is linked
+// strings, and one 27 MB texture.  A compiled game of 20000 entries is linked
 // so that the code table check passes.
 
 #include <benchmark/benchmark.h>
@@ -101,7 +101,7 @@ struct BigFile {
                     game.functions[ref % kFunctions].refs.push_back(r);
             }
         for (int s = 0; s < 100000; ++s) game.strings.push_back("string number " + std::to_string(s));
-        game.textures.push_back({0, gdw::Bytes(24u << 20, 0x5A)});
+        game.textures.push_back({0, gdw::Bytes(27u << 20, 0x5A)});
         gdw::Bytes bytes = gdw::WriteBytes(game);
         size = bytes.size();
         FILE* f = fopen(path.c_str(), "wb");
