@@ -7,5 +7,6 @@ bool g_LaunchedByGame = false;
 bool g_SteamMode = false;
 bool g_NewTextMode = false;
 bool g_ObjectMode = false;
+bool g_RTreeMode = false;
 
 void Runner_Exit() {}

@@ -22,3 +22,6 @@ extern bool g_SteamMode;
 extern bool g_NewTextMode;
 // The script object model is switched on (bit 15 of the header's options).
 extern bool g_ObjectMode;
+// The instance R-tree option of the game's options: the R-tree is kept, and
+// bounding boxes truncate instead of rounding.
+extern bool g_RTreeMode;
