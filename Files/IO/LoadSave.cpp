@@ -1,6 +1,7 @@
 #include "Files/IO/LoadSave.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
@@ -84,4 +85,18 @@ void* LoadSave_ReadBundleFile(const char* name, int* length)
     if (!name) return nullptr;
     if (IsFile(name)) return ReadWholeFile(name, length);
     return ReadWholeFile(Join(g_bundleDir, name), length);
+}
+
+// Stand-in until the save-area file access is built.
+bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int length)
+{
+    if (!name || !name[0] || length < 0 || (length > 0 && !bytes)) return false;
+    std::string path = Join(g_saveDir, name);
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0775);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = length == 0 || fwrite(bytes, 1, size_t(length), f) == size_t(length);
+    if (fclose(f) != 0) ok = false;
+    return ok;
 }

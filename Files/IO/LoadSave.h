@@ -15,3 +15,8 @@ bool LoadSave_BundleFileExists(const char* name);
 // bundle copy.
 void* LoadSave_ReadSaveFile(const char* name, int* length);
 void* LoadSave_ReadBundleFile(const char* name, int* length);
+
+// Stand-in until the save-area file access is built: writes exactly `length`
+// bytes as the whole file at the name's save-area path, creating the missing
+// folders first; true on success.
+bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int length);

@@ -15,7 +15,13 @@ void WriteChunk_FUNC(ChunkContext& ctx)
     if (newLayout) ctx.U32(static_cast<std::uint32_t>(g.functions.size()));
     for (std::size_t i = 0; i < g.functions.size(); ++i) {
         const FunctionRecord& f = g.functions[i];
-        const std::string owner = "function " + f.name.value_or("#" + std::to_string(i));
+        std::string owner = "function ";
+        if (f.name) {
+            owner += *f.name;
+        } else {
+            owner += '#';
+            owner += std::to_string(i);
+        }
         ctx.Symbol("FUNC[" + std::to_string(i) + "]");
         ctx.Str(f.name);
         ctx.Occurrences(f.refs, f.occurrences, f.firstOccurrence, owner);

@@ -28,7 +28,13 @@ void WriteChunk_VARI(ChunkContext& ctx)
     }
     for (std::size_t i = 0; i < g.variables.size(); ++i) {
         const VariableRecord& v = g.variables[i];
-        const std::string owner = "variable " + v.name.value_or("#" + std::to_string(i));
+        std::string owner = "variable ";
+        if (v.name) {
+            owner += *v.name;
+        } else {
+            owner += '#';
+            owner += std::to_string(i);
+        }
         ctx.Symbol("VARI[" + std::to_string(i) + "]");
         ctx.Str(v.name);
         if (newLayout) {
