@@ -377,7 +377,8 @@ bool CInstance::Deserialise(IBuffer* b, bool addToObjectLists)
         // at least its kind word.
         int64_t left = int64_t(b->m_Size) - b->m_Position;
         if (stored < 0 || int64_t(stored) * 4 > left) return false;
-        if (stored != slot_count) gMainConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
+        if (stored != slot_count)
+            gMainConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
         for (int32_t i = 0; i < stored; ++i) {
             RValue scratch = RValue_MakeUndefined();
             if (!RValue_Deserialise(&scratch, b)) return false;

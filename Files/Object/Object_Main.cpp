@@ -141,6 +141,16 @@ bool Object_Delete(int32_t index)
         Object_ForEach([t](CObjectType* other) {
             if (other->m_pParent == t) other->m_pParent = nullptr;
         });
+        // Mended: instances of the deleted type kept a pointer to the freed
+        // record; they are left without a type instead, as an instance of an
+        // index that names no type is.
+        for (InstanceIdNode* head : InstanceIdMap.m_buckets)
+            for (InstanceIdNode* n = head; n; n = n->next) {
+                CInstance* inst = n->instance;
+                if (inst->i_listed_object == t) t->RemoveInstance(inst);
+                if (inst->i_object == t) inst->i_object = nullptr;
+                if (inst->i_previous_object == t) inst->i_previous_object = nullptr;
+            }
         delete t;
     }
     return true;

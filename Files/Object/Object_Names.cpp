@@ -179,7 +179,10 @@ const char* ObjectNameOrNull(int index)
 }
 
 // The other-event name of a subtype: asynchronous above 59.
-const char* OtherOrAsync(int subtype) { return subtype > 59 ? Event_GetAsyncName(subtype) : Event_GetOtherName(subtype); }
+const char* OtherOrAsync(int subtype)
+{
+    return subtype > 59 ? Event_GetAsyncName(subtype) : Event_GetOtherName(subtype);
+}
 }  // namespace
 
 const char* Event_GetDescription(int type, int number)

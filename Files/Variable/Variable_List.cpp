@@ -10,6 +10,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Array.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Support/DS_Values.h"
 #include "Platform/MemoryManager.h"
 
 bool g_UnsetVariableOption = false;
@@ -61,31 +62,6 @@ RVariable* NewById(int32_t id, int32_t hash)
     r->m_value = RValue_MakeReal(0.0);
     r->m_hash = hash;
     return r;
-}
-
-// Key equality of FindByValue: numbers within the data-structure epsilon,
-// strings by text, anything else by kind and payload.  (The data structures'
-// own value comparison takes this place once they are built.)
-constexpr double kKeyEpsilon = 1e-7;
-
-bool IsNumber(uint32_t k) { return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL; }
-
-bool KeysEqual(const RValue* a, const RValue* b)
-{
-    uint32_t ka = a->kind & KIND_MASK, kb = b->kind & KIND_MASK;
-    if (IsNumber(ka) && IsNumber(kb)) {
-        double x = RValue_ToReal(a), y = RValue_ToReal(b);
-        return std::fabs(x - y) <= kKeyEpsilon;
-    }
-    if (ka != kb) return false;
-    if (ka == VALUE_STRING) {
-        const char* x = a->pRefString ? a->pRefString->m_pString : nullptr;
-        const char* y = b->pRefString ? b->pRefString->m_pString : nullptr;
-        if (!x || !y) return x == y;
-        return strcmp(x, y) == 0;
-    }
-    if (ka == VALUE_UNDEFINED || ka == VALUE_NULL || ka == VALUE_UNSET) return true;
-    return a->v64 == b->v64;
 }
 
 const char* InstanceName(int32_t id) { return Code_Variable_GetName(nullptr, VARIABLE_SCOPE_SELF, id); }
@@ -178,7 +154,7 @@ RVariable* CVariableList::FindByValue(const RValue* key) const
 {
     int32_t hash = RValue_HashKey(key);
     for (RVariable* r = m_buckets[hash & (kBucketCount - 1)]; r; r = r->m_pNext)
-        if (r->m_hash == hash && KeysEqual(&r->m_key, key)) return r;
+        if (r->m_hash == hash && CompareValues(&r->m_key, key, DsPrecision) == 0) return r;
     return nullptr;
 }
 

@@ -417,3 +417,43 @@ TEST_F(GlobalSave, AZeroMarkCountFreesTheMarks)
 }
 
 }  // namespace
+
+namespace {
+
+// The global scope chain of the script object model: the first object that
+// holds a variable answers; a new variable goes to the first object.
+TEST_F(VariableAccess, ScopeChainLookups)
+{
+    g_ObjectMode = true;
+    QKObjectBase* inner = QKObjectBase::Alloc(0, int32_t(VALUE_UNSET), false);
+    QKObjectBase* outer = QKObjectBase::Alloc(8, int32_t(VALUE_UNSET), false);
+    QKObjectBase* chain[2] = {inner, outer};
+    Variable_Scope_SetChain(chain, 2);
+    RValue v = Real(5);
+    RValue_SetReal(outer->GetVarRef(3), 1);
+    outer->GetVarRef(3)->flags = 7;
+
+    ASSERT_TRUE(Variable_Scope_SetValue(100003, ARRAY_INDEX_NONE, &v));
+    EXPECT_DOUBLE_EQ(outer->GetVarRef(3)->val, 5) << "the holder is written";
+    EXPECT_EQ(inner->variables->Count(), 0);
+    RValue out = RValue_MakeUndefined();
+    ASSERT_TRUE(Variable_Scope_GetValue(100003, ARRAY_INDEX_NONE, &out));
+    EXPECT_DOUBLE_EQ(out.val, 5);
+
+    ASSERT_TRUE(Variable_Scope_SetValue(100004, ARRAY_INDEX_NONE, &v));
+    EXPECT_TRUE(inner->variables->Contains(100004)) << "a new variable goes to the first object";
+
+    outer->GetVarRef(3)->flags = 5;  // not configurable
+    EXPECT_FALSE(Variable_Scope_Delete(100003, ARRAY_INDEX_NONE));
+    outer->GetVarRef(3)->flags = 7;
+    EXPECT_TRUE(Variable_Scope_Delete(100003, ARRAY_INDEX_NONE));
+    EXPECT_EQ(RValue_Kind(*outer->GetVarRef(3)), VALUE_UNSET);
+    EXPECT_TRUE(Variable_Scope_Delete(100099, ARRAY_INDEX_NONE)) << "nothing to delete";
+
+    Variable_Scope_SetChain(nullptr, 0);
+    QKObjectBase::Free(inner);
+    QKObjectBase::Free(outer);
+    QKObjectBase::FreePool();
+}
+
+}  // namespace
