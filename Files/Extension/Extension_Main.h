@@ -2,8 +2,15 @@
 // Extension packages as the rest of the runner sees them.  Extension
 // functions have the function ids 500000 + their index.
 
+#include "Files/Code/RValue.h"
+
 // The extension function index of the name, or -1.
 int Extension_FindFunction(const char* name);
+
+// Calls extension function `index` (its external-library entry or the
+// forwarding path) with `argc` contiguous argument values into `result`;
+// false when there is no such function.
+bool Extension_Call(int index, int argc, RValue* args, RValue* result);
 
 // Stand-in until extension packages land: the names of the extension
 // functions, in index order (the package loader fills them from the game

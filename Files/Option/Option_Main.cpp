@@ -9,6 +9,7 @@
 #include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Globals.h"
+#include "Files/Variable/Variable_List.h"
 #include "Mac_Runner/Mac_Window.h"
 #include "Platform/MemoryManager.h"
 
@@ -137,6 +138,7 @@ void Options_Reset()
     o.flag112 = 255;
     o.flag116 = true;
     g_ErrorsAbort = false;
+    g_UnsetVariableOption = false;
     g_ShowErrors = true;
     ResizeConstants(0);
     g_majorVersion = g_minorVersion = 0;
@@ -232,6 +234,8 @@ OptionsLoadResult Options_Load(const uint8_t* p, size_t size, const GameDataSpan
         o.flag112 = Truthy(w(56)) ? 1 : 0;
     }
     g_ErrorsAbort = o.errorsAbort;
+    g_UnsetVariableOption = o.unsetVariableError;
+    g_RTreeMode = o.rtreeCollisions;
     SetWindowColour(o.windowColour);
 
     ResizeConstants(int(n));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Files/Code/Code_GameData.h"
+#include "Files/Room/Room_Class.h"
 
 // Resets the room globals (start of the chunk walk).
 void Room_ResetGlobals();
@@ -15,7 +16,6 @@ bool Room_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);
 // are inside the game data).
 void Room_LoadOrder(const uint8_t* indices, uint32_t count);
 // The header's last used instance and tile ids.
-void Room_SetLastInstanceId(int32_t id);
 void Room_SetLastTileId(int32_t id);
 void Room_Prepare();
 // Frees every room (end of run).

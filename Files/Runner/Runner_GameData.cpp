@@ -16,6 +16,8 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Javascript/JS_Main.h"
 #include "Files/Language/Language_Main.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -28,6 +30,7 @@
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/TimeLine/TimeLine_Main.h"
+#include "Files/Variable/Variable_Access.h"
 #include "Mac_Runner/Mac_Dialogs.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
@@ -36,18 +39,6 @@ GameHeaderInfo g_GameHeader;
 uint8_t* g_pGameData = nullptr;
 size_t g_GameDataSize = 0;
 
-// ---------------------------------------------------------------------------
-// Stand-in until the object types land (Files/Object): the calls of the
-// loader into the object table.  When Object_InitTable, Object_LoadAll and
-// Object_Prepare exist, these lines go and the table below calls them.
-namespace {
-void StandIn_Object_InitTable() {}
-bool StandIn_Object_LoadAll(const uint8_t*, size_t, const GameDataSpan&) { return true; }
-bool StandIn_Object_Prepare() { return true; }
-// Stand-in until the global-variables object lands (Files/Variable): the
-// object with max(link word 2, link word 3) slots made before the walk.
-void StandIn_CreateGlobalObject(int /*slots*/) {}
-}  // namespace
 
 namespace {
 bool g_imageOwned = false;
@@ -155,6 +146,7 @@ bool FirstPassHeader(const uint8_t* p, size_t size, const GameDataSpan& data)
     g.header = p;
     g.flags = p[0];
     HeaderVersion = h.version;
+    g_ObjectFormatVersion = h.version;
     if (!HeaderText(data, GameData_ReadU32(p + 8), &g.configName, "configuration name")) return false;
     if (h.version > 7 && !HeaderText(data, GameData_ReadU32(p + 40), &g.projectName, "project name")) return false;
     g.gameId = GameData_ReadI32(p + 20);
@@ -207,8 +199,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {"SHDR", [](uint8_t* p, size_t n, const GameDataSpan& d) { return Shader_LoadAll(p, n, d); }},
     {"FONT", [](uint8_t* p, size_t n, const GameDataSpan& d) { return Font_Load(p, n, d); }},
     {"TMLN", [](uint8_t* p, size_t n, const GameDataSpan& d) { return TimeLine_Load(p, n, d); }},
-    // Stand-in until the object types land: see StandIn_Object_LoadAll.
-    {"OBJT", [](uint8_t* p, size_t n, const GameDataSpan& d) { return StandIn_Object_LoadAll(p, n, d); }},
+    {"OBJT", [](uint8_t* p, size_t n, const GameDataSpan& d) { return Object_LoadAll(p, n, d); }},
     {"ROOM", [](uint8_t* p, size_t n, const GameDataSpan& d) { return Room_Load(p, n, d); }},
     {"TPAG",
      [](uint8_t* p, size_t n, const GameDataSpan& d) {
@@ -491,6 +482,7 @@ bool GameHeader_Load(const uint8_t* p, size_t size, const GameDataSpan& data)
     GameHeaderInfo& g = g_GameHeader;
     g.header = p;
     HeaderVersion = h.version;
+    g_ObjectFormatVersion = h.version;
     g.gameId = GameData_ReadI32(p + 20);
     for (int i = 0; i < 4; ++i) g.idWords[i] = GameData_ReadU32(p + 24 + 4 * i);
     Room_SetLastInstanceId(GameData_ReadI32(p + 12));
@@ -526,7 +518,7 @@ bool GameData_ProcessChunks(uint8_t* data, size_t size)
     Script_Clear();
     Font_Init();
     TimeLine_ResetTable();
-    StandIn_Object_InitTable();
+    Object_InitTable();
     Room_ResetGlobals();
     Options_Reset();
     Language_Free();
@@ -541,7 +533,8 @@ bool GameData_ProcessChunks(uint8_t* data, size_t size)
         const LinkDescriptor* link = Code_Link_Get();
         int globals = link && link->globalSlotCount >= 1 ? int(link->globalSlotCount) : 0;
         int instances = link && link->instanceSlotCount >= 1 ? int(link->instanceSlotCount) : 0;
-        StandIn_CreateGlobalObject(globals > instances ? globals : instances);
+        Variable_Global_Init();
+        Variable_Global_SetSlotCounts(globals, instances);
         g_globalObjectMade = true;
     }
 
@@ -664,7 +657,7 @@ bool PrepareGame()
     gMainConsole->Output("TimeLine_Prepare() \n");
     if (!Step(TimeLine_Prepare(), "Failed to compile the actions in the time lines.")) return false;
     gMainConsole->Output("Object_Prepare() \n");
-    if (!Step(StandIn_Object_Prepare(), "Failed to compile the actions in the objects.")) return false;
+    if (!Step(Object_Prepare(), "Failed to compile the actions in the objects.")) return false;
     gMainConsole->Output("Room_Prepare() \n");
     Room_Prepare();
     gMainConsole->Output("Sound_Prepare() \n");
@@ -691,6 +684,11 @@ void GameData_Free()
     g_tpag = nullptr;
     g_tpagSize = 0;
     g_textureIds.clear();
+    if (g_globalObjectMade) {
+        Variable_Global_Free();
+        QKObjectBase::FreePool();
+        ObjectTable_Free();
+    }
     g_globalObjectMade = false;
     CodeTables_Begin(GameDataSpan{nullptr, 0}, nullptr, 0);
     g_GameHeader = GameHeaderInfo{};

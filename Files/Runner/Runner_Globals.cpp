@@ -9,6 +9,7 @@ bool g_LaunchedByGame = false;
 bool g_SteamMode = false;
 bool g_NewTextMode = false;
 bool g_ObjectMode = false;
+bool g_RTreeMode = false;
 
 bool g_DebugMode = false;
 bool g_TraceMode = false;

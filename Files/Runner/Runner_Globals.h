@@ -108,3 +108,6 @@ extern bool NewCodeFormat;
 extern int g_WindowWidth;
 extern int g_WindowHeight;
 extern uint32_t OptionFlags;
+// The instance R-tree option of the game's options: the R-tree is kept, and
+// bounding boxes truncate instead of rounding.
+extern bool g_RTreeMode;

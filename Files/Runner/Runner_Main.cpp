@@ -29,6 +29,9 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Networking/Network_Main.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Event.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Path/Path_Main.h"
@@ -46,6 +49,7 @@
 #include "Files/Support/DS_Values.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/TimeLine/TimeLine_Main.h"
+#include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
@@ -84,11 +88,7 @@ void StandIn_InitLayerFunctions() {}        // Files/Room (layers)
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
 void StandIn_VM_Init() {}                           // Files/Code (bytecode engine)
-void StandIn_Variable_Global_ResetSetFlags() {}     // Files/Variable
 void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
-void StandIn_Instance_FreeAll() {}                  // Files/Object
-void StandIn_Object_FreeEventLists() {}             // Files/Object
-void StandIn_Object_FreeAll() {}                    // Files/Object
 void StandIn_Event_Cleanup() {}                     // Files/Object
 void StandIn_File_CloseAll() {}                     // Files/Function (file built-ins)
 void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
@@ -137,10 +137,13 @@ void Runner_FreeAll()
     Code_Variable_Free();
     Motion_Grid_FreeAll();
     Room_FreeAll();
-    StandIn_Instance_FreeAll();
+    Instance_FreeAll();
     PersistentCarry_Free();
-    StandIn_Object_FreeEventLists();
-    StandIn_Object_FreeAll();
+    Object_FreeEventLists();
+    Object_FreeAll();
+    PendingObjectChanges.Free();
+    PendingDepthChanges.Free();
+    PendingActivations.Free();
     EmptyHook();
     Particle_FreeAll();
     Sprite_EndStub();
@@ -415,7 +418,7 @@ static bool Phase2()
         if (GameData_LoadWasDamaged() || CodeTables_LinkFailed()) Runner_FailLoad();
         return false;
     }
-    StandIn_Variable_Global_ResetSetFlags();
+    Variable_Global_ResetSetFlags();
     Log("PrepareGame()\n");
     if (!PrepareGame()) return false;
     Log("Run_Start\n");
