@@ -11,6 +11,10 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Language/Language_Main.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Files/Variable/Variable_List.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_CommandLine.h"
@@ -313,6 +317,50 @@ TEST_F(GameData, NoOptionsIniIsLogged)
     ASSERT_TRUE(RunnerLoadGame());
     EXPECT_NE(capture.Text().find("!!!!No INI File " + area.bundle + "/options.ini\n"), std::string::npos);
     EXPECT_EQ(Options_GetDisplayName(), nullptr);
+}
+
+}  // namespace
+
+// The walk hands objects and the game's options to their owners: object
+// types with their parents, and the switches that the variable lookup and the
+// collision queries read.
+namespace {
+
+TEST_F(GameData, ObjectsAndOptionSwitchesReachTheirOwners)
+{
+    gdw::Game game = RunnerTest::TestGameModel();
+    game.AddObject(gdw::Object("obj_base"));
+    gdw::Object child("obj_child");
+    child.parent = 0;
+    child.solid = true;
+    game.AddObject(child);
+    game.options.rtreeCollisions = true;
+    game.options.unsetVariableError = true;
+    game.options.errorsAbort = true;
+
+    ConsoleCapture console;
+    RunnerTest::LoadResult r = RunnerTest::Load(gdw::WriteBytes(game));
+    ASSERT_TRUE(r.firstPass);
+    ASSERT_TRUE(r.fullPass) << console.Text();
+    ASSERT_TRUE(Object_Exists(0));
+    ASSERT_TRUE(Object_Exists(1));
+    EXPECT_FALSE(Object_Exists(2));
+    EXPECT_STREQ(Object_GetName(1), "obj_child");
+    EXPECT_EQ(Object_Get(1)->m_pParent, Object_Get(0));
+    EXPECT_TRUE(g_RTreeMode);
+    EXPECT_TRUE(g_UnsetVariableOption);
+    EXPECT_TRUE(g_ErrorsAbort);
+    ASSERT_NE(g_pGlobal, nullptr) << "the global-variables object is made before the walk";
+
+    // A later game without those options switches them off again.
+    RunnerTest::Unload();
+    gdw::Game plain = RunnerTest::TestGameModel();
+    r = RunnerTest::Load(gdw::WriteBytes(plain));
+    ASSERT_TRUE(r.fullPass) << console.Text();
+    EXPECT_FALSE(g_RTreeMode);
+    EXPECT_FALSE(g_UnsetVariableOption);
+    EXPECT_FALSE(g_ErrorsAbort);
+    EXPECT_FALSE(Object_Exists(0));
 }
 
 }  // namespace
