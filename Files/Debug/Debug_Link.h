@@ -11,3 +11,5 @@ void Debug_StopPollThread();
 // The error box text offered to the debugger while the box is shown.
 void Debug_SetPendingError(const char* text);
 void Debug_ClearPendingError();
+// A start-up step that does nothing.
+void Debug_InitRemoteInterface();

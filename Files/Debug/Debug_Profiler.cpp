@@ -12,3 +12,7 @@ CProfiler* g_pProfiler = &g_profiler;
 
 void CProfiler::BeginSample(int, int) {}
 void CProfiler::EndSample() {}
+
+void Profiler_Init(const char*, int) {}
+void Profiler_Finish() {}
+void Profiler_Free() {}

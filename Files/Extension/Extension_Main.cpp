@@ -22,3 +22,9 @@ int Extension_FindFunction(const char* name)
         if (g_functionNames[i] == name) return int(i);
     return -1;
 }
+
+bool Extension_Load(const uint8_t*, size_t, const GameDataSpan&) { return true; }
+bool Extension_Prepare() { return true; }
+// Stand-in until extension packages land: no extension function can be
+// called; the result is left as the caller made it.
+bool Extension_Call(int, int, RValue*, RValue*) { return false; }
