@@ -30,7 +30,10 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Event.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Support/Support_Various.h"
@@ -207,6 +210,191 @@ bool SV_Health(CInstance*, int32_t, RValue* value)
     if (old > 0.0 && g_Health <= 0.0) PerformEventForAll(EVENT_OTHER, 9);  // no more health
     return true;
 }
+
+// --- Rooms and game state ------------------------------------------------------------------
+//
+// The room variables read and write the current room; with no room running
+// they read 0 (the caption the empty text) and their setters refuse.
+
+bool GV_Room(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, Current_Room); }
+bool SV_Room(CInstance*, int32_t, RValue* value)
+{
+    // Any kind is converted to a number, not only a real payload.
+    Command_RoomGoto(Real_RoundInt32(RValue_ToReal(value)));
+    return true;
+}
+
+bool GV_RoomFirst(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, Room_First()); }
+bool GV_RoomLast(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, Room_Last()); }
+
+bool GV_InstanceCount(CInstance*, int32_t, RValue* out)
+{
+    return BuiltinResult_Real(out, Run_Room ? Run_Room->m_Active.count : 0);
+}
+
+bool GV_InstanceId(CInstance*, int32_t index, RValue* out)
+{
+    double id = -4.0;  // noone
+    if (Run_Room && index >= 0 && index < Run_Room->m_Active.count) {
+        CInstance* inst = Run_Room->m_Active.first;
+        for (int32_t i = 0; i < index && inst; ++i) inst = inst->i_active_next;
+        if (inst) id = inst->i_id;
+    }
+    return BuiltinResult_Real(out, id);
+}
+
+#define ROOM_INT(Fn, field)                                                                           \
+    bool GV_##Fn(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, Run_Room ? double(Run_Room->field) : 0.0); } \
+    bool SV_##Fn(CInstance*, int32_t, RValue* value)                                                  \
+    {                                                                                                 \
+        if (!Run_Room) return false;                                                                  \
+        Run_Room->field = BuiltinValue_Int(value);                                                    \
+        return true;                                                                                  \
+    }
+#define ROOM_FLAG(Fn, field)                                                                          \
+    bool GV_##Fn(CInstance*, int32_t, RValue* out) { return BuiltinResult_Bool(out, Run_Room && Run_Room->field); } \
+    bool SV_##Fn(CInstance*, int32_t, RValue* value)                                                  \
+    {                                                                                                 \
+        if (!Run_Room) return false;                                                                  \
+        Run_Room->field = BuiltinValue_PositiveFlag(value);                                           \
+        return true;                                                                                  \
+    }
+ROOM_INT(RoomWidth, m_width)
+ROOM_INT(RoomHeight, m_height)
+ROOM_FLAG(RoomPersistent, m_persistent)
+
+bool GV_RoomCaption(CInstance*, int32_t, RValue* out)
+{
+    return StringResult(out, Run_Room ? Run_Room->m_pCaption : nullptr);
+}
+bool SV_RoomCaption(CInstance*, int32_t, RValue* value)
+{
+    if (!Run_Room) return false;
+    MEM_FREE(Run_Room->m_pCaption);
+    Run_Room->m_pCaption = nullptr;
+    if (RValue_Kind(*value) == VALUE_STRING && value->pRefString && value->pRefString->m_pString)
+        Run_Room->m_pCaption = String_Duplicate(value->pRefString->m_pString);
+    return true;
+}
+
+bool GV_RoomSpeed(CInstance*, int32_t, RValue* out)
+{
+    if (g_FrameTiming) return BuiltinResult_Real(out, GameTimer_GetFPS(&g_FrameTimer));
+    return BuiltinResult_Real(out, Run_Room ? Run_Room->m_speed : 0);
+}
+bool SV_RoomSpeed(CInstance*, int32_t, RValue* value)
+{
+    // The speed is checked and stored with one rounding, truncation toward
+    // zero: rounding the check to nearest while storing the truncation would
+    // let 0.6 through and store a speed of 0.
+    double speed = RValue_ToReal(value);
+    if (Real_TruncInt32(speed) <= 0) {
+        Error_Report("Trying to set the room speed to a value <= 0.", false);
+        return false;
+    }
+    if (g_FrameTiming) {
+        g_FrameTimer.rate = speed;
+        return true;
+    }
+    if (!Run_Room) return false;
+    Run_Room->m_speed = Real_TruncInt32(speed);
+    return true;
+}
+
+// --- Legacy backgrounds and views ----------------------------------------------------------
+
+namespace {
+// The background or view an array index selects: 0..7 (taken as unsigned)
+// itself, any other index (the absent one included) number 0.
+inline int RoomSlot(int32_t index) { return uint32_t(index) < 8u ? index : 0; }
+inline CRoomBackground* Background(int32_t index) { return Run_Room ? Run_Room->m_pBackgrounds[RoomSlot(index)] : nullptr; }
+inline CView* View(int32_t index) { return Run_Room ? Run_Room->m_pViews[RoomSlot(index)] : nullptr; }
+}  // namespace
+
+bool GV_BackgroundColour(CInstance*, int32_t, RValue* out)
+{
+    return BuiltinResult_Real(out, Run_Room ? double(Run_Room->m_colour) : 0.0);  // unsigned 32-bit
+}
+bool SV_BackgroundColour(CInstance*, int32_t, RValue* value)
+{
+    if (!Run_Room) return false;
+    Run_Room->m_colour = uint32_t(BuiltinValue_Int(value));
+    return true;
+}
+ROOM_FLAG(BackgroundShowColour, m_showColour)
+
+// One field of background or view n.
+#define SLOT_GET(Fn, Slot, Type, field)                                                               \
+    bool GV_##Fn(CInstance*, int32_t index, RValue* out)                                              \
+    {                                                                                                 \
+        Type* s = Slot(index);                                                                        \
+        return BuiltinResult_Real(out, s ? double(s->field) : 0.0);                                  \
+    }
+#define SLOT_FIELD(Fn, Slot, Type, field, convert)                                                    \
+    SLOT_GET(Fn, Slot, Type, field)                                                                   \
+    bool SV_##Fn(CInstance*, int32_t index, RValue* value)                                            \
+    {                                                                                                 \
+        Type* s = Slot(index);                                                                        \
+        if (!s) return false;                                                                         \
+        s->field = convert(value);                                                                    \
+        return true;                                                                                  \
+    }
+#define BG_FLAG(Fn, field) SLOT_FIELD(Fn, Background, CRoomBackground, field, BuiltinValue_PositiveFlag)
+#define BG_INT(Fn, field) SLOT_FIELD(Fn, Background, CRoomBackground, field, BuiltinValue_Int)
+#define BG_FLOAT(Fn, field) SLOT_FIELD(Fn, Background, CRoomBackground, field, BuiltinValue_Float)
+#define VIEW_FLAG(Fn, field) SLOT_FIELD(Fn, View, CView, field, BuiltinValue_PositiveFlag)
+#define VIEW_INT(Fn, field) SLOT_FIELD(Fn, View, CView, field, BuiltinValue_Int)
+#define VIEW_FLOAT(Fn, field) SLOT_FIELD(Fn, View, CView, field, BuiltinValue_Float)
+
+namespace {
+inline uint32_t BuiltinValue_Colour(const RValue* v) { return uint32_t(BuiltinValue_Int(v)); }
+}  // namespace
+
+BG_FLAG(BackgroundVisible, visible)
+BG_FLAG(BackgroundForeground, foreground)
+BG_INT(BackgroundIndex, index)
+BG_FLOAT(BackgroundX, x)
+BG_FLOAT(BackgroundY, y)
+BG_FLAG(BackgroundHTiled, htiled)
+BG_FLAG(BackgroundVTiled, vtiled)
+BG_FLOAT(BackgroundXScale, xscale)
+BG_FLOAT(BackgroundYScale, yscale)
+BG_FLOAT(BackgroundHSpeed, hspeed)
+BG_FLOAT(BackgroundVSpeed, vspeed)
+SLOT_FIELD(BackgroundBlend, Background, CRoomBackground, blend, BuiltinValue_Colour)  // unsigned 32-bit
+BG_FLOAT(BackgroundAlpha, alpha)
+
+bool GV_BackgroundWidth(CInstance*, int32_t index, RValue* out)
+{
+    CRoomBackground* b = Background(index);
+    return BuiltinResult_Real(out, b && Background_Exists(b->index) ? Background_Get(b->index)->GetWidth() : 0);
+}
+bool GV_BackgroundHeight(CInstance*, int32_t index, RValue* out)
+{
+    CRoomBackground* b = Background(index);
+    return BuiltinResult_Real(out, b && Background_Exists(b->index) ? Background_Get(b->index)->GetHeight() : 0);
+}
+
+ROOM_FLAG(ViewEnabled, m_enableViews)
+bool GV_ViewCurrent(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, g_CurrentViewIndex); }
+
+VIEW_FLAG(ViewVisible, visible)
+VIEW_FLOAT(ViewXView, xview)
+VIEW_FLOAT(ViewYView, yview)
+VIEW_FLOAT(ViewWView, wview)
+VIEW_FLOAT(ViewHView, hview)
+VIEW_INT(ViewXPort, xport)
+VIEW_INT(ViewYPort, yport)
+VIEW_INT(ViewWPort, wport)
+VIEW_INT(ViewHPort, hport)
+VIEW_FLOAT(ViewAngle, angle)
+VIEW_INT(ViewHBorder, hborder)
+VIEW_INT(ViewVBorder, vborder)
+VIEW_INT(ViewHSpeed, hspeed)
+VIEW_INT(ViewVSpeed, vspeed)
+VIEW_INT(ViewObject, index)
+VIEW_INT(ViewSurfaceId, surfaceId)
+VIEW_INT(ViewCamera, cameraId)
 
 // --- Game identity and directories ----------------------------------------------------------
 

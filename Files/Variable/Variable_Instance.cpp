@@ -13,6 +13,7 @@
 
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Layers.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -152,6 +153,7 @@ bool SV_Depth(CInstance* inst, int32_t, RValue* value)
     float depth = BuiltinValue_Float(value);
     if (depth == inst->i_depth) return true;
     inst->i_depth = depth;
+    Layer_MoveInstanceToDepth(Run_Room, inst);
     // The instance moves in the active list when the queue is applied; the
     // queue takes it once however often its depth changes meanwhile.
     PendingDepthChanges.Add(inst);
@@ -325,11 +327,20 @@ PHYSICS_GET(PhyColNormalY, ((void)inst, PhysicsWorld()))
 bool GV_Layer(CInstance* inst, int32_t, RValue* out)
 {
     if (!inst) return false;
-    return BuiltinResult_Real(out, -1.0);
+    double id = -1.0;
+    if (inst->i_onlayer) {
+        // An automatic layer (made for a depth) is no layer the game named.
+        CLayer* layer = Layer_FindById(Run_Room, inst->i_layer);
+        if (layer && !layer->m_dynamic) id = layer->m_id;
+    }
+    return BuiltinResult_Real(out, id);
 }
 bool SV_Layer(CInstance* inst, int32_t, RValue* value)
 {
     if (!inst) return false;
+    Layer_RemoveInstance(Run_Room, inst);
     inst->i_layer = RValue_ToInt32(value);
+    // A value naming no layer leaves the instance on none, holding the value.
+    if (CLayer* layer = Layer_FindById(Run_Room, inst->i_layer)) Layer_AddInstanceElement(Run_Room, layer, inst);
     return true;
 }

@@ -8,9 +8,11 @@
 #include <functional>
 #include <set>
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Base/File_Helpers.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "tests/Files/Code/value_test_support.h"
@@ -24,11 +26,19 @@ protected:
     {
         BuiltinVariablesWorld::SetUp();
         type = AddType("obj_thing");
+        // Three rooms in the table, ordered 2, 0, 1.
+        for (int i = 0; i < 3; ++i) Room_Add();
+        static const uint8_t order[] = {2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+        Room_LoadOrder(order, 3);
     }
     void TearDown() override
     {
         g_GameHeader = GameHeaderInfo{};
         Variable_FreeWorkingDirectory();
+        CRoom* current = room;
+        Room_FreeTable();  // also clears the current room
+        SetCurrentRoom(current, 0);
+        Background_StandIn_Clear();
         BuiltinVariablesWorld::TearDown();
     }
 
@@ -406,7 +416,225 @@ TEST_F(GlobalVariables, EveryVariableHasARowThatShowsItsEffect)
         names[k] = "argument" + std::to_string(k);
         rows.push_back({names[k].c_str(), argumentK(k)});
     }
-    // ROOM ROWS
+    // Background and view variables: number n for an index below 8, else 0.
+    auto bgFloat = [this](const char* name, float CRoomBackground::*field) {
+        return [this, name, field]() {
+            EXPECT_TRUE(SetG(name, 0.1, 3));
+            EXPECT_EQ(room->m_pBackgrounds[3]->*field, 0.1f) << name;
+            EXPECT_EQ(RealG(name, 3), double(0.1f));
+            EXPECT_TRUE(SetG(name, 7, 12));
+            EXPECT_EQ(room->m_pBackgrounds[0]->*field, 7.0f) << "index 12 names background 0";
+        };
+    };
+    auto bgFlag = [this](const char* name, bool CRoomBackground::*field) {
+        return [this, name, field]() {
+            EXPECT_TRUE(SetG(name, 1, 7));
+            EXPECT_TRUE(room->m_pBackgrounds[7]->*field) << name;
+            EXPECT_TRUE(SetG(name, 0.4, 7));
+            EXPECT_FALSE(room->m_pBackgrounds[7]->*field) << "0.4 rounds to 0";
+            EXPECT_TRUE(SetG(name, 1, 8));
+            EXPECT_TRUE(room->m_pBackgrounds[0]->*field) << "index 8 names background 0";
+            EXPECT_EQ(RealG(name, ARRAY_INDEX_NONE), 1) << "no index: background 0";
+        };
+    };
+    auto viewFloat = [this](const char* name, float CView::*field) {
+        return [this, name, field]() {
+            EXPECT_TRUE(SetG(name, 0.1, 7));
+            EXPECT_EQ(room->m_pViews[7]->*field, 0.1f) << name;
+            EXPECT_EQ(RealG(name, 7), double(0.1f));
+            EXPECT_TRUE(SetG(name, -3, 8));
+            EXPECT_EQ(room->m_pViews[0]->*field, -3.0f) << "index 8 names view 0";
+        };
+    };
+    auto viewInt = [this](const char* name, int32_t CView::*field) {
+        return [this, name, field]() {
+            EXPECT_TRUE(SetG(name, 2.5, 1));
+            EXPECT_EQ(room->m_pViews[1]->*field, 2) << name << ": halves round to even";
+            EXPECT_TRUE(SetG(name, "41", -1));
+            EXPECT_EQ(room->m_pViews[0]->*field, 41) << "index -1 names view 0";
+            EXPECT_EQ(RealG(name), 41);
+        };
+    };
+    auto bgColour = [this](const char* name) {
+        return [this, name]() {
+            EXPECT_TRUE(SetG(name, 0xFF8040));
+            EXPECT_EQ(room->m_colour, 0xFF8040u) << name;
+            EXPECT_TRUE(SetG(name, -1));
+            EXPECT_EQ(RealG("background_color"), 4294967295.0) << "unsigned, one colour for both spellings";
+            EXPECT_EQ(RealG("background_colour"), 4294967295.0);
+        };
+    };
+    auto bgShowColour = [this](const char* name) {
+        return [this, name]() {
+            EXPECT_TRUE(SetG(name, 0));
+            EXPECT_FALSE(room->m_showColour) << name;
+            EXPECT_EQ(RealG("background_showcolor"), 0);
+            EXPECT_EQ(RealG("background_showcolour"), 0);
+            EXPECT_TRUE(SetG(name, 0.6));
+            EXPECT_TRUE(room->m_showColour);
+        };
+    };
+    std::vector<Row> roomRows = {
+        {"room",
+         [this] {
+             EXPECT_EQ(RealG("room"), 0);
+             EXPECT_TRUE(SetG("room", 1.6));
+             EXPECT_EQ(New_Room, 2) << "rounded, requested for the end of the step";
+             g_TransitionKind = 3;
+             EXPECT_TRUE(SetG("room", "1"));
+             EXPECT_EQ(New_Room, 1) << "a string is converted";
+             EXPECT_EQ(g_TransitionKind, 0);
+             EXPECT_EQ(Current_Room, 0) << "the room itself changes later";
+             std::string out = Capture([] { SetG("room", 9); });
+             EXPECT_NE(out.find("Unexisting room number: 9"), std::string::npos);
+             EXPECT_EQ(New_Room, -1) << "Capture forgets the -400 the fatal error left";
+         }},
+        {"room_first",
+         [] {
+             EXPECT_EQ(RealG("room_first"), 2);
+             ExpectReadOnly(nullptr, "room_first");
+         }},
+        {"room_last",
+         [] {
+             EXPECT_EQ(RealG("room_last"), 1);
+             ExpectReadOnly(nullptr, "room_last");
+         }},
+        {"instance_count",
+         [this] {
+             int before = room->m_Active.count;
+             Make(type);
+             Make(type);
+             EXPECT_EQ(RealG("instance_count"), before + 2);
+             ExpectReadOnly(nullptr, "instance_count");
+         }},
+        {"instance_id",
+         [this] {
+             CInstance* a = Make(type);
+             CInstance* b = Make(type);
+             int count = room->m_Active.count;
+             EXPECT_EQ(RealG("instance_id", count - 2), a->i_id);
+             EXPECT_EQ(RealG("instance_id", count - 1), b->i_id);
+             EXPECT_EQ(RealG("instance_id", count), -4) << "past the count: noone";
+             EXPECT_EQ(RealG("instance_id", -1), -4);
+             EXPECT_EQ(RealG("instance_id", ARRAY_INDEX_NONE), -4);
+         }},
+        {"room_width",
+         [this] {
+             EXPECT_TRUE(SetG("room_width", 100.5));
+             EXPECT_EQ(room->m_width, 100);
+             EXPECT_EQ(RealG("room_width"), 100);
+         }},
+        {"room_height",
+         [this] {
+             EXPECT_TRUE(SetG("room_height", 101.5));
+             EXPECT_EQ(room->m_height, 102);
+         }},
+        {"room_caption",
+         [this] {
+             EXPECT_TRUE(SetG("room_caption", "Arena"));
+             EXPECT_STREQ(room->m_pCaption, "Arena");
+             EXPECT_EQ(TextG("room_caption"), "Arena");
+             EXPECT_TRUE(SetG("room_caption", 5));
+             EXPECT_EQ(room->m_pCaption, nullptr) << "a value that is not a string keeps no caption";
+             EXPECT_EQ(TextG("room_caption"), "");
+         }},
+        {"room_speed",
+         [this] {
+             EXPECT_TRUE(SetG("room_speed", 59.6));
+             EXPECT_EQ(room->m_speed, 59) << "truncated";
+             EXPECT_EQ(RealG("room_speed"), 59);
+             Capture([] { EXPECT_FALSE(SetG("room_speed", 0.6)); });
+             EXPECT_EQ(room->m_speed, 59);
+         }},
+        {"room_persistent",
+         [this] {
+             EXPECT_TRUE(SetG("room_persistent", 0.6));
+             EXPECT_TRUE(room->m_persistent);
+             EXPECT_EQ(RealG("room_persistent"), 1);
+         }},
+        {"background_color", bgColour("background_color")},
+        {"background_colour", bgColour("background_colour")},
+        {"background_showcolor", bgShowColour("background_showcolor")},
+        {"background_showcolour", bgShowColour("background_showcolour")},
+        {"background_visible", bgFlag("background_visible", &CRoomBackground::visible)},
+        {"background_foreground", bgFlag("background_foreground", &CRoomBackground::foreground)},
+        {"background_index",
+         [this] {
+             EXPECT_TRUE(SetG("background_index", 4.5, 2));
+             EXPECT_EQ(room->m_pBackgrounds[2]->index, 4);
+             EXPECT_EQ(RealG("background_index", 2), 4);
+         }},
+        {"background_x", bgFloat("background_x", &CRoomBackground::x)},
+        {"background_y", bgFloat("background_y", &CRoomBackground::y)},
+        {"background_width",
+         [this] {
+             int32_t bg = Background_StandIn_Add(64, 32);
+             room->m_pBackgrounds[5]->index = bg;
+             EXPECT_EQ(RealG("background_width", 5), 64);
+             room->m_pBackgrounds[5]->index = bg + 1;
+             EXPECT_EQ(RealG("background_width", 5), 0) << "no such background";
+             ExpectReadOnly(nullptr, "background_width");
+         }},
+        {"background_height",
+         [this] {
+             int32_t bg = Background_StandIn_Add(64, 32);
+             room->m_pBackgrounds[0]->index = bg;
+             EXPECT_EQ(RealG("background_height", 30), 32) << "index 30 names background 0";
+         }},
+        {"background_htiled", bgFlag("background_htiled", &CRoomBackground::htiled)},
+        {"background_vtiled", bgFlag("background_vtiled", &CRoomBackground::vtiled)},
+        {"background_xscale", bgFloat("background_xscale", &CRoomBackground::xscale)},
+        {"background_yscale", bgFloat("background_yscale", &CRoomBackground::yscale)},
+        {"background_hspeed", bgFloat("background_hspeed", &CRoomBackground::hspeed)},
+        {"background_vspeed", bgFloat("background_vspeed", &CRoomBackground::vspeed)},
+        {"background_blend",
+         [this] {
+             EXPECT_TRUE(SetG("background_blend", -1, 6));
+             EXPECT_EQ(room->m_pBackgrounds[6]->blend, 0xFFFFFFFFu);
+             EXPECT_EQ(RealG("background_blend", 6), 4294967295.0) << "unsigned";
+         }},
+        {"background_alpha", bgFloat("background_alpha", &CRoomBackground::alpha)},
+        {"view_enabled",
+         [this] {
+             EXPECT_TRUE(SetG("view_enabled", 1));
+             EXPECT_TRUE(room->m_enableViews);
+             EXPECT_TRUE(SetG("view_enabled", -1));
+             EXPECT_FALSE(room->m_enableViews) << "a positive flag";
+         }},
+        {"view_current",
+         [] {
+             EXPECT_EQ(RealG("view_current"), 0) << "outside view drawing";
+             g_CurrentViewIndex = 3;
+             EXPECT_EQ(RealG("view_current"), 3);
+             ExpectReadOnly(nullptr, "view_current");
+         }},
+        {"view_visible",
+         [this] {
+             EXPECT_TRUE(SetG("view_visible", 1, 4));
+             EXPECT_TRUE(room->m_pViews[4]->visible);
+             EXPECT_TRUE(SetG("view_visible", 1, 8));
+             EXPECT_TRUE(room->m_pViews[0]->visible) << "index 8 names view 0";
+             EXPECT_TRUE(SetG("view_visible", 0.4, 4));
+             EXPECT_FALSE(room->m_pViews[4]->visible);
+         }},
+        {"view_xview", viewFloat("view_xview", &CView::xview)},
+        {"view_yview", viewFloat("view_yview", &CView::yview)},
+        {"view_wview", viewFloat("view_wview", &CView::wview)},
+        {"view_hview", viewFloat("view_hview", &CView::hview)},
+        {"view_xport", viewInt("view_xport", &CView::xport)},
+        {"view_yport", viewInt("view_yport", &CView::yport)},
+        {"view_wport", viewInt("view_wport", &CView::wport)},
+        {"view_hport", viewInt("view_hport", &CView::hport)},
+        {"view_angle", viewFloat("view_angle", &CView::angle)},
+        {"view_hborder", viewInt("view_hborder", &CView::hborder)},
+        {"view_vborder", viewInt("view_vborder", &CView::vborder)},
+        {"view_hspeed", viewInt("view_hspeed", &CView::hspeed)},
+        {"view_vspeed", viewInt("view_vspeed", &CView::vspeed)},
+        {"view_object", viewInt("view_object", &CView::index)},
+        {"view_surface_id", viewInt("view_surface_id", &CView::surfaceId)},
+        {"view_camera", viewInt("view_camera", &CView::cameraId)},
+    };
+    rows.insert(rows.end(), roomRows.begin(), roomRows.end());
 
     std::set<std::string> named;
     for (const Row& row : rows) {
@@ -594,4 +822,49 @@ TEST_F(GlobalVariables, KeyboardStringKeepsAtMost1024Characters)
     std::string kept = TextG("keyboard_string");
     EXPECT_EQ(kept.size(), 2048u);
     EXPECT_EQ(kept, long_text.substr(0, 2048));
+}
+
+// The speed is checked and stored with one rounding, truncation toward zero.
+TEST_F(GlobalVariables, RoomSpeedRefusesSpeedsBelowOne)
+{
+    room->m_speed = 30;
+    for (double refused : {0.0, 0.4, 0.6, -1.0, -0.5}) {
+        std::string out = Capture([&] { EXPECT_FALSE(SetG("room_speed", refused)) << refused; });
+        EXPECT_NE(out.find("Trying to set the room speed to a value <= 0."), std::string::npos) << refused;
+        EXPECT_EQ(out.find("FATAL"), std::string::npos) << "not fatal";
+        EXPECT_EQ(room->m_speed, 30) << refused << " changes nothing";
+    }
+    for (auto c : {std::pair{59.6, 59}, std::pair{1.0, 1}, std::pair{1.99, 1}, std::pair{120.0, 120}}) {
+        EXPECT_TRUE(SetG("room_speed", c.first));
+        EXPECT_EQ(room->m_speed, c.second) << c.first;
+        EXPECT_EQ(RealG("room_speed"), c.second);
+    }
+
+    // With the newer frame timing the frame timer's rate is the speed, kept
+    // as given.
+    g_FrameTiming = true;
+    EXPECT_TRUE(SetG("room_speed", 59.6));
+    EXPECT_EQ(g_FrameTimer.rate, 59.6);
+    EXPECT_EQ(RealG("room_speed"), 59.6);
+    EXPECT_EQ(room->m_speed, 120) << "the room's own speed is left alone";
+    Capture([] { EXPECT_FALSE(SetG("room_speed", 0.9)); });
+    EXPECT_EQ(g_FrameTimer.rate, 59.6);
+}
+
+TEST_F(GlobalVariables, WithoutARoomRoomVariablesReadZeroAndRefuseWrites)
+{
+    SetCurrentRoom(nullptr, -1);
+    for (const char* name : {"room_width", "room_speed", "room_persistent", "background_x", "background_visible",
+                             "view_xview", "view_wport", "background_color", "view_enabled", "instance_count"}) {
+        EXPECT_EQ(RealG(name), 0) << name;
+        const BuiltinVariableEntry* e = Variable_BuiltIn_Get(Id(name));
+        if (e->setter) {
+            RValue v = RValue_MakeReal(3);
+            EXPECT_FALSE(e->setter(nullptr, ARRAY_INDEX_NONE, &v)) << name;
+        }
+    }
+    EXPECT_EQ(TextG("room_caption"), "");
+    EXPECT_EQ(RealG("instance_id", 0), -4);
+    EXPECT_EQ(RealG("room"), -1);
+    SetCurrentRoom(room, 0);
 }

@@ -478,3 +478,99 @@ TEST_F(InstanceVariables, PhysicsVariablesNeedABodyAndAWorld)
     }
     inst->i_physics = nullptr;
 }
+
+namespace {
+
+// Layer mode: instances live on layers; automatic layers are made for depths.
+class LayerVariables : public InstanceVariables {
+protected:
+    void SetUp() override
+    {
+        g_LayerMode = true;
+        InstanceVariables::SetUp();
+    }
+    void TearDown() override
+    {
+        InstanceVariables::TearDown();
+        Layer_FreePools();
+        g_LayerMode = false;
+    }
+
+    // A layer the game named, with an id and a depth.
+    CLayer* Named(int32_t id, int32_t depth)
+    {
+        CLayer* l = Layer_PoolTakeLayer();
+        l->m_id = id;
+        l->m_depth = depth;
+        Layer_InsertByDepth(room, l);
+        return l;
+    }
+    int LayerCount() const { return room->m_Layers.m_Count; }
+};
+
+}  // namespace
+
+TEST_F(LayerVariables, LayerReadsOnlyALayerTheGameNamed)
+{
+    ASSERT_TRUE(inst->i_onlayer) << "a new instance goes to the automatic layer of its depth";
+    CLayer* automatic = Layer_FindById(room, inst->i_layer);
+    ASSERT_NE(automatic, nullptr);
+    EXPECT_TRUE(automatic->m_dynamic);
+    int32_t automaticId = automatic->m_id;
+    EXPECT_EQ(Real(inst, "layer"), -1) << "an automatic layer reads as none";
+
+    CLayer* named = Named(500, 40);
+    EXPECT_TRUE(Set(inst, "layer", 500.7));
+    EXPECT_EQ(inst->i_layer, 500);
+    EXPECT_TRUE(inst->i_onlayer);
+    EXPECT_EQ(named->m_elements.m_Count, 1);
+    EXPECT_EQ(Real(inst, "layer"), 500);
+    EXPECT_EQ(Layer_FindById(room, automaticId), nullptr) << "the automatic layer it left, now empty, is gone";
+
+    EXPECT_TRUE(Set(inst, "layer", 777));
+    EXPECT_EQ(named->m_elements.m_Count, 0) << "off the named layer";
+    EXPECT_FALSE(inst->i_onlayer);
+    EXPECT_EQ(inst->i_layer, 777) << "keeps the value that named no layer";
+    EXPECT_EQ(Real(inst, "layer"), -1);
+}
+
+TEST_F(LayerVariables, DepthMovesTheInstanceToTheLayerOfItsNewDepth)
+{
+    CInstance* mate = Make(type);
+    int32_t shared = inst->i_layer;
+    ASSERT_EQ(mate->i_layer, shared) << "both on the automatic layer of depth 0";
+
+    // Sharing a layer: the instance alone moves to the automatic layer of
+    // its new depth.
+    EXPECT_TRUE(Set(inst, "depth", 10.9));
+    CLayer* ten = Layer_FindById(room, inst->i_layer);
+    ASSERT_NE(ten, nullptr);
+    EXPECT_NE(inst->i_layer, shared);
+    EXPECT_EQ(ten->m_depth, 10) << "the truncated depth";
+    EXPECT_TRUE(ten->m_dynamic);
+    EXPECT_EQ(mate->i_layer, shared);
+    EXPECT_TRUE(PendingDepthChanges.Contains(inst));
+
+    // Alone on an automatic layer, moving onto the depth of another: the two
+    // merge into one.
+    EXPECT_TRUE(Set(mate, "depth", 10));
+    EXPECT_EQ(mate->i_layer, inst->i_layer) << "folded into the layer already at depth 10";
+    EXPECT_EQ(ten->m_elements.m_Count, 2);
+    EXPECT_EQ(Layer_FindById(room, shared), nullptr);
+
+    // Alone on a named layer: the whole layer goes to the new depth.
+    CLayer* named = Named(600, 5);
+    CInstance* lone = Make(type);
+    EXPECT_TRUE(Set(lone, "layer", 600));
+    EXPECT_TRUE(Set(lone, "depth", 30));
+    EXPECT_EQ(lone->i_layer, 600);
+    EXPECT_EQ(named->m_depth, 30);
+    EXPECT_EQ(room->m_Layers.m_pLast, named) << "the deepest layer comes last";
+    EXPECT_TRUE(Set(lone, "depth", -50));
+    EXPECT_EQ(named->m_depth, -50);
+    EXPECT_EQ(room->m_Layers.m_pFirst, named) << "and the shallowest first";
+    int count = LayerCount();
+    EXPECT_TRUE(Set(lone, "depth", -50.5));
+    EXPECT_EQ(named->m_depth, -50) << "the same truncated depth moves no layer";
+    EXPECT_EQ(LayerCount(), count);
+}
