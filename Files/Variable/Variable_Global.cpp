@@ -174,9 +174,11 @@ bool GV_SecureMode(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real
 bool GV_TransitionKind(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, g_TransitionKind); }
 bool SV_TransitionKind(CInstance*, int32_t, RValue* value)
 {
-    // Any kind is converted (not only a real payload); room transitions are
-    // not supported, so the kind always falls back to 0 with the notice.
-    g_TransitionKind = BuiltinValue_Int(value);
+    // The value is converted whatever its kind (not only a real payload is
+    // read); room transitions are not supported, so the kind it names always
+    // falls back to 0 with the notice.
+    int32_t requested = BuiltinValue_Int(value);
+    (void)requested;
     gMainConsole->Output(
         "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
     g_TransitionKind = 0;
@@ -243,21 +245,27 @@ bool GV_InstanceId(CInstance*, int32_t index, RValue* out)
     return BuiltinResult_Real(out, id);
 }
 
-#define ROOM_INT(Fn, field)                                                                           \
-    bool GV_##Fn(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, Run_Room ? double(Run_Room->field) : 0.0); } \
-    bool SV_##Fn(CInstance*, int32_t, RValue* value)                                                  \
-    {                                                                                                 \
-        if (!Run_Room) return false;                                                                  \
-        Run_Room->field = BuiltinValue_Int(value);                                                    \
-        return true;                                                                                  \
+#define ROOM_INT(Fn, field)                                                    \
+    bool GV_##Fn(CInstance*, int32_t, RValue* out)                             \
+    {                                                                          \
+        return BuiltinResult_Real(out, Run_Room ? double(Run_Room->field) : 0.0); \
+    }                                                                          \
+    bool SV_##Fn(CInstance*, int32_t, RValue* value)                           \
+    {                                                                          \
+        if (!Run_Room) return false;                                           \
+        Run_Room->field = BuiltinValue_Int(value);                             \
+        return true;                                                           \
     }
-#define ROOM_FLAG(Fn, field)                                                                          \
-    bool GV_##Fn(CInstance*, int32_t, RValue* out) { return BuiltinResult_Bool(out, Run_Room && Run_Room->field); } \
-    bool SV_##Fn(CInstance*, int32_t, RValue* value)                                                  \
-    {                                                                                                 \
-        if (!Run_Room) return false;                                                                  \
-        Run_Room->field = BuiltinValue_PositiveFlag(value);                                           \
-        return true;                                                                                  \
+#define ROOM_FLAG(Fn, field)                                                   \
+    bool GV_##Fn(CInstance*, int32_t, RValue* out)                             \
+    {                                                                          \
+        return BuiltinResult_Bool(out, Run_Room && Run_Room->field);           \
+    }                                                                          \
+    bool SV_##Fn(CInstance*, int32_t, RValue* value)                           \
+    {                                                                          \
+        if (!Run_Room) return false;                                           \
+        Run_Room->field = BuiltinValue_PositiveFlag(value);                    \
+        return true;                                                           \
     }
 ROOM_INT(RoomWidth, m_width)
 ROOM_INT(RoomHeight, m_height)
@@ -307,7 +315,10 @@ namespace {
 // The background or view an array index selects: 0..7 (taken as unsigned)
 // itself, any other index (the absent one included) number 0.
 inline int RoomSlot(int32_t index) { return uint32_t(index) < 8u ? index : 0; }
-inline CRoomBackground* Background(int32_t index) { return Run_Room ? Run_Room->m_pBackgrounds[RoomSlot(index)] : nullptr; }
+inline CRoomBackground* Background(int32_t index)
+{
+    return Run_Room ? Run_Room->m_pBackgrounds[RoomSlot(index)] : nullptr;
+}
 inline CView* View(int32_t index) { return Run_Room ? Run_Room->m_pViews[RoomSlot(index)] : nullptr; }
 }  // namespace
 

@@ -408,7 +408,8 @@ TEST_F(InstanceVariables, EveryVariableHasARowThatShowsItsEffect)
         EXPECT_LT(Variable_BuiltIn_Find(row.name), 84) << "an instance variable";
         row.check(Fresh());
     }
-    for (int id = 0; id < 84; ++id) EXPECT_EQ(named.count(Variable_BuiltIn_GetName(id)), 1u) << Variable_BuiltIn_GetName(id);
+    for (int id = 0; id < 84; ++id)
+        EXPECT_EQ(named.count(Variable_BuiltIn_GetName(id)), 1u) << "no row for " << Variable_BuiltIn_GetName(id);
 }
 
 TEST_F(InstanceVariables, AlarmNumbersOutsideTheTwelveFallBackToAlarmZero)
