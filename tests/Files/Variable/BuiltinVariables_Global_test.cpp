@@ -13,8 +13,10 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Mac_Runner/Mac_Paths.h"
+#include "support/RunnerTestUtil.h"
 #include "tests/Files/Code/value_test_support.h"
 #include "tests/Files/Variable/builtin_variables_test_support.h"
 
@@ -867,4 +869,25 @@ TEST_F(GlobalVariables, WithoutARoomRoomVariablesReadZeroAndRefuseWrites)
     EXPECT_EQ(RealG("instance_id", 0), -4);
     EXPECT_EQ(RealG("room"), -1);
     SetCurrentRoom(room, 0);
+}
+
+// Locating the game data file announces the directory it lies in.
+TEST(WorkingDirectory, LoadingTheGameSetsAndAnnouncesIt)
+{
+    RunnerTest::ResetRunnerState();
+    g_Headless = true;
+    Variable_FreeWorkingDirectory();
+    {
+        RunnerTest::TempArea area;
+        std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(RunnerTest::TestGameModel()));
+        RunnerTest::ConsoleCapture capture;
+        Runner_SetText(&GamePath, path.c_str());
+        ASSERT_TRUE(RunnerLoadGame());
+        std::string rule(73, '#');
+        std::string lines = rule + "\n####!!!!$$$$$$ pwd - " + area.bundle + "/\n" + rule + "\n";
+        EXPECT_NE(capture.Text().find(lines), std::string::npos) << capture.Text();
+        EXPECT_EQ(std::string(Variable_GetWorkingDirectory()), area.bundle + "/");
+    }
+    RunnerTest::Unload();
+    Variable_FreeWorkingDirectory();
 }
