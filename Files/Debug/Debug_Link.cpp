@@ -6,3 +6,4 @@ void Debug_StartPollThread() {}
 void Debug_StopPollThread() {}
 void Debug_SetPendingError(const char*) {}
 void Debug_ClearPendingError() {}
+void Debug_PausedLoop() {}

@@ -12,3 +12,4 @@ CProfiler* g_pProfiler = &g_profiler;
 
 void CProfiler::BeginSample(int, int) {}
 void CProfiler::EndSample() {}
+void CProfiler::SetPaused(bool) {}

@@ -7,6 +7,7 @@
 // Stand-in until extension packages land: a plain list of function names.
 namespace {
 std::vector<std::string> g_functionNames;
+ExtensionCallStandIn g_callHandler = nullptr;
 }
 
 void Extension_StandIn_SetFunctionNames(const char* const* names, int count)
@@ -21,4 +22,11 @@ int Extension_FindFunction(const char* name)
     for (size_t i = 0; i < g_functionNames.size(); ++i)
         if (g_functionNames[i] == name) return int(i);
     return -1;
+}
+
+void Extension_StandIn_SetCallHandler(ExtensionCallStandIn handler) { g_callHandler = handler; }
+
+bool Extension_Call(int index, int argc, RValue* args, RValue* result)
+{
+    return g_callHandler ? g_callHandler(index, argc, args, result) : false;
 }
