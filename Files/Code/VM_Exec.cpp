@@ -96,7 +96,7 @@ uint8_t* StopWith(VMExec* run, uint8_t* sp)
 // frame record; a count from the bytecode that claims more stops the run.
 bool ArgumentsOnStack(VMExec* run, const uint8_t* sp, int argc)
 {
-    if (argc >= 0 && int64_t(argc) * 16 <= run->pFrame - sp) return true;
+    if (argc >= 0 && int64_t(argc) * 16 <= VM_ItemsBase(run) - sp) return true;
     VMError(run, "DoCall :: Execution Engine - %d arguments are not on the stack", argc);
     VM_StopRun(run);
     return false;
@@ -282,8 +282,9 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, YYOb
     if (reinterpret_cast<uint8_t*>(callerArgs) >= run->pStack && reinterpret_cast<uint8_t*>(callerArgs) <= top)
         callerArgsOffset = top - reinterpret_cast<uint8_t*>(callerArgs);
 
-    if (sp - run->pStack < VM_CALL_HEADROOM + int64_t(sizeof(VMFrame))) {
-        uint8_t* grown = VM_EnsureStack(run, sp, VM_CALL_HEADROOM + int64_t(sizeof(VMFrame)));
+    const int64_t frameBytes = int64_t(sizeof(VMFrame)) + VM_FRAME_GUARD;
+    if (sp - run->pStack < VM_CALL_HEADROOM + frameBytes) {
+        uint8_t* grown = VM_EnsureStack(run, sp, VM_CALL_HEADROOM + frameBytes);
         if (!grown) return sp;
         sp = grown;
         top = StackTop(run);
@@ -328,7 +329,7 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, YYOb
     }
     ++run->callDepth;
     if (g_ProfilingEnabled) g_pProfiler->BeginSample(1, code->m_index);
-    return reinterpret_cast<uint8_t*>(frame);
+    return VM_ItemsBase(run);
 }
 
 uint8_t* VM_PopCallFrame(VMExec* run)
@@ -633,7 +634,7 @@ void FinishRun(VMExec* run, uint8_t* sp, RValue* result, bool freeLocals)
     bool abandoned = run->stopped || g_JSPendingThrow.pending;
     if (run->stopped) run->callDepth = run->stoppedDepth;
     while (run->callDepth > 0) sp = VM_PopCallFrame(run);
-    if (result && !abandoned && sp + 16 <= run->pInitialFrame) {
+    if (result && !abandoned && sp + 16 <= run->pInitialFrame - VM_FRAME_GUARD) {
         RValue* top = Value(sp);
         uint32_t kind = top->kind & KIND_MASK;
         if (kind <= VALUE_ITERATOR || kind == VALUE_UNSET) {
@@ -663,6 +664,15 @@ bool HandleThrow(VMExec* run, uint8_t** sp)
     g_JSPendingThrow.pRun = nullptr;
     run->nextInstr = InstructionAt(run, run->pc);
     return true;
+}
+
+// Code that took more from the stack than it pushed: the run stops before the
+// frame record is touched (the guard below it took the damage).
+uint8_t* Underflow(VMExec* run)
+{
+    VMError(run, "Execution Engine - stack underflow at %d", run->curPC);
+    VM_StopRun(run);
+    return VM_ItemsBase(run);
 }
 
 // Whether the debugger's step request stops before the instruction at pc.
@@ -696,7 +706,7 @@ void VM_Loop(VMExec* run, uint8_t* sp, RValue* result)
             if (sp - run->pStack < VM_LOOP_HEADROOM) {
                 sp = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
                 if (!sp) {
-                    sp = run->pInitialFrame;
+                    sp = VM_ItemsBase(run);
                     break;
                 }
             }
@@ -707,6 +717,7 @@ void VM_Loop(VMExec* run, uint8_t* sp, RValue* result)
             run->pc = pc + VM_InstructionSize(op);
             VMHandler handler = run->pHandlers[run->nextInstr++];
             sp = handler(op, sp, at + 4, run);
+            if (sp > VM_ItemsBase(run)) sp = Underflow(run);
             if (g_JSPendingThrow.pending && !HandleThrow(run, &sp)) goto finished;
         }
         if (run->stopped || run->callDepth <= 0) break;
@@ -725,7 +736,7 @@ void VM_DebugLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLoc
             if (sp - run->pStack < VM_LOOP_HEADROOM) {
                 sp = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
                 if (!sp) {
-                    sp = run->pInitialFrame;
+                    sp = VM_ItemsBase(run);
                     break;
                 }
             }
@@ -743,6 +754,7 @@ void VM_DebugLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLoc
                 run->nextInstr = InstructionAt(run, pc) + 1;
                 sp = g_VMHandlers[VM_Opcode(op)](op, sp, at + 4, run);
             }
+            if (sp > VM_ItemsBase(run)) sp = Underflow(run);
             if (g_JSPendingThrow.pending && !HandleThrow(run, &sp)) goto finished;
         }
         if (run->stopped || run->callDepth <= 0) break;
@@ -764,7 +776,7 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
 
     // Mended: the arguments were copied into a block of fixed size; a long
     // list ran past it.  The block is sized to hold them with room to spare.
-    int64_t needed = 16 + 16 * int64_t(argc) + int64_t(sizeof(VMFrame)) + VM_CALL_HEADROOM;
+    int64_t needed = 16 + 16 * int64_t(argc) + int64_t(sizeof(VMFrame)) + VM_FRAME_GUARD + VM_CALL_HEADROOM;
     int64_t size = VM_STACK_BLOCK;
     while (size < needed) size += VM_STACK_BLOCK;
     if (size > VM_STACK_LIMIT) {
@@ -790,7 +802,7 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
     frame->frameOffset = -1;
     run.pFrame = reinterpret_cast<uint8_t*>(frame);
     run.pInitialFrame = run.pFrame;
-    uint8_t* sp = run.pFrame;
+    uint8_t* sp = VM_ItemsBase(&run);
 
     run.pSelf = self;
     run.pOther = other;

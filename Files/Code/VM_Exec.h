@@ -77,6 +77,16 @@ struct VMExec {
 
 extern VMExec* g_pVMCurrentRun;
 
+// Between a frame record and the first item pushed below it lies a guard of
+// this many bytes.  No instruction takes more than this from the stack at
+// once beyond what it checks itself, so code that pops more than it pushed
+// (malformed bytecode) spoils only the guard before the loop stops the run,
+// never the frame record.
+constexpr int32_t VM_FRAME_GUARD = 64;
+// Where the current frame's items begin: they lie between the stack pointer
+// and this address.
+inline uint8_t* VM_ItemsBase(const VMExec* run) { return run->pFrame - VM_FRAME_GUARD; }
+
 // The arguments of the script being run (16-byte values, argument 0 first) and
 // their count; the argument built-in variables read them.  Script calls save,
 // replace and restore them.

@@ -34,7 +34,7 @@ inline uint8_t* Stop(VMExec* run, uint8_t* sp)
 // The bytes between the stack pointer and the current frame record: what the
 // current code has pushed.  Counts read from the bytecode are checked against
 // it before items are read or moved.
-inline int64_t ItemsBytes(const VMExec* run, const uint8_t* sp) { return run->pFrame - sp; }
+inline int64_t ItemsBytes(const VMExec* run, const uint8_t* sp) { return VM_ItemsBase(run) - sp; }
 
 }  // namespace
 
@@ -145,7 +145,10 @@ uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint8_t*, VMExec* run)
 uint8_t* DoDup(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
 {
     uint32_t type = (op >> 16) & 0xFF;
-    if ((op & 0xFF00u) == 0) {
+    // Bit 15 set: one item from a depth (bits 0-14); clear: the top bits
+    // 0-14 + 1 items, unless bits 8-14 select the swap form.
+    bool swap = !(op & 0x8000u) && (op & 0x7F00u);
+    if (!swap) {
         int size = type <= VMT_STRING ? VM_StackItemSize(int(type)) : 0;
         if (size == 0) return sp;
         int64_t count = (op & 0x8000u) ? 1 : int64_t(op & 0x7FFF) + 1;

@@ -161,7 +161,7 @@ public:
         m_run.stackSize = sizeof m_block;
         m_run.pFrame = m_block + sizeof m_block;
         m_run.pInitialFrame = m_run.pFrame;
-        sp = m_run.pFrame;
+        sp = VM_ItemsBase(&m_run);
     }
     ~HandlerStack() { Clear(); }
     HandlerStack(const HandlerStack&) = delete;
@@ -227,7 +227,7 @@ public:
         return !m_run.stopped;
     }
 
-    size_t Depth() const { return size_t(m_run.pFrame - sp); }
+    size_t Depth() const { return size_t(VM_ItemsBase(&m_run) - sp); }
     double TopReal() const
     {
         double d;
@@ -273,7 +273,7 @@ public:
             sp += 8;
         }
     }
-    void Clear() { sp = m_run.pFrame; }
+    void Clear() { sp = VM_ItemsBase(&m_run); }
 
     VMExec& Run() { return m_run; }
     uint8_t* sp;
