@@ -7,6 +7,8 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Platform/MemoryManager.h"
 
+double g_MathEpsilon = 1e-10;
+
 namespace {
 
 inline uint32_t KindOf(const RValue& v) { return v.kind & KIND_MASK; }

@@ -54,24 +54,26 @@ enum CompareKind : int {
     COMPARE_GE = 5,
     COMPARE_GT = 6,
 };
-constexpr double COMPARE_EPSILON = 1e-10;
+// The tolerance of compiled code's comparisons of reals; 1e-10 at start,
+// math_set_epsilon changes it.
+extern double g_MathEpsilon;
 
 // The decision for a difference of reals.
 inline bool Compare_RealDifference(double d, int kind)
 {
     switch (kind) {
     case COMPARE_LT:
-        return !(d >= -COMPARE_EPSILON);
+        return !(d >= -g_MathEpsilon);
     case COMPARE_LE:
-        return !(d > COMPARE_EPSILON);
+        return !(d > g_MathEpsilon);
     case COMPARE_EQ:
-        return d >= -COMPARE_EPSILON && d <= COMPARE_EPSILON;
+        return d >= -g_MathEpsilon && d <= g_MathEpsilon;
     case COMPARE_NE:
-        return !(d >= -COMPARE_EPSILON && d <= COMPARE_EPSILON);
+        return !(d >= -g_MathEpsilon && d <= g_MathEpsilon);
     case COMPARE_GE:
-        return d >= -COMPARE_EPSILON;
+        return d >= -g_MathEpsilon;
     case COMPARE_GT:
-        return d > COMPARE_EPSILON;
+        return d > g_MathEpsilon;
     default:
         return false;
     }

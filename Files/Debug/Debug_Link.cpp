@@ -6,4 +6,5 @@ void Debug_StartPollThread() {}
 void Debug_StopPollThread() {}
 void Debug_SetPendingError(const char*) {}
 void Debug_ClearPendingError() {}
+void Debug_InitRemoteInterface() {}
 void Debug_PausedLoop() {}

@@ -12,4 +12,8 @@ CProfiler* g_pProfiler = &g_profiler;
 
 void CProfiler::BeginSample(int, int) {}
 void CProfiler::EndSample() {}
+
+void Profiler_Init(const char*, int) {}
+void Profiler_Finish() {}
+void Profiler_Free() {}
 void CProfiler::SetPaused(bool) {}

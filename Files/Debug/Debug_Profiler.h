@@ -14,3 +14,9 @@ public:
 
 extern bool g_ProfilingEnabled;
 extern CProfiler* g_pProfiler;
+
+// Stand-in until the profiler lands: the dump request of -profiledump, the
+// dump at the end of the run and the release of the profiler.
+void Profiler_Init(const char* dumpFile, int frameCount);
+void Profiler_Finish();
+void Profiler_Free();

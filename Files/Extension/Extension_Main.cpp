@@ -24,9 +24,14 @@ int Extension_FindFunction(const char* name)
     return -1;
 }
 
-void Extension_StandIn_SetCallHandler(ExtensionCallStandIn handler) { g_callHandler = handler; }
-
+bool Extension_Load(const uint8_t*, size_t, const GameDataSpan&) { return true; }
+bool Extension_Prepare() { return true; }
+// Stand-in until extension packages land: no extension function can be
+// called (unless a test installed a handler); the result is left as the
+// caller made it.
 bool Extension_Call(int index, int argc, RValue* args, RValue* result)
 {
     return g_callHandler ? g_callHandler(index, argc, args, result) : false;
 }
+
+void Extension_StandIn_SetCallHandler(ExtensionCallStandIn handler) { g_callHandler = handler; }

@@ -7,14 +7,25 @@
 // The extension function index of the name, or -1.
 int Extension_FindFunction(const char* name);
 
+// Calls extension function `index` (its external-library entry or the
+// forwarding path) with `argc` contiguous argument values into `result`;
+// false when there is no such function.
+bool Extension_Call(int index, int argc, RValue* args, RValue* result);
+
 // Stand-in until extension packages land: the names of the extension
 // functions, in index order (the package loader fills them from the game
 // data).  The names are copied.
 void Extension_StandIn_SetFunctionNames(const char* const* names, int count);
 
-// Calls extension function `index` with `argc` values into `result`; false
-// when there is no such function (the result is left as it was).
-bool Extension_Call(int index, int argc, RValue* args, RValue* result);
+#include <cstddef>
+#include <cstdint>
+
+#include "Files/Code/Code_GameData.h"
+
+// Stand-in until extension packages land: the EXTN chunk is accepted unread
+// and preparing the (empty) package table succeeds.
+bool Extension_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);
+bool Extension_Prepare();
 
 // Stand-in until extension packages land: the routine that answers every
 // extension call (none: no extension function exists).

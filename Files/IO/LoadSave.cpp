@@ -1,46 +1,221 @@
 #include "Files/IO/LoadSave.h"
 
 #include <sys/stat.h>
-#include <sys/types.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "Files/Base/UTF8.h"
 #include "Files/Code/Console.h"
+#include "Files/Code/RValue.h"
+#include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-std::string g_saveDir;
-std::string g_bundleDir;
+std::string g_workingDirectory;
 
-bool IsFile(const std::string& path)
+bool IsFile(const char* path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return path && *path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string Join(const std::string& dir, const char* name)
+bool StartsWith(const std::string& s, const std::string& prefix)
 {
-    if (name[0] == '/') return name;
-    return dir + name;
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Stand-in until the save-area file access is built: the whole file, or null.
-void* ReadWholeFile(const std::string& path, int* length)
+void CopyOut(char* out, size_t outSize, const std::string& text)
+{
+    if (!out || outSize == 0) return;
+    size_t n = text.size() < outSize - 1 ? text.size() : outSize - 1;
+    memcpy(out, text.data(), n);
+    out[n] = '\0';
+    for (char* p = out; *p; ++p)
+        if (*p == '\\') *p = '/';
+}
+
+// Removes "." and ".." components; keeps a leading '/'.
+std::string Standardise(const std::string& path)
+{
+    bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        std::string part = path.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out = absolute ? "/" : "";
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k) out += '/';
+        out += parts[k];
+    }
+    return out;
+}
+
+// The folder relative names are taken from: the working directory, or the
+// game directory before there is one; always with a trailing '/'.
+std::string WorkBase()
+{
+    std::string base = !g_workingDirectory.empty() ? g_workingDirectory : std::string(GetGameDirectory());
+    for (char& c : base)
+        if (c == '\\') c = '/';
+    base = Standardise(base);
+    if (base.empty() || base.back() != '/') base += '/';
+    return base;
+}
+
+std::string Absolute(const char* name)
+{
+    char buffer[LOADSAVE_PATH_MAX];
+    LoadSave_AbsolutePath(name, buffer, sizeof buffer);
+    return buffer;
+}
+
+// Lower-cases the text from `from` on and turns blanks into '_' (bundle files
+// are stored that way).
+void LowerFrom(std::string& s, size_t from)
+{
+    for (size_t i = from; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        s[i] = c == ' ' ? '_' : static_cast<char>(tolower(c));
+    }
+}
+
+std::string CurrentDirectory()
+{
+    char buffer[LOADSAVE_PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer)) return "";
+    return buffer;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Directories
+
+const char* GetGameDirectory() { return Mac_GetGameDirectory(); }
+const char* GetSaveDirectory() { return Mac_GetSaveDirectory(); }
+
+void WorkingDirectory_Init(const char* gamePath)
+{
+    g_workingDirectory.clear();
+    if (!gamePath) return;
+    std::string path = gamePath;
+    size_t cut = path.find_last_of("/\\");
+    if (cut != std::string::npos) g_workingDirectory = path.substr(0, cut + 1);
+}
+
+const char* WorkingDirectory_Get() { return g_workingDirectory.c_str(); }
+
+char* LoadSave_CurrentDirectory() { return String_Duplicate(CurrentDirectory().c_str()); }
+
+void LoadSave_AbsolutePath(const char* name, char* out, size_t size)
+{
+    std::string path = name ? name : "";
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (path.empty() || path[0] != '/') path = WorkBase() + path;
+    CopyOut(out, size, Standardise(path));
+}
+
+void LoadSave_SetPaths(const char* saveDirectory, const char* bundleDirectory)
+{
+    std::string save = saveDirectory ? saveDirectory : "";
+    std::string bundle = bundleDirectory ? bundleDirectory : "";
+    if (!save.empty() && save.back() != '/') save += '/';
+    if (!bundle.empty() && bundle.back() != '/') bundle += '/';
+    Mac_SetDirectories(bundle.c_str(), save.c_str());
+    g_workingDirectory = bundle;
+}
+
+// ---------------------------------------------------------------------------
+// Name mapping
+
+void LoadSave_MapToSaveArea(char* out, size_t outSize, const char* name)
+{
+    if (!name) return CopyOut(out, outSize, "");
+    std::string abs = Absolute(name);
+    std::string save = GetSaveDirectory();
+    std::string work = WorkBase();
+    std::string result;
+    if (StartsWith(abs, work))
+        result = save + abs.substr(work.size());
+    else if (!save.empty() && StartsWith(abs, save))
+        result = abs;
+    else if (FileWhitelist_Match(g_FileWhitelist, abs.c_str()))
+        result = abs;
+    CopyOut(out, outSize, result);
+}
+
+void LoadSave_MapToBundle(char* out, size_t outSize, const char* name)
+{
+    if (!name) return CopyOut(out, outSize, "");
+    std::string abs = Absolute(name);
+    std::string game = GetGameDirectory();
+    std::string cwd = CurrentDirectory();
+    std::string work = WorkBase();
+    std::string result;
+    if (!cwd.empty() && cwd != "/" && StartsWith(abs, cwd)) {
+        size_t after = cwd.size();
+        if (after < abs.size() && abs[after] == '/') ++after;
+        if (StartsWith(game, cwd)) {
+            // Mended: only the bundle's own files are stored lower-case; the
+            // folders above the game directory keep their case (here they may
+            // lie below the current directory).
+            result = abs;
+            LowerFrom(result, StartsWith(abs, game) && game.size() > after ? game.size() : after);
+        } else {
+            result = game + abs.substr(after);
+            LowerFrom(result, game.size());
+        }
+    } else if (StartsWith(abs, work)) {
+        result = game + abs.substr(work.size());
+        LowerFrom(result, game.size());
+    }
+    CopyOut(out, outSize, result);
+}
+
+// ---------------------------------------------------------------------------
+// Whole files
+
+void* LoadSave_ReadFile(const char* path, int* length)
 {
     if (length) *length = 0;
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = path ? fopen(path, "rb") : nullptr;
     if (!f) {
-        if (gMainConsole) gMainConsole->Output("filename is %s\n", path.c_str());
+        int err = errno;
+        fprintf(stderr, "_ReadFile : %s : %s\n", path ? path : "(null)", strerror(err));
+        gMainConsole->Output("filename is %s\n", path ? path : "(null)");
         return nullptr;
     }
+    static char s_ioBuffer[32768];
+    setvbuf(f, s_ioBuffer, _IOFBF, sizeof s_ioBuffer);
     long size = -1;
     if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-    if (size < 0 || size > 0x7FFFFFFE || fseek(f, 0, SEEK_SET) != 0) {
+    // The runner keeps file lengths in 32 bits.
+    if (size < 0 || size >= 0x7FFFFFFF || fseek(f, 0, SEEK_SET) != 0) {
+        gMainConsole->Output("_ReadFile : %s cannot be read whole (size %ld)\n", path, size);
         fclose(f);
         return nullptr;
     }
-    char* block = static_cast<char*>(MEM_ALLOC(size_t(size > 0 ? size : 1), false));
+    char* block = static_cast<char*>(MEM_ALLOC(size_t(size > 0 ? size : 1), size == 0));
     if (!block) {
         fclose(f);
         return nullptr;
@@ -51,52 +226,314 @@ void* ReadWholeFile(const std::string& path, int* length)
         if (n == 0) break;
         got += n;
     }
+    if (got < size_t(size)) gMainConsole->Output("read underflow detected\n");
     fclose(f);
     if (length) *length = int(got);
     return block;
 }
-}  // namespace
 
-void LoadSave_SetPaths(const char* saveDirectory, const char* bundleDirectory)
+bool LoadSave_WriteFile(const char* path, const void* data, int length)
 {
-    g_saveDir = saveDirectory ? saveDirectory : "";
-    g_bundleDir = bundleDirectory ? bundleDirectory : "";
-    if (!g_saveDir.empty() && g_saveDir.back() != '/') g_saveDir += '/';
-    if (!g_bundleDir.empty() && g_bundleDir.back() != '/') g_bundleDir += '/';
+    if (!path || !*path || length < 0 || (length > 0 && !data)) return false;
+    FILE* f = fopen(path, "wb");
+    if (!f) {
+        perror("_WriteFile");
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size_t(length)) {
+        size_t n = fwrite(p + done, 1, size_t(length) - done, f);
+        if (n == 0) break;
+        done += n;
+    }
+    bool ok = fclose(f) == 0 && done == size_t(length);
+    return ok;
 }
-
-const char* GetSaveDirectory() { return g_saveDir.c_str(); }
-const char* LoadSave_GetBundleDirectory() { return g_bundleDir.c_str(); }
-
-bool LoadSave_SaveFileExists(const char* name) { return name && IsFile(Join(g_saveDir, name)); }
-
-bool LoadSave_BundleFileExists(const char* name) { return name && IsFile(Join(g_bundleDir, name)); }
 
 void* LoadSave_ReadSaveFile(const char* name, int* length)
 {
-    if (length) *length = 0;
-    if (!name) return nullptr;
-    return ReadWholeFile(Join(g_saveDir, name), length);
+    char path[LOADSAVE_PATH_MAX];
+    LoadSave_MapToSaveArea(path, sizeof path, name);
+    return LoadSave_ReadFile(path, length);
 }
 
 void* LoadSave_ReadBundleFile(const char* name, int* length)
 {
-    if (length) *length = 0;
-    if (!name) return nullptr;
-    if (IsFile(name)) return ReadWholeFile(name, length);
-    return ReadWholeFile(Join(g_bundleDir, name), length);
+    if (IsFile(name)) return LoadSave_ReadFile(name, length);
+    char path[LOADSAVE_PATH_MAX];
+    LoadSave_MapToBundle(path, sizeof path, name);
+    return LoadSave_ReadFile(path, length);
 }
 
-// Stand-in until the save-area file access is built.
+void File_CreateParentDirectories(const char* path)
+{
+    if (!path) return;
+    std::string p = path;
+    size_t cut = p.find_last_of("/\\");
+    if (cut == std::string::npos || cut == 0) return;
+    for (size_t slash = p.find_first_of("/\\", 1); slash != std::string::npos && slash <= cut;
+         slash = p.find_first_of("/\\", slash + 1))
+        mkdir(p.substr(0, slash).c_str(), 0775);
+}
+
 bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int length)
 {
-    if (!name || !name[0] || length < 0 || (length > 0 && !bytes)) return false;
-    std::string path = Join(g_saveDir, name);
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0775);
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = length == 0 || fwrite(bytes, 1, size_t(length), f) == size_t(length);
-    if (fclose(f) != 0) ok = false;
-    return ok;
+    char path[LOADSAVE_PATH_MAX];
+    LoadSave_MapToSaveArea(path, sizeof path, name);
+    if (!path[0]) return false;
+    File_CreateParentDirectories(path);
+    return LoadSave_WriteFile(path, bytes, length);
+}
+
+bool LoadSave_SaveFileExists(const char* name)
+{
+    if (!name) return false;
+    char path[LOADSAVE_PATH_MAX];
+    LoadSave_MapToSaveArea(path, sizeof path, name);
+    return IsFile(path);
+}
+
+bool LoadSave_BundleFileExists(const char* name)
+{
+    if (!name) return false;
+    char path[LOADSAVE_PATH_MAX];
+    LoadSave_MapToBundle(path, sizeof path, name);
+    return IsFile(path);
+}
+
+bool LoadSave_DeleteFile(const char* name)
+{
+    if (!name) return false;
+    char path[LOADSAVE_PATH_MAX];
+    LoadSave_MapToSaveArea(path, sizeof path, name);
+    return path[0] && remove(path) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Whitelist
+
+FileWhitelistEntry* g_FileWhitelist = nullptr;
+
+void FileWhitelist_Add(FileWhitelistEntry** list, const char* path, bool isPrefix)
+{
+    if (!list || !path) return;
+    FileWhitelistEntry* e = static_cast<FileWhitelistEntry*>(MEM_ALLOC(sizeof(FileWhitelistEntry), true));
+    e->path = String_Duplicate(path);
+    e->isPrefix = isPrefix;
+    e->next = *list;
+    *list = e;
+}
+
+static bool MatchEntry(const FileWhitelistEntry* e, const char* path)
+{
+    if (e->isPrefix) return utf8_compare_n(path, e->path, utf8_length(e->path)) == 0;
+    return utf8_compare_nocase(path, e->path) == 0;
+}
+
+bool FileWhitelist_Match(const FileWhitelistEntry* list, const char* path)
+{
+    if (!path) return false;
+    for (const FileWhitelistEntry* e = list; e; e = e->next)
+        if (MatchEntry(e, path)) return true;
+    return false;
+}
+
+bool FileWhitelist_HasPrefix(const FileWhitelistEntry* list, const char* path)
+{
+    if (!path) return false;
+    for (const FileWhitelistEntry* e = list; e; e = e->next)
+        if (e->isPrefix && MatchEntry(e, path)) return true;
+    return false;
+}
+
+void FileWhitelist_Free(FileWhitelistEntry** list)
+{
+    while (FileWhitelistEntry* e = *list) {
+        *list = e->next;
+        MEM_FREE(e->path);
+        MEM_FREE(e);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Buffered handles
+
+// The handle keeps the file's bytes in a growable block (what a grow-kind
+// binary buffer of alignment 1 does) with one zero byte beyond the used part,
+// so that number parsing never reads past the data.
+struct LoadSaveFile {
+    uint8_t* data;
+    int used;
+    int capacity;
+    int position;
+    bool text;
+    bool write;
+    char* name;
+};
+
+namespace {
+void Reserve(LoadSaveFile* f, int needed)
+{
+    if (needed + 1 <= f->capacity) return;
+    int capacity = f->capacity ? f->capacity : 64;
+    while (capacity < needed + 1) capacity = capacity > 0x3FFFFFFF ? 0x7FFFFFFF : capacity * 2;
+    MEM_RESIZE(&f->data, size_t(capacity));
+    f->capacity = capacity;
+}
+
+void WriteBytes(LoadSaveFile* f, const void* src, int n)
+{
+    if (n <= 0) return;
+    if (f->position > 0x7FFFFFFE - n) return;
+    Reserve(f, f->position + n);
+    memcpy(f->data + f->position, src, size_t(n));
+    f->position += n;
+    if (f->position > f->used) f->used = f->position;
+    f->data[f->used] = 0;
+}
+}  // namespace
+
+LoadSaveFile* LoadSave_fopen(const char* name, const char* mode)
+{
+    if (!name || !mode) return nullptr;
+    bool read = strchr(mode, 'r') || strchr(mode, 'a');
+    bool append = strchr(mode, 'a') != nullptr;
+    bool write = strchr(mode, 'w') || append || strchr(mode, '+');
+    bool text = strchr(mode, 't') != nullptr;
+
+    uint8_t* bytes = nullptr;
+    int length = 0;
+    if (read) {
+        if (LoadSave_BundleFileExists(name) || IsFile(name))
+            bytes = static_cast<uint8_t*>(LoadSave_ReadBundleFile(name, &length));
+        if (!bytes && LoadSave_SaveFileExists(name))
+            bytes = static_cast<uint8_t*>(LoadSave_ReadSaveFile(name, &length));
+    }
+    if (!bytes && !write) return nullptr;
+
+    LoadSaveFile* f = static_cast<LoadSaveFile*>(MEM_ALLOC(sizeof(LoadSaveFile), true));
+    Reserve(f, length);
+    if (bytes) {
+        if (length > 0) memcpy(f->data, bytes, size_t(length));
+        f->used = length;
+        MEM_FREE(bytes);
+        if (text && length > 2 && memcmp(f->data, "\xEF\xBB\xBF", 3) == 0) f->position = 3;
+        if (append) f->position = f->used;
+    }
+    f->data[f->used] = 0;
+    f->text = text;
+    if (write) {
+        f->write = true;
+        f->name = String_Duplicate(name);
+    }
+    return f;
+}
+
+void LoadSave_fclose(LoadSaveFile* f)
+{
+    if (!f) return;
+    if (f->write && f->name) LoadSave_WriteSaveFile(f->name, f->data, f->used);
+    MEM_FREE(f->name);
+    MEM_FREE(f->data);
+    MEM_FREE(f);
+}
+
+int LoadSave_ftell(LoadSaveFile* f) { return f ? f->position : 0; }
+
+int LoadSave_fseek(LoadSaveFile* f, int offset, int whence)
+{
+    if (!f) return 0;
+    long long base;
+    switch (whence) {
+    case 0: base = 0; break;
+    case 1: base = f->position; break;
+    case 2: base = f->used; break;
+    default: return f->position;
+    }
+    long long pos = base + offset;
+    if (pos < 0) pos = 0;
+    if (pos > f->used) pos = f->used;
+    f->position = int(pos);
+    return f->position;
+}
+
+bool LoadSave_feof(LoadSaveFile* f) { return !f || f->position >= f->used; }
+
+bool LoadSave_feoln(LoadSaveFile* f)
+{
+    if (LoadSave_feof(f)) return true;
+    uint8_t c = f->data[f->position];
+    return c == '\r' || c == '\n';
+}
+
+int LoadSave_fgetc(LoadSaveFile* f)
+{
+    if (!f) return -1;
+    if (f->position >= f->used) {
+        // Past the end the position still moves on, so that a reader that
+        // counts its steps stays in step.
+        if (f->position < 0x7FFFFFFF) ++f->position;
+        return -1;
+    }
+    return static_cast<int8_t>(f->data[f->position++]);
+}
+
+int LoadSave_freadReal(LoadSaveFile* f, double* value)
+{
+    if (value) *value = 0;
+    if (!f || f->position >= f->used) return 0;
+    int start = f->position;
+    while (f->position < f->used) {
+        uint8_t c = f->data[f->position];
+        if (c >= 0x80 || !isspace(c)) break;
+        ++f->position;
+    }
+    const char* from = reinterpret_cast<const char*>(f->data + f->position);
+    char* end = nullptr;
+    double v = strtod(from, &end);
+    if (end > from) {
+        f->position += int(end - from);
+        if (value) *value = v;
+    }
+    return f->position - start;
+}
+
+size_t LoadSave_fread(void* dst, size_t size, size_t count, LoadSaveFile* f)
+{
+    if (!f || !dst || size == 0) return 0;
+    size_t left = f->used > f->position ? size_t(f->used - f->position) : 0;
+    size_t items = count < left / size ? count : left / size;
+    memcpy(dst, f->data + f->position, items * size);
+    f->position += int(items * size);
+    return items;
+}
+
+size_t LoadSave_fwrite(const void* src, size_t size, size_t count, LoadSaveFile* f)
+{
+    if (!f || !src || size == 0 || count > 0x7FFFFFFE / size) return 0;
+    WriteBytes(f, src, int(size * count));
+    return count;
+}
+
+int LoadSave_fputsText(LoadSaveFile* f, const char* text)
+{
+    if (!f || !text) return 0;
+    int written = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n' && (p == text || p[-1] != '\r')) {
+            WriteBytes(f, "\r\n", 2);
+            written += 2;
+        } else {
+            WriteBytes(f, p, 1);
+            ++written;
+        }
+    }
+    return written;
+}
+
+const uint8_t* LoadSave_fdata(LoadSaveFile* f, int* used)
+{
+    if (used) *used = f ? f->used : 0;
+    return f ? f->data : nullptr;
 }

@@ -1,22 +1,112 @@
 #pragma once
-// The save area (per-user, writable) and the bundle (read-only assets).
+// Game file names and where they live.
+//
+// Games name their files with plain relative names ("settings.ini",
+// "hiscore.dat").  Every name is made absolute against the working directory
+// (the game data file's folder) and then mapped onto one of two places:
+//   - the save area (per-user, writable): LoadSave_MapToSaveArea;
+//   - the bundle (the game data file's folder, read-only, whose files are
+//     stored with lower-case names and '_' for ' '): LoadSave_MapToBundle.
+// Names outside the working directory, the save area and the whitelist map
+// to "" and then fail to open.
 
-// Directories with a trailing "/"; set at start-up.
-void LoadSave_SetPaths(const char* saveDirectory, const char* bundleDirectory);
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Directories
+
+// Forward to Mac_GetGameDirectory / Mac_GetSaveDirectory (trailing '/').
+const char* GetGameDirectory();
 const char* GetSaveDirectory();
-const char* LoadSave_GetBundleDirectory();
+// The working directory: GamePath's folder with its trailing separator, or
+// "" (set by WorkingDirectory_Init).
+void WorkingDirectory_Init(const char* gamePath);
+const char* WorkingDirectory_Get();
+// A memory-manager copy of the process's current directory (caller frees).
+char* LoadSave_CurrentDirectory();
+// `name` made absolute against the working directory (or, before there is
+// one, the game directory), with "." and ".." removed; cut to size - 1 bytes.
+void LoadSave_AbsolutePath(const char* name, char* out, size_t size);
+
+// Test and tool hook: the save area and the bundle as given (a trailing '/'
+// is added), the bundle being the working and game directory as well.
+void LoadSave_SetPaths(const char* saveDirectory, const char* bundleDirectory);
+
+// ---------------------------------------------------------------------------
+// Name mapping (out holds outSize bytes; every '\\' becomes '/'; a refused or
+// null name gives "")
+
+void LoadSave_MapToSaveArea(char* out, size_t outSize, const char* name);
+void LoadSave_MapToBundle(char* out, size_t outSize, const char* name);
+constexpr size_t LOADSAVE_PATH_MAX = 2048;
+
+// ---------------------------------------------------------------------------
+// Whole files
+
+// The whole file in a new memory-manager block of at least one byte, and its
+// length; null (with a console line) when it cannot be read.  An empty file
+// gives a 1-byte block and length 0.
+void* LoadSave_ReadFile(const char* path, int* length);
+// Writes the whole file; false (with the system's reason) when it cannot.
+bool LoadSave_WriteFile(const char* path, const void* data, int length);
+// The same on the save-area mapping of a game file name.
+void* LoadSave_ReadSaveFile(const char* name, int* length);
+// The name itself when such a file exists, else its bundle mapping.
+void* LoadSave_ReadBundleFile(const char* name, int* length);
+// Writes the whole file into the save area, making the missing folders.
+bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int length);
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
+// Removes the file from the save area; true when removed.
+bool LoadSave_DeleteFile(const char* name);
+// Creates every missing folder of a file path (the part before the last '/').
+void File_CreateParentDirectories(const char* path);
 
-// Stand-in until the save-area file access is built: the whole file in a new
-// memory-manager block (at least one byte) and its length, or null when it
-// cannot be read.  The save-area form reads the name inside the save area;
-// the bundle form reads the name as given when such a file exists, else the
-// bundle copy.
-void* LoadSave_ReadSaveFile(const char* name, int* length);
-void* LoadSave_ReadBundleFile(const char* name, int* length);
+// ---------------------------------------------------------------------------
+// Places outside the save area that may be written (the Steam glue adds its
+// workshop folders as prefixes).
 
-// Stand-in until the save-area file access is built: writes exactly `length`
-// bytes as the whole file at the name's save-area path, creating the missing
-// folders first; true on success.
-bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int length);
+struct FileWhitelistEntry {
+    FileWhitelistEntry* next;
+    char* path;
+    bool isPrefix;
+};
+extern FileWhitelistEntry* g_FileWhitelist;
+void FileWhitelist_Add(FileWhitelistEntry** list, const char* path, bool isPrefix);
+// A prefix entry matches when the path's first n code points are the entry's
+// n code points; another entry when the whole path equals it ignoring case.
+bool FileWhitelist_Match(const FileWhitelistEntry* list, const char* path);
+bool FileWhitelist_HasPrefix(const FileWhitelistEntry* list, const char* path);
+void FileWhitelist_Free(FileWhitelistEntry** list);
+
+// ---------------------------------------------------------------------------
+// Buffered handles of the file built-ins: the whole file is read into memory
+// when opened and written back into the save area on close.
+
+struct LoadSaveFile;
+
+// Mode letters anywhere in the mode text: 'r' or 'a' read the file (bundle
+// first, then save area); 'w', 'a' or '+' make a writable handle (empty when
+// nothing was read; 'a' starts at the end); 't' skips a UTF-8 byte-order mark.
+// Null when nothing was read and the mode cannot write.
+LoadSaveFile* LoadSave_fopen(const char* name, const char* mode);
+// Writes a writable handle's bytes into the save area, then frees it.
+void LoadSave_fclose(LoadSaveFile* file);
+int LoadSave_ftell(LoadSaveFile* file);
+// whence 0 start, 1 current, 2 end; another whence leaves the position.
+int LoadSave_fseek(LoadSaveFile* file, int offset, int whence);
+bool LoadSave_feof(LoadSaveFile* file);
+bool LoadSave_feoln(LoadSaveFile* file);
+// The next byte as a signed 8-bit value (0xFF gives -1), or -1 at the end,
+// where the position still moves on by one.
+int LoadSave_fgetc(LoadSaveFile* file);
+// Skips white space, then reads a number; the characters consumed.
+int LoadSave_freadReal(LoadSaveFile* file, double* value);
+size_t LoadSave_fread(void* dst, size_t size, size_t count, LoadSaveFile* file);
+size_t LoadSave_fwrite(const void* src, size_t size, size_t count, LoadSaveFile* file);
+// Writes the text with every LF that is not preceded by CR (one at the very
+// start included) written as CR LF; the bytes written.
+int LoadSave_fputsText(LoadSaveFile* file, const char* text);
+// The handle's bytes (for tests and the game save).
+const uint8_t* LoadSave_fdata(LoadSaveFile* file, int* used);

@@ -1,24 +1,113 @@
 #pragma once
-// Runner-wide switches set from the command line and the game's options.
+// Runner-wide switches set from the command line, options.ini, the game data
+// header and the game's options, and the values of the loaded game's header.
 
-// -headless: no window, no boxes.
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Command-line settings (Runner_ProcessCommandLine)
+
+// -headless: no error boxes.  The two other headless flags: exit with status 0
+// once a room's creation code has run, and never ask the platform for a game
+// file when none is named.
 extern bool g_Headless;
+extern bool g_HeadlessExitAfterCreation;
+extern bool g_HeadlessNoGameQuery;
 // Error boxes are shown (on by default; -noerrors clears it, reading game
 // data sets it again).
 extern bool g_ShowErrors;
 // The game option that makes every error fatal.
 extern bool g_ErrorsAbort;
-// The running game was started by another game through the runner's relaunch;
-// a fatal error then returns to the launching game instead of exiting.
+// The running game was started by another game through the runner's relaunch
+// (the return-to-launcher flag); a fatal error then returns to the launching
+// game instead of exiting.
 extern bool g_LaunchedByGame;
 
-// The platform's end-of-run hook (nothing to do on this platform).
-void Runner_Exit();
-
-// Steam mode: set by "-steam", by the game data header and when the game was
-// started by another game.  Decides whether dll_cdecl and dll_stdcall exist.
+// Steam mode, also called "external calls withheld": set by "-steam", by bit
+// 12 of the header's option flags and when the game was started by another
+// game.  The external library built-ins are not registered and dll_cdecl and
+// dll_stdcall are not defined.
 extern bool g_SteamMode;
 // The game data's new text mode: '#' is an ordinary character in messages.
 extern bool g_NewTextMode;
 // The script object model is switched on (bit 15 of the header's options).
 extern bool g_ObjectMode;
+
+// -debug or the options.ini key Debug.
+extern bool g_DebugMode;
+// -trace or the options.ini key Trace: the execution engine traces calls.
+extern bool g_TraceMode;
+// -ext: calls of external library functions do nothing.
+extern bool g_ExternalCallsOff;
+// -oldexec clears it; stored, nothing reads it.
+extern bool g_InterpreterEnabled;
+// -noaudio: the audio system stays off.
+extern bool g_NoAudio;
+// -inawindow: full screen is never requested.
+extern bool g_InAWindow;
+// -record / -playback and their shared file name (memory-manager copy or null).
+extern bool g_RecordInput;
+extern bool g_PlaybackInput;
+extern char* g_InputFileName;
+// -intel: the target is cleared by drawing a quad.
+extern bool g_ClearByQuad;
+// -networkdebug: socket traffic is logged.
+extern bool g_NetworkDebug;
+// Debug display bits: 1 debug overlay, 2 frame-rate line, 16 and 32 audio debug.
+extern int DebugDisplayFlags;
+// -profiledump <file> <n>.
+extern char* g_ProfileDumpFile;
+extern int g_ProfileDumpFrames;
+// The text after "moldraplayer:" (qkg_player_launch_args), or null.
+extern char* g_LaunchArguments;
+
+// Stored switches that nothing reads.
+struct StoredSwitches {
+    char* dir;            // -dir
+    bool software;        // -software
+    bool intel;           // -intel (second flag)
+    bool vanillaGFX;      // -vanillaGFX
+    char* output;         // -output
+    bool outputGiven;
+    char* debugOutput;    // -debugoutput
+    bool debugOutputGiven;
+    bool headless2, headless3;
+    int sleepMargin;      // -sleepmargin, initially 10
+    bool sleepMarginGiven;
+    bool multiVB, noVB, compressTextures, manualVSync, noDirectInput;
+};
+extern StoredSwitches g_StoredSwitches;
+
+// ---------------------------------------------------------------------------
+// Run state
+
+// A run is active (set by Run_Start, cleared when the run ends).
+extern bool g_Running;
+// Read by the application's engine-state machine: a game is waiting to be
+// started (set at process start and by a relaunch).
+extern bool g_StartPending;
+
+// The platform's end-of-run hook (nothing to do on this platform).
+void Runner_Exit();
+
+// ---------------------------------------------------------------------------
+// The loaded game's header (see Files/Runner/Runner_GameData.h)
+
+// Header version byte of the game data.
+extern int HeaderVersion;
+// 800 for a GEN8 header, 700 once the chunk walk meets GEN7 or GENL.
+extern int DataFormat;
+// Layer mode: the header's layer-mode word is greater than 1.
+extern bool g_LayerMode;
+// The new code layouts: header version above 14.
+extern bool NewCodeFormat;
+// The header's window size and option flags (bit 0 start in full screen,
+// cleared in a window; 1 vsync, 3 interpolate, 4 keep aspect, 5 show cursor,
+// 6 resizable, 7 full screen allowed, 8 auto-hide menu bar, 12 withhold the
+// external calls, 15 script object mode).
+extern int g_WindowWidth;
+extern int g_WindowHeight;
+extern uint32_t OptionFlags;
+// The instance R-tree option of the game's options: the R-tree is kept, and
+// bounding boxes truncate instead of rounding.
+extern bool g_RTreeMode;

@@ -14,13 +14,13 @@ public:
     void Free();
 };
 
-// The id of a new grid of width * height cells holding real 0, or -1.
+// The id of a new grid of width * height cells holding real 0, or -1.  Grids
+// live in the shared grid pool (g_DsGridPool, Files/Support/DS_Values.h).
 int DsGrid_Create(int width, int height);
 // The pool of grids (null slots for destroyed ones) and its slot count.
 CDS_Grid** DsGrid_GetPool(int* count);
 
-// Stand-in until the data structures land: lookup, destruction and the
-// teardown of the pool.
+// Stand-in until grids land: lookup, destruction and the teardown of the pool.
 CDS_Grid* DsGrid_Get(int id);
 void DsGrid_Destroy(int id);
 void DsGrid_FreeAll();

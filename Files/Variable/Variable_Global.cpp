@@ -1,11 +1,5 @@
 #include "Files/Variable/Variable_Global.h"
 
-// Stand-in until the global-variables object lands: there is none.
-CInstance* g_pGlobal = nullptr;
-
-// Stand-in until the global marks land: there are none to free.
-void Variable_Global_FreeMarks() {}
-
 // Stand-in until the global built-in variables land: every getter gives the
 // real 0 and every setter accepts the value and keeps nothing.  A name that
 // shares another's accessors (RW_SHARED) defines nothing of its own.

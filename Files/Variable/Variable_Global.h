@@ -5,8 +5,8 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltIn_List.h"
 
-// The one object whose slots hold the game's global variables; null until the
-// game data is read.
+// The one object whose slots hold the game's global variables; null until
+// Variable_Global_Init (Files/Variable/Variable_Access.h) makes it.
 extern CInstance* g_pGlobal;
 
 // Frees the global marks (their length becomes 0).

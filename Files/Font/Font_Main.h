@@ -1,0 +1,17 @@
+#pragma once
+// The font table as start-up and the game data loader see it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Files/Code/Code_GameData.h"
+
+// Empties the font table and initialises the TrueType library (start of the
+// chunk walk).
+void Font_Init();
+// Reads the FONT chunk; false when the chunk is damaged.
+bool Font_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);
+// Makes the textures of every font (start-up phase 2).
+void Font_InitTextures();
+// Frees the table (end of run).
+void Font_FreeAll();

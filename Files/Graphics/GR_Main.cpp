@@ -1,0 +1,38 @@
+#include "Files/Graphics/GR_Main.h"
+
+#include <vector>
+
+// Stand-in until the renderer and the platform window land: no window, no
+// GL context.  Start-up, loading and the run work without them, as in tests.
+// Textures are numbered in creation order so that the texture-page remapping
+// of the loader has ids to write.
+namespace {
+int g_textureCount = 0;
+std::vector<GRTextureRequest> g_requests;
+}
+
+void BuiltinImages_Init() {}
+void GR_Draw_InitCircleTable() {}
+void GR_Window_InitSize(int, int) {}
+void GR_Display_SetAll(int, int, int, int) {}
+bool GR_D3D_Init(int, int, uint32_t) { return true; }
+void GR_EndInitHook() {}
+void Start_Frame() {}
+int GR_Texture_CreateFromFileData(const uint8_t* data, size_t length, bool scale)
+{
+    g_requests.push_back({data, length, scale});
+    return g_textureCount++;
+}
+const std::vector<GRTextureRequest>& GR_StandIn_TextureRequests() { return g_requests; }
+bool Shader_LoadAll(const uint8_t*, size_t, const GameDataSpan&) { return true; }
+void GR_VertexFormat_FreeAll() {}
+void GR_D3D_ReleaseResources() {}
+void GR_Texture_Shutdown()
+{
+    g_textureCount = 0;
+    g_requests.clear();
+}
+void GR_Text_Shutdown() {}
+void GR_D3D_Shutdown() {}
+void GR_Platform_Shutdown() {}
+bool GR_HasWindow() { return false; }

@@ -1,0 +1,6 @@
+#include "Files/Particle/Particle_Main.h"
+
+// Stand-in until particles exist: nothing to make or free.
+void Particle_FreeTypes() {}
+void Particle_CreateTextures() {}
+void Particle_FreeAll() {}

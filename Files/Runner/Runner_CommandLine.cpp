@@ -1,0 +1,180 @@
+#include "Files/Runner/Runner_CommandLine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Physics/Physics_Main.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Code/RValue.h"
+#include "Platform/MemoryManager.h"
+
+char* GamePath = nullptr;
+char* ExitGamePath = nullptr;
+
+namespace {
+// Every token of the last line.
+std::vector<std::string> g_arguments;
+
+// Longest token kept; longer ones are cut (the rest of the token is skipped).
+constexpr size_t kTokenLimit = 4095;
+
+class Tokenizer {
+public:
+    explicit Tokenizer(const char* text) : m_p(text) {}
+
+    // The next token, or false at the end of the text.  Characters below '!'
+    // separate tokens outside double quotes; a double quote toggles quoting
+    // and is not copied.
+    bool Next(std::string& token)
+    {
+        token.clear();
+        while (*m_p && static_cast<unsigned char>(*m_p) < '!') ++m_p;
+        if (!*m_p) return false;
+        bool quoted = false;
+        for (; *m_p; ++m_p) {
+            unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (!quoted && c < '!') break;
+            if (token.size() < kTokenLimit) token.push_back(static_cast<char>(c));
+        }
+        g_arguments.push_back(token);
+        return true;
+    }
+
+    // The argument of a switch: the next token, or empty at the end.
+    std::string Argument()
+    {
+        std::string token;
+        Next(token);
+        return token;
+    }
+
+private:
+    const char* m_p;
+};
+
+void SetFlagAndText(bool* flag, char** setting, const std::string& text)
+{
+    *flag = true;
+    Runner_SetText(setting, text.c_str());
+}
+
+void SetLaunchArguments(const std::string& token)
+{
+    static const char kScheme[] = "moldraplayer:";
+    size_t start = sizeof kScheme - 1;
+    if (token.compare(0, start + 2, "moldraplayer://") == 0) start += 2;
+    std::string rest = token.substr(start);
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    Runner_SetText(&g_LaunchArguments, rest.c_str());
+}
+}  // namespace
+
+void Runner_SetText(char** setting, const char* text)
+{
+    if (*setting) MEM_FREE(*setting);
+    *setting = text ? String_Duplicate(text) : nullptr;
+}
+
+void Runner_ProcessCommandLine(const char* text)
+{
+    g_DebugMode = false;
+    g_ExternalCallsOff = false;
+    g_RecordInput = false;
+    g_PlaybackInput = false;
+    g_InterpreterEnabled = true;
+    g_NoAudio = false;
+    g_InAWindow = false;
+    DebugDisplayFlags = 0;
+    if (!text) return;
+    g_arguments.clear();
+
+    Tokenizer tokens(text);
+    std::string t;
+    StoredSwitches& s = g_StoredSwitches;
+    while (tokens.Next(t)) {
+        if (t == "-debug") {
+            // Only before a game is named: a -debug after -game (or after the
+            // shell named the game) belongs to the game, not to the runner.
+            if (!GamePath) {
+                g_DebugMode = true;
+                DebugDisplayFlags = 2;
+                Physics_InstallAssertHandler();
+            }
+        } else if (t == "-trace") {
+            g_TraceMode = true;
+        } else if (t == "-ext") {
+            g_ExternalCallsOff = true;
+        } else if (t == "-noerrors") {
+            g_ShowErrors = false;
+        } else if (t == "-oldexec") {
+            g_InterpreterEnabled = false;
+        } else if (t == "-noaudio") {
+            g_NoAudio = true;
+        } else if (t == "-inawindow") {
+            g_InAWindow = true;
+        } else if (t == "-game") {
+            Runner_SetText(&GamePath, tokens.Argument().c_str());
+        } else if (t == "-exit") {
+            Runner_SetText(&ExitGamePath, tokens.Argument().c_str());
+        } else if (t == "-dir") {
+            Runner_SetText(&s.dir, tokens.Argument().c_str());
+        } else if (t == "-record") {
+            SetFlagAndText(&g_RecordInput, &g_InputFileName, tokens.Argument());
+        } else if (t == "-steam") {
+            g_SteamMode = true;
+        } else if (t == "-software") {
+            s.software = true;
+        } else if (t == "-intel") {
+            g_ClearByQuad = true;
+            s.intel = true;
+        } else if (t == "-audiodebug") {
+            DebugDisplayFlags |= 16;
+        } else if (t == "-networkdebug") {
+            g_NetworkDebug = true;
+        } else if (t == "-vanillaGFX") {
+            s.vanillaGFX = true;
+        } else if (t == "-playback") {
+            SetFlagAndText(&g_PlaybackInput, &g_InputFileName, tokens.Argument());
+        } else if (t == "-output") {
+            SetFlagAndText(&s.outputGiven, &s.output, tokens.Argument());
+        } else if (t == "-debugoutput") {
+            SetFlagAndText(&s.debugOutputGiven, &s.debugOutput, tokens.Argument());
+        } else if (t == "-headless") {
+            g_Headless = g_HeadlessExitAfterCreation = g_HeadlessNoGameQuery = true;
+            s.headless2 = s.headless3 = true;
+        } else if (t == "-profiledump") {
+            Runner_SetText(&g_ProfileDumpFile, tokens.Argument().c_str());
+            g_ProfileDumpFrames = atoi(tokens.Argument().c_str());
+        } else if (t.compare(0, 13, "moldraplayer:") == 0) {
+            SetLaunchArguments(t);
+        } else if (t == "-sleepmargin") {
+            s.sleepMargin = atoi(tokens.Argument().c_str());
+            s.sleepMarginGiven = true;
+        } else if (t == "-multivb") {
+            s.multiVB = true;
+        } else if (t == "-novb") {
+            s.noVB = true;
+        } else if (t == "-compresstextures") {
+            s.compressTextures = true;
+        } else if (t == "-manualvsync") {
+            s.manualVSync = true;
+        } else if (t == "-nodirectinput") {
+            s.noDirectInput = true;
+        }
+        // Anything else is ignored.
+    }
+}
+
+int Runner_GetArgumentCount() { return int(g_arguments.size()); }
+
+const char* Runner_GetArgument(int index)
+{
+    if (index < 0 || index >= int(g_arguments.size())) return nullptr;
+    return g_arguments[size_t(index)].c_str();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The two sound layers (the audio engine and the legacy sound layer) as
+// start-up, the game data loader and teardown see them.  The game options
+// choose the layer that reads the SOND, AGRP and AUDO chunks.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Files/Code/Code_GameData.h"
+
+class IniFile;
+
+// Legacy sound layer.
+void Sound_InitStub();
+void Sound_Clear();
+bool Sound_Init(const uint8_t* payload, size_t size, const GameDataSpan& data);  // SOND
+bool Wave_Init(const uint8_t* payload, size_t size, const GameDataSpan& data);   // AUDO
+bool Sound_Prepare();
+void SoundSystem_Init();
+void SoundSystem_Quit();
+void Sound_FreeAll();
+// The options.ini hook of the platform sound player.
+void Sound_PlatformInit(IniFile* ini);
+
+// Audio engine.
+bool Audio_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);       // SOND
+bool AudioGroup_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);  // AGRP
+bool Audio_WAVs(const uint8_t* payload, size_t size, const GameDataSpan& data);       // AUDO
+void Audio_PrepareSounds();

@@ -1,0 +1,42 @@
+#pragma once
+// The sprite resource as instances and collisions see it.
+//
+// Stand-in until sprites land: the fields that bounding boxes and collision
+// tests read, and mask tests that treat every pixel of the sprite's bounding
+// box as set.  The sprite task replaces this with the whole record (frames,
+// texture entries, masks) and keeps these names.
+
+#include <cstdint>
+
+#include "Files/Sprite/Sprite_Types.h"
+
+constexpr int32_t SPRITE_KIND_SKELETON = 2;
+
+class CSprite {
+public:
+    char* m_pName = nullptr;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_xorigin = 0;
+    int32_t m_yorigin = 0;
+    tagQKRECT m_bbox = {0, 0, 0, 0};
+    int32_t m_numFrames = 0;
+    bool m_precise = false;
+    int32_t m_kind = 0;
+    void* m_pSkeleton = nullptr;
+
+    bool CollisionPoint(int frame, const tagQKRECT* box, int x, int y, float xscale, float yscale, float angle,
+                        int px, int py);
+    bool CollisionRectangle(int frame, const tagQKRECT* box, int x, int y, float xscale, float yscale, float angle,
+                            const tagQKRECT* rect);
+    bool CollisionEllipse(int frame, const tagQKRECT* box, int x, int y, float xscale, float yscale, float angle,
+                          const tagQKRECT* rect);
+    bool CollisionLine(int frame, const tagQKRECT* box, int x, int y, float xscale, float yscale, float angle, int x1,
+                       int y1, int x2, int y2);
+};
+
+// A set mask pixel of one placed sprite meets one of the other inside the
+// overlap of the two boxes.
+bool PreciseCollision(CSprite* s1, int frame1, const tagQKRECT* box1, float x1, float y1, float xscale1,
+                      float yscale1, float angle1, CSprite* s2, int frame2, const tagQKRECT* box2, float x2,
+                      float y2, float xscale2, float yscale2, float angle2);

@@ -1,0 +1,702 @@
+#include "Files/Support/DS_Map.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "Files/Base/Common.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Support/CStream.h"
+#include "Files/Support/DS_Values.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr int32_t kMapVersion = 402;
+constexpr int32_t kMapVersionOld = 401;
+
+inline const char* StringText(const RValue* v)
+{
+    return v->pRefString ? v->pRefString->m_pString : nullptr;
+}
+
+// Kinds whose keys match only the same kind with the same payload.
+inline bool IsIdentityKind(uint32_t k)
+{
+    switch (k) {
+    case VALUE_REAL:
+    case VALUE_STRING:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+    case VALUE_UNDEFINED:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The real a numeric key hashes as (kinds without a number hash as 0).
+inline double KeyReal(const RValue* key)
+{
+    switch (key->kind & KIND_MASK) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        return key->val;
+    case VALUE_INT32:
+        return double(key->v32);
+    case VALUE_INT64:
+        return double(key->v64);
+    default:
+        return 0.0;
+    }
+}
+
+int64_t BytesLeft(const CStream* s)
+{
+    int64_t size = s->GetSize(), pos = s->GetPosition();
+    return (pos >= 0 && pos < size) ? size - pos : 0;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// A field of the old entry form: hex digit pairs, high nibble first.  False
+// for an odd number of digits or a character that is not a digit.
+bool DecodeHexField(const char* field, size_t length, std::string* bytes)
+{
+    if (length % 2 != 0) return false;
+    bytes->clear();
+    bytes->reserve(length / 2);
+    for (size_t i = 0; i < length; i += 2) {
+        int hi = HexDigit(field[i]), lo = HexDigit(field[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes->push_back(char(hi * 16 + lo));
+    }
+    return true;
+}
+
+// A field into a value: a string of its bytes, or a real whose 8 bytes it
+// holds from the most significant down (a shorter field leaves the low bytes
+// zero; more than 8 bytes is malformed).
+bool DecodeOldField(const char* field, size_t length, bool isString, RValue* out)
+{
+    std::string bytes;
+    if (!DecodeHexField(field, length, &bytes)) return false;
+    if (isString) {
+        RValue_SetStringLength(out, bytes.data(), bytes.size());
+        return true;
+    }
+    if (bytes.size() > 8) return false;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) bits |= uint64_t(uint8_t(bytes[i])) << (56 - 8 * i);
+    double d;
+    memcpy(&d, &bits, sizeof d);
+    RValue_SetReal(out, d);
+    return true;
+}
+
+}  // namespace
+
+// --- Hashing and matching ----------------------------------------------------------------
+
+uint32_t CDS_Map::KeyHash(const RValue* key)
+{
+    switch (key->kind & KIND_MASK) {
+    case VALUE_STRING:
+        return CRC32_String(StringText(key));
+    case VALUE_ARRAY:
+    case VALUE_PTR:
+    case VALUE_VEC3:
+    case VALUE_OBJECT:
+    case VALUE_VEC4:
+    case VALUE_MATRIX:
+    case VALUE_ACCESSOR:
+        return CRC32_Buffer(&key->v64, 8);
+    case VALUE_UNDEFINED:
+    case VALUE_UNSET:
+        return 0;
+    default: {
+        double d = KeyReal(key);
+        return CRC32_Buffer(&d, 8);
+    }
+    }
+}
+
+// The key itself is compared, not only its hash: two keys whose hashes
+// collide are two pairs.  Reference kinds compare by identity, so the same
+// array, pointer or object finds its pair again (CompareValues never calls
+// two of them equal); strings by their bytes, a string without text as "".
+bool CDS_Map::KeysMatch(const RValue* stored, const RValue* key)
+{
+    uint32_t ks = stored->kind & KIND_MASK, kk = key->kind & KIND_MASK;
+    if (ks == VALUE_STRING && kk == VALUE_STRING) {
+        const char* a = StringText(stored);
+        const char* b = StringText(key);
+        return strcmp(a ? a : "", b ? b : "") == 0;
+    }
+    if (IsIdentityKind(ks) || IsIdentityKind(kk)) return ks == kk && stored->v64 == key->v64;
+    return CompareValues(stored, key, DsPrecision) == 0;
+}
+
+// --- The table ------------------------------------------------------------------------
+
+CDS_Map::CDS_Map(int buckets) : m_pBuckets(nullptr), m_mask(0), m_count(0)
+{
+    // A count below 1 would make the mask negative: such a map gets the
+    // default bucket count.
+    if (buckets < 1) buckets = kDefaultBuckets;
+    if (buckets > kMaxBuckets) buckets = kMaxBuckets;
+    m_pBuckets = static_cast<CDS_MapBucket*>(MEM_ALLOC(size_t(buckets) * sizeof(CDS_MapBucket), true));
+    m_mask = buckets - 1;
+}
+
+CDS_Map::~CDS_Map()
+{
+    Clear();
+    MEM_FREE(m_pBuckets);
+}
+
+CDS_MapNode* CDS_Map::FindHashed(uint32_t hash, const RValue* key) const
+{
+    for (CDS_MapNode* n = m_pBuckets[hash & uint32_t(m_mask)].m_pFirst; n; n = n->m_pNext)
+        if (n->m_hash == hash && KeysMatch(&n->m_key, key)) return n;
+    return nullptr;
+}
+
+CDS_MapNode* CDS_Map::Find(const RValue* key) const { return FindHashed(KeyHash(key), key); }
+
+CDS_MapNode* CDS_Map::FindText(const char* key) const
+{
+    uint32_t hash = CRC32_String(key);
+    if (!key) key = "";
+    for (CDS_MapNode* n = m_pBuckets[hash & uint32_t(m_mask)].m_pFirst; n; n = n->m_pNext) {
+        if (n->m_hash != hash || (n->m_key.kind & KIND_MASK) != VALUE_STRING) continue;
+        const char* t = StringText(&n->m_key);
+        if (strcmp(t ? t : "", key) == 0) return n;
+    }
+    return nullptr;
+}
+
+CDS_MapNode* CDS_Map::AppendMove(uint32_t hash, RValue* key, RValue* value)
+{
+    CDS_MapNode* node = static_cast<CDS_MapNode*>(MEM_ALLOC(sizeof(CDS_MapNode), false));
+    CDS_MapBucket& b = m_pBuckets[hash & uint32_t(m_mask)];
+    node->m_hash = hash;
+    node->m_pNext = nullptr;
+    node->m_pPrev = b.m_pLast;
+    RValue_Move(&node->m_key, key);
+    RValue_Move(&node->m_value, value);
+    if (b.m_pLast)
+        b.m_pLast->m_pNext = node;
+    else
+        b.m_pFirst = node;
+    b.m_pLast = node;
+    ++m_count;
+    return node;
+}
+
+void CDS_Map::Unlink(CDS_MapNode* node)
+{
+    CDS_MapBucket& b = m_pBuckets[node->m_hash & uint32_t(m_mask)];
+    if (node->m_pPrev)
+        node->m_pPrev->m_pNext = node->m_pNext;
+    else
+        b.m_pFirst = node->m_pNext;
+    if (node->m_pNext)
+        node->m_pNext->m_pPrev = node->m_pPrev;
+    else
+        b.m_pLast = node->m_pPrev;
+    --m_count;
+}
+
+bool CDS_Map::Add(const RValue* key, const RValue* value)
+{
+    uint32_t hash = KeyHash(key);
+    if (FindHashed(hash, key)) return false;
+    RValue k, v;
+    RValue_Copy(&k, key);
+    RValue_Copy(&v, value);
+    AppendMove(hash, &k, &v);
+    return true;
+}
+
+bool CDS_Map::AddMove(RValue* key, RValue* value)
+{
+    uint32_t hash = KeyHash(key);
+    if (FindHashed(hash, key)) {
+        RValue_Release(key);
+        RValue_Release(value);
+        return false;
+    }
+    AppendMove(hash, key, value);
+    return true;
+}
+
+bool CDS_Map::AddText(const char* key, RValue* value)
+{
+    if (FindText(key)) {
+        RValue_Release(value);
+        return false;
+    }
+    RValue k = RValue_MakeUndefined();
+    RValue_SetString(&k, key);
+    AppendMove(CRC32_String(key), &k, value);
+    return true;
+}
+
+bool CDS_Map::Replace(const RValue* key, const RValue* value)
+{
+    if (CDS_MapNode* n = Find(key)) {
+        RValue_Assign(&n->m_value, value);
+        return true;
+    }
+    Add(key, value);
+    return false;
+}
+
+void CDS_Map::Set(const RValue* key, const RValue* value, RValue* oldValue)
+{
+    uint32_t hash = KeyHash(key);
+    // The pair of the same key, not merely of the same hash: a key whose hash
+    // collides with another's gets its own pair instead of overwriting it.
+    if (CDS_MapNode* n = FindHashed(hash, key)) {
+        if (oldValue) RValue_Assign(oldValue, &n->m_value);
+        RValue_Assign(&n->m_key, key);
+        RValue_Assign(&n->m_value, value);
+        return;
+    }
+    if (oldValue) RValue_Assign(oldValue, value);
+    RValue k, v;
+    RValue_Copy(&k, key);
+    RValue_Copy(&v, value);
+    AppendMove(hash, &k, &v);
+}
+
+bool CDS_Map::Delete(const RValue* key)
+{
+    // As Set: only the pair of this very key is removed.
+    CDS_MapNode* n = Find(key);
+    if (!n) return false;
+    Unlink(n);
+    RValue_Release(&n->m_key);
+    RValue_Release(&n->m_value);
+    MEM_FREE(n);
+    return true;
+}
+
+// --- Iteration ---------------------------------------------------------------------------
+
+CDS_MapNode* CDS_Map::FirstNode() const
+{
+    if (m_count == 0) return nullptr;
+    for (int32_t b = 0; b <= m_mask; ++b)
+        if (m_pBuckets[b].m_pFirst) return m_pBuckets[b].m_pFirst;
+    return nullptr;
+}
+
+CDS_MapNode* CDS_Map::LastNode() const
+{
+    if (m_count == 0) return nullptr;
+    for (int32_t b = m_mask; b >= 0; --b)
+        if (m_pBuckets[b].m_pLast) return m_pBuckets[b].m_pLast;
+    return nullptr;
+}
+
+CDS_MapNode* CDS_Map::NextNode(const CDS_MapNode* node) const
+{
+    if (node->m_pNext) return node->m_pNext;
+    for (int32_t b = int32_t(node->m_hash & uint32_t(m_mask)) + 1; b <= m_mask; ++b)
+        if (m_pBuckets[b].m_pFirst) return m_pBuckets[b].m_pFirst;
+    return nullptr;
+}
+
+CDS_MapNode* CDS_Map::PreviousNode(const CDS_MapNode* node) const
+{
+    if (node->m_pPrev) return node->m_pPrev;
+    for (int32_t b = int32_t(node->m_hash & uint32_t(m_mask)) - 1; b >= 0; --b)
+        if (m_pBuckets[b].m_pLast) return m_pBuckets[b].m_pLast;
+    return nullptr;
+}
+
+const RValue* CDS_Map::FindFirst() const
+{
+    CDS_MapNode* n = FirstNode();
+    return n ? &n->m_key : nullptr;
+}
+
+const RValue* CDS_Map::FindLast() const
+{
+    CDS_MapNode* n = LastNode();
+    return n ? &n->m_key : nullptr;
+}
+
+namespace {
+
+// The pair from which find_next and find_previous step: the key's own pair.
+// Walking from the first pair and taking the first key that merely compares
+// equal (within the precision) would, for two keys that compare equal but
+// hash apart (1 and 1.000000001), step from the wrong one and revisit keys
+// for ever, and would never find an array key; it remains the answer only
+// for a key that is not in the map.
+CDS_MapNode* StepOrigin(const CDS_Map* map, const RValue* key)
+{
+    if (CDS_MapNode* n = map->Find(key)) return n;
+    for (CDS_MapNode* n = map->FirstNode(); n; n = map->NextNode(n))
+        if (CompareValues(key, &n->m_key, DsPrecision) == 0) return n;
+    return nullptr;
+}
+
+}  // namespace
+
+const RValue* CDS_Map::FindNext(const RValue* key) const
+{
+    CDS_MapNode* origin = StepOrigin(this, key);
+    if (!origin) return nullptr;
+    CDS_MapNode* n = NextNode(origin);
+    return n ? &n->m_key : nullptr;
+}
+
+const RValue* CDS_Map::FindPrevious(const RValue* key) const
+{
+    CDS_MapNode* origin = StepOrigin(this, key);
+    if (!origin) return nullptr;
+    CDS_MapNode* n = PreviousNode(origin);
+    return n ? &n->m_key : nullptr;
+}
+
+// --- Whole-map operations ---------------------------------------------------------------
+
+void CDS_Map::Clear()
+{
+    if (m_count > 0) {
+        DsClearGuard guard(this);
+        for (int32_t b = 0; b <= m_mask; ++b)
+            for (CDS_MapNode* n = m_pBuckets[b].m_pFirst; n; n = n->m_pNext) DsValue_DestroyNested(&n->m_value);
+    }
+    RemoveAll();
+}
+
+void CDS_Map::RemoveAll()
+{
+    if (m_count == 0) return;
+    for (int32_t b = 0; b <= m_mask; ++b) {
+        CDS_MapNode* n = m_pBuckets[b].m_pFirst;
+        m_pBuckets[b].m_pFirst = nullptr;
+        m_pBuckets[b].m_pLast = nullptr;
+        while (n) {
+            CDS_MapNode* next = n->m_pNext;
+            RValue_Release(&n->m_key);
+            RValue_Release(&n->m_value);
+            MEM_FREE(n);
+            n = next;
+        }
+    }
+    m_count = 0;
+}
+
+void CDS_Map::Copy(const CDS_Map* other)
+{
+    // Copying a map onto itself keeps it as it is (emptying the target first
+    // would have emptied the source as well and lost every pair).
+    if (other == this) return;
+    RemoveAll();
+    if (!other) return;
+    for (CDS_MapNode* n = other->FirstNode(); n; n = other->NextNode(n)) {
+        RValue k, v;
+        RValue_Copy(&k, &n->m_key);
+        RValue_Copy(&v, &n->m_value);
+        AppendMove(n->m_hash, &k, &v);
+    }
+}
+
+bool CDS_Map::AddEntry(const char* key, double real, const char* text)
+{
+    RValue v = RValue_MakeReal(real);
+    if (text) RValue_SetString(&v, text);
+    return AddText(key, &v);
+}
+
+void CDS_Map::Mark(uint8_t* buffer, int32_t length)
+{
+    for (int32_t b = 0; b <= m_mask; ++b)
+        for (CDS_MapNode* n = m_pBuckets[b].m_pFirst; n; n = n->m_pNext) {
+            DsValue_Mark(&n->m_key, buffer, length);
+            DsValue_Mark(&n->m_value, buffer, length);
+        }
+}
+
+// --- Text forms --------------------------------------------------------------------------
+
+void CDS_Map::WriteToStream(CStream* stream) const
+{
+    stream->WriteInteger(kMapVersion);
+    stream->WriteInteger(m_count);
+    for (int32_t b = 0; b <= m_mask; ++b)
+        for (CDS_MapNode* n = m_pBuckets[b].m_pFirst; n; n = n->m_pNext) {
+            WriteValue(stream, &n->m_key);
+            WriteValue(stream, &n->m_value);
+        }
+}
+
+bool CDS_Map::ReadFromStream(CStream* stream)
+{
+    RemoveAll();
+    if (BytesLeft(stream) < 4) return false;
+    int32_t version = stream->ReadInteger();
+    if (version != kMapVersion && version != kMapVersionOld) return false;
+    if (BytesLeft(stream) < 4) return false;
+    int32_t pairs = stream->ReadInteger();
+    // Every pair takes at least two kind words: a count the data cannot hold
+    // is refused before it drives the loop.
+    if (pairs < 0 || int64_t(pairs) * 8 > BytesLeft(stream)) return false;
+    for (int32_t i = 0; i < pairs; ++i) {
+        RValue key = RValue_MakeUndefined(), value = RValue_MakeUndefined();
+        if (!ReadValue(&key, stream, DS_READ_CURRENT) || !ReadValue(&value, stream, DS_READ_CURRENT)) {
+            // Malformed data leaves the map empty, not half read.
+            RValue_Release(&key);
+            RValue_Release(&value);
+            RemoveAll();
+            return false;
+        }
+        AddMove(&key, &value);  // a repeated key keeps its first value
+    }
+    return true;
+}
+
+void CDS_Map::WriteToString(char** text) const
+{
+    CStream s(0);
+    WriteToStream(&s);
+    Stream_ToHex(&s, text);
+}
+
+bool CDS_Map::ReadFromString(const char* text)
+{
+    RemoveAll();
+    if (!text || !text[0] || !text[1]) return false;
+    if (text[1] == ':') return ReadOldEntryForm(text);
+    CStream s(0);
+    Stream_FromHex(&s, text);
+    return ReadFromStream(&s);
+}
+
+// The old entry form: entries "flag:key:value" each followed by one separator
+// (normally ","); flag bit 0 marks a string key, bit 1 a string value.  A
+// text that breaks the form (a flag that is not a digit, a missing ":", a
+// field of an odd number of digits or of other characters, a real of more
+// than 16 digits) is refused as a whole and leaves the map empty.  A repeated
+// key keeps its first value: two pairs of one key would make find_next visit
+// that key for ever.
+bool CDS_Map::ReadOldEntryForm(const char* text)
+{
+    const char* p = text;
+    while (*p) {
+        char flagChar = *p++;
+        if (flagChar < '0' || flagChar > '9' || *p != ':') {
+            RemoveAll();
+            return false;
+        }
+        int flag = flagChar - '0';
+        ++p;
+        const char* keyField = p;
+        while (*p && *p != ',' && *p != ':') ++p;
+        size_t keyLength = size_t(p - keyField);
+        if (*p != ':') {
+            RemoveAll();
+            return false;
+        }
+        ++p;
+        const char* valueField = p;
+        while (*p && *p != ',' && *p != ':') ++p;
+        size_t valueLength = size_t(p - valueField);
+        if (*p) ++p;  // the separator
+
+        RValue key = RValue_MakeUndefined(), value = RValue_MakeUndefined();
+        if (!DecodeOldField(keyField, keyLength, (flag & 1) != 0, &key) ||
+            !DecodeOldField(valueField, valueLength, (flag & 2) != 0, &value)) {
+            RValue_Release(&key);
+            RValue_Release(&value);
+            RemoveAll();
+            return false;
+        }
+        AddMove(&key, &value);
+    }
+    return true;
+}
+
+// --- Pool access and C builders -----------------------------------------------------------
+
+CDS_Map* DsMap_Get(int id) { return g_DsMapPool.Get(id); }
+
+CDS_Map* DsMap_GetChecked(int id)
+{
+    CDS_Map* map = g_DsMapPool.Get(id);
+    if (!map) Ds_ReportBadIndex();
+    return map;
+}
+
+int DsMap_Create() { return g_DsMapPool.Add(new CDS_Map()); }
+
+void DsMap_Destroy(int id)
+{
+    if (g_DsMapPool.InRange(id) && !g_DsMapPool.slots[id]) return;  // already destroyed: quietly nothing
+    CDS_Map* map = g_DsMapPool.Take(id);
+    if (!map) {
+        Ds_ReportBadIndex();
+        return;
+    }
+    delete map;
+}
+
+void DsMap_Clear(int id)
+{
+    if (CDS_Map* map = DsMap_GetChecked(id)) map->Clear();
+}
+
+namespace {
+
+void AddTextChecked(int id, const char* key, RValue* value)
+{
+    CDS_Map* map = DsMap_GetChecked(id);
+    if (!map) {
+        RValue_Release(value);
+        return;
+    }
+    map->AddText(key, value);
+}
+
+}  // namespace
+
+void DsMap_AddInt(int id, const char* key, int32_t value)
+{
+    RValue v = RValue_MakeReal(double(value));
+    AddTextChecked(id, key, &v);
+}
+
+void DsMap_AddReal(int id, const char* key, double value)
+{
+    RValue v = RValue_MakeReal(value);
+    AddTextChecked(id, key, &v);
+}
+
+void DsMap_AddInt64(int id, const char* key, int64_t value)
+{
+    RValue v = RValue_MakeInt64(value);
+    AddTextChecked(id, key, &v);
+}
+
+void DsMap_AddString(int id, const char* key, const char* text)
+{
+    CDS_Map* map = DsMap_GetChecked(id);
+    if (!map || map->FindText(key)) return;  // no string made for a key that stays
+    RValue v = RValue_MakeUndefined();
+    RValue_SetString(&v, text);
+    map->AddText(key, &v);
+}
+
+void DsMap_AddPointer(int id, const char* key, void* pointer)
+{
+    RValue v = RValue_MakePtr(pointer);
+    AddTextChecked(id, key, &v);
+}
+
+int DsMap_AddMarked(CDS_Map* map, const RValue* key, RValue* value, uint32_t mark, bool replace)
+{
+    bool isMap = mark == DS_MARK_MAP;
+    bool valid = value->kind == VALUE_REAL;
+    if (valid) {
+        int32_t id = Real_TruncInt32(value->val);
+        valid = isMap ? g_DsMapPool.Get(id) != nullptr : g_DsListPool.Get(id) != nullptr;
+    }
+    if (!valid) {
+        Error_Report(isMap ? "Invalid map index for value" : "Invalid list index for value", false);
+        return -1;
+    }
+    value->kind = mark;  // the caller's value carries the mark as well
+    RValue stored = RValue_MakeReal(value->val);
+    DsValue_SetMark(&stored, mark);
+    if (replace) return map->Replace(key, &stored) ? 1 : 0;
+    return map->Add(key, &stored) ? 1 : 0;
+}
+
+void DsMap_AddList(int id, const char* key, int listId)
+{
+    CDS_Map* map = DsMap_GetChecked(id);
+    if (!map) return;
+    RValue k = RValue_MakeUndefined();
+    RValue_SetString(&k, key);
+    RValue v = RValue_MakeReal(double(listId));
+    DsMap_AddMarked(map, &k, &v, DS_MARK_LIST, false);
+    RValue_Release(&k);
+}
+
+bool DsMap_AddKeyReal(int id, const char* key, double value)
+{
+    CDS_Map* map = g_DsMapPool.Get(id);
+    if (!map) return false;
+    RValue v = RValue_MakeReal(value);
+    return map->AddText(key, &v);
+}
+
+bool DsMap_AddKeyString(int id, const char* key, const char* text)
+{
+    CDS_Map* map = g_DsMapPool.Get(id);
+    if (!map || map->FindText(key)) return false;
+    RValue v = RValue_MakeUndefined();
+    RValue_SetString(&v, text);
+    return map->AddText(key, &v);
+}
+
+bool DsMap_AddRealKeyReal(int id, double key, double value)
+{
+    CDS_Map* map = g_DsMapPool.Get(id);
+    if (!map) return false;
+    RValue k = RValue_MakeReal(key), v = RValue_MakeReal(value);
+    return map->AddMove(&k, &v);
+}
+
+bool DsMap_AddRealKeyString(int id, double key, const char* text)
+{
+    CDS_Map* map = g_DsMapPool.Get(id);
+    if (!map) return false;
+    RValue k = RValue_MakeReal(key);
+    if (map->Find(&k)) return false;
+    RValue v = RValue_MakeUndefined();
+    RValue_SetString(&v, text);
+    return map->AddMove(&k, &v);
+}
+
+int DsMap_CreateFromEntryArray(int count, const DsMapEntry* entries)
+{
+    CDS_Map* map = new CDS_Map();
+    for (int i = 0; entries && i < count; ++i) map->AddEntry(entries[i].key, entries[i].real, entries[i].text);
+    return g_DsMapPool.Add(map);
+}
+
+int DsMap_CreateFromEntries(int count, ...)
+{
+    CDS_Map* map = new CDS_Map();
+    va_list ap;
+    va_start(ap, count);
+    for (int i = 0; i < count; ++i) {
+        const char* key = va_arg(ap, const char*);
+        double real = va_arg(ap, double);
+        const char* text = va_arg(ap, const char*);
+        map->AddEntry(key, real, text);
+    }
+    va_end(ap);
+    return g_DsMapPool.Add(map);
+}
+
+void DsMap_FreeAll()
+{
+    for (int32_t id = 0; id < g_DsMapPool.count; ++id) delete g_DsMapPool.Take(id);
+    g_DsMapPool.FreeSlots();
+}

@@ -1,0 +1,170 @@
+// Save-area and bundle paths, whole files and the buffered file handles.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/IO/LoadSave.h"
+#include "Files/Runner/Runner_CommandLine.h"
+#include "Mac_Runner/Mac_Paths.h"
+#include "Platform/MemoryManager.h"
+#include "support/RunnerTestUtil.h"
+
+namespace {
+
+class LoadSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = area.Write("bundle/game.ios", std::string("FORM"));
+        Runner_SetText(&GamePath, game.c_str());
+        WorkingDirectory_Init(GamePath);
+        Mac_ResetDirectories();
+    }
+    void TearDown() override
+    {
+        Runner_SetText(&GamePath, nullptr);
+        WorkingDirectory_Init(nullptr);
+        FileWhitelist_Free(&g_FileWhitelist);
+        Mac_ResetDirectories();
+    }
+    static std::string ToSave(const char* name)
+    {
+        char out[LOADSAVE_PATH_MAX];
+        LoadSave_MapToSaveArea(out, sizeof out, name);
+        return out;
+    }
+    static std::string ToBundle(const char* name)
+    {
+        char out[LOADSAVE_PATH_MAX];
+        LoadSave_MapToBundle(out, sizeof out, name);
+        return out;
+    }
+    RunnerTest::TempArea area;
+    std::string game;
+};
+
+TEST_F(LoadSave, DirectoriesFollowTheGameAndTheDataHome)
+{
+    EXPECT_EQ(std::string(GetGameDirectory()), area.bundle + "/");
+    EXPECT_EQ(std::string(GetSaveDirectory()), area.saveArea + "/");
+    struct stat st;
+    EXPECT_EQ(stat(area.saveArea.c_str(), &st), 0);  // made when missing
+    EXPECT_EQ(std::string(WorkingDirectory_Get()), area.bundle + "/");
+}
+
+TEST_F(LoadSave, NamesMapIntoTheSaveArea)
+{
+    EXPECT_EQ(ToSave("settings.ini"), area.saveArea + "/settings.ini");
+    EXPECT_EQ(ToSave("sub/../levels/./a.txt"), area.saveArea + "/levels/a.txt");
+    EXPECT_EQ(ToSave("dir\\file.txt"), area.saveArea + "/dir/file.txt");
+    std::string inside = area.saveArea + "/x.dat";
+    EXPECT_EQ(ToSave(inside.c_str()), inside);
+    EXPECT_EQ(ToSave("/tmp/elsewhere.txt"), "");
+    EXPECT_EQ(ToSave(nullptr), "");
+    FileWhitelist_Add(&g_FileWhitelist, "/tmp/workshop/", true);
+    FileWhitelist_Add(&g_FileWhitelist, "/tmp/Exact.TXT", false);
+    EXPECT_EQ(ToSave("/tmp/workshop/item/1.dat"), "/tmp/workshop/item/1.dat");
+    EXPECT_EQ(ToSave("/tmp/exact.txt"), "/tmp/exact.txt");
+    EXPECT_EQ(ToSave("/tmp/exact.txt2"), "");
+    EXPECT_TRUE(FileWhitelist_HasPrefix(g_FileWhitelist, "/tmp/workshop/a"));
+    EXPECT_FALSE(FileWhitelist_HasPrefix(g_FileWhitelist, "/tmp/exact.txt"));
+}
+
+TEST_F(LoadSave, BundleNamesAreLowerCaseWithUnderscores)
+{
+    EXPECT_EQ(ToBundle("Data/My Level.txt"), area.bundle + "/data/my_level.txt");
+    area.Write("bundle/data/my_level.txt", std::string("level"));
+    int length = 0;
+    void* data = LoadSave_ReadBundleFile("Data/My Level.txt", &length);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(length, 5);
+    MEM_FREE(data);
+    EXPECT_TRUE(LoadSave_BundleFileExists("DATA/MY LEVEL.TXT"));
+    EXPECT_FALSE(LoadSave_SaveFileExists("Data/My Level.txt"));
+}
+
+TEST_F(LoadSave, WholeFilesRoundTripThroughTheSaveArea)
+{
+    const char text[] = "saved bytes";
+    ASSERT_TRUE(LoadSave_WriteSaveFile("deep/er/file.bin", text, 11));
+    EXPECT_TRUE(LoadSave_SaveFileExists("deep/er/file.bin"));
+    int length = 0;
+    char* back = static_cast<char*>(LoadSave_ReadSaveFile("deep/er/file.bin", &length));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back, size_t(length)), "saved bytes");
+    MEM_FREE(back);
+    EXPECT_TRUE(LoadSave_DeleteFile("deep/er/file.bin"));
+    EXPECT_FALSE(LoadSave_DeleteFile("deep/er/file.bin"));
+    EXPECT_FALSE(LoadSave_WriteSaveFile("/tmp/refused.bin", text, 3));
+
+    area.Write("save/corvane/empty.dat", std::string());
+    void* empty = LoadSave_ReadSaveFile("empty.dat", &length);
+    ASSERT_NE(empty, nullptr);  // a 1-byte block
+    EXPECT_EQ(length, 0);
+    MEM_FREE(empty);
+    EXPECT_EQ(LoadSave_ReadSaveFile("missing.dat", &length), nullptr);
+    EXPECT_EQ(length, 0);
+}
+
+TEST_F(LoadSave, FputsTextWritesCarriageReturns)
+{
+    LoadSaveFile* f = LoadSave_fopen("out.txt", "w");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(LoadSave_fputsText(f, "a\nb\r\nc"), 7);
+    EXPECT_EQ(LoadSave_fputsText(f, "\nz"), 3);  // a line feed at the very start too
+    LoadSave_fclose(f);
+    std::vector<uint8_t> bytes = area.Read(area.saveArea + "/out.txt");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "a\r\nb\r\nc\r\nz");
+}
+
+TEST_F(LoadSave, HandlesReadBundleThenSaveAreaAndWriteBackOnClose)
+{
+    area.Write("bundle/bom.txt", std::string("\xEF\xBB\xBFok"));
+    LoadSaveFile* text = LoadSave_fopen("bom.txt", "rt");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(LoadSave_ftell(text), 3);
+    EXPECT_EQ(LoadSave_fgetc(text), 'o');
+    LoadSave_fclose(text);
+    LoadSaveFile* binary = LoadSave_fopen("bom.txt", "rb");
+    EXPECT_EQ(LoadSave_fgetc(binary), -17);  // 0xEF as a signed byte
+    LoadSave_fclose(binary);
+
+    EXPECT_EQ(LoadSave_fopen("nothing.txt", "r"), nullptr);
+    LoadSaveFile* append = LoadSave_fopen("nothing.txt", "a");
+    ASSERT_NE(append, nullptr);
+    EXPECT_TRUE(LoadSave_feof(append));
+    LoadSave_fwrite("xy", 1, 2, append);
+    LoadSave_fclose(append);
+    append = LoadSave_fopen("nothing.txt", "a");
+    EXPECT_EQ(LoadSave_ftell(append), 2);  // appending starts at the end
+    LoadSave_fwrite("z", 1, 1, append);
+    LoadSave_fclose(append);
+    std::vector<uint8_t> bytes = area.Read(area.saveArea + "/nothing.txt");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "xyz");
+}
+
+TEST_F(LoadSave, ReadingBytesNumbersAndLineEnds)
+{
+    area.Write("bundle/nums.txt", std::vector<uint8_t>{' ', '\t', '1', '.', '5', 'e', '2', '\r', '\n', 0xFF});
+    LoadSaveFile* f = LoadSave_fopen("nums.txt", "r");
+    ASSERT_NE(f, nullptr);
+    double v = 0;
+    EXPECT_EQ(LoadSave_freadReal(f, &v), 7);
+    EXPECT_EQ(v, 150.0);
+    EXPECT_TRUE(LoadSave_feoln(f));
+    LoadSave_fseek(f, -1, 2);
+    EXPECT_EQ(LoadSave_fgetc(f), -1);  // the byte 0xFF ...
+    EXPECT_TRUE(LoadSave_feof(f));
+    EXPECT_EQ(LoadSave_fgetc(f), -1);  // ... and the end look alike
+    EXPECT_EQ(LoadSave_ftell(f), 11);  // the position still moved on
+    LoadSave_fseek(f, 0, 0);
+    char buffer[16];
+    EXPECT_EQ(LoadSave_fread(buffer, 4, 4, f), 2u);  // whole items only
+    EXPECT_EQ(LoadSave_fseek(f, 3, 7), 8);            // an unknown origin leaves it
+    LoadSave_fclose(f);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The command line: tokens, quotes and every switch.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Runner/Runner_CommandLine.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Runner/Runner_Main.h"
+#include "support/RunnerTestUtil.h"
+
+namespace {
+
+class CommandLine : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Runner_FreeProcess();
+        RunnerTest::ResetRunnerState();
+        g_TraceMode = false;
+        g_NetworkDebug = false;
+        g_ClearByQuad = false;
+        g_ProfileDumpFrames = 0;
+        g_StoredSwitches.sleepMargin = 10;
+    }
+    static std::vector<std::string> Arguments()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < Runner_GetArgumentCount(); ++i) out.emplace_back(Runner_GetArgument(i));
+        return out;
+    }
+};
+
+TEST_F(CommandLine, QuotesGroupTokensAndAreRemovedAnywhere)
+{
+    Runner_ProcessCommandLine("  -game \"/tmp/My Games/a.ios\"\t-dir ab\"c d\"e  ");
+    ASSERT_NE(GamePath, nullptr);
+    EXPECT_STREQ(GamePath, "/tmp/My Games/a.ios");
+    EXPECT_STREQ(g_StoredSwitches.dir, "abc de");
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"-game", "/tmp/My Games/a.ios", "-dir", "abc de"}));
+}
+
+TEST_F(CommandLine, ControlCharactersSeparateTokensAndUnknownSwitchesSkipNothing)
+{
+    // An unknown switch is ignored; the token after it is read as a token of
+    // its own (here another switch).
+    Runner_ProcessCommandLine("-unknown\x01-noaudio\n-inawindow");
+    EXPECT_TRUE(g_NoAudio);
+    EXPECT_TRUE(g_InAWindow);
+    EXPECT_EQ(Arguments().size(), 3u);
+}
+
+TEST_F(CommandLine, DebugCountsOnlyBeforeAGameIsNamed)
+{
+    struct Case {
+        const char* line;
+        bool debug;
+    } cases[] = {
+        {"-debug -game a.ios", true},
+        {"-game a.ios -debug", false},
+        {"-debug", true},
+    };
+    for (const Case& c : cases) {
+        Runner_SetText(&GamePath, nullptr);
+        Runner_ProcessCommandLine(c.line);
+        EXPECT_EQ(g_DebugMode, c.debug) << c.line;
+        EXPECT_EQ(DebugDisplayFlags, c.debug ? 2 : 0) << c.line;
+    }
+    // The shell has named the game already: -debug is ignored.
+    Runner_SetText(&GamePath, "/bundle/game.ios");
+    Runner_ProcessCommandLine("-debug");
+    EXPECT_FALSE(g_DebugMode);
+}
+
+TEST_F(CommandLine, RecordThenPlaybackShareTheLaterFile)
+{
+    Runner_ProcessCommandLine("-record one.rec -playback two.rec");
+    EXPECT_TRUE(g_RecordInput);
+    EXPECT_TRUE(g_PlaybackInput);
+    EXPECT_STREQ(g_InputFileName, "two.rec");
+    // A new line resets both flags but keeps the file name.
+    Runner_ProcessCommandLine("-noaudio");
+    EXPECT_FALSE(g_RecordInput);
+    EXPECT_FALSE(g_PlaybackInput);
+    EXPECT_STREQ(g_InputFileName, "two.rec");
+}
+
+TEST_F(CommandLine, LaunchArgumentsOfBothSchemeForms)
+{
+    struct Case {
+        const char* token;
+        const char* text;
+    } cases[] = {
+        {"moldraplayer://level/7/", "level/7"},
+        {"moldraplayer://level/7", "level/7"},
+        {"moldraplayer:abc/", "abc"},
+        {"moldraplayer:abc//", "abc/"},
+        {"moldraplayer:", ""},
+    };
+    for (const Case& c : cases) {
+        Runner_ProcessCommandLine(c.token);
+        ASSERT_NE(g_LaunchArguments, nullptr) << c.token;
+        EXPECT_STREQ(g_LaunchArguments, c.text) << c.token;
+    }
+}
+
+TEST_F(CommandLine, SwitchesWithArgumentsAndFlags)
+{
+    Runner_ProcessCommandLine(
+        "-trace -ext -noerrors -oldexec -exit back.ios -steam -intel -audiodebug -networkdebug "
+        "-output o.txt -debugoutput d.txt -headless -profiledump prof.txt 120 -sleepmargin 4 -novb");
+    EXPECT_TRUE(g_TraceMode);
+    EXPECT_TRUE(g_ExternalCallsOff);
+    EXPECT_FALSE(g_ShowErrors);
+    EXPECT_FALSE(g_InterpreterEnabled);
+    EXPECT_STREQ(ExitGamePath, "back.ios");
+    EXPECT_TRUE(g_SteamMode);
+    EXPECT_TRUE(g_ClearByQuad);
+    EXPECT_EQ(DebugDisplayFlags, 16);
+    EXPECT_TRUE(g_NetworkDebug);
+    EXPECT_STREQ(g_StoredSwitches.output, "o.txt");
+    EXPECT_STREQ(g_StoredSwitches.debugOutput, "d.txt");
+    EXPECT_TRUE(g_Headless && g_HeadlessExitAfterCreation && g_HeadlessNoGameQuery);
+    EXPECT_STREQ(g_ProfileDumpFile, "prof.txt");
+    EXPECT_EQ(g_ProfileDumpFrames, 120);
+    EXPECT_EQ(g_StoredSwitches.sleepMargin, 4);
+    EXPECT_TRUE(g_StoredSwitches.noVB);
+}
+
+TEST_F(CommandLine, ASwitchAtTheEndGetsAnEmptyArgument)
+{
+    Runner_ProcessCommandLine("-game");
+    ASSERT_NE(GamePath, nullptr);
+    EXPECT_STREQ(GamePath, "");
+    Runner_ProcessCommandLine("-profiledump only.txt");
+    EXPECT_STREQ(g_ProfileDumpFile, "only.txt");
+    EXPECT_EQ(g_ProfileDumpFrames, 0);
+}
+
+TEST_F(CommandLine, VeryLongTokensAreCutNotOverflowed)
+{
+    std::string line = "-game " + std::string(20000, 'x') + " -noaudio";
+    Runner_ProcessCommandLine(line.c_str());
+    ASSERT_NE(GamePath, nullptr);
+    EXPECT_LT(std::string(GamePath).size(), 20000u);
+    EXPECT_TRUE(g_NoAudio);
+}
+
+}  // namespace

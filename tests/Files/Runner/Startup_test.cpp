@@ -1,0 +1,295 @@
+// The whole start-up: its steps and log lines in order, the failures that
+// end the process with status 1, teardown and the relaunch into another game
+// and back.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Runner/Runner_CommandLine.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Runner/Runner_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "support/RunnerTestUtil.h"
+#include "support/TestGame.h"
+
+namespace {
+
+using RunnerTest::ConsoleCapture;
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RunnerTest::ResetRunnerState();
+        Code_Link_SetProvider(TestGame::LinkDescriptorFill);
+    }
+    void TearDown() override
+    {
+        Code_Link_SetProvider(nullptr);
+        Runner_FreeProcess();
+        RunnerTest::ResetRunnerState();
+    }
+    static void Arguments(std::vector<std::string> args)
+    {
+        std::vector<char*> argv;
+        args.insert(args.begin(), "Corvane");
+        for (std::string& a : args) argv.push_back(a.data());
+        Runner_StoreArguments(int(argv.size()), argv.data(), "1.0", "corvane");
+    }
+    // Lines that must appear in this order in the log.
+    static void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines)
+    {
+        size_t at = 0;
+        for (const std::string& line : lines) {
+            size_t found = log.find(line, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n--- log ---\n" << log;
+            at = found + line.size();
+        }
+    }
+};
+
+TEST_F(Startup, AGeneratedGameStartsWithEveryStepInOrder)
+{
+    RunnerTest::TempArea area;
+    gdw::Game game = RunnerTest::TestGameModel();
+    game.AddScript("scr_add", TestGame::CODE_SCR_ADD);
+    std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(game));
+    Arguments({"-game", path});
+    int status;
+    std::string log;
+    {
+        ConsoleCapture capture;
+        status = Runner_Run();
+        log = capture.Text();
+    }
+    EXPECT_EQ(status, 0);
+    ExpectInOrder(log, {
+        "*     Kesh Mac Runner V0.1      *\n",
+        "MemoryManager allocated: ",
+        "Processing command line -game " + path + " \n",
+        "*     Kesh Runner v1.0(1268)[r32908]    *\n",
+        "RunnerLoadGame: " + path + "\n",
+        "RunnerLoadGame() - " + path + "\n",
+        "Checking if INIFile ",
+        "Reading File " + path + "\n",
+        "Loaded File " + path + "(",
+        "IFF wad found\n",
+        "Get Resolution\n",
+        "Get Header Information\n",
+        "InitQVLFunctions\n",
+        "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound.."
+        "Physics..Gamepad..Buffers..Networking..Shaders..Kesh..Fini\n",
+        "Code_Load()\n",
+        "Create Window\n",
+        "Init Graphics\n",
+        "GR_D3D_Init()\n",
+        "Background_InitTextures()\n",
+        "Sprite_InitTextures()\n",
+        "Font_InitTextures()\n",
+        "IO Init\n",
+        "Process Messages\n",
+        "Splash!\n",
+        "Start Frame\n",
+        "Part Create Textures\n",
+        "Debug Init Remote Interface\n",
+        "VM Init\n",
+        "Create Score Form\n",
+        "Create Load Form\n",
+        "Create Error Form\n",
+        "Do The Work\n",
+        "LoadGameData()\n",
+        "initialise everything!\n",
+        "Process Chunk: GEN8   ",
+        "Process Chunk: SCPT   ",
+        "Process Chunk: TXTR   ",
+        "PrepareGame()\n",
+        "Extension_Prepare() \n",
+        "Code_Constant_Prepare() \n",
+        "Script_Prepare() \n",
+        "TimeLine_Prepare() \n",
+        "Object_Prepare() \n",
+        "Room_Prepare() \n",
+        "Sound_Prepare() \n",
+        "InitGraphics() \n",
+        "Finished PrepareGame() \n",
+        "Run_Start\n",
+    });
+}
+
+TEST_F(Startup, TheShellsGameIsAppendedToTheCommandLine)
+{
+    RunnerTest::TempArea area;
+    std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(RunnerTest::TestGameModel()));
+    Arguments({"-noaudio"});
+    Runner_SetShellGame(path.c_str(), true);
+    ConsoleCapture capture;
+    ASSERT_TRUE(RunnerMain());
+    EXPECT_STREQ(CommandLineText, ("-noaudio -game \"" + path + "\"").c_str());
+    EXPECT_NE(capture.Text().find("CommandLine: -noaudio -game \"" + path + "\"\n"), std::string::npos);
+    EXPECT_TRUE(g_NoAudio);
+    EXPECT_STREQ(GamePath, path.c_str());
+    Runner_End();
+    Runner_SetShellGame(nullptr, false);
+}
+
+TEST_F(Startup, AnUnknownChunkKeepsTheGameFromStarting)
+{
+    RunnerTest::TempArea area;
+    gdw::Game game = RunnerTest::TestGameModel();
+    game.AddRawChunk("ABCD", {0, 0, 0, 0});
+    std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(game));
+    Arguments({"-game", path});
+    ConsoleCapture capture;
+    EXPECT_EQ(Runner_Run(), 1);
+    const std::string& log = capture.Text();
+    EXPECT_NE(log.find("unknown Chunk ABCD:1145258561\n"), std::string::npos);
+    EXPECT_NE(log.find("Failed to load the game\n"), std::string::npos);
+    EXPECT_EQ(log.find("PrepareGame()\n"), std::string::npos);
+    EXPECT_EQ(log.find("Run_Start\n"), std::string::npos);
+}
+
+using StartupDeathTest = Startup;
+
+TEST_F(StartupDeathTest, AMissingFileShowsTheBoxAndExitsWithOne)
+{
+    RunnerTest::TempArea area;
+    std::string path = area.bundle + "/missing.ios";
+    Arguments({"-game", path});
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            Runner_Run();
+        },
+        ::testing::ExitedWithCode(1), "FAILED to load File .*missing.ios\n(.|\n)*Unable to find game!!: .*missing.ios");
+}
+
+TEST_F(StartupDeathTest, NoGameAtAllExitsWithOne)
+{
+    Arguments({"-headless"});
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            Runner_Run();
+        },
+        ::testing::ExitedWithCode(1), "no game data file was named");
+}
+
+TEST_F(StartupDeathTest, AnUnknownFunctionExitsWithOne)
+{
+    RunnerTest::TempArea area;
+    gdw::Game game = RunnerTest::TestGameModel();
+    gdw::FunctionRecord f;
+    f.name = std::string("no_such_function");
+    game.functions.push_back(f);
+    std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(game));
+    Arguments({"-game", path});
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            Runner_Run();
+        },
+        ::testing::ExitedWithCode(1), "Error on load\nUnable to find function no_such_function\n");
+}
+
+TEST_F(StartupDeathTest, ADamagedFileExitsWithOne)
+{
+    RunnerTest::TempArea area;
+    gdw::Bytes bytes = gdw::WriteBytes(RunnerTest::TestGameModel());
+    bytes.resize(bytes.size() - 20);
+    std::string path = area.Write("bundle/game.ios", bytes);
+    Arguments({"-game", path});
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            Runner_Run();
+        },
+        ::testing::ExitedWithCode(1), "damaged(.|\n)*Failed to load the game");
+}
+
+TEST_F(Startup, RelaunchLoadsTheNextGameAndReturnsToTheFirst)
+{
+    RunnerTest::TempArea area;
+    gdw::Game first = RunnerTest::TestGameModel();
+    first.header.displayName = std::string("Game A");
+    gdw::Game second = RunnerTest::TestGameModel();
+    second.header.displayName = std::string("Game B");
+    second.header.version = 15;  // the other code layouts
+    std::string a = area.Write("bundle/a.ios", gdw::WriteBytes(first));
+    std::string b = area.Write("bundle/b.ios", gdw::WriteBytes(second));
+    Arguments({"-game", a});
+
+    ConsoleCapture capture;
+    ASSERT_TRUE(RunnerMain());
+    ASSERT_TRUE(Runner_Init());
+    EXPECT_EQ(g_GameHeader.displayName, "Game A");
+    int constants = Code_Constant_Count();
+    int functions = Code_Function_Count();
+    int variables = Variable_BuiltIn_Count();
+    ASSERT_GT(constants, 0);
+    ASSERT_GT(variables, 0);
+
+    // The game asks for game B and to come back here afterwards.
+    Runner_RequestRun(b.c_str(), a.c_str());
+    g_Running = true;
+    Runner_Tick();
+    EXPECT_FALSE(g_Running);
+    Runner_End();
+    ASSERT_TRUE(g_StartPending);
+    EXPECT_STREQ(CommandLineText, ("-game \"" + b + "\" -exit \"" + a + "\"").c_str());
+    EXPECT_TRUE(g_LaunchedByGame);
+
+    capture.Clear();
+    ASSERT_TRUE(Runner_Restart());
+    EXPECT_NE(capture.Text().find("RunnerLoadGame: " + b + "\n"), std::string::npos);
+    ASSERT_TRUE(Runner_Init());
+    EXPECT_EQ(g_GameHeader.displayName, "Game B");
+    EXPECT_TRUE(NewCodeFormat);
+    EXPECT_STREQ(ExitGamePath, a.c_str());
+    EXPECT_TRUE(g_SteamMode);  // a game started by another game
+    // The core steps ran again on the freed tables: nothing twice.  A game
+    // started by another game has no dll_cdecl and dll_stdcall.
+    EXPECT_EQ(Code_Constant_Count(), constants - 2);
+    EXPECT_EQ(Code_Function_Count(), functions);
+    EXPECT_EQ(Variable_BuiltIn_Count(), variables);
+
+    // Game B ends: back to game A.
+    Runner_End();
+    ASSERT_TRUE(g_StartPending);
+    EXPECT_STREQ(CommandLineText, ("-game \"" + a + "\"").c_str());
+    EXPECT_FALSE(g_LaunchedByGame);
+    EXPECT_EQ(ExitGamePath, nullptr);
+    ASSERT_TRUE(Runner_Restart());
+    ASSERT_TRUE(Runner_Init());
+    EXPECT_EQ(g_GameHeader.displayName, "Game A");
+    EXPECT_FALSE(NewCodeFormat);
+    EXPECT_EQ(Code_Constant_Count(), constants);
+    EXPECT_STREQ(GameData_GetFirstGamePath(), a.c_str());
+
+    g_StartPending = false;
+    Runner_End();
+    EXPECT_FALSE(g_StartPending);
+}
+
+TEST_F(Startup, ARelaunchWithoutAReturnPathRunsTheNextGameOnly)
+{
+    RunnerTest::TempArea area;
+    std::string a = area.Write("bundle/a.ios", gdw::WriteBytes(RunnerTest::TestGameModel()));
+    Arguments({"-game", a});
+    ConsoleCapture capture;
+    ASSERT_TRUE(RunnerMain());
+    ASSERT_TRUE(Runner_Init());
+    Runner_RequestRun("/nowhere/next.ios", nullptr);
+    Runner_End();
+    EXPECT_STREQ(CommandLineText, "-game \"/nowhere/next.ios\"");
+    EXPECT_FALSE(g_LaunchedByGame);
+    g_StartPending = false;
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "RunnerTestUtil.h"
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Option/Option_Main.h"
+#include "Files/Run/Run_Globals.h"
+#include "Files/Runner/Runner_CommandLine.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Runner/Runner_Main.h"
+#include "Mac_Runner/Mac_Paths.h"
+#include "Platform/MemoryManager.h"
+#include "TestGame.h"
+
+namespace RunnerTest {
+
+int StringConsole::Output(const char* format, ...)
+{
+    if (!keep) return 0;
+    char buffer[8192];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    text += buffer;
+    return n;
+}
+
+ConsoleCapture::ConsoleCapture(bool keep) : m_main(gMainConsole), m_debug(gDebugConsole)
+{
+    m_console.keep = keep;
+    gMainConsole = &m_console;
+    gDebugConsole = &m_console;
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    gMainConsole = m_main;
+    gDebugConsole = m_debug;
+}
+
+namespace {
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+void MakeParents(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0775);
+}
+}  // namespace
+
+TempArea::TempArea()
+{
+    char pattern[] = "/tmp/runner_test_XXXXXX";
+    root = mkdtemp(pattern);
+    bundle = root + "/bundle";
+    save = root + "/save";
+    saveArea = save + "/corvane";
+    mkdir(bundle.c_str(), 0775);
+    mkdir(save.c_str(), 0775);
+    setenv("XDG_DATA_HOME", save.c_str(), 1);
+    Mac_ResetDirectories();
+}
+
+TempArea::~TempArea()
+{
+    nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    Mac_ResetDirectories();
+}
+
+std::string TempArea::Write(const std::string& relative, const std::vector<uint8_t>& bytes) const
+{
+    std::string path = root + "/" + relative;
+    MakeParents(path);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f) {
+        if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    return path;
+}
+
+std::string TempArea::Write(const std::string& relative, const std::string& text) const
+{
+    return Write(relative, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> TempArea::Read(const std::string& path) const
+{
+    std::vector<uint8_t> out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return out;
+    int c;
+    while ((c = fgetc(f)) != EOF) out.push_back(uint8_t(c));
+    fclose(f);
+    return out;
+}
+
+gdw::Game TestGameModel()
+{
+    LinkDescriptor d{};
+    TestGame::LinkDescriptorFill(&d);
+    gdw::Game game;
+    for (intptr_t i = 0; i < d.codeCount; ++i) game.AddCode(d.codeTable[i].name);
+    return game;
+}
+
+void ResetRunnerState()
+{
+    g_Headless = g_HeadlessExitAfterCreation = g_HeadlessNoGameQuery = false;
+    g_ShowErrors = true;
+    g_ErrorsAbort = false;
+    g_LaunchedByGame = false;
+    g_SteamMode = false;
+    g_ObjectMode = false;
+    g_DebugMode = g_TraceMode = false;
+    g_InAWindow = false;
+    g_LayerMode = false;
+    g_ErrorEnding = false;
+    g_Running = false;
+    g_StartPending = true;
+    HeaderVersion = 0;
+    DataFormat = 800;
+    NewCodeFormat = false;
+    g_WindowWidth = 800;
+    g_WindowHeight = 480;
+    OptionFlags = 2;
+    New_Room = -1;
+}
+
+LoadResult Load(const std::vector<uint8_t>& bytes)
+{
+    LoadResult r;
+    TestGame::Reset();
+    Runner_InitCore();
+    TestGame::RegisterBuiltins();
+    Code_Link_SetProvider(TestGame::LinkDescriptorFill);
+    Code_Link_Load();
+    uint8_t* image = static_cast<uint8_t*>(MEM_ALLOC(bytes.empty() ? 1 : bytes.size(), false));
+    if (!bytes.empty()) memcpy(image, bytes.data(), bytes.size());
+    GameData_SetImage(image, bytes.size(), true);
+    r.firstPass = Code_Load(g_pGameData, g_GameDataSize);
+    if (r.firstPass) r.fullPass = GameData_ProcessChunks(g_pGameData, g_GameDataSize);
+    return r;
+}
+
+void Unload()
+{
+    Runner_End();
+    Code_Link_SetProvider(nullptr);
+    Runner_FreeProcess();
+    if (g_pLastError) {
+        RefString_Release(g_pLastError);
+        g_pLastError = nullptr;
+    }
+    TestGame::Reset();
+    ResetRunnerState();
+}
+
+}  // namespace RunnerTest

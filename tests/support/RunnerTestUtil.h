@@ -1,0 +1,73 @@
+// Helpers for tests of the runner's start-up and loader: a temporary bundle
+// and save area, a console that collects what the runner logs, and in-process
+// loading of game data built with the game data writer, with the test game
+// linked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Files/Code/Console.h"
+#include "tools/gamedata/Writer.h"
+
+namespace RunnerTest {
+
+// A console that keeps every line instead of printing it.
+class StringConsole : public tagIConsole {
+public:
+    bool Init() override { return true; }
+    int Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    std::string text;
+    bool keep = true;  // false: drop everything (fuzzing)
+};
+
+// Points the main and debug consoles at a StringConsole for its lifetime.
+class ConsoleCapture {
+public:
+    explicit ConsoleCapture(bool keep = true);
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+    const std::string& Text() const { return m_console.text; }
+    void Clear() { m_console.text.clear(); }
+
+private:
+    StringConsole m_console;
+    tagIConsole* m_main;
+    tagIConsole* m_debug;
+};
+
+// A temporary folder with bundle/ and save/ inside; XDG_DATA_HOME points at
+// save/ so that the runner's save area is save/corvane/.  Removed with
+// everything in it on destruction.
+class TempArea {
+public:
+    TempArea();
+    ~TempArea();
+    TempArea(const TempArea&) = delete;
+    TempArea& operator=(const TempArea&) = delete;
+    std::string root, bundle, save, saveArea;
+    // Writes a file (relative to root), making its folders.
+    std::string Write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
+    std::string Write(const std::string& relative, const std::string& text) const;
+    std::vector<uint8_t> Read(const std::string& path) const;
+};
+
+// A game whose code entries are the test game's compiled table, in order.
+gdw::Game TestGameModel();
+
+// In-process load of game data: core initialisation, the test game's
+// built-ins and link, the first and the full walk over a copy of `bytes`.
+// Each walk's result is reported; Unload frees everything again.
+struct LoadResult {
+    bool firstPass = false;
+    bool fullPass = false;
+};
+LoadResult Load(const std::vector<uint8_t>& bytes);
+void Unload();
+
+// The runner-wide state that tests change, put back to the start values.
+void ResetRunnerState();
+
+}  // namespace RunnerTest
