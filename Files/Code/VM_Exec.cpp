@@ -14,6 +14,8 @@
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Javascript/JS_Value.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Runner/Runner_Globals.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
@@ -23,7 +25,6 @@ using namespace vmstack;
 RValue* g_pCurrentArguments = nullptr;
 int g_CurrentArgumentCount = 0;
 VMExec* g_pVMCurrentRun = nullptr;
-bool g_VMTrace = false;
 int g_VMLocalsSlotCount = 0;
 
 uint8_t* const VM_NO_BREAKPOINT = reinterpret_cast<uint8_t*>(intptr_t(-1));
@@ -39,13 +40,13 @@ struct VMFrame {
     int64_t frameOffset;       // caller's frame from the top of the block, -1 for none
     CInstance* self;
     CInstance* other;
-    YYObjectBase* argumentsObject;
+    QKObjectBase* argumentsObject;
     VMBuffer* code;            // caller's buffer; null in the initial record
     VMBuffer* debug;
     const char* text;
     const char* name;
     void* tryHandlers;         // the frame's try handlers (script object model)
-    YYObjectBase* locals;
+    QKObjectBase* locals;
     int64_t argsOffset;        // caller's current arguments from the top of the block, -1 for none
     CCode* codeEntry;
     int32_t localsSupplied;
@@ -102,7 +103,7 @@ bool ArgumentsOnStack(VMExec* run, const uint8_t* sp, int argc)
     return false;
 }
 
-void FreeLocals(YYObjectBase* locals);
+void FreeLocals(QKObjectBase* locals);
 
 // The value a returned item of a type other than a variable stands for.
 RValue ItemAsValue(uint32_t type, const uint8_t* p)
@@ -244,20 +245,38 @@ uint8_t* VM_EnsureStack(VMExec* run, uint8_t* sp, int64_t need)
 // ---------------------------------------------------------------------------
 // Locals objects
 
-YYObjectBase* VM_NewLocalsObject(int)
+QKObjectBase* VM_NewLocalsObject(int slotCount)
 {
-    return nullptr;
+    // Unwritten locals read as unset ("not set before reading it").
+    QKObjectBase* o = QKObjectBase::Alloc(slotCount, int32_t(VALUE_UNSET), slotCount > 0);
+    o->pool_aux = 0;  // the parent-scope link: none
+    return o;
 }
 
 namespace {
-void FreeLocals(YYObjectBase*) {}
+void FreeLocals(QKObjectBase* locals)
+{
+    if (locals) QKObjectBase::Free(locals);
+}
+
+// In the script object model slot 0 of a locals object holds the arguments
+// object of the call.
+void GiveArgumentsObject(QKObjectBase* locals, QKObjectBase* argumentsObject)
+{
+    if (!g_ObjectMode || !locals || locals->slot_count < 1) return;
+    RValue* slot = locals->GetVarRefDirect(0);
+    RValue_Release(slot);
+    slot->ptr = argumentsObject;
+    slot->flags = 5;
+    slot->kind = VALUE_OBJECT;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Calls
 
-uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, YYObjectBase* locals,
-                       YYObjectBase* argumentsObject)
+uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKObjectBase* locals,
+                       QKObjectBase* argumentsObject)
 {
     if (!script) {
         VMError(run, "call to non-existent script\n");
@@ -273,7 +292,7 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, YYOb
         sp += 16 * size_t(argc);
         return PushRealValue(sp, 0.0);
     }
-    if (g_VMTrace) gMainConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+    if (g_TraceMode) gMainConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
 
     uint8_t* top = StackTop(run);
     RValue* callerArgs = g_pCurrentArguments;
@@ -327,6 +346,7 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, YYOb
         run->pLocals = VM_NewLocalsObject(code->m_localsCount);
         run->localsSupplied = false;
     }
+    GiveArgumentsObject(run->pLocals, argumentsObject);
     ++run->callDepth;
     if (g_ProfilingEnabled) g_pProfiler->BeginSample(1, code->m_index);
     return VM_ItemsBase(run);
@@ -507,17 +527,23 @@ uint8_t* DoPopNull(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec* run
 // ---------------------------------------------------------------------------
 // Branches
 
-namespace {
-uint8_t* Branch(uint32_t op, uint8_t* sp, VMExec* run)
+bool VM_JumpTo(VMExec* run, int64_t target, const char* who)
 {
-    int64_t target = int64_t(run->curPC) + 4 * int64_t(VM_BranchOffset(op));
-    // A branch lands on an instruction start or on the end of the code.
+    // A jump lands on an instruction start or on the end of the code.
     if (target < 0 || target > run->codeSize || (target > 0 && target < run->codeSize && run->pIndexes[target / 4] == 0)) {
-        VMError(run, "DoB :: Execution Error - branch to %lld is not an instruction", static_cast<long long>(target));
-        return StopWith(run, sp);
+        VMError(run, "%s :: Execution Error - branch to %lld is not an instruction", who, static_cast<long long>(target));
+        VM_StopRun(run);
+        return false;
     }
     run->pc = int32_t(target);
     run->nextInstr = InstructionAt(run, run->pc);
+    return true;
+}
+
+namespace {
+inline uint8_t* Branch(uint32_t op, uint8_t* sp, VMExec* run)
+{
+    VM_JumpTo(run, int64_t(run->curPC) + 4 * int64_t(VM_BranchOffset(op)), "DoB");
     return sp;
 }
 }  // namespace
@@ -767,12 +793,12 @@ finished:
 
 namespace {
 bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* text, const char* name, CInstance* self,
-                CInstance* other, RValue* result, YYObjectBase* locals, int argc, RValue* args, bool debugLoop,
-                YYObjectBase* argumentsObject)
+                CInstance* other, RValue* result, QKObjectBase* locals, int argc, RValue* args, bool debugLoop,
+                QKObjectBase* argumentsObject)
 {
     if (!buffer) return false;
     if (argc < 0 || !args) argc = 0;
-    if (g_VMTrace) gMainConsole->Output("script = %s\n", name ? name : "");
+    if (g_TraceMode) gMainConsole->Output("script = %s\n", name ? name : "");
 
     // Mended: the arguments were copied into a block of fixed size; a long
     // list ran past it.  The block is sized to hold them with room to spare.
@@ -823,9 +849,12 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
         run.pLocals = locals;
         run.localsSupplied = true;
     } else {
-        run.pLocals = VM_NewLocalsObject(g_VMLocalsSlotCount);
+        int32_t slots = g_VMLocalsSlotCount;
+        if (int32_t(buffer->m_localsCount) > slots) slots = int32_t(buffer->m_localsCount);
+        run.pLocals = VM_NewLocalsObject(slots);
         run.localsSupplied = false;
     }
+    GiveArgumentsObject(run.pLocals, argumentsObject);
 
     if (debugLoop || Debug_IsConnected())
         VM_DebugLoop(&run, sp, result, false);
@@ -845,15 +874,15 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
 }  // namespace
 
 bool VM_ExecuteBuffer(VMBuffer* buffer, VMBuffer* debug, const char* text, const char* name, CInstance* self,
-                      CInstance* other, RValue* result, YYObjectBase* locals, int argc, RValue* args, bool debugLoop,
-                      YYObjectBase* argumentsObject)
+                      CInstance* other, RValue* result, QKObjectBase* locals, int argc, RValue* args, bool debugLoop,
+                      QKObjectBase* argumentsObject)
 {
     return ExecuteRun(buffer, nullptr, debug, text, name, self, other, result, locals, argc, args, debugLoop,
                       argumentsObject);
 }
 
-bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, YYObjectBase* locals, int argc,
-                RValue* args, bool, YYObjectBase* argumentsObject)
+bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QKObjectBase* locals, int argc,
+                RValue* args, bool, QKObjectBase* argumentsObject)
 {
     if (!code || !code->m_pVM) return false;
     return ExecuteRun(code->m_pVM, code, code->m_pVMDebugInfo, code->m_pText, code->m_pName, self, other, result,

@@ -25,7 +25,7 @@
 class CCode;
 class CInstance;
 class CScript;
-struct YYObjectBase;
+class QKObjectBase;
 
 struct VMErrorContext {
     bool active;            // a bytecode run is current
@@ -50,7 +50,7 @@ struct VMExec {
     VMExec* pPrev;
     uint8_t* pStack;      // the stack block
     int32_t stackSize;    // its length in bytes
-    YYObjectBase* pLocals;
+    QKObjectBase* pLocals;
     bool localsSupplied;  // the caller gave the locals object (kept) or the engine made it (freed)
     bool stopped;         // VM_StopRun was called
     bool localsFreed;
@@ -72,7 +72,7 @@ struct VMExec {
     int32_t stoppedDepth;  // call depth when the run was stopped
     VMHandler* pHandlers;
     int32_t* pIndexes;
-    YYObjectBase* pArgumentsObject;  // of a function-value call, or null
+    QKObjectBase* pArgumentsObject;  // of a function-value call, or null
 };
 
 extern VMExec* g_pVMCurrentRun;
@@ -93,9 +93,6 @@ inline uint8_t* VM_ItemsBase(const VMExec* run) { return run->pFrame - VM_FRAME_
 extern RValue* g_pCurrentArguments;
 extern int g_CurrentArgumentCount;
 
-// "-trace" and the options file's "Trace" key: print "script = %s" at every
-// run and "script call = %s" at every script call.
-extern bool g_VMTrace;
 // Slots of the locals object the engine makes for a code entry (the largest
 // number of local slots of the game data's variable table).
 extern int g_VMLocalsSlotCount;
@@ -116,13 +113,13 @@ const char* VM_GetDebugString(int index);
 // value left on the stack.  `argc` values of `args` are copied onto the stack
 // as they are (the caller keeps them).  `flag` is the caller's run flag
 // (events pass 1).  False when the entry has no bytecode.
-bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, YYObjectBase* locals, int argc,
-                RValue* args, bool flag, YYObjectBase* argumentsObject);
+bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QKObjectBase* locals, int argc,
+                RValue* args, bool flag, QKObjectBase* argumentsObject);
 // The same over any buffer; `debugLoop` runs it through VM_DebugLoop (the
 // debugger's evaluations).  `debug`, `text` and `name` may be null.
 bool VM_ExecuteBuffer(VMBuffer* buffer, VMBuffer* debug, const char* text, const char* name, CInstance* self,
-                      CInstance* other, RValue* result, YYObjectBase* locals, int argc, RValue* args,
-                      bool debugLoop = false, YYObjectBase* argumentsObject = nullptr);
+                      CInstance* other, RValue* result, QKObjectBase* locals, int argc, RValue* args,
+                      bool debugLoop = false, QKObjectBase* argumentsObject = nullptr);
 
 // The dispatch loops (the run is set up by VM_ExecuteBuffer).
 void VM_Loop(VMExec* run, uint8_t* sp, RValue* result);
@@ -130,14 +127,19 @@ void VM_DebugLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLoc
 
 // Pushes a call frame and switches the run to the script's code; the
 // arguments lie at `sp` (argument 0 on top).  Returns the new stack pointer.
-uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, YYObjectBase* locals,
-                       YYObjectBase* argumentsObject);
+uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKObjectBase* locals,
+                       QKObjectBase* argumentsObject);
 // Pops the current call frame and releases the callee's arguments; returns
 // the stack pointer just above them.
 uint8_t* VM_PopCallFrame(VMExec* run);
 
 // A new locals object with that many slots and no parent scope.
-YYObjectBase* VM_NewLocalsObject(int slotCount);
+QKObjectBase* VM_NewLocalsObject(int slotCount);
+
+// Moves the program counter to a byte offset of the current code (an
+// instruction start or the end), with the next instruction's number; any
+// other offset stops the run with an error naming `who`.  False then.
+bool VM_JumpTo(VMExec* run, int64_t target, const char* who);
 
 // --- Stack growth ------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Javascript/JS_Value.h"
+#include "Files/Object/Object_Base.h"
 #include "Platform/MemoryManager.h"
 
 using namespace vmstack;
@@ -966,7 +967,7 @@ uint8_t* JsSet(uint32_t op, uint8_t* sp, int kind)
             return p.Release();
         }
         RValue found = RValue_MakeUndefined();
-        JS_GetProperty(p.r.v->pObj, &found, TextOf(name.pRefString));
+        JS_GetProperty(static_cast<QKObjectBase*>(p.r.v->ptr), &found, TextOf(name.pRefString));
         result = (found.kind & KIND_MASK) != VALUE_UNSET;
         RValue_Release(&found);
         RValue_Release(&name);

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Variable/Variable_List.h"
 
 JSPendingThrow g_JSPendingThrow = {false, nullptr, 0, {{0.0}, 0, VALUE_UNDEFINED}};
 
@@ -290,8 +292,77 @@ int JS_Equals(RValue* result, const RValue* x, const RValue* y)
     return JS_CONVERT_OK;
 }
 
-void JS_GetProperty(YYObjectBase*, RValue* result, const char*)
+namespace {
+// The record of a named property on the object or its prototype chain.
+RVariable* FindProperty(QKObjectBase* object, const char* name)
+{
+    for (int depth = 0; object && name && depth < 256; ++depth) {
+        if (!object->variables) return nullptr;
+        if (RVariable* r = object->variables->Find(name))
+            if ((r->m_value.kind & KIND_MASK) != VALUE_UNSET) return r;
+        RVariable* proto = object->variables->Find("[[Prototype]]");
+        object = proto ? RValue_GetObject(&proto->m_value) : nullptr;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void JS_GetProperty(QKObjectBase* object, RValue* result, const char* name)
 {
     RValue_Release(result);
+    if (RVariable* r = FindProperty(object, name)) {
+        RValue_Copy(result, &r->m_value);
+        return;
+    }
     result->kind = VALUE_UNSET;
 }
+
+void JS_GetPropertyValue(QKObjectBase* object, RValue* result, const char* name)
+{
+    JS_GetProperty(object, result, name);
+    if ((result->kind & KIND_MASK) == VALUE_ACCESSOR) {
+        RValue accessor = *result;
+        *result = RValue_MakeUndefined();
+        JS_Accessor_CallGetter(object, result, &accessor);
+        RValue_Release(&accessor);
+    }
+}
+
+int F_JS_ToObject(RValue* result, const RValue* value)
+{
+    if ((value->kind & KIND_MASK) != VALUE_OBJECT) return JS_CONVERT_FAILED;
+    RValue_Release(result);
+    RValue_Copy(result, value);
+    return JS_CONVERT_OK;
+}
+
+void JS_Accessor_CallGetter(QKObjectBase*, RValue* value, const RValue*) { RValue_SetUndefined(value); }
+void JS_Accessor_CallSetter(QKObjectBase*, const RValue*, const RValue*) {}
+
+bool JS_CanPut(QKObjectBase* object, const char*) { return object != nullptr; }
+
+void JS_Put(QKObjectBase* object, const RValue* value, const char* name, bool)
+{
+    if (!object || !name) return;
+    bool exists = object->variables && object->variables->Find(name);
+    if (!exists && !object->IsExtensible()) return;
+    RValue* slot = object->FindOrAddProperty(name);
+    bool fresh = !exists || (slot->kind & KIND_MASK) == VALUE_UNSET;
+    if (!fresh && !(slot->flags & 4)) return;  // not writable
+    uint32_t flags = fresh ? 7 : slot->flags;
+    RValue_Release(slot);
+    RValue_Copy(slot, value);
+    slot->flags = flags;
+}
+
+bool JS_DeleteProperty(QKObjectBase* object, const char* name)
+{
+    if (!object || !object->variables || !name) return true;
+    RVariable* r = object->variables->Find(name);
+    if (!r) return true;
+    if ((r->m_value.kind & KIND_MASK) != VALUE_UNSET && !(r->m_value.flags & 2)) return false;
+    object->variables->Remove(r);
+    return true;
+}
+
+bool JS_Array_GetElement(QKObjectBase*, int32_t, RValue*) { return false; }

@@ -16,7 +16,7 @@
 #include "Files/Javascript/JS_Number.h"
 
 struct VMExec;
-struct YYObjectBase;
+class QKObjectBase;
 
 // The pending throw the engine checks after every instruction.
 struct JSPendingThrow {
@@ -56,6 +56,23 @@ int JS_Compare(RValue* result, const RValue* x, const RValue* y, bool leftFirst)
 // `result` becomes the number 1 when x and y are loosely equal, else 0.
 int JS_Equals(RValue* result, const RValue* x, const RValue* y);
 bool JS_StrictEquals(const RValue* x, const RValue* y);
-// The property of that name on the object or its prototypes; unset when none
-// has it (always, until script objects exist).
-void JS_GetProperty(YYObjectBase* object, RValue* result, const char* name);
+// The property of that name on the object or on the objects of its
+// "[[Prototype]]" chain (a copy); unset when none has it.
+void JS_GetProperty(QKObjectBase* object, RValue* result, const char* name);
+// The same with an accessor's getter called.
+void JS_GetPropertyValue(QKObjectBase* object, RValue* result, const char* name);
+// An object value for `value`: objects as they are; other kinds cannot be
+// converted yet (1).
+int F_JS_ToObject(RValue* result, const RValue* value);
+// Calls an accessor property's getter into `value` (undefined when it has
+// none: no accessor objects exist until the model lands), or its setter.
+void JS_Accessor_CallGetter(QKObjectBase* object, RValue* value, const RValue* accessor);
+void JS_Accessor_CallSetter(QKObjectBase* object, const RValue* value, const RValue* accessor);
+// Whether a named property may be assigned, and the assignment (a new
+// property only on an extensible object, with flags 7).
+bool JS_CanPut(QKObjectBase* object, const char* name);
+void JS_Put(QKObjectBase* object, const RValue* value, const char* name, bool throwFlag);
+// Removes a named property; false when it is not configurable.
+bool JS_DeleteProperty(QKObjectBase* object, const char* name);
+// An element of an "Array" class object (none exist yet: false).
+bool JS_Array_GetElement(QKObjectBase* object, int32_t key, RValue* out);

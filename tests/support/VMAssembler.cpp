@@ -160,6 +160,10 @@ public:
             *ref |= 1u << 29;
         }
         if (instanceId) *ref |= 1u << 30;
+        if (!var.empty() && var[0] == '~') {
+            *ref |= 1u << 28;  // clear the stored value's configurable flag
+            var = var.substr(1);
+        }
         bool indexed = var.size() > 2 && var.compare(var.size() - 2, 2, "[]") == 0;
         if (indexed)
             var.resize(var.size() - 2);
@@ -493,7 +497,7 @@ int VMProgram::LabelOffset(const std::string& name) const
 }
 
 bool VMProgram::Run(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args, bool debugLoop,
-                    YYObjectBase* locals) const
+                    QKObjectBase* locals) const
 {
     return VM_ExecuteBuffer(buffer, nullptr, nullptr, "vmasm", self, other, result, locals, argc, args, debugLoop);
 }

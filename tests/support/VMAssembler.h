@@ -40,7 +40,8 @@
 // Variable operands: TARGET is self, other, all, noone, global, selfglobal,
 // local, localself, nothing, a number, or "stack" (the target is popped as
 // an int32).  VAR is a name (through Code_Variable_Find) or #ID, followed by
-// "[]" when an int32 array index is popped first.  A "+id" suffix on the
+// "[]" when an int32 array index is popped first, and preceded by "~" when
+// the store clears the value's configurable flag.  A "+id" suffix on the
 // target sets the instance-id flag.
 
 #include <memory>
@@ -52,7 +53,7 @@
 
 class VMBuffer;
 class CInstance;
-struct YYObjectBase;
+class QKObjectBase;
 
 struct VMProgram {
     VMBuffer* buffer = nullptr;  // owns its code
@@ -67,7 +68,7 @@ struct VMProgram {
     int LabelOffset(const std::string& name) const;
     // Runs the program through VM_ExecuteBuffer.
     bool Run(RValue* result, CInstance* self = nullptr, CInstance* other = nullptr, int argc = 0, RValue* args = nullptr,
-             bool debugLoop = false, YYObjectBase* locals = nullptr) const;
+             bool debugLoop = false, QKObjectBase* locals = nullptr) const;
 };
 
 // Assembles the text; on failure returns null and sets *error (line number

@@ -464,11 +464,11 @@ TEST_F(VMEngine, CodeEntriesRunThroughTheirEntryPoint)
     Code_RunEntry(nullptr, nullptr, &code, &result, 1);
     EXPECT_EQ(result.val, 6.0);
 
-    g_VMTrace = true;
+    g_TraceMode = true;
     testing::internal::CaptureStdout();
     Code_RunEntry(nullptr, nullptr, &code, &result, 1);
     std::string out = testing::internal::GetCapturedStdout();
-    g_VMTrace = false;
+    g_TraceMode = false;
     EXPECT_EQ(out, "script = scr_entry\n");
 }
 

@@ -331,6 +331,28 @@ inline std::string Describe(const Item& it)
     return buf;
 }
 
+// The message of the last fatal error report ("" when none), and the report
+// state reset for the next one.
+inline std::string TakeVMError()
+{
+    std::string message;
+    if (g_ErrorEnding && g_pLastError && g_pLastError->m_pString) {
+        std::string report = g_pLastError->m_pString;
+        size_t start = report.find(":\n\n\n");
+        if (start != std::string::npos) {
+            start += 4;
+            size_t end = report.find("\n", start);
+            // Messages that end in a line break keep it.
+            while (end != std::string::npos && end + 1 < report.size() && report[end + 1] == '\n') ++end;
+            message = report.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        }
+    }
+    g_ErrorEnding = false;
+    New_Room = -1;
+    return message;
+}
+
+
 // --- Fixture ---------------------------------------------------------------
 
 class VMTest : public testing::Test {
@@ -357,26 +379,7 @@ protected:
         VMAsm_ClearStrings();
     }
 
-    // The message of the last fatal error report ("" when none), and the
-    // report state reset for the next one.
-    std::string TakeError()
-    {
-        std::string message;
-        if (g_ErrorEnding && g_pLastError && g_pLastError->m_pString) {
-            std::string report = g_pLastError->m_pString;
-            size_t start = report.find(":\n\n\n");
-            if (start != std::string::npos) {
-                start += 4;
-                size_t end = report.find("\n", start);
-                // Messages that end in a line break keep it.
-                while (end != std::string::npos && end + 1 < report.size() && report[end + 1] == '\n') ++end;
-                message = report.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            }
-        }
-        g_ErrorEnding = false;
-        New_Room = -1;
-        return message;
-    }
+    std::string TakeError() { return TakeVMError(); }
 
     // Assembles and runs; the result value receives the top value.
     RValue Run(const std::string& source, bool* ok = nullptr)
