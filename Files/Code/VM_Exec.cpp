@@ -679,17 +679,18 @@ void FinishRun(VMExec* run, uint8_t* sp, RValue* result, bool freeLocals)
 }
 
 // After an instruction: a throw caught by this run resumes at its handler
-// (true); one caught elsewhere, or by nothing, leaves this run (false).
-bool HandleThrow(VMExec* run, uint8_t** sp)
+// (the new stack pointer); one caught elsewhere, or by nothing, leaves this
+// run (null).
+uint8_t* HandleThrow(VMExec* run)
 {
-    if (g_JSPendingThrow.pRun != run) return false;
-    *sp = StackTop(run) - g_JSPendingThrow.stackOffset;
-    *sp = PushMovedValue(*sp, &g_JSPendingThrow.value);
+    if (g_JSPendingThrow.pRun != run) return nullptr;
+    uint8_t* sp = StackTop(run) - g_JSPendingThrow.stackOffset;
+    sp = PushMovedValue(sp, &g_JSPendingThrow.value);
     g_JSPendingThrow.value = RValue_MakeUndefined();
     g_JSPendingThrow.pending = false;
     g_JSPendingThrow.pRun = nullptr;
     run->nextInstr = InstructionAt(run, run->pc);
-    return true;
+    return sp;
 }
 
 // Code that took more from the stack than it pushed: the run stops before the
@@ -744,7 +745,11 @@ void VM_Loop(VMExec* run, uint8_t* sp, RValue* result)
             VMHandler handler = run->pHandlers[run->nextInstr++];
             sp = handler(op, sp, at + 4, run);
             if (sp > VM_ItemsBase(run)) sp = Underflow(run);
-            if (g_JSPendingThrow.pending && !HandleThrow(run, &sp)) goto finished;
+            if (g_JSPendingThrow.pending) {
+                uint8_t* resumed = HandleThrow(run);
+                if (!resumed) goto finished;
+                sp = resumed;
+            }
         }
         if (run->stopped || run->callDepth <= 0) break;
         // A called script ran off its end: its result is 0.
@@ -781,7 +786,11 @@ void VM_DebugLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLoc
                 sp = g_VMHandlers[VM_Opcode(op)](op, sp, at + 4, run);
             }
             if (sp > VM_ItemsBase(run)) sp = Underflow(run);
-            if (g_JSPendingThrow.pending && !HandleThrow(run, &sp)) goto finished;
+            if (g_JSPendingThrow.pending) {
+                uint8_t* resumed = HandleThrow(run);
+                if (!resumed) goto finished;
+                sp = resumed;
+            }
         }
         if (run->stopped || run->callDepth <= 0) break;
         sp = VM_PopCallFrame(run);

@@ -43,6 +43,10 @@ struct Operand {
 inline void Classify(uint32_t type, uint8_t* p, Operand& o)
 {
     o.var = false;
+    o.bad = BAD_OTHER;
+    o.d = 0;
+    o.i = 0;
+    o.s = nullptr;
     switch (type) {
     case VMT_REAL:
         o.cls = C_R;
@@ -545,6 +549,26 @@ uint8_t* Arith(uint32_t op, uint8_t* sp, VMExec* run)
     uint8_t* rp = sp;
     uint8_t* lp = sp + VM_StackItemSize(int(t1));
     uint8_t* base = lp + VM_StackItemSize(int(t2));
+    // The commonest case first: a real variable with a real or int32 (item or
+    // real variable) in addition, subtraction and multiplication.
+    if (OP == OP_ADD || OP == OP_SUB || OP == OP_MUL) {
+        uint32_t pair = (op >> 16) & 0xFF;
+        if ((pair == 0x52 || pair == 0x50 || pair == 0x55) && Value(lp)->kind == VALUE_REAL) {
+            double ld = Value(lp)->val;
+            double rd;
+            if (pair == 0x52)
+                rd = double(LoadInt32(rp));
+            else if (pair == 0x50)
+                rd = LoadReal(rp);
+            else if (Value(rp)->kind == VALUE_REAL)
+                rd = Value(rp)->val;
+            else
+                goto general;
+            double d = OP == OP_ADD ? ld + rd : OP == OP_SUB ? ld - rd : ld * rd;
+            return PutReal(base, true, d);
+        }
+    }
+general:
     Operand r, l;
     Classify(t1, rp, r);
     Classify(t2, lp, l);
@@ -805,6 +829,9 @@ struct SetOperand {
 
 inline void ClassifySet(uint32_t type, uint8_t* p, SetOperand& o)
 {
+    o.d = 0;
+    o.i = 0;
+    o.s = nullptr;
     switch (type) {
     case VMT_REAL:
         o.cls = S_R;
@@ -1544,10 +1571,29 @@ uint8_t* DoSet(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
     uint8_t* lp = sp + VM_StackItemSize(int(t1));
     uint8_t* base = lp + VM_StackItemSize(int(t2));
 
-    // The commonest pairs first: two reals, two int32 items.
+    // The commonest pairs first: reals (items or real variables) against
+    // reals or int32 items, and two int32 items.  Same results as below.
     uint32_t pair = (op >> 16) & 0xFF;
-    if (pair == 0x00) return PutBool(base, Compare_RealDifference(LoadReal(lp) - LoadReal(rp), kind));
-    if (pair == 0x22) return PutBool(base, Compare_ThreeWay(Sign64(LoadInt32(lp), LoadInt32(rp)), kind));
+    switch (pair) {
+    case 0x00:
+        return PutBool(base, Compare_RealDifference(LoadReal(lp) - LoadReal(rp), kind));
+    case 0x22:
+        return PutBool(base, Compare_ThreeWay(Sign64(LoadInt32(lp), LoadInt32(rp)), kind));
+    case 0x52:
+        if (Value(lp)->kind == VALUE_REAL)
+            return PutBool(base, Compare_RealDifference(Value(lp)->val - double(LoadInt32(rp)), kind));
+        break;
+    case 0x50:
+        if (Value(lp)->kind == VALUE_REAL)
+            return PutBool(base, Compare_RealDifference(Value(lp)->val - LoadReal(rp), kind));
+        break;
+    case 0x55:
+        if (Value(lp)->kind == VALUE_REAL && Value(rp)->kind == VALUE_REAL)
+            return PutBool(base, Compare_RealDifference(Value(lp)->val - Value(rp)->val, kind));
+        break;
+    default:
+        break;
+    }
 
     SetOperand r, l;
     ClassifySet(t1, rp, r);
