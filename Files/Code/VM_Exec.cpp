@@ -329,6 +329,9 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKOb
     frame->localsSupplied = run->localsSupplied;
     frame->calleeArgc = argc;
     run->pFrame = reinterpret_cast<uint8_t*>(frame);
+    // The guard reads as real zeros: code that pops more than it pushed
+    // releases nothing it does not own before the loop stops it.
+    memset(VM_ItemsBase(run), 0, VM_FRAME_GUARD);
 
     run->pCodeEntry = code;
     run->pDebugInfo = code->m_pVMDebugInfo;
@@ -838,6 +841,7 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
     run.pFrame = reinterpret_cast<uint8_t*>(frame);
     run.pInitialFrame = run.pFrame;
     uint8_t* sp = VM_ItemsBase(&run);
+    memset(sp, 0, VM_FRAME_GUARD);
 
     run.pSelf = self;
     run.pOther = other;
