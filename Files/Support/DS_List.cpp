@@ -1,50 +1,131 @@
 #include "Files/Support/DS_List.h"
 
+#include <climits>
+
+#include "Files/Base/Common.h"
 #include "Files/Code/Code_Arguments.h"
+#include "Files/Support/CStream.h"
 #include "Files/Support/DS_Functions.h"
+#include "Files/Support/DS_Slots.h"
 #include "Files/Support/DS_Values.h"
 #include "Platform/MemoryManager.h"
 
-// Stand-in until lists land: enough of CDS_List for maps to own lists and
-// for the C builders; the list built-ins below are stand-ins too (create,
-// destroy, size, add and find_value work, the others do nothing).
+namespace {
+
+constexpr int32_t kListVersion = 302;
+constexpr int32_t kListVersionOld = 301;
+
+// Positions beyond this would overflow the count and the storage size.
+constexpr int32_t kMaxIndex = INT32_MAX - 32;
+
+}  // namespace
 
 CDS_List::CDS_List() : m_count(0), m_capacity(0), m_pSlots(nullptr) {}
 
 CDS_List::~CDS_List()
 {
     Clear();
-    MEM_FREE(m_pSlots);
+    DsSlots_Free(m_pSlots, m_capacity);
+}
+
+void CDS_List::Reserve(int32_t capacity)
+{
+    if (capacity <= m_capacity) return;
+    m_pSlots = DsSlots_Resize(m_pSlots, m_capacity, capacity);
+    m_capacity = capacity;
 }
 
 void CDS_List::Add(const RValue* value)
 {
     if (m_count >= m_capacity) {
-        int32_t grown = m_capacity < 128 ? m_capacity + 16 : m_capacity + m_capacity / 8;
-        uintptr_t old = reinterpret_cast<uintptr_t>(m_pSlots);
-        MEM_RESIZE(&m_pSlots, size_t(grown) * sizeof(RValue));
-        for (int32_t i = m_capacity; i < grown; ++i) m_pSlots[i] = RValue_MakeReal(0.0);
-        // Arrays owned by elements follow their slots when the block moved.
-        if (old && old != reinterpret_cast<uintptr_t>(m_pSlots))
-            for (int32_t i = 0; i < m_count; ++i) {
-                RValue& e = m_pSlots[i];
-                if ((e.kind & KIND_MASK) == VALUE_ARRAY && e.pRefArray &&
-                    reinterpret_cast<uintptr_t>(e.pRefArray->m_pOwner) == old + uintptr_t(i) * sizeof(RValue))
-                    e.pRefArray->m_pOwner = &e;
-            }
-        m_capacity = grown;
+        // The value may live in this list: the block may move under it.
+        RValue held;
+        RValue_Copy(&held, value);
+        Reserve(m_capacity < 128 ? m_capacity + 16 : m_capacity + m_capacity / 8);
+        RValue_Release(&m_pSlots[m_count]);
+        RValue_Move(&m_pSlots[m_count], &held);
+    } else {
+        RValue_Assign(&m_pSlots[m_count], value);
     }
-    RValue_Release(&m_pSlots[m_count]);
-    RValue_Copy(&m_pSlots[m_count], value);
     ++m_count;
 }
 
+void CDS_List::Insert(int position, const RValue* value)
+{
+    if (position < 0 || position > m_count) return;
+    RValue held;
+    RValue_Copy(&held, value);  // taken first: the value may be an element
+    if (m_count >= m_capacity) Reserve(m_capacity + 16);
+    RValue_Release(&m_pSlots[m_count]);
+    DsSlots_Move(&m_pSlots[position + 1], &m_pSlots[position], m_count - position);
+    RValue_Move(&m_pSlots[position], &held);
+    ++m_count;
+}
+
+void CDS_List::Set(int index, const RValue* value, RValue* oldValue)
+{
+    if (index < 0 || index > kMaxIndex) return;
+    RValue held;
+    RValue_Copy(&held, value);
+    if (index >= m_count) m_count = index + 1;
+    if (m_count >= m_capacity) Reserve(m_count + 16);
+    RValue* slot = &m_pSlots[index];
+    if (oldValue) RValue_Assign(oldValue, slot);
+    RValue_Release(slot);
+    RValue_Move(slot, &held);
+}
+
+void CDS_List::Replace(int index, const RValue* value)
+{
+    if (index < 0 || index >= m_count) return;
+    RValue_Assign(&m_pSlots[index], value);
+}
+
+void CDS_List::Delete(int index)
+{
+    if (index < 0 || index >= m_count) return;
+    RValue_Release(&m_pSlots[index]);
+    DsSlots_Move(&m_pSlots[index], &m_pSlots[index + 1], m_count - index - 1);
+    --m_count;
+    m_pSlots[m_count] = RValue_MakeReal(0.0);
+}
+
 RValue* CDS_List::GetItem(int index) { return (index >= 0 && index < m_count) ? &m_pSlots[index] : nullptr; }
+
+int CDS_List::FindIndex(const RValue* value) const
+{
+    for (int32_t i = 0; i < m_count; ++i)
+        if (CompareValues(&m_pSlots[i], value, DsPrecision) == 0) return i;
+    return -1;
+}
+
+void CDS_List::Sort(bool ascending)
+{
+    for (int32_t i = 1; i < m_count; ++i) {
+        for (int32_t j = i; j > 0; --j) {
+            int c = CompareValues(&m_pSlots[j - 1], &m_pSlots[j], DsPrecision);
+            if ((c > 0) != ascending) break;
+            DsSlots_Swap(&m_pSlots[j - 1], &m_pSlots[j]);
+        }
+    }
+}
+
+void CDS_List::Shuffle()
+{
+    if (m_count <= 0) return;
+    for (int64_t n = int64_t(m_count) * 8; n > 0; --n) {
+        uint32_t a = Random_Int(m_count);
+        uint32_t b = Random_Int(m_count);
+        DsSlots_Swap(&m_pSlots[a], &m_pSlots[b]);
+    }
+}
 
 void CDS_List::Clear()
 {
     {
         DsClearGuard guard(this);
+        // Destroying a nested container never touches this list's storage
+        // (the guard keeps this list alive), so the walk stays valid.
         for (int32_t i = 0; i < m_count; ++i) DsValue_DestroyNested(&m_pSlots[i]);
     }
     for (int32_t i = 0; i < m_count; ++i) {
@@ -54,10 +135,62 @@ void CDS_List::Clear()
     m_count = 0;
 }
 
+void CDS_List::Copy(const CDS_List* other)
+{
+    if (other == this) return;
+    if (!other) {
+        Clear();
+        return;
+    }
+    // Slots beyond the other's capacity are released before the storage is
+    // cut to it.
+    if (m_capacity > other->m_capacity) {
+        DsSlots_Release(m_pSlots, other->m_capacity, m_capacity);
+        m_pSlots = DsSlots_Resize(m_pSlots, m_capacity, other->m_capacity);
+        m_capacity = other->m_capacity;
+    } else {
+        Reserve(other->m_capacity);
+    }
+    // Marks are not copied: copied marks would make two lists own one
+    // container, and the second to be cleared would destroy it again (or a
+    // newer container that took its id).  The copy holds plain reals.
+    for (int32_t i = 0; i < m_capacity; ++i) DsValue_CopyUnmarked(&m_pSlots[i], &other->m_pSlots[i]);
+    m_count = other->m_count;
+}
+
+void CDS_List::WriteToString(char** text) const
+{
+    CStream s(0);
+    s.WriteInteger(kListVersion);
+    s.WriteInteger(m_count);
+    for (int32_t i = 0; i < m_count; ++i) WriteValue(&s, &m_pSlots[i]);
+    Stream_ToHex(&s, text);
+}
+
+bool CDS_List::ReadFromString(const char* text, bool legacy)
+{
+    DsTextReader in(text);
+    int32_t version = 0, count = 0;
+    if (!in.Int(&version) || (version != kListVersion && version != kListVersionOld)) return false;
+    // The count and the values are read into new storage first: a text that
+    // claims more than it holds, or ends inside a value, is refused without
+    // allocating for its claims and leaves the list as it was.
+    RValue* slots = nullptr;
+    if (!in.Int(&count) || !in.Values(count, DsText_Mode(version, kListVersionOld, legacy), &slots)) return false;
+    Clear();
+    DsSlots_Free(m_pSlots, m_capacity);
+    m_pSlots = slots;
+    m_capacity = count;
+    m_count = count;
+    return true;
+}
+
 void CDS_List::Mark(uint8_t* buffer, int32_t length)
 {
     for (int32_t i = 0; i < m_count; ++i) DsValue_Mark(&m_pSlots[i], buffer, length);
 }
+
+// --- Pool access and C builders ---------------------------------------------------------
 
 CDS_List* DsList_Get(int id) { return g_DsListPool.Get(id); }
 
@@ -72,7 +205,7 @@ int DsList_Create() { return g_DsListPool.Add(new CDS_List()); }
 
 void DsList_Destroy(int id)
 {
-    if (g_DsListPool.InRange(id) && !g_DsListPool.slots[id]) return;
+    if (g_DsListPool.InRange(id) && !g_DsListPool.slots[id]) return;  // already destroyed: quietly nothing
     CDS_List* list = g_DsListPool.Take(id);
     if (!list) {
         Ds_ReportBadIndex();
@@ -125,7 +258,37 @@ void DsList_FreeAll()
     g_DsListPool.FreeSlots();
 }
 
-// --- Built-ins: stand-ins until lists land ---------------------------------------------
+// --- Built-ins ----------------------------------------------------------------------------
+//
+// Argument 0 is the list id (an int32, validated against the pool); indexes
+// and positions are int32 arguments; results are reals unless said otherwise.
+
+namespace {
+
+CDS_List* ListArg(int argc, int needed, RValue* args, const char* name)
+{
+    if (!Ds_HasArgs(argc, needed, name)) return nullptr;
+    return DsList_GetChecked(Argument_GetInt32(args, 0));
+}
+
+// ds_list_mark_as_list / _map: marks the element and hands back a plain copy.
+// Only a real can name a container: marking anything else is refused (the
+// element is then handed back unchanged), so no string or array ever carries
+// a mark into the stream form or a clear.
+void MarkElement(RValue* result, int argc, RValue* args, uint32_t mark, const char* name)
+{
+    CDS_List* list = ListArg(argc, 2, args, name);
+    if (!list) return;
+    RValue* item = list->GetItem(Argument_GetInt32(args, 1));
+    if (!item) {
+        RValue_SetUndefined(result);
+        return;
+    }
+    if ((item->kind & KIND_MASK) == VALUE_REAL) DsValue_SetMark(item, mark);
+    DsValue_CopyUnmarked(result, item);
+}
+
+}  // namespace
 
 void F_DsListCreate(RValue* result, CInstance*, CInstance*, int, RValue*)
 {
@@ -134,13 +297,32 @@ void F_DsListCreate(RValue* result, CInstance*, CInstance*, int, RValue*)
 
 void F_DsListDestroy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc >= 1) DsList_Destroy(Argument_GetInt32(args, 0));
+    if (!Ds_HasArgs(argc, 1, "ds_list_destroy")) return;
+    DsList_Destroy(Argument_GetInt32(args, 0));
+}
+
+void F_DsListClear(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CDS_List* list = ListArg(argc, 1, args, "ds_list_clear")) list->Clear();
+}
+
+void F_DsListCopy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CDS_List* target = ListArg(argc, 2, args, "ds_list_copy");
+    if (!target) return;
+    CDS_List* source = DsList_GetChecked(Argument_GetInt32(args, 1));
+    if (!source) return;
+    target->Copy(source);
 }
 
 void F_DsListSize(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc < 1) return;
-    if (CDS_List* list = DsList_GetChecked(Argument_GetInt32(args, 0))) RValue_SetReal(result, double(list->Size()));
+    if (CDS_List* list = ListArg(argc, 1, args, "ds_list_size")) RValue_SetReal(result, double(list->Size()));
+}
+
+void F_DsListEmpty(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CDS_List* list = ListArg(argc, 1, args, "ds_list_empty")) RValue_SetReal(result, list->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsListAdd(RValue*, CInstance*, CInstance*, int argc, RValue* args)
@@ -154,10 +336,31 @@ void F_DsListAdd(RValue*, CInstance*, CInstance*, int argc, RValue* args)
     for (int i = 1; i < argc; ++i) list->Add(&args[i]);
 }
 
+void F_DsListInsert(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CDS_List* list = ListArg(argc, 3, args, "ds_list_insert")) list->Insert(Argument_GetInt32(args, 1), &args[2]);
+}
+
+void F_DsListReplace(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CDS_List* list = ListArg(argc, 3, args, "ds_list_replace"))
+        list->Replace(Argument_GetInt32(args, 1), &args[2]);
+}
+
+void F_DsListDelete(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CDS_List* list = ListArg(argc, 2, args, "ds_list_delete")) list->Delete(Argument_GetInt32(args, 1));
+}
+
+void F_DsListFindIndex(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CDS_List* list = ListArg(argc, 2, args, "ds_list_find_index"))
+        RValue_SetReal(result, double(list->FindIndex(&args[1])));
+}
+
 void F_DsListFindValue(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc < 2) return;
-    CDS_List* list = DsList_GetChecked(Argument_GetInt32(args, 0));
+    CDS_List* list = ListArg(argc, 2, args, "ds_list_find_value");
     if (!list) return;
     if (RValue* item = list->GetItem(Argument_GetInt32(args, 1)))
         DsValue_CopyUnmarked(result, item);
@@ -165,22 +368,60 @@ void F_DsListFindValue(RValue* result, CInstance*, CInstance*, int argc, RValue*
         RValue_SetUndefined(result);
 }
 
-#define DS_STAND_IN(name) \
-    void name(RValue*, CInstance*, CInstance*, int, RValue*) {}
-DS_STAND_IN(F_DsListClear)
-DS_STAND_IN(F_DsListCopy)
-DS_STAND_IN(F_DsListEmpty)
-DS_STAND_IN(F_DsListInsert)
-DS_STAND_IN(F_DsListReplace)
-DS_STAND_IN(F_DsListDelete)
-DS_STAND_IN(F_DsListFindIndex)
-DS_STAND_IN(F_DsListMarkAsList)
-DS_STAND_IN(F_DsListMarkAsMap)
-DS_STAND_IN(F_DsListSort)
-DS_STAND_IN(F_DsListShuffle)
-DS_STAND_IN(F_DsListWrite)
-DS_STAND_IN(F_DsListRead)
-DS_STAND_IN(F_DsListSet)
-DS_STAND_IN(F_DsListSetPost)
-DS_STAND_IN(F_DsListSetPre)
-#undef DS_STAND_IN
+void F_DsListMarkAsList(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    MarkElement(result, argc, args, DS_MARK_LIST, "ds_list_mark_as_list");
+}
+
+void F_DsListMarkAsMap(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    MarkElement(result, argc, args, DS_MARK_MAP, "ds_list_mark_as_map");
+}
+
+void F_DsListSort(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CDS_List* list = ListArg(argc, 2, args, "ds_list_sort")) list->Sort(Argument_GetBool(args, 1));
+}
+
+void F_DsListShuffle(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CDS_List* list = ListArg(argc, 1, args, "ds_list_shuffle")) list->Shuffle();
+}
+
+void F_DsListWrite(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CDS_List* list = ListArg(argc, 1, args, "ds_list_write");
+    if (!list) return;
+    char* text = nullptr;
+    list->WriteToString(&text);
+    RValue_SetString(result, text);
+    MEM_FREE(text);
+}
+
+void F_DsListRead(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CDS_List* list = ListArg(argc, 2, args, "ds_list_read");
+    if (!list) return;
+    const char* text = DsText_Argument(args, 1);
+    if (!text) return;
+    list->ReadFromString(text, DsText_LegacyFlag(argc, args));
+}
+
+void F_DsListSet(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CDS_List* list = ListArg(argc, 3, args, "ds_list_set")) list->Set(Argument_GetInt32(args, 1), &args[2]);
+}
+
+void F_DsListSetPost(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (CDS_List* list = ListArg(argc, 3, args, "ds_list_set_post"))
+        list->Set(Argument_GetInt32(args, 1), &args[2], result);
+}
+
+void F_DsListSetPre(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    CDS_List* list = ListArg(argc, 3, args, "ds_list_set_pre");
+    if (!list) return;
+    list->Set(Argument_GetInt32(args, 1), &args[2]);
+    RValue_Assign(result, &args[2]);
+}

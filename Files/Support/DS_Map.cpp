@@ -408,10 +408,14 @@ void CDS_Map::Copy(const CDS_Map* other)
     if (other == this) return;
     RemoveAll();
     if (!other) return;
+    // Values are copied without their marks: copied marks would make two
+    // maps own one nested container, and clearing the second would destroy
+    // it again (or a newer container that took its id).  The copy holds the
+    // plain real ids.
     for (CDS_MapNode* n = other->FirstNode(); n; n = other->NextNode(n)) {
-        RValue k, v;
+        RValue k, v = RValue_MakeUndefined();
         RValue_Copy(&k, &n->m_key);
-        RValue_Copy(&v, &n->m_value);
+        DsValue_CopyUnmarked(&v, &n->m_value);
         AppendMove(n->m_hash, &k, &v);
     }
 }

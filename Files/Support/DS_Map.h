@@ -92,8 +92,9 @@ public:
     void Clear();
     // Removes every pair without destroying marked containers.
     void RemoveAll();
-    // This map becomes a copy of the other one (marks copied too; the
-    // containers this map's values marked are not destroyed).
+    // This map becomes a copy of the other one, its values without marks
+    // (the copy owns no nested container; the containers this map's values
+    // marked are not destroyed).
     void Copy(const CDS_Map* other);
 
     int Size() const { return m_count; }

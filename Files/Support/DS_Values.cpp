@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
@@ -13,6 +14,7 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Support/CStream.h"
 #include "Files/Support/DS_Functions.h"
+#include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 
@@ -89,9 +91,13 @@ int CompareValues(const RValue* a, const RValue* b, double epsilon)
     if (ka == VALUE_INT32 && kb == VALUE_BOOL) return Sign3<int32_t>(a->v32, Real_TruncInt32(b->val));
     if (ka == VALUE_BOOL && kb == VALUE_INT32) return Sign3<int32_t>(Real_TruncInt32(a->val), b->v32);
     if (ka == VALUE_STRING && kb == VALUE_STRING) {
-        if (!a->pRefString || !b->pRefString) return 1;
-        const char* ta = a->pRefString->m_pString ? a->pRefString->m_pString : "";
-        const char* tb = b->pRefString->m_pString ? b->pRefString->m_pString : "";
+        // A string with no record, a record without text and an empty text
+        // are all the empty text (as map keys hash them alike): a list
+        // holding a string read back from a text as "no text" is found by
+        // ds_list_find_index(""), where comparing "no record" as greater
+        // would make such strings equal to nothing, not even themselves.
+        const char* ta = a->pRefString && a->pRefString->m_pString ? a->pRefString->m_pString : "";
+        const char* tb = b->pRefString && b->pRefString->m_pString ? b->pRefString->m_pString : "";
         int c = strcmp(ta, tb);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
@@ -350,6 +356,39 @@ void DsValue_SetMark(RValue* v, uint32_t mark)
         v->flags = 0;
 }
 
+namespace {
+
+// Containers taken out of their pools by a nested destruction that is
+// already under way, deleted by the outermost one.  A chain of lists or maps
+// that own each other thousands deep is thus destroyed in a loop rather than
+// by recursion as deep as the chain, which would overflow the stack.
+struct PendingDestruction {
+    CDS_Map* map;
+    CDS_List* list;
+};
+std::vector<PendingDestruction> g_pendingDestruction;
+bool g_destroyingNested = false;
+
+void DeleteNested(CDS_Map* map, CDS_List* list)
+{
+    if (g_destroyingNested) {
+        g_pendingDestruction.push_back({map, list});
+        return;
+    }
+    g_destroyingNested = true;
+    delete map;
+    delete list;
+    while (!g_pendingDestruction.empty()) {
+        PendingDestruction p = g_pendingDestruction.back();
+        g_pendingDestruction.pop_back();
+        delete p.map;
+        delete p.list;
+    }
+    g_destroyingNested = false;
+}
+
+}  // namespace
+
 bool DsValue_DestroyNested(const RValue* v)
 {
     uint32_t nested = DsValue_NestedKind(v);
@@ -362,13 +401,13 @@ bool DsValue_DestroyNested(const RValue* v)
         if (!map || DsClearGuard::Holds(map)) return false;
         if ((v->flags & DS_STAMP_BIT) && v->flags != g_DsMapPool.stamps[id]) return false;
         g_DsMapPool.slots[id] = nullptr;  // emptied first: a mark met again inside finds nothing
-        delete map;
+        DeleteNested(map, nullptr);
     } else {
         CDS_List* list = g_DsListPool.Get(id);
         if (!list || DsClearGuard::Holds(list)) return false;
         if ((v->flags & DS_STAMP_BIT) && v->flags != g_DsListPool.stamps[id]) return false;
         g_DsListPool.slots[id] = nullptr;
-        delete list;
+        DeleteNested(nullptr, list);
     }
     return true;
 }
@@ -647,6 +686,8 @@ void InitDSFunctions()
 
 void DsGrid_SelectAccessors(bool checked)
 {
+    // The direct-call forms and the grid minimum and maximum read the flag.
+    g_ChecksEnabled = checked;
     Code_Function_Replace("ds_grid_set", checked ? F_DsGridSet : F_DsGridSetUnchecked);
     Code_Function_Replace("ds_grid_get", checked ? F_DsGridGet : F_DsGridGetUnchecked);
 }

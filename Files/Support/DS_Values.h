@@ -33,7 +33,7 @@ extern double DsPrecision;
 // reals and bools by their difference against epsilon; a real against an
 // int32 in single precision; integers exactly (int32 with int32 in 32 bits,
 // any int64 in 64 bits, a real or bool against an int64 truncated to 64
-// bits); strings byte-wise (1 when either holds no string record); pointers
+// bits); strings byte-wise (no record and no text count as ""); pointers
 // by address; undefined equals undefined.  Any other pair is never equal:
 // -1 when a is a real, else 1 (so an array is not equal even to itself).
 int CompareValues(const RValue* a, const RValue* b, double epsilon);
@@ -100,7 +100,9 @@ void DsValue_SetMark(RValue* v, uint32_t mark);
 // Destroys the container that a marked value names and empties its pool
 // slot: only when the id is inside the pool, the slot is live, the stamp
 // matches, and the container is not being cleared further up the call chain.
-// Gives true when something was destroyed.
+// Gives true when something was destroyed.  Containers met by a destruction
+// already under way are deleted in a loop by the outermost one (before it
+// returns), so a deep chain of owners never recurses as deep as the chain.
 bool DsValue_DestroyNested(const RValue* v);
 
 // Result copy of the lookups that hand out stored values: dest is released

@@ -467,13 +467,19 @@ TEST_F(DsMap, AddListAndMapCheckTheirValue)
     RValue_Release(&rep[1]);
 }
 
-TEST_F(DsMap, MarksCopiedIntoTwoMapsDestroyTheirListOnceAndNeverANewerOne)
+TEST_F(DsMap, CopiesHoldPlainIdsSoANestedListIsDestroyedOnceAndNeverANewerOne)
 {
     int a = DsMap_Create(), b = DsMap_Create();
     int list = DsList_Create();
     DsMap_AddList(a, "l", list);
     Do("ds_map_copy", {R(b), R(a)});
-    EXPECT_EQ(DsMap_Get(b)->FindText("l")->m_value.kind, DS_MARK_LIST);  // marks are copied
+    const RValue& copied = DsMap_Get(b)->FindText("l")->m_value;
+    EXPECT_EQ(copied.kind, uint32_t(VALUE_REAL));  // marks are not copied
+    EXPECT_EQ(copied.flags, 0u);
+    EXPECT_EQ(copied.val, double(list));
+    Do("ds_map_clear", {R(b)});
+    EXPECT_NE(DsList_Get(list), nullptr) << "the copy destroyed the list it does not own";
+    Do("ds_map_copy", {R(b), R(a)});
 
     Do("ds_map_clear", {R(a)});
     EXPECT_EQ(DsList_Get(list), nullptr);
