@@ -202,7 +202,7 @@ public:
             {"jle", 9},  {"jge", 10}, {"in", 11}, {"jeq", 12}, {"jne", 13}, {"seq", 14}, {"sne", 15}};
 
         if (l.mnemonic == ".word") {
-            long long v;
+            long long v = 0;
             if (!arg(0, &v)) return false;
             words.push_back(uint32_t(v));
             return true;
@@ -210,7 +210,7 @@ public:
         if (m == "push") {
             uint32_t t;
             if (!type(1, &t)) return false;
-            long long v;
+            long long v = 0;
             switch (t) {
             case 0: {
                 if (l.args.empty()) return Fail(l.number, "push.d needs a value");
@@ -280,7 +280,7 @@ public:
             return true;
         }
         if (m == "pushi") {
-            long long v;
+            long long v = 0;
             if (!arg(0, &v)) return false;
             words.push_back(Word(4, 15, 0, uint32_t(v)));
             return true;
@@ -306,7 +306,7 @@ public:
             uint32_t t;
             if (!type(1, &t)) return false;
             if (l.args.empty()) return Fail(l.number, "dup needs a count");
-            long long v;
+            long long v = 0;
             if (l.args[0][0] == '@') {
                 if (!ParseInt(l.args[0].substr(1), &v)) return Fail(l.number, "bad depth");
                 words.push_back(Word(6, t, 0, 0x8000u | (uint32_t(v) & 0x7FFF)));
