@@ -293,16 +293,18 @@ TEST_F(Events, TimelineMoments)
 {
     int a = AddType("obj_a");
     CInstance* inst = Make(a);
-    CEvent moment;
-    moment.Init(CODE_A);
-    int timeline = TimeLine_StandIn_Add({{5, 0}, {30, reinterpret_cast<uintptr_t>(&moment)}});
+    CEvent* moment = new CEvent();
+    moment->Init(CODE_A);
+    int timeline = TimeLine_Add();
+    TimeLine_Get(timeline)->AddEvent(30, moment);
+    TimeLine_Get(timeline)->AddEvent(5, new CEvent());
     ExecuteTimeLineMoment(inst, inst, timeline, 1);
     ASSERT_EQ(g_hits.size(), 1u);
     EXPECT_EQ(g_hits[0].object, timeline);
     EXPECT_EQ(g_hits[0].type, EVENT_TYPE_TIMELINE);
     EXPECT_EQ(g_hits[0].number, 30);
     EXPECT_EQ(Current_Event_Type, -7);
-    ExecuteTimeLineMoment(inst, inst, timeline, 0);  // no entry
+    ExecuteTimeLineMoment(inst, inst, timeline, 0);  // a handler without code
     ExecuteTimeLineMoment(inst, inst, timeline, 2);  // no moment
     ExecuteTimeLineMoment(inst, inst, timeline + 1, 0);  // no timeline
     New_Room = 1;

@@ -65,7 +65,7 @@ protected:
         Code_Variable_Free();
         Sprite_StandIn_Clear();
         Path_StandIn_Clear();
-        TimeLine_StandIn_Clear();
+        TimeLine_FreeAll();
         g_InstanceSlotCount = 0;
         g_ObjectMode = false;
         g_RTreeMode = false;

@@ -91,10 +91,10 @@ TEST_F(GameData, HeaderOfEveryVersionAndTag)
         EXPECT_EQ(g_GameHeader.debuggerPort, v >= 14 ? 7000u : 6502u);
         EXPECT_EQ(NewCodeFormat, v > 14);
         EXPECT_EQ(DataFormat, std::string(c.tag) == "GEN8" ? 800 : 700);
-        EXPECT_EQ(Room_StandIn_GetLastInstanceId(), 100500);
-        ASSERT_EQ(Room_StandIn_GetOrderCount(), 3);
-        EXPECT_EQ(Room_StandIn_GetOrder(0), 2);
-        EXPECT_EQ(Room_StandIn_GetOrder(2), 1);
+        EXPECT_EQ(Room_GetLastInstanceId(), 100500);
+        ASSERT_EQ(Room_OrderCount(), 3);
+        EXPECT_EQ(Room_GetOrder(0), 2);
+        EXPECT_EQ(Room_GetOrder(2), 1);
         RunnerTest::Unload();
         g_Headless = true;
     }
