@@ -404,7 +404,13 @@ CompareClass Classify(const RValue* v, double* d, int64_t* i)
     }
 }
 
-bool DecideThreeWay(int t, int kind)
+inline bool DecideIntegers(int64_t a, int64_t b, int kind) { return Compare_ThreeWay(a < b ? -1 : (a > b ? 1 : 0), kind); }
+
+int CompareTexts(const RValue* l, const RValue* r) { return Compare_Texts(TextOf(*l), TextOf(*r)); }
+
+}  // namespace
+
+bool Compare_ThreeWay(int t, int kind)
 {
     switch (kind) {
     case COMPARE_LT:
@@ -424,12 +430,8 @@ bool DecideThreeWay(int t, int kind)
     }
 }
 
-inline bool DecideIntegers(int64_t a, int64_t b, int kind) { return DecideThreeWay(a < b ? -1 : (a > b ? 1 : 0), kind); }
-
-int CompareTexts(const RValue* l, const RValue* r)
+int Compare_Texts(const char* a, const char* b)
 {
-    const char* a = TextOf(*l);
-    const char* b = TextOf(*r);
     if (a && b) {
         int t = strcmp(a, b);
         return t < 0 ? -1 : (t > 0 ? 1 : 0);
@@ -438,8 +440,6 @@ int CompareTexts(const RValue* l, const RValue* r)
     const char* present = a ? a : b;
     return *present ? 1 : 0;  // absent equals empty; otherwise 1 whichever side is absent
 }
-
-}  // namespace
 
 bool RValue_CompareSlow(const RValue* l, const RValue* r, int kind)
 {
@@ -469,7 +469,7 @@ bool RValue_CompareSlow(const RValue* l, const RValue* r, int kind)
         if (rc == CLASS_U) return DecideIntegers(int32_t(li), int32_t(ri), kind);
         break;
     case CLASS_S:
-        if (rc == CLASS_S) return DecideThreeWay(CompareTexts(l, r), kind);
+        if (rc == CLASS_S) return Compare_ThreeWay(CompareTexts(l, r), kind);
         break;
     default:
         break;

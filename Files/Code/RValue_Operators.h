@@ -79,6 +79,12 @@ inline bool Compare_RealDifference(double d, int kind)
     }
 }
 
+// The decision for a three-way result (negative, zero, positive).
+bool Compare_ThreeWay(int t, int kind);
+// Texts by their bytes: -1, 0 or 1.  An absent text (null) equals the empty
+// one; an absent text and a non-empty one give 1 whichever side is absent.
+int Compare_Texts(const char* a, const char* b);
+
 bool RValue_CompareSlow(const RValue* l, const RValue* r, int kind);
 
 inline bool RValue_Compare(const RValue* l, const RValue* r, int kind)

@@ -1,15 +1,903 @@
 #include "Files/Code/VM_Exec.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Code/VM_Stack.h"
+#include "Files/Debug/Debug_Link.h"
+#include "Files/Debug/Debug_Profiler.h"
+#include "Files/Extension/Extension_Main.h"
+#include "Files/Javascript/JS_Value.h"
+#include "Files/Object/Object_Base.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "Platform/MemoryManager.h"
+
+using namespace vmstack;
+
 RValue* g_pCurrentArguments = nullptr;
 int g_CurrentArgumentCount = 0;
+VMExec* g_pVMCurrentRun = nullptr;
+int g_VMLocalsSlotCount = 0;
 
-// Stand-in until the bytecode engine lands: no run is ever current.
-void VM_GetErrorContext(VMErrorContext* out) { *out = VMErrorContext{}; }
-void VM_StopRun(VMExec*) {}
+uint8_t* const VM_NO_BREAKPOINT = reinterpret_cast<uint8_t*>(intptr_t(-1));
+VMBreakpoint g_VMBreakpoints[VM_BREAKPOINT_COUNT];
+VMStepRequest g_VMStep = {-1, nullptr, 0, 0, false};
 
-// Stand-in until the bytecode engine lands: this runner runs compiled code, so
-// nothing reaches here but an entry that has bytecode only; it runs nothing.
-bool VM_Execute(CCode*, CInstance*, CInstance*, RValue*, YYObjectBase*, int, RValue*, bool, RValue*)
+namespace {
+
+// The call frame record, written below the arguments of a script call.
+struct VMFrame {
+    int32_t pc;                // caller's program counter
+    int32_t argc;              // caller's current argument count
+    int64_t frameOffset;       // caller's frame from the top of the block, -1 for none
+    CInstance* self;
+    CInstance* other;
+    QKObjectBase* argumentsObject;
+    VMBuffer* code;            // caller's buffer; null in the initial record
+    VMBuffer* debug;
+    const char* text;
+    const char* name;
+    void* tryHandlers;         // the frame's try handlers (script object model)
+    QKObjectBase* locals;
+    int64_t argsOffset;        // caller's current arguments from the top of the block, -1 for none
+    CCode* codeEntry;
+    int32_t localsSupplied;
+    int32_t calleeArgc;        // the callee's arguments above this record
+};
+static_assert(sizeof(VMFrame) % 16 == 0, "frame records keep the stack's 16-byte values aligned");
+
+inline VMFrame* FrameAt(uint8_t* p) { return reinterpret_cast<VMFrame*>(p); }
+inline uint8_t* StackTop(const VMExec* run) { return run->pStack + run->stackSize; }
+
+const char* const* g_stringTable = nullptr;
+int g_stringCount = 0;
+const char* const* g_debugStringTable = nullptr;
+int g_debugStringCount = 0;
+
+struct BreakpointTableInit {
+    BreakpointTableInit() { VM_ClearBreakpoints(); }
+} g_breakpointTableInit;
+
+// The file name a "#line" marker gave the last error context.
+char* g_errorFileName = nullptr;
+
+void TakeTables(VMExec* run, VMBuffer* buffer)
 {
+    VM_PrepareBuffer(buffer);
+    run->pBuffer = buffer;
+    run->pCode = buffer->m_pCode;
+    run->codeSize = buffer->m_runSize;
+    run->pHandlers = buffer->m_pHandlers;
+    run->pIndexes = buffer->m_pIndexes;
+}
+
+inline int32_t InstructionAt(const VMExec* run, int32_t pc) { return run->pIndexes[pc / 4]; }
+
+// Releases `count` 16-byte values from `args` (each becomes undefined).
+void ReleaseValues(uint8_t* args, int count)
+{
+    for (int i = 0; i < count; ++i) RValue_Release(Value(args + 16 * size_t(i)));
+}
+
+uint8_t* StopWith(VMExec* run, uint8_t* sp)
+{
+    VM_StopRun(run);
+    return sp;
+}
+
+// The arguments of a call must lie between the stack pointer and the current
+// frame record; a count from the bytecode that claims more stops the run.
+bool ArgumentsOnStack(VMExec* run, const uint8_t* sp, int argc)
+{
+    if (argc >= 0 && int64_t(argc) * 16 <= VM_ItemsBase(run) - sp) return true;
+    VMError(run, "DoCall :: Execution Engine - %d arguments are not on the stack", argc);
+    VM_StopRun(run);
+    return false;
+}
+
+void FreeLocals(QKObjectBase* locals);
+
+// The value a returned item of a type other than a variable stands for.
+RValue ItemAsValue(uint32_t type, const uint8_t* p)
+{
+    switch (type) {
+    case VMT_REAL:
+        return RValue_MakeReal(LoadReal(p));
+    case VMT_FLOAT:
+        return RValue_MakeReal(LoadFloat(p));
+    case VMT_INT32:
+        return RValue_MakeInt32(LoadInt32(p));
+    case VMT_INT64:
+        return RValue_MakeInt64(LoadInt64(p));
+    case VMT_BOOL:
+        return RValue_MakeBool(LoadInt32(p) != 0);
+    case VMT_STRING: {
+        RValue v;
+        v.pRefString = LoadString(p);  // the stack's reference moves into the value
+        v.flags = 0;
+        v.kind = VALUE_STRING;
+        return v;
+    }
+    default:
+        return RValue_MakeUndefined();
+    }
+}
+
+// Calls a script's compiled function with the arguments on the stack.
+uint8_t* CallCompiledScript(CompiledScriptFn fn, int argc, uint8_t* sp, VMExec* run)
+{
+    RValue* inlinePointers[16];
+    RValue** pointers = inlinePointers;
+    if (argc > 16) pointers = static_cast<RValue**>(MEM_ALLOC(sizeof(RValue*) * size_t(argc), false));
+    for (int i = 0; i < argc; ++i) pointers[i] = Value(sp + 16 * size_t(i));
+    RValue* savedArgs = g_pCurrentArguments;
+    int savedCount = g_CurrentArgumentCount;
+    g_pCurrentArguments = argc ? Value(sp) : nullptr;
+    g_CurrentArgumentCount = argc;
+    RValue result = RValue_MakeReal(0);
+    fn(run->pSelf, run->pOther, &result, argc, pointers);
+    g_pCurrentArguments = savedArgs;
+    g_CurrentArgumentCount = savedCount;
+    if (pointers != inlinePointers) MEM_FREE(pointers);
+    ReleaseValues(sp, argc);
+    sp += 16 * size_t(argc);
+    return PushMovedValue(sp, &result);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// String tables
+
+void VM_SetStringTable(const char* const* texts, int count)
+{
+    g_stringTable = texts;
+    g_stringCount = texts ? count : 0;
+}
+void VM_SetDebugStringTable(const char* const* texts, int count)
+{
+    g_debugStringTable = texts;
+    g_debugStringCount = texts ? count : 0;
+}
+const char* VM_GetString(int index) { return index >= 0 && index < g_stringCount ? g_stringTable[index] : nullptr; }
+const char* VM_GetDebugString(int index)
+{
+    return index >= 0 && index < g_debugStringCount ? g_debugStringTable[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+
+void VM_StopRun(VMExec* run)
+{
+    if (!run) run = g_pVMCurrentRun;
+    if (!run) return;
+    if (!run->stopped) {
+        run->stopped = true;
+        run->stoppedDepth = run->callDepth;
+    }
+    run->pc = run->codeSize;
+    run->callDepth = 0;
+}
+
+void VM_GetErrorContext(VMErrorContext* out)
+{
+    *out = VMErrorContext{};
+    VMExec* run = g_pVMCurrentRun;
+    if (!run) return;
+    out->active = true;
+    out->runCodeName = run->pName ? run->pName : "";
+    out->hasDebugTable = run->pDebugInfo != nullptr;
+    out->line = -1;
+    if (out->hasDebugTable) {
+        const VMDebugPair* pair = VM_DebugInfoFind(run->pDebugInfo, run->curPC);
+        free(g_errorFileName);
+        g_errorFileName = nullptr;
+        out->line = VM_LineFromText(pair, run->pText, &g_errorFileName);
+        out->debugCodeName = g_errorFileName;
+        out->lineText = VM_SourceLineText(pair, run->pText);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Stack
+
+uint8_t* VM_EnsureStack(VMExec* run, uint8_t* sp, int64_t need)
+{
+    if (sp - run->pStack >= need) return sp;
+    int64_t used = StackTop(run) - sp;
+    int64_t size = run->stackSize;
+    while (size - used < need) size += VM_STACK_BLOCK;
+    // Mended: pushes never checked the space left, so a deep expression or a
+    // long argument list wrote below the block.  The stack grows instead, up
+    // to a limit past which the run stops.
+    if (size > VM_STACK_LIMIT) {
+        VMError(run, "Execution Engine - stack overflow (%lld bytes needed)", static_cast<long long>(used + need));
+        VM_StopRun(run);
+        return nullptr;
+    }
+    uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC(size_t(size), false));
+    // The old contents go to the top end of the new block; positions kept as
+    // distances from the top stay valid, pointers move by `delta`.
+    uint8_t* oldBlock = run->pStack;
+    uint8_t* oldTop = StackTop(run);
+    memcpy(block + (size - run->stackSize), oldBlock, size_t(run->stackSize));
+    ptrdiff_t delta = (block + size) - oldTop;
+    if (reinterpret_cast<uint8_t*>(g_pCurrentArguments) >= oldBlock &&
+        reinterpret_cast<uint8_t*>(g_pCurrentArguments) <= oldTop)
+        g_pCurrentArguments = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(g_pCurrentArguments) + delta);
+    run->pFrame += delta;
+    run->pInitialFrame += delta;
+    run->pStack = block;
+    run->stackSize = int32_t(size);
+    MEM_FREE(oldBlock);
+    return sp + delta;
+}
+
+// ---------------------------------------------------------------------------
+// Locals objects
+
+QKObjectBase* VM_NewLocalsObject(int slotCount)
+{
+    // Unwritten locals read as unset ("not set before reading it").
+    QKObjectBase* o = QKObjectBase::Alloc(slotCount, int32_t(VALUE_UNSET), slotCount > 0);
+    o->pool_aux = 0;  // the parent-scope link: none
+    return o;
+}
+
+namespace {
+void FreeLocals(QKObjectBase* locals)
+{
+    if (locals) QKObjectBase::Free(locals);
+}
+
+// In the script object model slot 0 of a locals object holds the arguments
+// object of the call.
+void GiveArgumentsObject(QKObjectBase* locals, QKObjectBase* argumentsObject)
+{
+    if (!g_ObjectMode || !locals || locals->slot_count < 1) return;
+    RValue* slot = locals->GetVarRefDirect(0);
+    RValue_Release(slot);
+    slot->ptr = argumentsObject;
+    slot->flags = 5;
+    slot->kind = VALUE_OBJECT;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Calls
+
+uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKObjectBase* locals,
+                       QKObjectBase* argumentsObject)
+{
+    if (!script) {
+        VMError(run, "call to non-existent script\n");
+        return StopWith(run, sp);
+    }
+    // Mended: in compiled-code mode scripts have compiled functions, not
+    // bytecode; a script called from bytecode (a debugger expression) runs its
+    // compiled function instead of quietly giving 0.
+    if (CompiledScriptFn fn = script->ScriptFunction()) return CallCompiledScript(fn, argc, sp, run);
+    CCode* code = script->m_pCode;
+    if (!code || !code->m_pVM || code->m_pVM->m_size <= 0) {
+        ReleaseValues(sp, argc);
+        sp += 16 * size_t(argc);
+        return PushRealValue(sp, 0.0);
+    }
+    if (g_TraceMode) gMainConsole->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+
+    uint8_t* top = StackTop(run);
+    RValue* callerArgs = g_pCurrentArguments;
+    int callerArgc = g_CurrentArgumentCount;
+    int64_t callerArgsOffset = -1;
+    if (reinterpret_cast<uint8_t*>(callerArgs) >= run->pStack && reinterpret_cast<uint8_t*>(callerArgs) <= top)
+        callerArgsOffset = top - reinterpret_cast<uint8_t*>(callerArgs);
+
+    const int64_t frameBytes = int64_t(sizeof(VMFrame)) + VM_FRAME_GUARD;
+    if (sp - run->pStack < VM_CALL_HEADROOM + frameBytes) {
+        uint8_t* grown = VM_EnsureStack(run, sp, VM_CALL_HEADROOM + frameBytes);
+        if (!grown) return sp;
+        sp = grown;
+        top = StackTop(run);
+    }
+    g_pCurrentArguments = Value(sp);
+    g_CurrentArgumentCount = argc;
+
+    VMFrame* frame = FrameAt(sp - sizeof(VMFrame));
+    frame->pc = run->pc;
+    frame->argc = callerArgc;
+    frame->frameOffset = run->pFrame ? top - run->pFrame : -1;
+    frame->self = run->pSelf;
+    frame->other = run->pOther;
+    frame->argumentsObject = run->pArgumentsObject;
+    frame->code = run->pBuffer;
+    frame->debug = run->pDebugInfo;
+    frame->text = run->pText;
+    frame->name = run->pName;
+    frame->tryHandlers = nullptr;
+    frame->locals = run->pLocals;
+    frame->argsOffset = callerArgsOffset;
+    frame->codeEntry = run->pCodeEntry;
+    frame->localsSupplied = run->localsSupplied;
+    frame->calleeArgc = argc;
+    run->pFrame = reinterpret_cast<uint8_t*>(frame);
+    // The guard reads as real zeros: code that pops more than it pushed
+    // releases nothing it does not own before the loop stops it.
+    memset(VM_ItemsBase(run), 0, VM_FRAME_GUARD);
+
+    run->pCodeEntry = code;
+    run->pDebugInfo = code->m_pVMDebugInfo;
+    run->pText = code->m_pText;
+    run->pName = code->m_pName;
+    TakeTables(run, code->m_pVM);
+    run->pc = 0;
+    run->nextInstr = InstructionAt(run, 0);
+    run->pArgumentsObject = argumentsObject;
+
+    if (locals) {
+        run->pLocals = locals;
+        run->localsSupplied = true;
+    } else {
+        run->pLocals = VM_NewLocalsObject(code->m_localsCount);
+        run->localsSupplied = false;
+    }
+    GiveArgumentsObject(run->pLocals, argumentsObject);
+    ++run->callDepth;
+    if (g_ProfilingEnabled) g_pProfiler->BeginSample(1, code->m_index);
+    return VM_ItemsBase(run);
+}
+
+uint8_t* VM_PopCallFrame(VMExec* run)
+{
+    VMFrame* frame = FrameAt(run->pFrame);
+    uint8_t* args = run->pFrame + sizeof(VMFrame);
+    if (!frame->code) return args;  // the initial record
+
+    if (g_ProfilingEnabled) g_pProfiler->EndSample();
+    --run->callDepth;
+    uint8_t* top = StackTop(run);
+    run->pSelf = frame->self;
+    run->pOther = frame->other;
+    run->pc = frame->pc;
+    run->pDebugInfo = frame->debug;
+    run->pText = frame->text;
+    run->pName = frame->name;
+    run->pCodeEntry = frame->codeEntry;
+    run->pArgumentsObject = frame->argumentsObject;
+    run->pFrame = frame->frameOffset >= 0 ? top - frame->frameOffset : nullptr;
+    if (!run->localsSupplied) FreeLocals(run->pLocals);
+    run->pLocals = frame->locals;
+    run->localsSupplied = frame->localsSupplied != 0;
+    TakeTables(run, frame->code);
+    run->nextInstr = InstructionAt(run, run->pc);
+    frame->tryHandlers = nullptr;
+
+    int argc = frame->calleeArgc;
+    ReleaseValues(args, argc);
+    g_pCurrentArguments = frame->argsOffset >= 0 ? reinterpret_cast<RValue*>(top - frame->argsOffset) : nullptr;
+    g_CurrentArgumentCount = frame->argc;
+    return args + 16 * size_t(argc);
+}
+
+uint8_t* DoCallBuiltin(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec* run)
+{
+    int32_t f;
+    memcpy(&f, operand, 4);
+    int argc = VM_Immediate(op);
+    if (!ArgumentsOnStack(run, sp, argc)) return sp;
+    if (f < 0 || f >= Code_Function_Count()) {
+        VMError(run, "DoCall :: Execution Engine - unknown built-in function %d", f);
+        return StopWith(run, sp);
+    }
+    const BuiltinFunctionEntry& entry = Code_Function_Table()[f];
+    bool profiling = g_ProfilingEnabled;
+    if (profiling) g_pProfiler->BeginSample(0, f);
+    const char* savedName = g_CurrentBuiltinName;
+    g_CurrentBuiltinName = entry.name;
+    RValue result = RValue_MakeReal(0);
+    {
+        StackTraceScope node(entry.name, -1);
+        if (entry.routine) entry.routine(&result, run->pSelf, run->pOther, argc, Value(sp));
+    }
+    g_CurrentBuiltinName = savedName;
+    if (profiling) g_pProfiler->EndSample();
+    if (g_JSPendingThrow.pending) {
+        RValue_Release(&result);
+        return sp;
+    }
+    ReleaseValues(sp, argc);
+    sp += 16 * size_t(argc);
+    return PushMovedValue(sp, &result);
+}
+
+uint8_t* DoCallScript(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec* run)
+{
+    int32_t f;
+    memcpy(&f, operand, 4);
+    int argc = VM_Immediate(op);
+    if (!ArgumentsOnStack(run, sp, argc)) return sp;
+    return VM_CallScript(Script_GetScript(f - FUNCTION_ID_SCRIPT), argc, sp, run, nullptr, nullptr);
+}
+
+uint8_t* DoCall(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec* run)
+{
+    uint32_t t1 = VM_T1(op);
+    int argc = VM_Immediate(op);
+    if (t1 == VMT_INT32 && (op & VM_OPERAND_FLAG)) {
+        int32_t f;
+        memcpy(&f, operand, 4);
+        if (f >= 0 && f < FUNCTION_ID_SCRIPT) return DoCallBuiltin(op, sp, operand, run);
+        if (!ArgumentsOnStack(run, sp, argc)) return sp;
+        if (f == FUNCTION_ID_SCRIPT_EXECUTE) {
+            // script_execute: argument 0 names the script, the rest are its arguments.
+            if (argc < 1) return VM_CallScript(nullptr, 0, sp, run, nullptr, nullptr);
+            int32_t index = RValue_ToInt32(Value(sp));
+            RValue_Release(Value(sp));
+            return VM_CallScript(Script_GetScript(index), argc - 1, sp + 16, run, nullptr, nullptr);
+        }
+        if (f >= FUNCTION_ID_SCRIPT && f < FUNCTION_ID_EXTENSION)
+            return VM_CallScript(Script_GetScript(f - FUNCTION_ID_SCRIPT), argc, sp, run, nullptr, nullptr);
+        if (f >= FUNCTION_ID_EXTENSION) {
+            // Mended: 500000 itself is the first extension function, not a script.
+            RValue result = RValue_MakeReal(0);
+            Extension_Call(f - FUNCTION_ID_EXTENSION, argc, Value(sp), &result);
+            ReleaseValues(sp, argc);
+            sp += 16 * size_t(argc);
+            return PushMovedValue(sp, &result);
+        }
+    } else if (t1 == VMT_VAR) {
+        // A function value: the function object on top, the this-value below
+        // it, the arguments below them.
+        if (!ArgumentsOnStack(run, sp + 32, argc)) return sp;
+        RValue* function = Value(sp);
+        uint32_t kind = function->kind & KIND_MASK;
+        if (kind == VALUE_UNSET) {
+            JS_ThrowReferenceError("Invalid callv target");
+        } else if (kind == VALUE_OBJECT) {
+            // No script object carries "[[Call_Script]]" or "[[Call_Cpp]]"
+            // until the script object model lands, so none can be called yet.
+            JS_ThrowTypeError("Invalid callv target #1");
+        } else {
+            JS_ThrowTypeError("Invalid callv target #2");
+        }
+        return sp;
+    }
+    VMError(run, "DoCall :: Execution Engine type error");
+    return StopWith(run, sp);
+}
+
+uint8_t* DoRet(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
+{
+    if (run->callDepth <= 0) {
+        run->pc = run->codeSize;
+        return sp;
+    }
+    uint32_t type = (op >> 16) & 0xFF;
+    RValue value;
+    if (type == VMT_VAR) {
+        value = *Value(sp);
+    } else if (type == VMT_INT16) {
+        value = RValue_MakeUndefined();
+    } else {
+        // Another item type: the value it stands for.
+        value = ItemAsValue(type, sp);
+    }
+    sp = VM_PopCallFrame(run);
+    return PushMovedValue(sp, &value);
+}
+
+uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* run)
+{
+    if (run->callDepth <= 0) {
+        run->pc = run->codeSize;
+        return sp;
+    }
+    sp = VM_PopCallFrame(run);
+    return PushRealValue(sp, 0.0);
+}
+
+uint8_t* DoPopNull(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec* run)
+{
+    if (VM_IsBreakWord(op)) return DoBreak(op, sp, operand, run);
+    uint32_t t1 = VM_T1(op);
+    switch (t1) {
+    case VMT_REAL:
+    case VMT_INT64:
+    case VMT_FLOAT:
+    case VMT_INT32:
+    case VMT_BOOL:
+        return sp + 8;
+    case VMT_STRING:
+        RefString_Release(LoadString(sp));
+        return sp + 8;
+    case VMT_VAR:
+        if ((Value(sp)->kind & KIND_MASK) == VALUE_UNSET) JS_ThrowReferenceError("DoPopNull : Could not find variable");
+        RValue_Release(Value(sp));
+        return sp + 16;
+    default:
+        return sp;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Branches
+
+bool VM_JumpTo(VMExec* run, int64_t target, const char* who)
+{
+    // A jump lands on an instruction start or on the end of the code.
+    if (target < 0 || target > run->codeSize || (target > 0 && target < run->codeSize && run->pIndexes[target / 4] == 0)) {
+        VMError(run, "%s :: Execution Error - branch to %lld is not an instruction", who, static_cast<long long>(target));
+        VM_StopRun(run);
+        return false;
+    }
+    run->pc = int32_t(target);
+    run->nextInstr = InstructionAt(run, run->pc);
     return true;
+}
+
+namespace {
+inline uint8_t* Branch(uint32_t op, uint8_t* sp, VMExec* run)
+{
+    VM_JumpTo(run, int64_t(run->curPC) + 4 * int64_t(VM_BranchOffset(op)), "DoB");
+    return sp;
+}
+}  // namespace
+
+uint8_t* DoB(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run) { return Branch(op, sp, run); }
+
+uint8_t* DoBT(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
+{
+    int32_t b = LoadInt32(sp);
+    sp += 8;
+    return b ? Branch(op, sp, run) : sp;
+}
+
+uint8_t* DoBF(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
+{
+    int32_t b = LoadInt32(sp);
+    sp += 8;
+    return b ? sp : Branch(op, sp, run);
+}
+
+// ---------------------------------------------------------------------------
+// Breakpoints
+
+void VM_Init() { VM_ClearBreakpoints(); }
+
+void VM_ClearBreakpoints()
+{
+    for (VMBreakpoint& b : g_VMBreakpoints) b = {0, VM_NO_BREAKPOINT};
+}
+
+void VM_SetBreakpoint(uint8_t* address)
+{
+    for (int i = 0; i < VM_BREAKPOINT_COUNT - 1; ++i)
+        if (g_VMBreakpoints[i].address == address) return;
+    for (int i = 0; i < VM_BREAKPOINT_COUNT - 1; ++i) {
+        if (g_VMBreakpoints[i].address == VM_NO_BREAKPOINT) {
+            g_VMBreakpoints[i].address = address;
+            g_VMBreakpoints[i].savedWord = VM_ReadWord(address);
+            return;
+        }
+    }
+}
+
+void VM_ClearBreakpoint(uint8_t* address)
+{
+    for (int i = 0; i < VM_BREAKPOINT_COUNT - 1; ++i) {
+        if (g_VMBreakpoints[i].address == address) {
+            g_VMBreakpoints[i] = {0, VM_NO_BREAKPOINT};
+            return;
+        }
+    }
+}
+
+void VM_RestoreBreakpointWords()
+{
+    for (VMBreakpoint& b : g_VMBreakpoints)
+        if (b.address != VM_NO_BREAKPOINT) memcpy(b.address, &b.savedWord, 4);
+}
+
+void VM_ArmBreakpoints()
+{
+    for (VMBreakpoint& b : g_VMBreakpoints)
+        if (b.address != VM_NO_BREAKPOINT) memcpy(b.address, &VM_BREAKPOINT_WORD, 4);
+}
+
+uint8_t* DoBreak(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
+{
+    uint32_t immediate = op & 0xFFFF;
+    if (immediate == 0xFFFF) {
+        // Array-index check: the index on top stays there.
+        int32_t index = LoadInt32(sp);
+        if (index < 0) {
+            VMError(run, "Array index must be +'ve");
+            return StopWith(run, sp);
+        }
+        if (index >= 32000) {
+            VMError(run, "Array index must be < %d", 32000);
+            return StopWith(run, sp);
+        }
+        return sp;
+    }
+    if (immediate != 0) return sp;
+
+    // A breakpoint: pause, let the debugger look, then run the real word.
+    g_pProfiler->SetPaused(true);
+    run->pc = run->curPC;
+    VM_RestoreBreakpointWords();
+    if (Debug_IsConnected()) Debug_PausedLoop();
+    g_pProfiler->SetPaused(false);
+    uint32_t word = VM_ReadWord(run->pCode + run->pc);
+    if (VM_IsBreakWord(word) && (word & 0xFFFF) == 0) {
+        // Not a planted word: a break word of the code itself; step over it.
+        run->pc += VM_InstructionSize(word);
+    } else {
+        const uint8_t* operand = run->pCode + run->pc + 4;
+        run->curPC = run->pc;
+        run->pc += VM_InstructionSize(word);
+        run->nextInstr = InstructionAt(run, run->curPC) + 1;
+        sp = g_VMHandlers[VM_Opcode(word)](word, sp, operand, run);
+    }
+    VM_ArmBreakpoints();
+    return sp;
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+namespace {
+
+// Ends a run's loop: unwinds what a stopped run or an uncaught throw left,
+// hands the top value to `result`, frees the stack and the locals object.
+void FinishRun(VMExec* run, uint8_t* sp, RValue* result, bool freeLocals)
+{
+    bool abandoned = run->stopped || g_JSPendingThrow.pending;
+    if (run->stopped) run->callDepth = run->stoppedDepth;
+    while (run->callDepth > 0) sp = VM_PopCallFrame(run);
+    if (result && !abandoned && sp + 16 <= run->pInitialFrame - VM_FRAME_GUARD) {
+        RValue* top = Value(sp);
+        uint32_t kind = top->kind & KIND_MASK;
+        if (kind <= VALUE_ITERATOR || kind == VALUE_UNSET) {
+            RValue_Release(result);
+            result->v64 = top->v64;
+            result->flags = top->flags;
+            result->kind = top->kind;
+        }
+    }
+    MEM_FREE(run->pStack);
+    run->pStack = nullptr;
+    if (freeLocals && !run->localsFreed) {
+        FreeLocals(run->pLocals);
+        run->localsFreed = true;
+    }
+}
+
+// After an instruction: a throw caught by this run resumes at its handler
+// (the new stack pointer); one caught elsewhere, or by nothing, leaves this
+// run (null).
+uint8_t* HandleThrow(VMExec* run)
+{
+    if (g_JSPendingThrow.pRun != run) return nullptr;
+    uint8_t* sp = StackTop(run) - g_JSPendingThrow.stackOffset;
+    sp = PushMovedValue(sp, &g_JSPendingThrow.value);
+    g_JSPendingThrow.value = RValue_MakeUndefined();
+    g_JSPendingThrow.pending = false;
+    g_JSPendingThrow.pRun = nullptr;
+    run->nextInstr = InstructionAt(run, run->pc);
+    return sp;
+}
+
+// Code that took more from the stack than it pushed: the run stops before the
+// frame record is touched (the guard below it took the damage).
+uint8_t* Underflow(VMExec* run)
+{
+    VMError(run, "Execution Engine - stack underflow at %d", run->curPC);
+    VM_StopRun(run);
+    return VM_ItemsBase(run);
+}
+
+// Whether the debugger's step request stops before the instruction at pc.
+bool StepStops(VMExec* run)
+{
+    if (g_VMStep.stopNow) return true;
+    if (g_VMStep.mode < 0 || !Debug_IsConnected()) return false;
+    const VMDebugPair* pair = VM_DebugInfoFind(run->pDebugInfo, run->pc);
+    int line = VM_LineFromText(pair, run->pText, nullptr);
+    bool otherCode = run->pText != g_VMStep.text;
+    if (!otherCode && line == g_VMStep.line) return false;
+    switch (g_VMStep.mode) {
+    case 0:
+        return true;
+    case 1:
+        return run->callDepth <= g_VMStep.depth;
+    case 2:
+        return otherCode && run->callDepth <= g_VMStep.depth;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void VM_Loop(VMExec* run, uint8_t* sp, RValue* result)
+{
+    run->nextInstr = InstructionAt(run, run->pc);
+    for (;;) {
+        while (run->pc < run->codeSize) {
+            if (sp - run->pStack < VM_LOOP_HEADROOM) {
+                sp = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
+                if (!sp) {
+                    sp = VM_ItemsBase(run);
+                    break;
+                }
+            }
+            int32_t pc = run->pc;
+            run->curPC = pc;
+            const uint8_t* at = run->pCode + pc;
+            uint32_t op = VM_ReadWord(at);
+            run->pc = pc + VM_InstructionSize(op);
+            VMHandler handler = run->pHandlers[run->nextInstr++];
+            sp = handler(op, sp, at + 4, run);
+            if (sp > VM_ItemsBase(run)) sp = Underflow(run);
+            if (g_JSPendingThrow.pending) {
+                uint8_t* resumed = HandleThrow(run);
+                if (!resumed) goto finished;
+                sp = resumed;
+            }
+        }
+        if (run->stopped || run->callDepth <= 0) break;
+        // A called script ran off its end: its result is 0.
+        sp = VM_PopCallFrame(run);
+        sp = PushRealValue(sp, 0.0);
+    }
+finished:
+    FinishRun(run, sp, result, !run->localsSupplied);
+}
+
+void VM_DebugLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLocals)
+{
+    for (;;) {
+        while (run->pc < run->codeSize) {
+            if (sp - run->pStack < VM_LOOP_HEADROOM) {
+                sp = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
+                if (!sp) {
+                    sp = VM_ItemsBase(run);
+                    break;
+                }
+            }
+            if (StepStops(run)) {
+                g_VMStep.stopNow = false;
+                g_VMStep.mode = -1;
+                run->curPC = run->pc;
+                sp = DoBreak(VM_STEP_BREAK_WORD, sp, nullptr, run);
+            } else {
+                int32_t pc = run->pc;
+                run->curPC = pc;
+                const uint8_t* at = run->pCode + pc;
+                uint32_t op = VM_ReadWord(at);
+                run->pc = pc + VM_InstructionSize(op);
+                run->nextInstr = InstructionAt(run, pc) + 1;
+                sp = g_VMHandlers[VM_Opcode(op)](op, sp, at + 4, run);
+            }
+            if (sp > VM_ItemsBase(run)) sp = Underflow(run);
+            if (g_JSPendingThrow.pending) {
+                uint8_t* resumed = HandleThrow(run);
+                if (!resumed) goto finished;
+                sp = resumed;
+            }
+        }
+        if (run->stopped || run->callDepth <= 0) break;
+        sp = VM_PopCallFrame(run);
+        sp = PushRealValue(sp, 0.0);
+    }
+finished:
+    FinishRun(run, sp, result, run->localsSupplied ? freeSuppliedLocals : true);
+}
+
+namespace {
+bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* text, const char* name, CInstance* self,
+                CInstance* other, RValue* result, QKObjectBase* locals, int argc, RValue* args, bool debugLoop,
+                QKObjectBase* argumentsObject)
+{
+    if (!buffer) return false;
+    if (argc < 0 || !args) argc = 0;
+    if (g_TraceMode) gMainConsole->Output("script = %s\n", name ? name : "");
+
+    // Mended: the arguments were copied into a block of fixed size; a long
+    // list ran past it.  The block is sized to hold them with room to spare.
+    int64_t needed = 16 + 16 * int64_t(argc) + int64_t(sizeof(VMFrame)) + VM_FRAME_GUARD + VM_CALL_HEADROOM;
+    int64_t size = VM_STACK_BLOCK;
+    while (size < needed) size += VM_STACK_BLOCK;
+    if (size > VM_STACK_LIMIT) {
+        VMError(nullptr, "Execution Engine - %d arguments do not fit the stack", argc);
+        return false;
+    }
+
+    VMExec run{};
+    run.pStack = static_cast<uint8_t*>(MEM_ALLOC(size_t(size), false));
+    run.stackSize = int32_t(size);
+    uint8_t* top = run.pStack + size;
+    uint8_t* argsAt = top - 16 - 16 * size_t(argc);
+    if (argc) memcpy(argsAt, args, 16 * size_t(argc));
+    memset(top - 16, 0, 16);
+
+    RValue* savedArgs = g_pCurrentArguments;
+    int savedCount = g_CurrentArgumentCount;
+    g_pCurrentArguments = Value(argsAt);
+    g_CurrentArgumentCount = argc;
+
+    VMFrame* frame = FrameAt(argsAt - sizeof(VMFrame));
+    memset(frame, 0, sizeof(VMFrame));
+    frame->frameOffset = -1;
+    run.pFrame = reinterpret_cast<uint8_t*>(frame);
+    run.pInitialFrame = run.pFrame;
+    uint8_t* sp = VM_ItemsBase(&run);
+    memset(sp, 0, VM_FRAME_GUARD);
+
+    run.pSelf = self;
+    run.pOther = other;
+    run.pDebugInfo = debug;
+    run.pText = text;
+    run.pName = name;
+    run.pCodeEntry = entry;
+    run.pArgumentsObject = argumentsObject;
+    run.pc = 0;
+    run.callDepth = 0;
+    TakeTables(&run, buffer);
+
+    run.pPrev = g_pVMCurrentRun;
+    if (g_pVMCurrentRun) g_pVMCurrentRun->pNext = &run;
+    g_pVMCurrentRun = &run;
+
+    if (locals) {
+        run.pLocals = locals;
+        run.localsSupplied = true;
+    } else {
+        int32_t slots = g_VMLocalsSlotCount;
+        if (int32_t(buffer->m_localsCount) > slots) slots = int32_t(buffer->m_localsCount);
+        run.pLocals = VM_NewLocalsObject(slots);
+        run.localsSupplied = false;
+    }
+    GiveArgumentsObject(run.pLocals, argumentsObject);
+
+    if (debugLoop || Debug_IsConnected())
+        VM_DebugLoop(&run, sp, result, false);
+    else
+        VM_Loop(&run, sp, result);
+
+    g_pVMCurrentRun = run.pPrev;
+    if (g_pVMCurrentRun) g_pVMCurrentRun->pNext = nullptr;
+    g_pCurrentArguments = savedArgs;
+    g_CurrentArgumentCount = savedCount;
+    if (!run.localsSupplied && !run.localsFreed) FreeLocals(run.pLocals);
+    // A throw that nothing catches ends every run; the outermost clears it.
+    if (!g_pVMCurrentRun && g_JSPendingThrow.pending && !g_JSPendingThrow.pRun) JS_ClearPendingThrow();
+    return true;
+}
+
+}  // namespace
+
+bool VM_ExecuteBuffer(VMBuffer* buffer, VMBuffer* debug, const char* text, const char* name, CInstance* self,
+                      CInstance* other, RValue* result, QKObjectBase* locals, int argc, RValue* args, bool debugLoop,
+                      QKObjectBase* argumentsObject)
+{
+    return ExecuteRun(buffer, nullptr, debug, text, name, self, other, result, locals, argc, args, debugLoop,
+                      argumentsObject);
+}
+
+bool VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QKObjectBase* locals, int argc,
+                RValue* args, bool, QKObjectBase* argumentsObject)
+{
+    if (!code || !code->m_pVM) return false;
+    return ExecuteRun(code->m_pVM, code, code->m_pVMDebugInfo, code->m_pText, code->m_pName, self, other, result,
+                      locals, argc, args, false, argumentsObject);
 }

@@ -7,3 +7,4 @@ void Debug_StopPollThread() {}
 void Debug_SetPendingError(const char*) {}
 void Debug_ClearPendingError() {}
 void Debug_InitRemoteInterface() {}
+void Debug_PausedLoop() {}

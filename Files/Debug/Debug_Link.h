@@ -13,3 +13,6 @@ void Debug_SetPendingError(const char* text);
 void Debug_ClearPendingError();
 // A start-up step that does nothing.
 void Debug_InitRemoteInterface();
+// Runs while the engine is stopped at a breakpoint, until the debugger resumes
+// or asks for a step.
+void Debug_PausedLoop();

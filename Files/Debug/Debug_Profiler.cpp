@@ -16,3 +16,4 @@ void CProfiler::EndSample() {}
 void Profiler_Init(const char*, int) {}
 void Profiler_Finish() {}
 void Profiler_Free() {}
+void CProfiler::SetPaused(bool) {}

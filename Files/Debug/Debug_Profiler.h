@@ -8,6 +8,8 @@ public:
     // 6: an engine function.
     void BeginSample(int kind, int id);
     void EndSample();
+    // Pauses profiling while the debugger holds the game.
+    void SetPaused(bool paused);
 };
 
 extern bool g_ProfilingEnabled;

@@ -7,6 +7,7 @@
 // Stand-in until extension packages land: a plain list of function names.
 namespace {
 std::vector<std::string> g_functionNames;
+ExtensionCallStandIn g_callHandler = nullptr;
 }
 
 void Extension_StandIn_SetFunctionNames(const char* const* names, int count)
@@ -26,5 +27,11 @@ int Extension_FindFunction(const char* name)
 bool Extension_Load(const uint8_t*, size_t, const GameDataSpan&) { return true; }
 bool Extension_Prepare() { return true; }
 // Stand-in until extension packages land: no extension function can be
-// called; the result is left as the caller made it.
-bool Extension_Call(int, int, RValue*, RValue*) { return false; }
+// called (unless a test installed a handler); the result is left as the
+// caller made it.
+bool Extension_Call(int index, int argc, RValue* args, RValue* result)
+{
+    return g_callHandler ? g_callHandler(index, argc, args, result) : false;
+}
+
+void Extension_StandIn_SetCallHandler(ExtensionCallStandIn handler) { g_callHandler = handler; }

@@ -26,3 +26,8 @@ void Extension_StandIn_SetFunctionNames(const char* const* names, int count);
 // and preparing the (empty) package table succeeds.
 bool Extension_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);
 bool Extension_Prepare();
+
+// Stand-in until extension packages land: the routine that answers every
+// extension call (none: no extension function exists).
+typedef bool (*ExtensionCallStandIn)(int index, int argc, RValue* args, RValue* result);
+void Extension_StandIn_SetCallHandler(ExtensionCallStandIn handler);

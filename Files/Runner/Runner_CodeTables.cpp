@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Console.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Runner/Runner_Globals.h"
 
@@ -19,6 +21,7 @@ const uint8_t* g_codeEnd = nullptr;
 const uint8_t* g_codeTable = nullptr;  // CODE: the record offsets
 int g_codeCount = -1;
 const uint8_t* g_stringTable = nullptr;  // STRG: the record offsets
+std::vector<const char*> g_stringPointers;  // STRG texts, for the bytecode engine
 int g_stringCount = 0;
 const uint8_t* g_variChunk = nullptr;
 int g_variWords = 0;
@@ -133,6 +136,8 @@ void CodeTables_Begin(const GameDataSpan& data, const uint8_t* codeChunk, size_t
     g_codeCount = -1;
     g_stringTable = nullptr;
     g_stringCount = 0;
+    g_stringPointers.clear();
+    VM_SetStringTable(nullptr, 0);
     g_variChunk = nullptr;
     g_variWords = 0;
     g_globalCount = g_instanceCount = g_localCount = 0;
@@ -297,6 +302,11 @@ bool STRG_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
     }
     g_stringTable = payload + 4;
     g_stringCount = int(count);
+    // The bytecode engine pushes these texts by index.
+    g_stringPointers.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        g_stringPointers[i] = reinterpret_cast<const char*>(data.base + GameData_ReadU32(payload + 4 + 4 * size_t(i)) + 4);
+    VM_SetStringTable(g_stringPointers.data(), int(count));
     return true;
 }
 
@@ -341,6 +351,7 @@ bool VARI_Load(uint8_t* payload, size_t size, const GameDataSpan& data)
         g_globalCount = globals;
         g_instanceCount = instances;
         g_localCount = locals;
+        g_VMLocalsSlotCount = locals;
         Code_Variable_Init(globals, instances, locals);
         gMainConsole->Output("got %d global variables\n", globals);
         gMainConsole->Output("got %d instance variables\n", instances);

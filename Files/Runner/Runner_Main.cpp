@@ -18,6 +18,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Console.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Font/Font_Main.h"
@@ -87,7 +88,6 @@ void StandIn_InitWin8Functions() {}         // Files/Function
 void StandIn_InitLayerFunctions() {}        // Files/Room (layers)
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
-void StandIn_VM_Init() {}                           // Files/Code (bytecode engine)
 void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
 void StandIn_Event_Cleanup() {}                     // Files/Object
 void StandIn_File_CloseAll() {}                     // Files/Function (file built-ins)
@@ -403,7 +403,7 @@ static bool Phase2()
     Log("Debug Init Remote Interface\n");
     Debug_InitRemoteInterface();
     Log("VM Init\n");
-    StandIn_VM_Init();
+    VM_Init();
     Log("Create Score Form\n");
     Highscore_FormHook();
     Log("Create Load Form\n");

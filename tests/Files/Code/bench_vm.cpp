@@ -1,0 +1,139 @@
+// The bytecode engine's dispatch: assembled loops of 10 million iterations,
+// reported as instructions per second.
+//
+//   Locals loop   var i = 0; while (i < 10000000) i = i + 1;
+//                 9 instructions per iteration: a local push, an int32
+//                 constant, the comparison, the branch, the local push, the
+//                 constant, the addition, the local store, the jump back.
+//   Stack loop    a countdown kept on the stack, no variables:
+//                 7 instructions per iteration.
+//   Instance loop the same as the locals loop with an instance variable of
+//                 self (the general push and store of a variable).
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Variable/Variable_Access.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Platform/MemoryManager.h"
+#include "support/VMAssembler.h"
+
+namespace {
+
+constexpr int kIterations = 10000000;
+
+std::unique_ptr<VMProgram> Assemble(const std::string& source)
+{
+    std::string error;
+    auto p = VMAsm_Assemble(source, &error, 4);
+    if (!p) {
+        fprintf(stderr, "bench_vm: %s\n", error.c_str());
+        abort();
+    }
+    return p;
+}
+
+void RunLoop(benchmark::State& state, const VMProgram& program, int instructionsPerIteration, CInstance* self,
+             double expect)
+{
+    for (auto _ : state) {
+        RValue result = RValue_MakeUndefined();
+        program.Run(&result, self);
+        if (result.val != expect) state.SkipWithError("the loop gave a wrong result");
+        benchmark::DoNotOptimize(result);
+    }
+    double instructions = double(instructionsPerIteration) * kIterations;
+    state.counters["instructions/s"] =
+        benchmark::Counter(instructions, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["iterations/s"] = benchmark::Counter(kIterations, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+const std::string kLimit = std::to_string(kIterations);
+
+void BM_LocalsLoop(benchmark::State& state)
+{
+    auto p = Assemble(R"(
+            pushi 0
+            conv.i.v
+            pop.v.v local i
+        top:
+            pushloc i
+            push.i )" + kLimit + R"(
+            set.v.i lt
+            bf done
+            pushloc i
+            pushi 1
+            add.v.i
+            pop.v.v local i
+            b top
+        done:
+            pushloc i
+    )");
+    RunLoop(state, *p, 9, nullptr, kIterations);
+}
+BENCHMARK(BM_LocalsLoop)->Unit(benchmark::kMillisecond);
+
+void BM_StackLoop(benchmark::State& state)
+{
+    auto p = Assemble(R"(
+            push.i )" + kLimit + R"(
+        top:
+            dup.i 0
+            pushi 0
+            set.i.i gt
+            bf done
+            pushi 1
+            sub.i.i
+            b top
+        done:
+            conv.i.v
+    )");
+    RunLoop(state, *p, 7, nullptr, 0);
+}
+BENCHMARK(BM_StackLoop)->Unit(benchmark::kMillisecond);
+
+void BM_InstanceLoop(benchmark::State& state)
+{
+    Variable_BuiltIn_Init();
+    Object_InitTable();
+    Variable_Global_SetSlotCounts(4, 8);
+    int type = Object_Add();
+    CInstance* self = new CInstance(0, 0, 100001, type, false);
+    auto p = Assemble(R"(
+            pushi 0
+            conv.i.v
+            pop.v.v self bench_counter
+        top:
+            push.v self bench_counter
+            push.i )" + kLimit + R"(
+            set.v.i lt
+            bf done
+            push.v self bench_counter
+            pushi 1
+            add.v.i
+            pop.v.v self bench_counter
+            b top
+        done:
+            push.v self bench_counter
+    )");
+    RunLoop(state, *p, 9, self, kIterations);
+    delete self;
+}
+BENCHMARK(BM_InstanceLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManager_CreateMutex();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
