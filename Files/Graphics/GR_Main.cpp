@@ -36,3 +36,9 @@ void GR_Text_Shutdown() {}
 void GR_D3D_Shutdown() {}
 void GR_Platform_Shutdown() {}
 bool GR_HasWindow() { return false; }
+
+// Stand-in until screen read-back, the PNG writer and the window sizing land.
+int32_t GetScreenWidth() { return 0; }
+int32_t GetScreenHeight() { return 0; }
+uint8_t* GR_Screen_ReadPixels(int, int, int, int, int32_t*, int32_t*) { return nullptr; }
+bool write_png_file(const char*, const uint8_t*, int32_t, int32_t) { return false; }

@@ -37,3 +37,9 @@ bool g_FrameTiming = false;
 GameTimer g_FrameTimer = {0, 0, false, 0.0, 0};
 
 int32_t g_AsyncLoad = -1;
+
+bool g_Paused = false;
+bool g_DrawEnabled = true;
+int32_t g_StepCounter = 0;
+bool g_FramePacing = true;
+int32_t g_DisplayResetCountdown = 0;

@@ -52,3 +52,20 @@ extern GameTimer g_FrameTimer;  // Files/Support/Support_Various.h
 // The id of the ds_map of the asynchronous event being dispatched, -1 outside
 // such a dispatch (async_load).
 extern int32_t g_AsyncLoad;
+
+// --- The frame loop's own state -------------------------------------------------------------
+
+// While set a tick does not advance the game (no step, no frame begin or
+// end); the application's debug controls and the debugger's hold set it.
+extern bool g_Paused;
+// draw_enable_drawevent: when clear the room is not drawn and frames are not
+// presented; steps still run.
+extern bool g_DrawEnabled;
+// Completed steps since the game started (the cursor sprite's image index).
+extern int32_t g_StepCounter;
+// When clear Run_Tick does not wait out the frame budget (the remote
+// debugger switches it).
+extern bool g_FramePacing;
+// Set to 1 by display_reset and window_set_fullscreen; the frame tick asks
+// the graphics device for a reset when it runs out.
+extern int32_t g_DisplayResetCountdown;
