@@ -259,7 +259,9 @@ void CommitState(StagedState* s)
     Room_SetLastInstanceId(s->lastInstanceId);
     Room_SetLastTileId(s->lastTileId);
 
-    // Current_Room is the saved one even when its entry holds no room.
+    // Current_Room is the saved one even when its entry holds no room (the
+    // old current room, destroyed above, cleared it).
+    Current_Room = s->values.currentRoom;
     Run_Room = RoomArray_Get(Current_Room);
     if (Run_Room) Run_Room->RegisterLoadedInstances();
     if (g_RTreeMode) RTree_Rebuild();
