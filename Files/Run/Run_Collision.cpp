@@ -135,6 +135,18 @@ void CollisionRTree()
     g_pairCount = 0;
 }
 
+// The first test of CInstance::Collision_Instance done inline: two current
+// boxes that do not overlap cannot collide.  (Dirty boxes and skeleton
+// instances go to the full test.)  List mode makes this test for every pair
+// of instances of every listed pair of objects.
+inline bool ApartByBoxes(const CInstance* a, const CInstance* b)
+{
+    if (a->i_bbox_dirty || b->i_bbox_dirty || a->i_skeleton || b->i_skeleton) return false;
+    const tagQKRECT& p = a->i_bbox;
+    const tagQKRECT& q = b->i_bbox;
+    return p.right < q.left || q.right < p.left || p.bottom < q.top || q.bottom < p.top;
+}
+
 void CollisionList()
 {
     const int32_t count = Object_GetCollisionPairCount();
@@ -152,7 +164,8 @@ void CollisionList()
                 for (ObjectInstanceNode* nb = typeB->m_instances.head; nb;) {
                     ObjectInstanceNode* nextB = nb->next;
                     CInstance* b = nb->instance;
-                    if (b->IsLive() && b->i_creation_stamp <= stamp) Collision_ResolvePair(a, b);
+                    if (b->IsLive() && b->i_creation_stamp <= stamp && !ApartByBoxes(a, b))
+                        Collision_ResolvePair(a, b);
                     nb = nextB;
                 }
             }
