@@ -23,3 +23,6 @@ VARIABLE_BUILTIN_PLATFORM_LIST(STAND_IN_RW, STAND_IN_RO)
 
 #define REGISTER_RO(name, Fn) Variable_BuiltIn_Add(name, GV_##Fn, nullptr);
 void Kesh_Functions_Variables() { VARIABLE_BUILTIN_PLATFORM_LIST(STAND_IN_RW, REGISTER_RO) }
+
+// Stand-in until the platform services land.
+void Kesh_Functions_Tick() {}

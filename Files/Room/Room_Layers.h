@@ -224,3 +224,12 @@ void Layer_AddInstanceElement(CRoom* room, CLayer* layer, CInstance* instance);
 // Takes the instance off its layer; an automatic layer left empty goes.
 void Layer_RemoveInstance(CRoom* room, CInstance* instance);
 void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, CInstance* instance);
+
+// --- Room start, room end and animation of layers ---------------------------------------------
+// Stand-in until the layer task: layers have no start or end processing yet
+// and do not animate (a null room is allowed).
+void Layer_RoomStart(CRoom* room);
+void Layer_RoomEnd(CRoom* room);
+// Layer mode: advances every layer's frame timer, moves each layer by its
+// speeds and advances its sprite and background elements' image indexes.
+void Room_AnimateLayers(CRoom* room);

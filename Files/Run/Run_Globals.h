@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+struct GameTimer;
+struct RefString;
+
 // Pending room change: -1 none, -100 end the game, -200 restart, -300 load a
 // saved game, -400 stop the run, 0 or more the room to go to.
 extern int New_Room;
@@ -10,3 +13,59 @@ extern int New_Room;
 // The runner's pass stamp: every new instance copies it; an event pass visits
 // only instances whose stamp does not exceed the pass's own.
 extern uint64_t g_PassStamp;
+
+// The room transition kind; the room requests reset it to 0.
+extern int32_t g_TransitionKind;
+
+// Score, lives and health with their caption display.  Lives start at -1,
+// health at 100, the score display on and the others off.  Setting show_score
+// also records that the game chose the score display (game saves carry both).
+extern int32_t g_Score;
+extern int32_t g_Lives;
+extern double g_Health;
+extern bool g_ShowScore;
+extern bool g_ShowLives;
+extern bool g_ShowHealth;
+extern bool g_ScoreDisplayChosen;
+// The caption texts (counted records; null reads as the empty text).
+extern RefString* g_pCaptionScore;
+extern RefString* g_pCaptionLives;
+extern RefString* g_pCaptionHealth;
+// Releases the three caption texts (end of run).
+void Run_FreeCaptions();
+
+// The sprite drawn as the mouse cursor, -1 none.
+extern int32_t g_CursorSprite;
+
+// Frame rates kept by the frame tick: the frames counted in the last whole
+// second, and the measured rate.
+extern int32_t g_Fps;
+extern float g_FpsReal;
+// Microseconds between the starts of the last two steps.
+extern int64_t g_StepDeltaTime;
+
+// The newer frame timing: when on (set from the game data header), the frame
+// timer's rate paces the game and takes the place of the room speed.
+extern bool g_FrameTiming;
+extern GameTimer g_FrameTimer;  // Files/Support/Support_Various.h
+
+// The id of the ds_map of the asynchronous event being dispatched, -1 outside
+// such a dispatch (async_load).
+extern int32_t g_AsyncLoad;
+
+// --- The frame loop's own state -------------------------------------------------------------
+
+// While set a tick does not advance the game (no step, no frame begin or
+// end); the application's debug controls and the debugger's hold set it.
+extern bool g_Paused;
+// draw_enable_drawevent: when clear the room is not drawn and frames are not
+// presented; steps still run.
+extern bool g_DrawEnabled;
+// Completed steps since the game started (the cursor sprite's image index).
+extern int32_t g_StepCounter;
+// When clear Run_Tick does not wait out the frame budget (the remote
+// debugger switches it).
+extern bool g_FramePacing;
+// Set to 1 by display_reset and window_set_fullscreen; the frame tick asks
+// the graphics device for a reset when it runs out.
+extern int32_t g_DisplayResetCountdown;
