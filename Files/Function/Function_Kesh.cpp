@@ -1,28 +1,24 @@
 #include "Files/Function/Function_Kesh.h"
 
+#include "Files/Variable/Variable_Convert.h"
+
 // Stand-in until the platform services land: no platform constants yet.
 void Kesh_Functions_Constants() {}
 
-// Stand-in until the platform services land: the six variables are
-// registered in their order (their ids are fixed) with getters that give the
-// real 0.
-namespace {
-bool StandInGet(RValue* out)
-{
-    out->kind = VALUE_REAL;
-    out->flags = 0;
-    out->val = 0.0;
-    return true;
-}
-}  // namespace
+// The platform variables, registered in their order (their ids are fixed).
+bool GV_OsType(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, 1.0); }  // os_macosx
+bool GV_OsDevice(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, -1.0); }
+bool GV_OsBrowser(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, -1.0); }  // not a browser
 
-#define STAND_IN_RO(name, Fn) \
-    bool GV_##Fn(CInstance*, int32_t, RValue* out) { return StandInGet(out); }
-#define STAND_IN_RW(name, Fn)
-VARIABLE_BUILTIN_PLATFORM_LIST(STAND_IN_RW, STAND_IN_RO)
+// Stand-in until the platform hooks land (the system version and the
+// window's drawable size): these read 0.
+bool GV_OsVersion(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, 0.0); }
+bool GV_BrowserWidth(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, 0.0); }
+bool GV_BrowserHeight(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, 0.0); }
 
 #define REGISTER_RO(name, Fn) Variable_BuiltIn_Add(name, GV_##Fn, nullptr);
-void Kesh_Functions_Variables() { VARIABLE_BUILTIN_PLATFORM_LIST(STAND_IN_RW, REGISTER_RO) }
+#define REGISTER_RW(name, Fn)
+void Kesh_Functions_Variables() { VARIABLE_BUILTIN_PLATFORM_LIST(REGISTER_RW, REGISTER_RO) }
 
 // Stand-in until the platform services land.
 void Kesh_Functions_Tick() {}

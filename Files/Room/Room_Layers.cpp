@@ -4,6 +4,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/RValue_Convert.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Runner/Runner_Globals.h"
@@ -308,7 +309,7 @@ void Layer_AddInstance(CRoom* room, CInstance* instance)
     if (!g_LayerMode || !room || !instance || instance->i_onlayer) return;
     CLayer* layer;
     if (instance->i_layer == -1) {
-        int32_t depth = int32_t(instance->i_depth);
+        int32_t depth = Real_TruncInt32(double(instance->i_depth));  // no undefined cast for huge depths
         layer = Layer_FindByDepth(room, depth, true);
         if (!layer) layer = Layer_CreateAtDepth(room, depth);
     } else {
@@ -341,6 +342,68 @@ void Layer_RemoveInstance(CRoom* room, CInstance* instance)
         instance->i_onlayer = false;
         instance->i_layer = -1;
     }
+}
+
+// Stand-in until the layer task (see the header).
+void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge)
+{
+    if (!room || !layer || layer->m_depth == depth) return;
+    int32_t old = layer->m_depth;
+    layer->m_depth = depth;
+    LayerList<CLayer>& list = room->m_Layers;
+    if (depth < old) {
+        CLayer* after = layer->m_pPrev;
+        while (after && after->m_depth >= depth) after = after->m_pPrev;
+        if (after && after->m_pNext == layer) return;
+        list.Unlink(layer);
+        list.InsertBefore(layer, after ? after->m_pNext : list.m_pFirst);
+        return;
+    }
+    for (CLayer* at = layer->m_pNext; at; at = at->m_pNext) {
+        if (depth < at->m_depth) {
+            if (layer->m_pNext != at) {
+                list.Unlink(layer);
+                list.InsertBefore(layer, at);
+            }
+            return;
+        }
+        if (merge && depth == at->m_depth && at->m_dynamic && layer->m_dynamic) {
+            while (CLayerElement* e = layer->m_elements.TakeFirst()) {
+                e->m_pLayer = at;
+                if (e->m_type == LAYER_ELEMENT_INSTANCE) {
+                    if (CInstance* inst = static_cast<CLayerInstanceElement*>(e)->m_pInstance) inst->i_layer = at->m_id;
+                }
+                at->m_elements.Append(e);
+            }
+            room->m_LayerLookup.Remove(layer->m_id);
+            list.Unlink(layer);
+            Layer_ReleaseLayer(layer);
+            return;
+        }
+    }
+    if (list.m_pLast != layer) {
+        list.Unlink(layer);
+        list.Append(layer);
+    }
+}
+
+void Layer_MoveInstanceToDepth(CRoom* room, CInstance* instance)
+{
+    if (!room || !instance || !instance->i_onlayer) return;
+    CLayer* layer = Layer_FindById(room, instance->i_layer);
+    if (!layer) return;
+    int32_t depth = Real_TruncInt32(double(instance->i_depth));
+    if (depth == layer->m_depth) return;
+    if (layer->m_elements.m_Count > 1) {
+        Layer_RemoveInstanceElement(room, layer, instance);
+        instance->i_layer = -1;
+        Layer_AddInstance(room, instance);
+        return;
+    }
+    CLayerElement* only = layer->m_elements.m_pFirst;
+    if (only && only->m_type == LAYER_ELEMENT_INSTANCE &&
+        static_cast<CLayerInstanceElement*>(only)->m_pInstance == instance)
+        Layer_SetDepth(room, layer, depth, true);
 }
 
 // --- Reading -----------------------------------------------------------------------------------

@@ -225,6 +225,18 @@ void Layer_AddInstanceElement(CRoom* room, CLayer* layer, CInstance* instance);
 void Layer_RemoveInstance(CRoom* room, CInstance* instance);
 void Layer_RemoveInstanceElement(CRoom* room, CLayer* layer, CInstance* instance);
 
+// Stand-in until the layer task: the two depth changes the instance depth
+// setter needs.  Layer_SetDepth moves the layer in the room's list to its new
+// depth (a smaller depth lands before layers of equal depth, a greater one
+// after them); with merge, moving onto an automatic layer of equal depth
+// from an automatic layer folds this layer's elements into that one and
+// releases this layer.
+void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
+// After a change of i_depth: an instance sharing its layer moves to the
+// automatic layer of its new (truncated) depth; an instance alone on its
+// layer takes the whole layer along (with merge).
+void Layer_MoveInstanceToDepth(CRoom* room, CInstance* instance);
+
 // --- Room start, room end and animation of layers ---------------------------------------------
 // Stand-in until the layer task: layers have no start or end processing yet
 // and do not animate (a null room is allowed).

@@ -31,6 +31,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Mac_Runner/Mac_Dialogs.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
@@ -389,6 +390,7 @@ bool RunnerLoadGame()
     }
     Runner_SetText(&GamePath, name.c_str());
     WorkingDirectory_Init(GamePath);
+    Variable_SetWorkingDirectory(GamePath);
     Mac_ResetDirectories();
 
     LoadOptionsIni(GamePath);
