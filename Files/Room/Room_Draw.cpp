@@ -13,7 +13,7 @@ void DrawRoom()
 {
     ++g_drawCount;
     CRoom* room = Run_Room;
-    if (!room) return;
+    if (!room || Object_GetEventList(EVENT_DRAW, 0).count == 0) return;
     for (CInstance* inst = room->m_Active.last; inst;) {
         CInstance* previous = inst->i_active_prev;
         if (inst->i_visible && inst->IsLive()) PerformEventForInstance(inst, inst, EVENT_DRAW, 0);

@@ -8,8 +8,8 @@ class CRoom;
 // and post-draw events.
 // Stand-in until room drawing lands: nothing is drawn.  The Draw event
 // (type 8, subtype 0) runs on every visible live instance of the current
-// room, the deepest first (the active list from its tail), and each call is
-// counted for tests.
+// room, the deepest first (the active list from its tail), when some object
+// has a Draw handler; each call is counted for tests.
 void DrawRoom();
 int Room_StandIn_DrawCount();
 

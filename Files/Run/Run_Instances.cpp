@@ -114,6 +114,10 @@ bool HandleInstanceMovement(bool anyInstanceOnPath)
     uint64_t stamp = g_PassStamp++;
     for (CInstance* inst = room->m_Active.first; inst;) {
         CInstance* next = inst->i_active_next;
+        if (next) {
+            __builtin_prefetch(&next->i_friction);
+            __builtin_prefetch(&next->i_active_next);
+        }
         // The calls below do nothing for an instance without friction,
         // gravity or path; testing here first saves the calls.
         if (inst->i_friction != 0.0f || inst->i_gravity != 0.0f) inst->ApplyFrictionGravity();

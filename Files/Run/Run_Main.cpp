@@ -89,6 +89,12 @@ bool UpdateStages()
     if (room) {
         for (CInstance* inst = room->m_Active.first; inst;) {
             CInstance* next = inst->i_active_next;
+            // The walk waits on memory: fetch the next instance's fields
+            // while this one is handled.
+            if (next) {
+                __builtin_prefetch(&next->i_x);
+                __builtin_prefetch(&next->i_active_next);
+            }
             inst->i_xprevious = inst->i_x;
             inst->i_yprevious = inst->i_y;
             inst->i_pathpositionprevious = inst->i_pathposition;
@@ -297,7 +303,7 @@ void DoAStep()
         TimingMarker marker(0xff808080u, "Garbage Collector");
         VM_GarbageCollect();
     }
-    Game_LoadPending();
+    bool loaded = Game_LoadPending();
     {
         TimingMarker marker(0xff00ff00u, "IO&Kesh");
         IO_Update();
@@ -309,7 +315,11 @@ void DoAStep()
     }
     {
         TimingMarker marker(0xff00ffffu, "Draw");
-        DeleteMarkedInstances(Run_Room);
+        // Every destruction counts itself (g_InstancesDestroyed), so without
+        // one since the last deletion (and without a loaded game, whose
+        // records may carry marked instances) nothing is marked, and the walk
+        // over every instance of the room is saved.
+        if (g_InstancesDestroyed > 0 || loaded) DeleteMarkedInstances(Run_Room);
         if (g_DrawEnabled) {
             DrawRoom();
             UpdateActiveLists();

@@ -284,6 +284,10 @@ std::vector<std::string> RunHarness::LabelsInStep(int32_t step) const
 void RunHarness::Record(int index, CInstance* self, CInstance* other)
 {
     if (index < 0 || size_t(index) >= m_code.size()) return;
+    if (!m_recording) {
+        if (const Action& action = m_code[size_t(index)].action) action(self, other);
+        return;
+    }
     EventRecord record;
     record.label = m_code[size_t(index)].label;
     record.self = self ? self->i_id : 0;

@@ -122,6 +122,9 @@ public:
     // they ran).
     std::vector<std::string> LabelsInStep(int32_t step) const;
     void ClearEvents() { m_events.clear(); }
+    // With recording off the code entries run their actions but record
+    // nothing (benchmarks).
+    void SetRecording(bool on) { m_recording = on; }
 
     // --- What compiled game code can do, for actions --------------------------------------------
     // A new instance in the current room with its Create event run (what
@@ -147,6 +150,7 @@ private:
     RunnerTest::ConsoleCapture m_console;
     std::string m_gamePath;
     bool m_started = false;
+    bool m_recording = true;
 };
 
 }  // namespace RunTest
