@@ -22,6 +22,7 @@
 #include "Files/Run/Run_Events.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Globals.h"
+#include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Sound/Sound_Main.h"
@@ -359,6 +360,7 @@ void Runner_InitCaptions()
     g_CursorSprite = -1;
     g_StepCounter = 0;
     g_DrawEnabled = true;
+    g_GameHeader.gameId = 0;
     Run_FreeCaptions();
     g_pCaptionScore = NewText("Score: '");
     g_pCaptionLives = NewText("Lives: ");
@@ -370,6 +372,7 @@ void Runner_FreeGlobals()
     Run_FreeCaptions();
     AsyncRequest_FreeAll();
     g_AsyncLoad = -1;
+    g_GameHeader.gameId = 0;
 }
 
 void Run_SetGameSpeed(double framesPerSecond)
