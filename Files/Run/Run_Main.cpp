@@ -20,7 +20,7 @@
 #include "Files/Room/Room_Layers.h"
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Events.h"
-#include "Files/Run/Run_GameSave.h"
+#include "Files/Run/Run_Save.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
