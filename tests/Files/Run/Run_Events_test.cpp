@@ -306,4 +306,36 @@ TEST(RunEvents, EndOfPathFiresWhenAnInstanceReachesTheEndOfItsPath)
     EXPECT_EQ(h.Find(100001)->i_pathindex, -1);
 }
 
+TEST(RunEvents, AShapedInstanceIsOutsideOnlyWhenItsWholeBoxIs)
+{
+    RunHarness h;
+    int32_t sprite = h.AddSprite("spr", 20, 20, 1);  // box 0..19 from the position
+    gdw::Object o("obj");
+    o.sprite = sprite;
+    o.On(gdw::kEvOther, 0, h.Code("outside")).On(gdw::kEvOther, 1, h.Code("boundary"));
+    int32_t obj = h.AddObject(o);
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001, 10, 10)}));
+    ASSERT_TRUE(h.Start());
+    CInstance* inst = h.Find(100001);
+    struct Case {
+        float x;
+        Events expected;
+    };
+    const std::vector<Case> cases = {
+        {10, {}},                          // inside
+        {-5, {"boundary"}},                // across the left edge
+        {-19, {"boundary"}},               // box right at 0: still touching
+        {-21, {"outside", "boundary"}},    // box right at -2
+        {-30, {"boundary"}},               // still outside: once per exit
+        {630, {"boundary"}},               // across the right edge (640)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        inst->SetPosition(c.x, 10);
+        h.ClearEvents();
+        h.Tick();
+        EXPECT_EQ(h.Labels(), c.expected);
+    }
+}
+
 }  // namespace

@@ -282,4 +282,53 @@ TEST(RunStep, AStopRequestEndsTheRunAfterTheFrame)
     EXPECT_FALSE(h.Running());
 }
 
+TEST(RunStep, LayerModePacesByTheFrameTimer)
+{
+    RunHarness h;
+    h.game.header.layerMode = 2;
+    h.game.header.gameSpeed = 30.0f;
+    h.AddRoom(MakeRoom("rm", {}, 60));
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(Run_Tick(), 30) << "the frame timer's rate, not the room speed";
+    EXPECT_EQ(h.Waits().back(), 33333);
+    // A timer without a rate runs on the wall clock: no wait at all.
+    g_FrameTimer.rate = 0.0;
+    size_t waits = h.Waits().size();
+    h.Tick(3);
+    EXPECT_EQ(h.Waits().size(), waits);
+    EXPECT_EQ(g_StepCounter, 4);
+}
+
+TEST(RunStep, BackgroundsScrollOncePerStep)
+{
+    RunHarness h;
+    gdw::Room room = MakeRoom("rm");
+    room.backgrounds[2].hspeed = 3;
+    room.backgrounds[2].vspeed = -1;
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    h.Tick(4);
+    EXPECT_FLOAT_EQ(Run_Room->m_pBackgrounds[2]->x, 12);
+    EXPECT_FLOAT_EQ(Run_Room->m_pBackgrounds[2]->y, -4);
+}
+
+TEST(RunStep, AnUnknownRoomCodeIsDroppedAfterTheFrame)
+{
+    RunHarness h;
+    bool once = true;
+    int32_t step = h.Code("step", [&once](CInstance*, CInstance*) {
+        if (once) New_Room = -300;
+        once = false;
+    });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step).On(gdw::kEvStep, 2, h.Code("end")));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    ASSERT_TRUE(h.Start());
+    h.Tick(2);
+    // The first step ends at its Step stage; the code is not kept pending, so
+    // the next step runs whole.
+    EXPECT_EQ(h.Labels(), (Events{"step", "step", "end"}));
+    EXPECT_EQ(New_Room, -1);
+    EXPECT_TRUE(h.Running());
+}
+
 }  // namespace
