@@ -8,3 +8,5 @@ void Debug_SetPendingError(const char*) {}
 void Debug_ClearPendingError() {}
 void Debug_InitRemoteInterface() {}
 void Debug_PausedLoop() {}
+void Debug_Tick() {}
+bool Debug_GameHeld() { return false; }

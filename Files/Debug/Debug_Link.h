@@ -16,3 +16,11 @@ void Debug_InitRemoteInterface();
 // Runs while the engine is stopped at a breakpoint, until the debugger resumes
 // or asks for a step.
 void Debug_PausedLoop();
+
+// The per-frame debugger service (polls the link; enters the first room once
+// a game held for the debugger is released).  Stand-in until the link is
+// built: nothing to poll.
+void Debug_Tick();
+// The game waits for a debugger before it enters its first room (Run_Start
+// then pauses the run).  Stand-in until the link is built: never.
+bool Debug_GameHeld();

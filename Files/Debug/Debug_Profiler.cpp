@@ -17,3 +17,6 @@ void Profiler_Init(const char*, int) {}
 void Profiler_Finish() {}
 void Profiler_Free() {}
 void CProfiler::SetPaused(bool) {}
+void Profiler_FrameStart() {}
+void Profiler_FrameEnd() {}
+long long Profiler_BookkeepingTime() { return 0; }

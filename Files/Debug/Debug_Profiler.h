@@ -20,3 +20,10 @@ extern CProfiler* g_pProfiler;
 void Profiler_Init(const char* dumpFile, int frameCount);
 void Profiler_Finish();
 void Profiler_Free();
+
+// Stand-in until the profiler lands: the frame bracket of the frame tick and
+// the time the profiler spent on its own bookkeeping during the last frame
+// (microseconds), which the frame pacing leaves out.
+void Profiler_FrameStart();
+void Profiler_FrameEnd();
+long long Profiler_BookkeepingTime();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Console.h"
+
 // Stand-in until extension packages land: a plain list of function names.
 namespace {
 std::vector<std::string> g_functionNames;
@@ -35,3 +37,27 @@ bool Extension_Call(int index, int argc, RValue* args, RValue* result)
 }
 
 void Extension_StandIn_SetCallHandler(ExtensionCallStandIn handler) { g_callHandler = handler; }
+
+namespace {
+std::string g_missingInit;
+std::string g_missingFinal;
+}  // namespace
+
+void Extension_StandIn_SetMissingInitFunction(const char* name) { g_missingInit = name ? name : ""; }
+void Extension_StandIn_SetMissingFinalFunction(const char* name) { g_missingFinal = name ? name : ""; }
+
+bool Extension_Initialize()
+{
+    if (g_missingInit.empty()) return true;
+    gMainConsole->Output("Could not locate initialization function %s\n", g_missingInit.c_str());
+    return false;
+}
+
+bool Extension_Finalize()
+{
+    if (g_missingFinal.empty()) return true;
+    gMainConsole->Output("Could not locate finalization function %s\n", g_missingFinal.c_str());
+    return false;
+}
+
+void ScriptCallQueue_Process() {}

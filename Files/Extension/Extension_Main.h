@@ -31,3 +31,17 @@ bool Extension_Prepare();
 // extension call (none: no extension function exists).
 typedef bool (*ExtensionCallStandIn)(int index, int argc, RValue* args, RValue* result);
 void Extension_StandIn_SetCallHandler(ExtensionCallStandIn handler);
+
+// Run every package's initialisation or finalisation function; false (after
+// "Could not locate initialization function %s", or the finalisation form)
+// when one cannot be found.
+// Stand-in until extension packages land: there are no packages, so both
+// succeed, unless a test names a function that cannot be found.
+bool Extension_Initialize();
+bool Extension_Finalize();
+void Extension_StandIn_SetMissingInitFunction(const char* name);  // null: none missing
+void Extension_StandIn_SetMissingFinalFunction(const char* name);
+
+// Runs the script calls that other threads queued (under its own lock).
+// Stand-in until extension packages land: nothing queues script calls yet.
+void ScriptCallQueue_Process();

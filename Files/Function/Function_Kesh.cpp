@@ -19,3 +19,6 @@ bool GV_BrowserHeight(CInstance*, int32_t, RValue* out) { return BuiltinResult_R
 #define REGISTER_RO(name, Fn) Variable_BuiltIn_Add(name, GV_##Fn, nullptr);
 #define REGISTER_RW(name, Fn)
 void Kesh_Functions_Variables() { VARIABLE_BUILTIN_PLATFORM_LIST(REGISTER_RW, REGISTER_RO) }
+
+// Stand-in until the platform services land.
+void Kesh_Functions_Tick() {}

@@ -13,3 +13,8 @@ void Kesh_Functions_Constants();
 void Kesh_Functions_Variables();
 
 VARIABLE_BUILTIN_PLATFORM_LIST(VARIABLE_BUILTIN_DECLARE_RW, VARIABLE_BUILTIN_DECLARE_RO)
+
+// Once per step: the pause event requested by the window, the platform tick
+// and the achievement cache.  Stand-in until the platform services land:
+// there is nothing to do yet.
+void Kesh_Functions_Tick();

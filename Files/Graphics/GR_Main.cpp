@@ -9,6 +9,7 @@
 namespace {
 int g_textureCount = 0;
 std::vector<GRTextureRequest> g_requests;
+GRStandInFrames g_frames;
 }
 
 void BuiltinImages_Init() {}
@@ -17,7 +18,7 @@ void GR_Window_InitSize(int, int) {}
 void GR_Display_SetAll(int, int, int, int) {}
 bool GR_D3D_Init(int, int, uint32_t) { return true; }
 void GR_EndInitHook() {}
-void Start_Frame() {}
+void Start_Frame() { ++g_frames.started; }
 int GR_Texture_CreateFromFileData(const uint8_t* data, size_t length, bool scale)
 {
     g_requests.push_back({data, length, scale});
@@ -36,6 +37,22 @@ void GR_Text_Shutdown() {}
 void GR_D3D_Shutdown() {}
 void GR_Platform_Shutdown() {}
 bool GR_HasWindow() { return false; }
+
+void End_Frame(bool present)
+{
+    ++g_frames.ended;
+    if (present) ++g_frames.presented;
+}
+void GR_D3D_Reset() { ++g_frames.resets; }
+void GR_D3D_ResetPending() { ++g_frames.resetsPending; }
+void GR_Timing_Begin(uint32_t, const char*) {}
+void GR_Timing_End() {}
+void GR_Window_SetCursor(int cursor) { g_frames.cursor = cursor; }
+void GR_Texture_SetInterpolation(bool interpolate) { g_frames.interpolate = interpolate; }
+void GR_Text_Reset() { ++g_frames.textResets; }
+void GR_RenderStates_Reset() { ++g_frames.renderStateResets; }
+bool GR_Window_IsVisible() { return g_frames.windowVisible; }
+GRStandInFrames& GR_StandIn_Frames() { return g_frames; }
 
 // Stand-in until screen read-back, the PNG writer and the window sizing land.
 int32_t GetScreenWidth() { return 0; }

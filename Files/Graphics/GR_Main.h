@@ -44,6 +44,44 @@ struct GRTextureRequest {
 };
 const std::vector<GRTextureRequest>& GR_StandIn_TextureRequests();
 
+// --- Frame, reset, timing bars and render-state resets of the frame loop --------------
+// Stand-in until the renderer lands: nothing is drawn; each call is counted
+// (GR_StandIn_Frames) so that tests can see which frames began, ended and
+// were presented, and what the game start and end asked of the window.
+
+// Ends the frame; `present` asks for the finished frame to be shown.
+void End_Frame(bool present);
+// The display reset of display_reset and window_set_fullscreen: the countdown
+// asks for ResetPending while above 1 and for Reset when it reaches 1.
+void GR_D3D_Reset();
+void GR_D3D_ResetPending();
+// Opens and closes a marker of the timing bar (colour 0xAARRGGBB).
+void GR_Timing_Begin(uint32_t colour, const char* label);
+void GR_Timing_End();
+// 0 shows the system cursor, -1 hides it.
+void GR_Window_SetCursor(int cursor);
+void GR_Texture_SetInterpolation(bool interpolate);
+// Back to the default font, alignment and colour of text drawing.
+void GR_Text_Reset();
+// Every render state back to its default (RenderStateManager::Reset).
+void GR_RenderStates_Reset();
+// The game window is shown (window_get_visible).
+bool GR_Window_IsVisible();
+
+struct GRStandInFrames {
+    int started = 0;    // Start_Frame calls
+    int ended = 0;      // End_Frame calls
+    int presented = 0;  // End_Frame calls that presented
+    int resets = 0;     // GR_D3D_Reset calls
+    int resetsPending = 0;
+    int cursor = 0;     // last GR_Window_SetCursor argument
+    bool interpolate = false;
+    int textResets = 0;
+    int renderStateResets = 0;
+    bool windowVisible = true;  // what GR_Window_IsVisible answers
+};
+GRStandInFrames& GR_StandIn_Frames();
+
 // Stand-in until screen read-back, the PNG writer and the window sizing land
 // (screen snapshots): the screen size is 0 x 0, no pixels can be read and no
 // PNG is written.

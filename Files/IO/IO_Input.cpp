@@ -1,12 +1,15 @@
 #include "Files/IO/IO_Input.h"
 
+#include <cstring>
+
 #include "Files/Base/UTF8.h"
 
-// Stand-in until the input layer lands: the current state only (see the
-// header).  The typed string is kept as UTF-16 units, as the window's text
-// input delivers it.
+// Stand-in until the input layer lands (see the header).  The typed string
+// is kept as UTF-16 units, as the window's text input delivers it.
 
 IOMouseState IO_MouseState = {};
+IOKeyState IO_KeyState = {};
+IOPendingInput PendingInput = {};
 
 namespace {
 uint16_t g_keyboardString[IO_KEYBOARD_STRING_MAX + 1] = {};
@@ -26,9 +29,76 @@ void IO_Clear()
     g_lastChar = 0;
     g_lastKey = 0;
     g_currentKey = 0;
+    memset(&IO_KeyState, 0, sizeof IO_KeyState);
     IO_MouseState.lastButton[0] = 0;
     IO_MouseState.button[0] = 0;
+    for (int b = 0; b < IO_MOUSE_BUTTONS; ++b)
+        IO_MouseState.down[b] = IO_MouseState.released[b] = IO_MouseState.pressed[b] = 0;
+    IO_MouseState.wheelUp[0] = IO_MouseState.wheelDown[0] = 0;
 }
+
+namespace {
+void IO_CopyPending()
+{
+    IO_MouseState.x[0] = PendingInput.mouseX;
+    IO_MouseState.y[0] = PendingInput.mouseY;
+    // Buttons 1 (left) and 2 (right); the middle button is never fed here.
+    for (int b = 0; b < 2; ++b) {
+        bool now = (PendingInput.buttons >> b) & 1;
+        bool before = (PendingInput.previousButtons >> b) & 1;
+        IO_MouseState.down[b] = now;
+        if (now != before) {
+            if (now)
+                IO_MouseState.pressed[b] = 1;
+            else
+                IO_MouseState.released[b] = 1;
+        }
+    }
+    IO_MouseState.wheelUp[0] = PendingInput.wheelUp;
+    IO_MouseState.wheelDown[0] = PendingInput.wheelDown && !PendingInput.wheelUp;
+    PendingInput.wheelUp = PendingInput.wheelDown = 0;
+    PendingInput.previousButtons = PendingInput.buttons;
+    memcpy(IO_KeyState.down, PendingInput.down, IO_KEY_COUNT);
+    memcpy(IO_KeyState.pressed, PendingInput.pressed, IO_KEY_COUNT);
+    memcpy(IO_KeyState.released, PendingInput.released, IO_KEY_COUNT);
+    memset(PendingInput.pressed, 0, IO_KEY_COUNT);
+    memset(PendingInput.released, 0, IO_KEY_COUNT);
+}
+
+inline int ButtonSlot(int32_t button, int device) { return device * IO_MOUSE_BUTTONS + (button - 1); }
+}  // namespace
+
+void IO_Update()
+{
+    memset(IO_KeyState.released, 0, IO_KEY_COUNT);
+    memset(IO_KeyState.pressed, 0, IO_KEY_COUNT);
+    memset(IO_MouseState.released, 0, sizeof IO_MouseState.released);
+    memset(IO_MouseState.pressed, 0, sizeof IO_MouseState.pressed);
+    memset(IO_MouseState.wheelUp, 0, sizeof IO_MouseState.wheelUp);
+    memset(IO_MouseState.wheelDown, 0, sizeof IO_MouseState.wheelDown);
+    IO_CopyPending();
+}
+
+bool IO_KeyDown(int32_t key) { return uint32_t(key) < uint32_t(IO_KEY_COUNT) && IO_KeyState.down[key]; }
+bool IO_KeyPressed(int32_t key) { return uint32_t(key) < uint32_t(IO_KEY_COUNT) && IO_KeyState.pressed[key]; }
+bool IO_KeyReleased(int32_t key) { return uint32_t(key) < uint32_t(IO_KEY_COUNT) && IO_KeyState.released[key]; }
+
+bool IO_MouseButtonDown(int32_t button, int device)
+{
+    return ValidDevice(device) && ValidButton(button) && IO_MouseState.down[ButtonSlot(button, device)];
+}
+bool IO_MouseButtonPressed(int32_t button, int device)
+{
+    return ValidDevice(device) && ValidButton(button) && IO_MouseState.pressed[ButtonSlot(button, device)];
+}
+bool IO_MouseButtonReleased(int32_t button, int device)
+{
+    return ValidDevice(device) && ValidButton(button) && IO_MouseState.released[ButtonSlot(button, device)];
+}
+bool IO_WheelUp(int device) { return ValidDevice(device) && IO_MouseState.wheelUp[device]; }
+bool IO_WheelDown(int device) { return ValidDevice(device) && IO_MouseState.wheelDown[device]; }
+
+void Gamepad_RepostConnected() {}
 
 const char* IO_GetKeyboardString()
 {

@@ -1,12 +1,14 @@
 #pragma once
 // Keyboard and mouse input state.
 //
-// Stand-in until the input layer lands: only the current state that game code
+// Stand-in until the input layer lands: the current state that game code
 // reads and assigns through the built-in variables (keyboard string, last
 // character, last and current key, mouse buttons and window positions of the
-// ten mouse devices).  The pending half fed by the window, the per-step
-// update, the key and button flags, the key map, recording and playback come
-// with the input layer, which keeps these names.
+// ten mouse devices), the key and button flags that the event passes read,
+// and the pending key, button, wheel and pointer input with the per-step
+// update that folds it in.  The pending keyboard string, the key map,
+// gamepads, on-screen buttons, recording and playback come with the input
+// layer, which keeps these names.
 
 #include <cstdint>
 
@@ -14,6 +16,16 @@ class IniFile;
 
 constexpr int IO_MOUSE_DEVICES = 10;
 constexpr int IO_KEYBOARD_STRING_MAX = 1024;  // characters
+constexpr int IO_KEY_COUNT = 256;
+constexpr int IO_MOUSE_BUTTONS = 3;  // 1 left, 2 right, 3 middle
+
+// The current key flags of this step (0 or 1 per virtual key 0..255).
+struct IOKeyState {
+    uint8_t down[IO_KEY_COUNT];      // held during this step
+    uint8_t released[IO_KEY_COUNT];  // went up since the previous step
+    uint8_t pressed[IO_KEY_COUNT];   // went down since the previous step
+};
+extern IOKeyState IO_KeyState;
 
 // The current mouse state of devices 0..9 (device 0 is the system mouse):
 // buttons and the pointer position in window pixels.
@@ -22,11 +34,54 @@ struct IOMouseState {
     int32_t button[IO_MOUSE_DEVICES];
     int32_t x[IO_MOUSE_DEVICES];
     int32_t y[IO_MOUSE_DEVICES];
+    // Button flags, index device * 3 + (button - 1).
+    uint8_t down[IO_MOUSE_DEVICES * IO_MOUSE_BUTTONS];
+    uint8_t released[IO_MOUSE_DEVICES * IO_MOUSE_BUTTONS];
+    uint8_t pressed[IO_MOUSE_DEVICES * IO_MOUSE_BUTTONS];
+    uint8_t wheelUp[IO_MOUSE_DEVICES];
+    uint8_t wheelDown[IO_MOUSE_DEVICES];
 };
 extern IOMouseState IO_MouseState;
 
+// Input collected by the game view between two steps, folded into the
+// current state by IO_Update.
+struct IOPendingInput {
+    uint8_t down[IO_KEY_COUNT];
+    uint8_t pressed[IO_KEY_COUNT];
+    uint8_t released[IO_KEY_COUNT];
+    int32_t buttons;          // bit 0 left held, bit 1 right held
+    int32_t previousButtons;  // the bit set at the previous copy
+    uint8_t wheelUp;
+    uint8_t wheelDown;
+    int32_t mouseX;           // window pixels
+    int32_t mouseY;
+};
+extern IOPendingInput PendingInput;
+
+// Once per step, at the input stage: clears the one-step flags (key and
+// button presses and releases, wheel moves), then copies the pending input
+// into the current state.
+void IO_Update();
+
+// Key queries (false outside 0..255).
+bool IO_KeyDown(int32_t key);
+bool IO_KeyPressed(int32_t key);
+bool IO_KeyReleased(int32_t key);
+// Button queries, button 1..3 of device 0..9 (false outside).
+bool IO_MouseButtonDown(int32_t button, int device);
+bool IO_MouseButtonPressed(int32_t button, int device);
+bool IO_MouseButtonReleased(int32_t button, int device);
+bool IO_WheelUp(int device);
+bool IO_WheelDown(int device);
+
+// Gamepads: every connected pad announced again (game restart).
+// Stand-in until gamepads land: there are none.
+void Gamepad_RepostConnected();
+
 // Clears the keyboard state (typed string, last character, last and current
-// key) and device 0's buttons.
+// key, the current key flags) and device 0's buttons, button flags and wheel.
+// The pending key flags stay, so a key still held is down again after the
+// next update.
 void IO_Clear();
 
 // The typed string as UTF-8, in a buffer of the input layer that stays valid

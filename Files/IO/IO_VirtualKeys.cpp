@@ -95,3 +95,5 @@ bool IO_LoadVirtualKeys(IBuffer* b)
     IO_CommitVirtualKeys(block);
     return true;
 }
+
+void IO_DrawVirtualButtons() {}

@@ -46,3 +46,6 @@ bool IO_ParseVirtualKeys(IBuffer* buffer, VirtualKeyBlock* out);
 void IO_CommitVirtualKeys(const VirtualKeyBlock& block);
 // Parse and commit; false (the table unchanged) when the parse fails.
 bool IO_LoadVirtualKeys(IBuffer* buffer);
+// Draws the visible buttons over the finished frame (nothing is drawn until
+// the renderer lands).
+void IO_DrawVirtualButtons();

@@ -2,3 +2,4 @@
 
 // Stand-in until networking exists: there are no sockets.
 void Network_CloseAll() {}
+void Network_Update() {}

@@ -540,20 +540,3 @@ void InstanceQueue::Free()
     count = 0;
     capacity = 0;
 }
-
-void UpdateActiveLists()
-{
-    // Each queue is read by index and emptied only after its walk: a change
-    // made while one is applied joins the walk.
-    for (int32_t i = 0; i < PendingObjectChanges.count; ++i) PendingObjectChanges.items[i]->ApplyObjectChange();
-    PendingObjectChanges.count = 0;
-    CRoom* room = Run_Room;
-    for (int32_t i = 0; i < PendingDepthChanges.count; ++i) {
-        CInstance* inst = PendingDepthChanges.items[i];
-        if (inst->i_deactivated || !room) continue;
-        if (room->UnlinkActive(inst)) room->InsertActiveByDepth(inst);
-    }
-    PendingDepthChanges.count = 0;
-    if (room) room->UpdateActivation();
-    PendingActivations.count = 0;
-}

@@ -250,5 +250,7 @@ extern InstanceQueue PendingActivations;
 
 // Applies the three queues in order: object changes, depth changes (every
 // listed active instance re-inserted in the current room's active list at its
-// depth), activation changes (CRoom::UpdateActivation).
+// depth), activation changes (CRoom::UpdateActivation, only when an
+// activation change is queued).  The frame step's bookkeeping
+// (Files/Run/Run_Instances.cpp).
 void UpdateActiveLists();

@@ -4,3 +4,7 @@
 void Particle_FreeTypes() {}
 void Particle_CreateTextures() {}
 void Particle_FreeAll() {}
+void ParticleSystem_UpdateAll() {}
+void ParticleSystem_RoomStart() {}
+void ParticleSystem_RoomEnd() {}
+void Effect_Clear() {}

@@ -2,3 +2,4 @@
 
 // Stand-in until the physics layer exists: there is no library to hook.
 void Physics_InstallAssertHandler() {}
+void PhysicsWorldUpdate(void*, int, bool) {}

@@ -710,3 +710,8 @@ void Layer_CopyRoomLayers(CRoom* destination, const CRoom* source)
         destination->m_LayerLookup.Insert(layer->m_id, layer);
     }
 }
+
+// Stand-in until the layer task (see the header).
+void Layer_RoomStart(CRoom*) {}
+void Layer_RoomEnd(CRoom*) {}
+void Room_AnimateLayers(CRoom*) {}

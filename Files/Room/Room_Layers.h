@@ -236,3 +236,12 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
 // automatic layer of its new (truncated) depth; an instance alone on its
 // layer takes the whole layer along (with merge).
 void Layer_MoveInstanceToDepth(CRoom* room, CInstance* instance);
+
+// --- Room start, room end and animation of layers ---------------------------------------------
+// Stand-in until the layer task: layers have no start or end processing yet
+// and do not animate (a null room is allowed).
+void Layer_RoomStart(CRoom* room);
+void Layer_RoomEnd(CRoom* room);
+// Layer mode: advances every layer's frame timer, moves each layer by its
+// speeds and advances its sprite and background elements' image indexes.
+void Room_AnimateLayers(CRoom* room);

@@ -245,6 +245,9 @@ void Room_CreateDefaultCamera() {}
 int32_t CameraManager_CreateCameraFromView(const CView&) { return -1; }
 int32_t CameraManager_CloneCamera(int32_t) { return -1; }
 void CameraManager_DestroyCamera(int32_t) {}
+void CameraManager_CreateHeldObject() {}
+void CameraManager_ReleaseHeldObject() {}
+bool CameraManager_GetViewProjMat(int32_t, float*) { return false; }
 
 void SetWindowColour(uint32_t colour) { g_windowColour = (colour & 0xFFFFFF) | 0xFF000000u; }
 uint32_t GetWindowColour() { return g_windowColour & 0xFFFFFF; }

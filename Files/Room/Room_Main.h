@@ -91,6 +91,14 @@ int32_t CameraManager_CreateCameraFromView(const CView& view);
 // A clone of a camera; the clone's id, -1 for none.
 int32_t CameraManager_CloneCamera(int32_t cameraId);
 void CameraManager_DestroyCamera(int32_t cameraId);
+// Layer mode, room start and end: the camera manager's held instance
+// (position 0, 0, id 0, object -1) is made when missing, or destroyed.
+void CameraManager_CreateHeldObject();
+void CameraManager_ReleaseHeldObject();
+// A copy of the camera's inverse view-projection matrix (4 x 4 floats,
+// row-major, translation in the last row); false when there is no such
+// camera.
+bool CameraManager_GetViewProjMat(int32_t cameraId, float matrix[16]);
 
 // The window colour (alpha forced to 0xFF).
 void SetWindowColour(uint32_t colour);

@@ -1,17 +1,384 @@
 #include "Files/Run/Run_Main.h"
 
-#include "Files/Code/Console.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include <cstdlib>
 
-// Stand-in until the frame loop lands: start-up ends where the first room
-// would start.  Run_Start does not set the running flag, so the run ends at
-// once and the runner tears down.
-void Run_Start() { gMainConsole->Output("Run_Start: no frame loop yet; the game ends here\n"); }
-void Run_Tick() { g_Running = false; }
-void EndGame() {}
-void Runner_FreeGlobals() { Run_FreeCaptions(); }
-void Runner_InitCaptions() {}
-void ActiveLists_Reset() {}
-void PersistentCarry_Free() {}
-void Run_SetGameSpeed(double) {}
+#include "Files/Code/Code_Collector.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/RValue.h"
+#include "Files/Debug/Debug_Link.h"
+#include "Files/Debug/Debug_Profiler.h"
+#include "Files/Function/Function_Kesh.h"
+#include "Files/Graphics/GR_Main.h"
+#include "Files/IO/IO_Async.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Networking/Network_Main.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Draw.h"
+#include "Files/Room/Room_Layers.h"
+#include "Files/Run/Run_Collision.h"
+#include "Files/Run/Run_Events.h"
+#include "Files/Run/Run_Save.h"
+#include "Files/Run/Run_Globals.h"
+#include "Files/Runner/Runner_GameData.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Runner/Runner_Main.h"
+#include "Files/Sound/Sound_Main.h"
+#include "Files/Steam/Steam_Main.h"
+#include "Files/Support/Support_Various.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr int kProfilerEngine = 6;
+constexpr int kZoneRoomSpeedSync = 20;
+constexpr int kZoneDoAStep = 21;
+constexpr int32_t kDefaultRate = 60;
+constexpr int64_t kSecond = 1000000;
+
+// Pacing and frame counting (microseconds of Clock_Now).
+int64_t g_lastFrameTime = 0;      // right after the previous frame's wait
+int64_t g_secondStart = 0;        // start of the second being counted
+int32_t g_framesThisSecond = 0;
+int64_t g_previousStepStart = 0;  // start of the previous DoAStep
+bool g_startFailed = false;
+
+// The current room's speed; a speed below 1 is written back as 1.  60
+// without a room.
+int32_t RoomRate()
+{
+    CRoom* room = Run_Room;
+    if (!room) return kDefaultRate;
+    if (room->m_speed < 1) room->m_speed = 1;
+    return room->m_speed;
+}
+
+// The frame timer's rate as a whole number of frames per second.
+int32_t TimerRate()
+{
+    // Mended: a rate between 0 and 1 would give 0 frames per second and a
+    // division by zero in the frame budget; it counts as 1, as a room speed
+    // below 1 does.
+    int32_t rate = int32_t(GameTimer_GetFPS(&g_FrameTimer));
+    return rate < 1 ? 1 : rate;
+}
+
+// Applies the queued list changes; true when a room change is pending, which
+// ends the step.
+inline bool StageEndsStep()
+{
+    UpdateActiveLists();
+    return New_Room != -1;
+}
+
+class TimingMarker {
+public:
+    TimingMarker(uint32_t colour, const char* label) { GR_Timing_Begin(colour, label); }
+    ~TimingMarker() { GR_Timing_End(); }
+    TimingMarker(const TimingMarker&) = delete;
+    TimingMarker& operator=(const TimingMarker&) = delete;
+};
+
+// The stages from the per-instance start of the step to the particles;
+// false when a room change ended the step early.
+bool UpdateStages()
+{
+    CRoom* room = Run_Room;
+    bool anyTimeline = false, anyPath = false;
+    if (room) {
+        for (CInstance* inst = room->m_Active.first; inst;) {
+            CInstance* next = inst->i_active_next;
+            // The walk waits on memory: fetch the next instance's fields
+            // while this one is handled.
+            if (next) {
+                __builtin_prefetch(&next->i_x);
+                __builtin_prefetch(&next->i_active_next);
+            }
+            inst->i_xprevious = inst->i_x;
+            inst->i_yprevious = inst->i_y;
+            inst->i_pathpositionprevious = inst->i_pathposition;
+            AdvanceImageIndex(inst);
+            anyTimeline |= inst->i_timelinerunning;
+            anyPath |= inst->i_pathindex >= 0;
+            inst = next;
+        }
+    }
+    Room_AnimateLayers(Run_Room);
+
+    HandleStep(1);  // Begin Step
+    if (StageEndsStep()) return false;
+    Network_Update();
+    Steam_Update();
+    if (StageEndsStep()) return false;
+    if (anyTimeline) HandleTimelines();
+    if (StageEndsStep()) return false;
+    HandleAlarm();
+    if (StageEndsStep()) return false;
+    HandleKeyboard();
+    if (StageEndsStep()) return false;
+    HandleMouse();
+    if (StageEndsStep()) return false;
+    HandleStep(0);  // Step
+    if (StageEndsStep()) return false;
+    bool physicsRan = HandleInstanceMovement(anyPath);
+    if (StageEndsStep()) return false;
+    HandleOther();
+    if (StageEndsStep()) return false;
+    ProcessAsyncEvents();
+    if (StageEndsStep()) return false;
+    if (!physicsRan) HandleCollision();
+    if (StageEndsStep()) return false;
+    HandleStep(2);  // End Step
+    if (StageEndsStep()) return false;
+    ParticleSystem_UpdateAll();
+    return true;
+}
+
+// Ends the run at once (game end, stop, a game that could not start).
+int32_t StopRun()
+{
+    g_Running = false;
+    return kDefaultRate;
+}
+
+// After StartGame: without a room there is nothing to step.
+bool CheckStarted()
+{
+    if (Run_Room || Debug_GameHeld()) return true;
+    // Mended: a game whose extensions failed to initialise (or that has no
+    // room) has no current room, and the step needs one.  The failure is
+    // reported and the run ends cleanly instead of stepping a null room.
+    gMainConsole->Output("The game could not start: there is no room to run\n");
+    g_startFailed = true;
+    return false;
+}
+
+}  // namespace
+
+void Run_Start()
+{
+    g_startFailed = false;
+    bool started = true;
+    if (!g_Running) {
+        g_Running = true;
+        StartGame();
+        started = CheckStarted();
+    }
+    g_Running = started;
+    g_Paused = false;
+
+    int64_t now = Clock_Now();
+    g_lastFrameTime = g_secondStart = now;
+    g_Fps = 0;
+    g_framesThisSecond = 0;
+    gMainConsole->Output("**********************************.\n");
+    gMainConsole->Output("Entering main loop.\n");
+    gMainConsole->Output("**********************************.\n");
+    MemoryManager::ReportStats(-1, "Current Memory Stats");
+    g_previousStepStart = Clock_Now();
+    if (!started) return;
+
+    if (Debug_GameHeld()) {
+        g_Paused = true;
+        Profiler_Init(nullptr, 0);
+        gDebugConsole->Output("...Waiting for debugger to connect...\n");
+        return;
+    }
+    if (g_ProfileDumpFile) Profiler_Init(g_ProfileDumpFile, g_ProfileDumpFrames);
+}
+
+bool Run_StartFailed() { return g_startFailed; }
+
+int32_t Run_Tick()
+{
+    bool profiling = g_ProfilingEnabled;
+    if (profiling) Profiler_FrameStart();
+    MemoryManager_Tick();
+
+    int64_t now = Clock_Now();
+    if (now < g_lastFrameTime) g_lastFrameTime = now;  // the clock went back
+
+    int32_t rate;
+    bool noWait = false;
+    if (g_LayerMode) {
+        GameTimer_Tick(&g_FrameTimer);
+        noWait = g_FrameTimer.rate <= 0.0;
+        rate = noWait ? kDefaultRate : TimerRate();
+    } else {
+        rate = RoomRate();
+    }
+
+    int64_t elapsed = now - g_lastFrameTime;
+    if (profiling) elapsed -= Profiler_BookkeepingTime();
+    if (elapsed > 0) g_FpsReal = float(double(kSecond) / double(elapsed));
+    int64_t wait = 0;
+    if (!noWait) {
+        // The budget in single precision, kept within 0 .. 1 second.
+        float budget = 1000000.0f / float(rate) - float(elapsed);
+        if (!(budget > 0.0f)) budget = 0.0f;
+        if (budget > 1000000.0f) budget = 1000000.0f;
+        wait = int64_t(budget);
+    }
+    if (g_FramePacing) {
+        TimingMarker marker(0xff804040u, "TimingWait");
+        if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneRoomSpeedSync);
+        Clock_BusyWait(wait);
+        if (profiling) g_pProfiler->EndSample();
+    }
+
+    int64_t now2 = Clock_Now();
+    g_lastFrameTime = now2;
+    if (now2 < g_secondStart) g_secondStart = now2;
+    if (now2 / kSecond > g_secondStart / kSecond) {
+        g_Fps = g_framesThisSecond;
+        g_framesThisSecond = 1;
+        g_secondStart = now2;
+    } else {
+        ++g_framesThisSecond;
+    }
+
+    SoundTick();
+
+    if (!g_Paused) {
+        if (g_DisplayResetCountdown > 1) {
+            GR_D3D_ResetPending();
+            --g_DisplayResetCountdown;
+        } else if (g_DisplayResetCountdown == 1) {
+            GR_D3D_Reset();
+            g_DisplayResetCountdown = 0;
+        }
+
+        Start_Frame();
+        if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneDoAStep);
+        DoAStep();
+        if (profiling) g_pProfiler->EndSample();
+        IO_DrawVirtualButtons();
+        // A step that ended for a change to another room is not shown.
+        End_Frame(g_DrawEnabled && New_Room < 0);
+
+        if (g_RunAnotherGame) {
+            New_Room = -400;
+            return StopRun();
+        }
+        switch (New_Room) {
+        case -1:
+            break;
+        case -100:
+        case -400:
+            return StopRun();
+        case -200:
+            EndGame();
+            Gamepad_RepostConnected();
+            StartGame();
+            srand(2101988);
+            if (!CheckStarted()) return StopRun();
+            break;
+        default:
+            if (New_Room >= 0) {
+                if (!Run_SwitchRoom(New_Room)) return StopRun();
+            } else {
+                // Mended: an unknown negative code (-300 is never set, and
+                // no other one exists) is dropped instead of staying pending
+                // and ending every later step at its first stage.
+                New_Room = -1;
+            }
+            break;
+        }
+    }
+
+    if (profiling) Profiler_FrameEnd();
+    Debug_Tick();
+    if (g_LayerMode) return TimerRate();
+    return RoomRate();
+}
+
+void DoAStep()
+{
+    int64_t now = Clock_Now();
+    g_StepDeltaTime = now - g_previousStepStart;
+    g_previousStepStart = now;
+
+    {
+        TimingMarker marker(0xff808080u, "Garbage Collector");
+        VM_GarbageCollect();
+    }
+    bool loaded = Game_LoadPending();
+    {
+        TimingMarker marker(0xff00ff00u, "IO&Kesh");
+        IO_Update();
+        Kesh_Functions_Tick();
+    }
+    {
+        TimingMarker marker(0xff0000ffu, "Update");
+        if (!UpdateStages()) return;
+    }
+    {
+        TimingMarker marker(0xff00ffffu, "Draw");
+        // Every destruction counts itself (g_InstancesDestroyed), so without
+        // one since the last deletion (and without a loaded game, whose
+        // records may carry marked instances) nothing is marked, and the walk
+        // over every instance of the room is saved.
+        if (g_InstancesDestroyed > 0 || loaded) DeleteMarkedInstances(Run_Room);
+        if (g_DrawEnabled) {
+            DrawRoom();
+            UpdateActiveLists();
+        }
+    }
+    {
+        TimingMarker marker(0xff008080u, "Scroll");
+        Room_ScrollBackgrounds(Run_Room);
+        UpdateActiveLists();
+        ++g_StepCounter;
+    }
+}
+
+// --- Run-wide defaults ----------------------------------------------------------------------
+
+namespace {
+RefString* NewText(const char* text)
+{
+    RValue value = RValue_MakeUndefined();
+    RValue_SetString(&value, text);
+    RefString* record = value.pRefString;  // the value's one reference moves here
+    return record;
+}
+}  // namespace
+
+void Runner_InitCaptions()
+{
+    g_Running = false;
+    g_Paused = false;
+    g_TransitionKind = 0;
+    g_Score = 0;
+    g_ShowScore = true;
+    g_Lives = -1;
+    g_ShowLives = false;
+    g_Health = 100.0;
+    g_ShowHealth = false;
+    g_CursorSprite = -1;
+    g_StepCounter = 0;
+    g_DrawEnabled = true;
+    g_GameHeader.gameId = 0;
+    Run_FreeCaptions();
+    g_pCaptionScore = NewText("Score: '");
+    g_pCaptionLives = NewText("Lives: ");
+    g_pCaptionHealth = NewText("Health: ");
+}
+
+void Runner_FreeGlobals()
+{
+    Run_FreeCaptions();
+    Collision_Free();
+    Game_ClearLoadQueue();
+    AsyncRequest_FreeAll();
+    g_AsyncLoad = -1;
+    g_GameHeader.gameId = 0;
+}
+
+void Run_SetGameSpeed(double framesPerSecond)
+{
+    GameTimer_Init(&g_FrameTimer, framesPerSecond);
+    g_FrameTiming = true;
+}

@@ -13,6 +13,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Draw.h"
 #include "Files/Room/Room_RTree.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Run/Run_RoomArray.h"
@@ -263,6 +264,7 @@ void CommitState(StagedState* s)
     // old current room, destroyed above, cleared it).
     Current_Room = s->values.currentRoom;
     Run_Room = RoomArray_Get(Current_Room);
+    Room_ApplyDisplaySize();
     if (Run_Room) Run_Room->RegisterLoadedInstances();
     if (g_RTreeMode) RTree_Rebuild();
 

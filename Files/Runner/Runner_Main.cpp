@@ -497,7 +497,8 @@ int Runner_Run()
             while (g_Running) Runner_Tick();
         }
         Runner_End();
-        if (!g_StartPending) return started ? 0 : 1;
+        // A game that could enter no room ended its run at once: a failure.
+        if (!g_StartPending) return started && !Run_StartFailed() ? 0 : 1;
         started = Runner_Restart() && Runner_Init();
     }
 }

@@ -15,3 +15,12 @@ bool Audio_Load(const uint8_t*, size_t, const GameDataSpan&) { return true; }
 bool AudioGroup_Load(const uint8_t*, size_t, const GameDataSpan&) { return true; }
 bool Audio_WAVs(const uint8_t*, size_t, const GameDataSpan&) { return true; }
 void Audio_PrepareSounds() {}
+
+namespace {
+int g_soundTicks = 0;
+int g_stopAlls = 0;
+}  // namespace
+void SoundTick() { ++g_soundTicks; }
+void Audio_StopAll(bool) { ++g_stopAlls; }
+int Sound_StandIn_TickCount() { return g_soundTicks; }
+int Sound_StandIn_StopAllCount() { return g_stopAlls; }

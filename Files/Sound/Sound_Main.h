@@ -27,3 +27,10 @@ bool Audio_Load(const uint8_t* payload, size_t size, const GameDataSpan& data); 
 bool AudioGroup_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);  // AGRP
 bool Audio_WAVs(const uint8_t* payload, size_t size, const GameDataSpan& data);       // AUDO
 void Audio_PrepareSounds();
+
+// Stand-in until audio exists: the per-frame audio update and the stop of
+// every sound do nothing but count their calls (for tests).
+void SoundTick();
+void Audio_StopAll(bool hard);
+int Sound_StandIn_TickCount();
+int Sound_StandIn_StopAllCount();

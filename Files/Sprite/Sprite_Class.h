@@ -21,6 +21,9 @@ public:
     int32_t m_yorigin = 0;
     tagQKRECT m_bbox = {0, 0, 0, 0};
     int32_t m_numFrames = 0;
+    // Layer mode animation: images per game frame (type 1) or per second.
+    float m_playbackSpeed = 1.0f;
+    int32_t m_playbackSpeedType = 1;
     bool m_precise = false;
     int32_t m_kind = 0;
     void* m_pSkeleton = nullptr;

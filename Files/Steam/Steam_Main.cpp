@@ -2,3 +2,4 @@
 
 // Stand-in until the Steam layer exists: it is never started.
 void Steam_Shutdown() {}
+void Steam_Update() {}

@@ -16,6 +16,8 @@
 
 namespace {
 int64_t g_clockStart = 0;
+int64_t (*g_testNow)() = nullptr;
+void (*g_testAdvance)(int64_t) = nullptr;
 
 // A steady clock rather than the time of day, so that setting the system
 // time back never stalls the frame pacing or a sleep.
@@ -29,11 +31,21 @@ int64_t SteadyMicroseconds()
 
 void Clock_Init() { g_clockStart = SteadyMicroseconds(); }
 
-int64_t Clock_Now() { return SteadyMicroseconds() - g_clockStart; }
+int64_t Clock_Now() { return g_testNow ? g_testNow() : SteadyMicroseconds() - g_clockStart; }
+
+void Clock_SetTestSource(int64_t (*now)(), void (*advance)(int64_t n))
+{
+    g_testNow = now;
+    g_testAdvance = advance;
+}
 
 void Clock_Sleep(int64_t n)
 {
     if (n <= 0) return;
+    if (g_testNow) {
+        if (g_testAdvance) g_testAdvance(n);
+        return;
+    }
     int64_t target = Clock_Now() + n;
     for (int64_t remaining = n; remaining > 0; remaining = target - Clock_Now()) {
         timespec ts{time_t(remaining / 1000000), long(remaining % 1000000) * 1000};
@@ -44,6 +56,10 @@ void Clock_Sleep(int64_t n)
 void Clock_BusyWait(int64_t n)
 {
     if (n <= 0) return;
+    if (g_testNow) {
+        if (g_testAdvance) g_testAdvance(n);
+        return;
+    }
     int64_t target = Clock_Now() + n;
     while (Clock_Now() < target) {
     }

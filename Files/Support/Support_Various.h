@@ -26,6 +26,10 @@ int64_t Clock_Now();
 void Clock_Sleep(int64_t n);
 // The same without sleeping: polls the clock until the time has passed.
 void Clock_BusyWait(int64_t n);
+// Tests: a clock of their own.  With a source set, Clock_Now answers now()
+// (no Clock_Init offset) and Clock_Sleep and Clock_BusyWait call advance(n)
+// instead of waiting (n > 0 only).  Null for both restores the steady clock.
+void Clock_SetTestSource(int64_t (*now)(), void (*advance)(int64_t n));
 
 // ---------------------------------------------------------------------------
 // Frame timer

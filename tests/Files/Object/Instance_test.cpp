@@ -189,12 +189,14 @@ TEST_F(InstanceRecord, ActivationChangesMoveBetweenListsWithoutDuplicates)
 
     // Changed while deactivated: kept out of every type list until re-activated.
     inst->i_deactivated = true;
+    PendingActivations.Add(inst);
     UpdateActiveLists();
     inst->SetObjectIndex(a);
     UpdateActiveLists();
     EXPECT_EQ(Object_Get(a)->m_instances.count, 1);
     EXPECT_EQ(Object_Get(b)->m_instances.count, 0);
     inst->i_deactivated = false;
+    PendingActivations.Add(inst);
     UpdateActiveLists();
     EXPECT_EQ(Listed(Object_Get(a)->m_instances), (std::vector<CInstance*>{other, inst}));
 }

@@ -204,6 +204,7 @@ TEST_F(InstanceRTree, EntriesFollowTheBoxesLazily)
     // Deleting removes the entry.
     int64_t removals = RTree_GetStats().removals;
     inst->i_deactivated = false;
+    PendingActivations.Add(inst);
     UpdateActiveLists();
     inst->i_marked = true;
     DeleteMarkedInstances(room);

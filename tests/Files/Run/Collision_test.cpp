@@ -2,11 +2,11 @@
 // how often, solid instances moved back, destruction during the stage, and
 // the collision queue.
 
-#include "tests/Files/Run/run_test_support.h"
+#include "tests/Files/Run/collide_test_support.h"
 
 namespace {
 
-using RunTest::g_recorder;
+using CollideTest::g_recorder;
 
 int CollisionsOf(CInstance* inst) { return g_recorder.Count(EVENT_COLLISION, -1, inst); }
 
@@ -46,7 +46,7 @@ TEST_P(Collision, SameObjectPairsPerStep)
         EXPECT_EQ(g_recorder.Count(EVENT_COLLISION), 2 * perStep);
     }
     ASSERT_FALSE(g_recorder.events.empty());
-    const RunTest::Event& e = g_recorder.events[0];
+    const CollideTest::Event& e = g_recorder.events[0];
     EXPECT_EQ(e.number, a);
     EXPECT_NE(e.self, e.other);
 }
@@ -70,7 +70,7 @@ TEST_P(Collision, OnlyObjectsWithAHandlerForEachOther)
     EXPECT_EQ(CollisionsOf(h), 2);
     EXPECT_EQ(g_recorder.Count(EVENT_COLLISION), 2) << "prey and child have no handlers";
     std::vector<CInstance*> others;
-    for (const RunTest::Event& e : g_recorder.events) others.push_back(e.other);
+    for (const CollideTest::Event& e : g_recorder.events) others.push_back(e.other);
     EXPECT_NE(std::find(others.begin(), others.end(), p), others.end());
     EXPECT_NE(std::find(others.begin(), others.end(), c), others.end());
 }

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "Files/Room/Room_Main.h"
-#include "tests/Files/Run/run_test_support.h"
+#include "tests/Files/Run/collide_test_support.h"
 
 namespace {
 
-using RunTest::g_recorder;
+using CollideTest::g_recorder;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

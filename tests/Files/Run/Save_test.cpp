@@ -15,11 +15,11 @@
 #include "Files/Run/Run_Save.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "support/RunnerTestUtil.h"
-#include "tests/Files/Run/run_test_support.h"
+#include "tests/Files/Run/collide_test_support.h"
 
 namespace {
 
-using RunTest::g_recorder;
+using CollideTest::g_recorder;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -69,7 +69,9 @@ TEST_F(Startup, AGeneratedGameStartsWithEveryStepInOrder)
         status = Runner_Run();
         log = capture.Text();
     }
-    EXPECT_EQ(status, 0);
+    // The test game has no room: start-up runs to the end, but the game
+    // cannot start, so the run fails.
+    EXPECT_EQ(status, 1);
     ExpectInOrder(log, {
         "*     Kesh Mac Runner V0.1      *\n",
         "MemoryManager allocated: ",
@@ -120,6 +122,8 @@ TEST_F(Startup, AGeneratedGameStartsWithEveryStepInOrder)
         "InitGraphics() \n",
         "Finished PrepareGame() \n",
         "Run_Start\n",
+        "The game has no room to start in\n",
+        "The game could not start: there is no room to run\n",
     });
 }
 

@@ -138,6 +138,7 @@ TEST_F(VariableAccess, ObjectIndexReachesDescendantsAndQueuedInstances)
     // A re-activation that is still queued makes the instance reachable too.
     CInstance* waking = Make(other);
     waking->i_deactivated = true;
+    PendingActivations.Add(waking);
     UpdateActiveLists();
     ASSERT_EQ(room->m_Deactive.count, 1);
     waking->i_deactivated = false;

@@ -1,0 +1,334 @@
+// The frame tick and the step: pacing against the room speed with the
+// harness's clock, frames per second, the stages in their order, the early
+// end of a step for a room change, game end, pause, the draw switch and the
+// pass stamp.
+
+#include <string>
+#include <vector>
+
+#include "Files/Graphics/GR_Main.h"
+#include "Files/IO/IO_Async.h"
+#include "Files/Object/Object_Event.h"
+#include "Files/Room/Room_Draw.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Sound/Sound_Main.h"
+#include "Files/Support/DS_Map.h"
+#include "run_test_support.h"
+
+namespace {
+
+using namespace RunTestSupport;
+using Events = std::vector<std::string>;
+
+constexpr int kKeyA = 65;
+
+// One object with a handler for every stage that the step game can reach
+// without a collision or a sprite.
+TEST(RunStep, EveryStageRunsInItsPlaceInTheStep)
+{
+    RunHarness h;
+    int32_t create = h.Code("create", [](CInstance* self, CInstance*) {
+        self->i_timer[0] = 1;
+        self->i_timelineindex = 0;
+        self->i_timelinerunning = true;
+    });
+    gdw::Object o("obj");
+    o.On(gdw::kEvCreate, 0, create)
+        .On(gdw::kEvOther, 7, h.Code("animation end"))
+        .On(gdw::kEvStep, 1, h.Code("begin step"))
+        .On(gdw::kEvAlarm, 0, h.Code("alarm"))
+        .On(gdw::kEvKeyPress, kKeyA, h.Code("key press"))
+        .On(gdw::kEvMouse, 53, h.Code("mouse"))
+        .On(gdw::kEvStep, 0, h.Code("step"))
+        .On(gdw::kEvOther, 0, h.Code("outside room"))
+        .On(gdw::kEvOther, 70, h.Code("async"))
+        .On(gdw::kEvStep, 2, h.Code("end step"))
+        .On(gdw::kEvDraw, 0, h.Code("draw"));
+    int32_t obj = h.AddObject(o);
+    gdw::Timeline timeline;
+    timeline.name = std::string("tl");
+    timeline.moments.push_back(gdw::Moment(0, h.Code("timeline")));
+    h.AddTimeline(timeline);
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001, -10, 5)}));
+    ASSERT_TRUE(h.Start());
+    h.ClearEvents();
+
+    h.KeyDown(kKeyA);
+    h.MouseButton(1, true);
+    AsyncEvent_PostMap(DsMap_Create(), 70);
+    h.Tick();
+    EXPECT_EQ(h.Labels(), (Events{"animation end", "begin step", "timeline", "alarm", "key press", "mouse", "step",
+                                  "outside room", "async", "end step", "draw"}));
+    EXPECT_EQ(g_StepCounter, 1);
+
+    // The second step: no alarm, key press, mouse press, exit or result now.
+    h.ClearEvents();
+    h.Tick();
+    EXPECT_EQ(h.Labels(), (Events{"animation end", "begin step", "step", "end step", "draw"}));
+}
+
+TEST(RunStep, ARoomChangeInBeginStepEndsTheStepAndTheRoomChangesAfterTheFrame)
+{
+    RunHarness h;
+    bool leave = false;
+    int32_t begin = h.Code("begin step", [&](CInstance*, CInstance*) {
+        if (leave) New_Room = 1;
+    });
+    gdw::Object o("obj");
+    o.On(gdw::kEvStep, 1, begin)
+        .On(gdw::kEvAlarm, 0, h.Code("alarm"))
+        .On(gdw::kEvStep, 0, h.Code("step"))
+        .On(gdw::kEvStep, 2, h.Code("end step"))
+        .On(gdw::kEvDraw, 0, h.Code("draw"))
+        .On(gdw::kEvOther, 5, h.Code("room end"))
+        .On(gdw::kEvOther, 4, h.Code("room start"));
+    int32_t obj = h.AddObject(o);
+    h.AddRoom(MakeRoom("rm_a", {Placed(obj, 100001)}));
+    h.AddRoom(MakeRoom("rm_b", {Placed(obj, 100002)}));
+    h.game.header.lastInstanceId = 100002;
+    ASSERT_TRUE(h.Start());
+    h.Find(100001)->i_timer[0] = 1;
+    h.Tick();
+    int presented = GR_StandIn_Frames().presented;
+    int draws = Room_StandIn_DrawCount();
+    int steps = g_StepCounter;
+    h.ClearEvents();
+
+    leave = true;
+    h.Tick();
+    // Nothing after Begin Step: no alarm, step, end step or draw; the frame
+    // is not shown and the step is not counted.  The change is made after
+    // the frame.
+    EXPECT_EQ(Trace(h), (Events{"begin step@100001", "room end@100001", "room start@100002"}));
+    EXPECT_EQ(GR_StandIn_Frames().presented, presented);
+    EXPECT_EQ(GR_StandIn_Frames().ended, presented + 1);
+    EXPECT_EQ(Room_StandIn_DrawCount(), draws);
+    EXPECT_EQ(g_StepCounter, steps);
+    EXPECT_EQ(Current_Room, 1);
+    EXPECT_EQ(New_Room, -1);
+}
+
+TEST(RunStep, GameEndStopsAfterItsStageAndPresentsTheLastFrame)
+{
+    RunHarness h;
+    int32_t step = h.Code("step", [](CInstance*, CInstance*) { New_Room = -100; });
+    gdw::Object o("obj");
+    o.On(gdw::kEvStep, 1, h.Code("begin step")).On(gdw::kEvStep, 0, step).On(gdw::kEvStep, 2, h.Code("end step"));
+    o.On(gdw::kEvDraw, 0, h.Code("draw"));
+    int32_t obj = h.AddObject(o);
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}, 30));
+    ASSERT_TRUE(h.Start());
+    int presented = GR_StandIn_Frames().presented;
+    EXPECT_EQ(Run_Tick(), 60);
+    EXPECT_EQ(h.Labels(), (Events{"begin step", "step"}));
+    EXPECT_EQ(GR_StandIn_Frames().presented, presented + 1) << "the code is negative: the frame is shown";
+    EXPECT_FALSE(h.Running());
+}
+
+TEST(RunStep, APausedTickRunsNoStepButCountsFramesAndRunsTheAudio)
+{
+    RunHarness h;
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, h.Code("step")));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}, 60));
+    ASSERT_TRUE(h.Start());
+    int sound = Sound_StandIn_TickCount();
+    int started = GR_StandIn_Frames().started;
+    g_Paused = true;
+    h.Tick(150);  // two and a half seconds at 60 frames per second
+    EXPECT_TRUE(h.Events().empty());
+    EXPECT_EQ(g_StepCounter, 0);
+    EXPECT_EQ(GR_StandIn_Frames().started, started) << "no frame begins";
+    EXPECT_EQ(Sound_StandIn_TickCount(), sound + 150);
+    EXPECT_EQ(g_Fps, 60);
+    g_Paused = false;
+    h.Tick();
+    EXPECT_EQ(h.Labels(), (Events{"step"}));
+}
+
+TEST(RunStep, TheFirstTickAfterStartIsExactlyOneStep)
+{
+    RunHarness h;
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, h.Code("step")));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}, 60));
+    ASSERT_TRUE(h.Start());
+    // However long start-up took, one tick is one step; a late frame just
+    // does not wait.
+    h.Advance(5 * 1000000);
+    h.Tick();
+    EXPECT_EQ(h.Labels(), (Events{"step"}));
+    EXPECT_TRUE(h.Waits().empty());
+    h.Tick();
+    EXPECT_EQ(h.Labels(), (Events{"step", "step"}));
+    ASSERT_EQ(h.Waits().size(), 1u);
+    EXPECT_EQ(h.Waits().back(), 16666);
+}
+
+TEST(RunStep, FramesWaitOutTheRoomSpeedsBudget)
+{
+    RunHarness h;
+    h.AddRoom(MakeRoom("rm", {}, 30));
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+    EXPECT_EQ(h.Waits().back(), 33333) << "a whole frame's budget when no time went by";
+    h.Advance(10000);  // a step that took 10 ms
+    h.Tick();
+    EXPECT_EQ(h.Waits().back(), 23333);
+    h.Advance(50000);  // later than the budget: no wait
+    size_t waits = h.Waits().size();
+    h.Tick();
+    EXPECT_EQ(h.Waits().size(), waits);
+    h.Advance(-3 * 1000000);  // the clock went back: elapsed counts as 0
+    h.Tick();
+    EXPECT_EQ(h.Waits().back(), 33333);
+
+    // Without frame pacing nothing waits.
+    g_FramePacing = false;
+    waits = h.Waits().size();
+    h.Tick(5);
+    EXPECT_EQ(h.Waits().size(), waits);
+    EXPECT_EQ(g_StepCounter, 9);
+}
+
+TEST(RunStep, FramesPerSecondCountsTheFramesOfTheLastWholeSecond)
+{
+    RunHarness h;
+    h.AddRoom(MakeRoom("rm", {}, 30));
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(g_Fps, 0);
+    h.Tick(100);  // a little over three seconds at 30 frames per second
+    EXPECT_EQ(g_Fps, 30);
+    // Slow frames: 10 per second.
+    for (int i = 0; i < 40; ++i) {
+        h.Advance(100000);
+        h.Tick();
+    }
+    EXPECT_EQ(g_Fps, 10);
+}
+
+TEST(RunStep, ARoomSpeedOfZeroIsRepairedToOne)
+{
+    RunHarness h;
+    h.AddRoom(MakeRoom("rm", {}, 0));
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(Run_Tick(), 1);
+    EXPECT_EQ(Run_Room->m_speed, 1);
+    EXPECT_EQ(h.Waits().back(), 1000000) << "one frame per second";
+    Run_Room->m_speed = -5;
+    EXPECT_EQ(Run_Tick(), 1);
+    EXPECT_EQ(Run_Room->m_speed, 1);
+}
+
+TEST(RunStep, WithTheDrawSwitchOffStepsRunButNothingIsDrawnOrShown)
+{
+    RunHarness h;
+    int32_t obj = h.AddObject(
+        gdw::Object("obj").On(gdw::kEvStep, 0, h.Code("step")).On(gdw::kEvDraw, 0, h.Code("draw")));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    ASSERT_TRUE(h.Start());
+    g_DrawEnabled = false;
+    int presented = GR_StandIn_Frames().presented;
+    int ended = GR_StandIn_Frames().ended;
+    h.Tick(3);
+    EXPECT_EQ(h.Labels(), (Events{"step", "step", "step"}));
+    EXPECT_EQ(GR_StandIn_Frames().presented, presented);
+    EXPECT_EQ(GR_StandIn_Frames().ended, ended + 3);
+}
+
+TEST(RunStep, AnInstanceCreatedInAStepEventGetsEndStepButNotThatStep)
+{
+    RunHarness h;
+    int32_t objB = -1;
+    int32_t stepA = h.Code("a step", [&](CInstance*, CInstance*) {
+        if (g_StepCounter == 0) RunHarness::Create(objB, 0, 0);
+    });
+    int32_t objA = h.AddObject(gdw::Object("obj_a").On(gdw::kEvStep, 0, stepA));
+    objB = h.AddObject(gdw::Object("obj_b")
+                           .On(gdw::kEvCreate, 0, h.Code("b create"))
+                           .On(gdw::kEvStep, 0, h.Code("b step"))
+                           .On(gdw::kEvStep, 2, h.Code("b end step")));
+    h.AddRoom(MakeRoom("rm", {Placed(objA, 100001)}));
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+    EXPECT_EQ(h.LabelsInStep(0), (Events{"a step", "b create", "b end step"}));
+    h.Tick();
+    EXPECT_EQ(h.LabelsInStep(1), (Events{"a step", "b step", "b end step"}));
+}
+
+TEST(RunStep, TheDisplayResetCountdownAsksForAResetWhenItRunsOut)
+{
+    RunHarness h;
+    h.AddRoom(MakeRoom("rm"));
+    ASSERT_TRUE(h.Start());
+    g_DisplayResetCountdown = 3;
+    h.Tick();
+    h.Tick();
+    EXPECT_EQ(GR_StandIn_Frames().resetsPending, 2);
+    EXPECT_EQ(GR_StandIn_Frames().resets, 0);
+    h.Tick(2);
+    EXPECT_EQ(GR_StandIn_Frames().resets, 1);
+    EXPECT_EQ(g_DisplayResetCountdown, 0);
+}
+
+TEST(RunStep, AStopRequestEndsTheRunAfterTheFrame)
+{
+    RunHarness h;
+    int32_t step = h.Code("step", [](CInstance*, CInstance*) { New_Room = -400; });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step).On(gdw::kEvStep, 2, h.Code("end")));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    ASSERT_TRUE(h.Start());
+    h.Tick(3);
+    EXPECT_EQ(h.Labels(), (Events{"step"}));
+    EXPECT_FALSE(h.Running());
+}
+
+TEST(RunStep, LayerModePacesByTheFrameTimer)
+{
+    RunHarness h;
+    h.game.header.layerMode = 2;
+    h.game.header.gameSpeed = 30.0f;
+    h.AddRoom(MakeRoom("rm", {}, 60));
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(Run_Tick(), 30) << "the frame timer's rate, not the room speed";
+    EXPECT_EQ(h.Waits().back(), 33333);
+    // A timer without a rate runs on the wall clock: no wait at all.
+    g_FrameTimer.rate = 0.0;
+    size_t waits = h.Waits().size();
+    h.Tick(3);
+    EXPECT_EQ(h.Waits().size(), waits);
+    EXPECT_EQ(g_StepCounter, 4);
+}
+
+TEST(RunStep, BackgroundsScrollOncePerStep)
+{
+    RunHarness h;
+    gdw::Room room = MakeRoom("rm");
+    room.backgrounds[2].hspeed = 3;
+    room.backgrounds[2].vspeed = -1;
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    h.Tick(4);
+    EXPECT_FLOAT_EQ(Run_Room->m_pBackgrounds[2]->x, 12);
+    EXPECT_FLOAT_EQ(Run_Room->m_pBackgrounds[2]->y, -4);
+}
+
+TEST(RunStep, AnUnknownRoomCodeIsDroppedAfterTheFrame)
+{
+    RunHarness h;
+    bool once = true;
+    int32_t step = h.Code("step", [&once](CInstance*, CInstance*) {
+        if (once) New_Room = -300;
+        once = false;
+    });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step).On(gdw::kEvStep, 2, h.Code("end")));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    ASSERT_TRUE(h.Start());
+    h.Tick(2);
+    // The first step ends at its Step stage; the code is not kept pending, so
+    // the next step runs whole.
+    EXPECT_EQ(h.Labels(), (Events{"step", "step", "end"}));
+    EXPECT_EQ(New_Room, -1);
+    EXPECT_TRUE(h.Running());
+}
+
+}  // namespace
