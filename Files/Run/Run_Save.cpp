@@ -28,10 +28,14 @@ constexpr int32_t kSaveMarker = 851;
 constexpr int32_t kFileBufferSize = 131072;
 constexpr size_t kSavePathMax = 1024;
 
-// The queued load: the buffer Game_LoadPending will read, and the id of the
-// buffer Game_LoadFromFile made for it (-1 none).  A load counts as queued
-// while that id is set.
-IBuffer* g_queuedBuffer = nullptr;
+// The queued load: the id of the buffer Game_LoadPending will read (-1
+// none), and the id of the buffer Game_LoadFromFile made for it (-1 none).
+// A load counts as queued while the file buffer's id is set.
+//
+// Mended: the queue held the buffer itself, so a game that deleted its
+// buffer after game_load_buffer made the next step read freed memory.  The
+// id is kept and looked up when the load runs.
+int32_t g_queuedBufferId = -1;
 int32_t g_queuedFileBufferId = -1;
 
 // --- Typed values -------------------------------------------------------------------------------
@@ -340,7 +344,7 @@ void Game_SaveToFile(const char* name)
 
 // --- Loading --------------------------------------------------------------------------------------
 
-bool Game_LoadQueued() { return g_queuedBuffer != nullptr || g_queuedFileBufferId != -1; }
+bool Game_LoadQueued() { return g_queuedBufferId != -1 || g_queuedFileBufferId != -1; }
 
 bool Game_LoadFromBuffer(int32_t bufferId)
 {
@@ -353,7 +357,7 @@ bool Game_LoadFromBuffer(int32_t bufferId)
         gMainConsole->Output("WARNING: No buffer available for %d\n", bufferId);
         return false;
     }
-    g_queuedBuffer = b;
+    g_queuedBufferId = bufferId;
     return true;
 }
 
@@ -392,7 +396,7 @@ void Game_LoadFromFile(const char* name)
         gMainConsole->Output("WARNING: No buffer available for %d\n", id);
         return;
     }
-    g_queuedBuffer = b;
+    g_queuedBufferId = id;
     g_queuedFileBufferId = id;
 }
 
@@ -407,9 +411,15 @@ bool Game_ReadState(IBuffer* buffer)
 
 bool Game_LoadPending()
 {
-    if (!g_queuedBuffer) return false;
-    IBuffer* b = g_queuedBuffer;
-    g_queuedBuffer = nullptr;
+    if (g_queuedBufferId == -1) return false;
+    int32_t id = g_queuedBufferId;
+    g_queuedBufferId = -1;
+    IBuffer* b = Buffer_Get(id);
+    if (!b) {
+        gMainConsole->Output("WARNING: No buffer available for %d\n", id);
+        DeleteQueuedFileBuffer();
+        return false;
+    }
 
     // Mended: the state used to be applied while it was read: a truncated or
     // damaged save (a bad count, room or instance record, or virtual-key
@@ -434,6 +444,6 @@ bool Game_LoadPending()
 
 void Game_ClearLoadQueue()
 {
-    g_queuedBuffer = nullptr;
+    g_queuedBufferId = -1;
     DeleteQueuedFileBuffer();
 }

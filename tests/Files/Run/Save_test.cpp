@@ -316,6 +316,15 @@ TEST_F(GameSave, LoadWarnings)
     EXPECT_EQ(console.Text(), "WARNING: No buffer available for 99\n");
     EXPECT_FALSE(Game_LoadPending());
     EXPECT_FALSE(Game_SaveToBuffer(99));
+
+    // A buffer deleted after it was queued is not read.
+    int32_t id = Buffer_Create(64, eBuffer_Grow, 1);
+    ASSERT_TRUE(Game_SaveToBuffer(id));
+    ASSERT_TRUE(Game_LoadFromBuffer(id));
+    Buffer_Delete(id);
+    console.Clear();
+    EXPECT_FALSE(Game_LoadPending());
+    EXPECT_EQ(console.Text(), "WARNING: No buffer available for " + std::to_string(id) + "\n");
 }
 
 TEST_F(GameSave, TruncatedSavesAreRefusedWhole)
