@@ -39,3 +39,39 @@ inline const char* GameData_TextAt(const GameDataSpan& data, uint32_t offset, bo
     }
     return reinterpret_cast<const char*>(data.base + offset);
 }
+
+// Bounded reads at offsets from the start of the game data.  A read that does
+// not lie wholly inside the data clears `ok` and gives 0, and so does every
+// read after it: a record is read through and checked once.
+struct GameDataReader {
+    const GameDataSpan& data;
+    bool ok = true;
+
+    // Whether `bytes` bytes at `offset` lie inside the data (and no read
+    // before failed).
+    bool Has(size_t offset, size_t bytes)
+    {
+        if (!data.base || offset > data.size || bytes > data.size - offset) ok = false;
+        return ok;
+    }
+    uint32_t U32(size_t offset) { return Has(offset, 4) ? GameData_ReadU32(data.base + offset) : 0; }
+    int32_t I32(size_t offset) { return int32_t(U32(offset)); }
+    float F32(size_t offset)
+    {
+        uint32_t bits = U32(offset);
+        float f;
+        memcpy(&f, &bits, 4);
+        return f;
+    }
+    // The list at `offset`: its count, checked to fit the data with a 4-byte
+    // entry each.  Offset 0 is an empty list.
+    bool List(uint32_t offset, uint32_t* count)
+    {
+        *count = 0;
+        if (offset == 0) return true;
+        uint32_t n = U32(offset);
+        if (!ok || n > (data.size - offset - 4) / 4) return ok = false;
+        *count = n;
+        return true;
+    }
+};

@@ -144,31 +144,6 @@ bool CObjectType::IsDescendantOf(int32_t ancestor) const
 
 // --- Reading an object record -------------------------------------------------------
 
-namespace {
-
-// Bounded reads at offsets from the start of the game data.
-struct DataReader {
-    const GameDataSpan& data;
-    bool ok = true;
-
-    bool Has(size_t offset, size_t bytes)
-    {
-        if (offset > data.size || bytes > data.size - offset) ok = false;
-        return ok;
-    }
-    uint32_t U32(size_t offset) { return Has(offset, 4) ? GameData_ReadU32(data.base + offset) : 0; }
-    int32_t I32(size_t offset) { return int32_t(U32(offset)); }
-    float F32(size_t offset)
-    {
-        uint32_t bits = U32(offset);
-        float f;
-        memcpy(&f, &bits, 4);
-        return f;
-    }
-};
-
-}  // namespace
-
 bool CObjectType::Load(const uint8_t* record, const GameDataSpan& data, int version, int32_t objectCount)
 {
     Clear();
@@ -182,7 +157,7 @@ bool CObjectType::Load(const uint8_t* record, const GameDataSpan& data, int vers
     };
     if (!data.base || record < data.base || record >= data.base + data.size)
         return fail("record outside the game data", -1);
-    DataReader r{data};
+    GameDataReader r{data};
     size_t at = size_t(record - data.base);
 
     uint32_t spriteWord = r.U32(at + 4);
@@ -246,8 +221,8 @@ bool CObjectType::Load(const uint8_t* record, const GameDataSpan& data, int vers
         uint32_t listOffset = r.U32(pos + 4 + size_t(t) * 4);
         if (!r.ok) return fail("event table runs past the end of the game data", t);
         if (listOffset == 0) continue;
-        uint32_t entries = r.U32(listOffset);
-        if (!r.ok || entries > (data.size - listOffset - 4) / 4) return fail("bad event list", t);
+        uint32_t entries;
+        if (!r.List(listOffset, &entries)) return fail("bad event list", t);
         for (uint32_t e = 0; e < entries; ++e) {
             uint32_t entryOffset = r.U32(listOffset + 4 + size_t(e) * 4);
             uint32_t subtypeWord = r.U32(entryOffset);

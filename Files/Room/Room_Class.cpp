@@ -75,28 +75,6 @@ T* GrowRecordList(CRoomRecordList<T>*& list)
 
 float AlphaOf(uint32_t colour) { return float(colour >> 24) / 255.0f; }
 
-// Bounded reads of the game data: every read outside the data clears `ok`
-// and gives 0.
-struct Reader {
-    const GameDataSpan& data;
-    bool ok = true;
-
-    bool Has(size_t offset, size_t bytes)
-    {
-        if (!data.base || offset > data.size || bytes > data.size - offset) ok = false;
-        return ok;
-    }
-    uint32_t U32(size_t offset) { return Has(offset, 4) ? GameData_ReadU32(data.base + offset) : 0; }
-    int32_t I32(size_t offset) { return int32_t(U32(offset)); }
-    float F32(size_t offset)
-    {
-        uint32_t bits = U32(offset);
-        float f;
-        memcpy(&f, &bits, 4);
-        return f;
-    }
-};
-
 // A list of the room record: its count and the offset of its first record
 // offset, with the count bounded by the data.
 struct RecordListAt {
@@ -104,22 +82,17 @@ struct RecordListAt {
     size_t offsets = 0;
 };
 
-bool ReadRecordList(Reader& r, uint32_t listOffset, RecordListAt* out)
+bool ReadRecordList(GameDataReader& r, uint32_t listOffset, RecordListAt* out)
 {
     *out = RecordListAt{};
-    if (listOffset == 0) return true;
-    uint32_t count = r.U32(listOffset);
-    if (!r.ok) return false;
-    size_t left = r.data.size - size_t(listOffset) - 4;
-    if (count > left / 4) return false;
-    out->count = count;
+    if (!r.List(listOffset, &out->count)) return false;
     out->offsets = size_t(listOffset) + 4;
     return true;
 }
 
 // The offset of record i of a list, checked to hold `bytes` bytes; 0 for a
 // list entry of 0 (no record).  Clears r.ok for a record outside the data.
-size_t RecordAt(Reader& r, const RecordListAt& list, uint32_t i, size_t bytes)
+size_t RecordAt(GameDataReader& r, const RecordListAt& list, uint32_t i, size_t bytes)
 {
     uint32_t at = r.U32(list.offsets + 4 * size_t(i));
     if (!r.ok || at == 0) return 0;
@@ -297,7 +270,7 @@ bool CRoom::LoadFromChunk(const uint8_t* record, const GameDataSpan& data)
         Reset();
         return false;
     };
-    Reader r{data};
+    GameDataReader r{data};
     // The fields up to the tile list are in every version.
     if (!r.Has(at, 56)) return fail("it lies outside the file");
     m_pSourceRecord = record;
@@ -345,7 +318,7 @@ bool CRoom::LoadFromChunk(const uint8_t* record, const GameDataSpan& data)
 
 bool CRoom::ReadLists(const uint8_t* record, const GameDataSpan& data, uint32_t flags)
 {
-    Reader r{data};
+    GameDataReader r{data};
     size_t at = size_t(record - data.base);
     RecordListAt list;
 

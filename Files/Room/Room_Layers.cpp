@@ -410,36 +410,6 @@ void Layer_MoveInstanceToDepth(CRoom* room, CInstance* instance)
 
 namespace {
 
-struct LayerReader {
-    const GameDataSpan& data;
-    bool ok = true;
-
-    bool Has(size_t offset, size_t bytes)
-    {
-        if (!data.base || offset > data.size || bytes > data.size - offset) ok = false;
-        return ok;
-    }
-    uint32_t U32(size_t offset) { return Has(offset, 4) ? GameData_ReadU32(data.base + offset) : 0; }
-    int32_t I32(size_t offset) { return int32_t(U32(offset)); }
-    float F32(size_t offset)
-    {
-        uint32_t bits = U32(offset);
-        float f;
-        memcpy(&f, &bits, 4);
-        return f;
-    }
-    // A list at `offset`: its count, checked to fit with 4-byte entries.
-    bool List(uint32_t offset, uint32_t* count)
-    {
-        *count = 0;
-        if (offset == 0) return true;
-        uint32_t n = U32(offset);
-        if (!ok || n > (data.size - offset - 4) / 4) return ok = false;
-        *count = n;
-        return true;
-    }
-};
-
 bool LayerFail(const char* what, size_t at)
 {
     gMainConsole->Output("The layer record at offset %zu is damaged: %s\n", at, what);
@@ -447,7 +417,7 @@ bool LayerFail(const char* what, size_t at)
 }
 
 // Reads the elements of one layer record at `at` into the layer.
-bool ReadLayerElements(CRoom* room, CLayer* layer, LayerReader& r, size_t at, int32_t type)
+bool ReadLayerElements(CRoom* room, CLayer* layer, GameDataReader& r, size_t at, int32_t type)
 {
     switch (type) {
     case LAYER_TYPE_BACKGROUND: {
@@ -570,7 +540,7 @@ bool Room_LoadLayers(CRoom* room, const GameDataSpan& data, uint32_t listOffset)
 {
     if (!room || listOffset == 0) return true;
     Layer_InitPools();
-    LayerReader r{data};
+    GameDataReader r{data};
     uint32_t count = 0;
     if (!r.List(listOffset, &count)) return LayerFail("the layer list lies outside the file", listOffset);
     for (uint32_t i = 0; i < count; ++i) {
