@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Files/Base/Common.h"
+#include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/RValue_Array.h"
@@ -461,21 +462,13 @@ struct SerialisePath {
     const SerialisePath* up;
 };
 
-void WriteS32(IBuffer* b, int32_t n)
-{
-    RValue v = RValue_MakeReal(double(n));
-    b->Write(eBuffer_S32, &v);
-}
-
 void Serialise(const RValue* v, IBuffer* b, const SerialisePath* path)
 {
-    WriteS32(b, int32_t(v->kind));
+    BufferRecord_WriteS32(b, int32_t(v->kind));
     switch (v->kind & KIND_MASK) {
-    case VALUE_REAL: {
-        RValue d = RValue_MakeReal(v->val);
-        b->Write(eBuffer_F64, &d);
+    case VALUE_REAL:
+        BufferRecord_Write(b, eBuffer_F64, v->val);
         break;
-    }
     case VALUE_STRING:
         b->WriteString(TextOf(v));
         break;
@@ -485,13 +478,13 @@ void Serialise(const RValue* v, IBuffer* b, const SerialisePath* path)
         for (const SerialisePath* p = path; p && a; p = p->up)
             if (p->array == a) cyclic = true;
         if (!a || cyclic) {
-            WriteS32(b, 0);
+            BufferRecord_WriteS32(b, 0);
             break;
         }
         SerialisePath here{a, path};
-        WriteS32(b, a->m_rowCount);
+        BufferRecord_WriteS32(b, a->m_rowCount);
         for (int32_t r = 0; r < a->m_rowCount; ++r) {
-            WriteS32(b, a->m_rows[r].length);
+            BufferRecord_WriteS32(b, a->m_rows[r].length);
             for (int32_t i = 0; i < a->m_rows[r].length; ++i) Serialise(&a->m_rows[r].items[i], b, &here);
         }
         break;
@@ -505,18 +498,10 @@ void Serialise(const RValue* v, IBuffer* b, const SerialisePath* path)
 // be able to exhaust the stack).
 constexpr int kMaxNesting = 1024;
 
-bool ReadS32(IBuffer* b, int32_t* out)
-{
-    RValue r = RValue_MakeReal(0.0);
-    if (b->Read(eBuffer_S32, &r) != 0) return false;
-    *out = int32_t(r.val);
-    return true;
-}
-
 // A count read from the stream: each counted thing takes at least 4 bytes.
 bool ReadCount(IBuffer* b, int32_t* out)
 {
-    if (!ReadS32(b, out)) return false;
+    if (!BufferRecord_ReadS32(b, out)) return false;
     int64_t left = int64_t(b->m_Size) - b->m_Position;
     return *out >= 0 && int64_t(*out) * 4 <= left;
 }
@@ -524,7 +509,7 @@ bool ReadCount(IBuffer* b, int32_t* out)
 bool Deserialise(RValue* v, IBuffer* b, int depth)
 {
     int32_t kindWord;
-    if (!ReadS32(b, &kindWord)) return false;
+    if (!BufferRecord_ReadS32(b, &kindWord)) return false;
     uint32_t kind = uint32_t(kindWord);
     if (kind & ~KIND_MASK) return false;  // the upper 8 bits are always zero
     v->v64 = 0;

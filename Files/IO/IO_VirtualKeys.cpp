@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Convert.h"
@@ -23,19 +24,9 @@ struct Table {
 };
 Table g_table;
 
-void Write(IBuffer* b, int32_t type, int32_t n)
-{
-    RValue v = RValue_MakeReal(double(n));
-    b->Write(type, &v);
-}
+void Write(IBuffer* b, int32_t type, int32_t n) { BufferRecord_Write(b, type, double(n)); }
 
-bool Read(IBuffer* b, int32_t type, int32_t* out)
-{
-    RValue v = RValue_MakeReal(0.0);
-    if (b->Read(type, &v) != 0) return false;
-    *out = Real_TruncInt32(v.val);
-    return true;
-}
+bool Read(IBuffer* b, int32_t type, int32_t* out) { return BufferRecord_ReadInt32(b, type, out); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Convert.h"
@@ -227,103 +228,62 @@ void CInstance::Assign(CInstance* source, bool addToObjectLists)
 
 // --- Save record ---------------------------------------------------------------------------
 
-namespace {
-
-void WriteS32(IBuffer* b, int32_t n)
-{
-    RValue v = RValue_MakeReal(double(n));
-    b->Write(eBuffer_S32, &v);
-}
-void WriteU32(IBuffer* b, uint32_t n)
-{
-    RValue v = RValue_MakeReal(double(n));
-    b->Write(eBuffer_U32, &v);
-}
-void WriteF32(IBuffer* b, float f)
-{
-    RValue v = RValue_MakeReal(double(f));
-    b->Write(eBuffer_F32, &v);
-}
-void WriteBool(IBuffer* b, bool f) { WriteS32(b, f ? 1 : 0); }
-
-// Typed reads that remember a failure: every item after a failed one reads
-// as 0 and the record is refused at its end.
-struct Reader {
-    IBuffer* b;
-    bool ok = true;
-
-    double Read(int32_t type)
-    {
-        RValue v = RValue_MakeReal(0.0);
-        if (b->Read(type, &v) != 0) {
-            ok = false;
-            return 0.0;
-        }
-        return v.val;
-    }
-    int32_t S32() { return Real_TruncInt32(Read(eBuffer_S32)); }
-    uint32_t U32() { return uint32_t(Real_TruncInt64(Read(eBuffer_U32))); }
-    float F32() { return float(Read(eBuffer_F32)); }
-    bool Bool() { return S32() != 0; }
-};
-
-}  // namespace
-
 void CInstance::Serialise(IBuffer* b)
 {
+    BufferRecordWriter w{b};
     if (i_bbox_dirty) Compute_BoundingBox(true);
-    WriteS32(b, i_id);
-    WriteBool(b, i_deactivated);
-    WriteS32(b, i_objindex);
-    WriteS32(b, i_spriteindex);
-    WriteF32(b, i_imageindex);
-    WriteF32(b, i_imagespeed);
-    WriteF32(b, i_imagescalex);
-    WriteF32(b, i_imagescaley);
-    WriteF32(b, i_imageangle);
-    WriteF32(b, i_imagealpha);
-    WriteU32(b, i_imageblend);
-    WriteS32(b, i_maskindex);
-    WriteF32(b, i_depth);
-    WriteBool(b, i_precise);
+    w.S32(i_id);
+    w.Bool(i_deactivated);
+    w.S32(i_objindex);
+    w.S32(i_spriteindex);
+    w.F32(i_imageindex);
+    w.F32(i_imagespeed);
+    w.F32(i_imagescalex);
+    w.F32(i_imagescaley);
+    w.F32(i_imageangle);
+    w.F32(i_imagealpha);
+    w.U32(i_imageblend);
+    w.S32(i_maskindex);
+    w.F32(i_depth);
+    w.Bool(i_precise);
     const float motion[] = {i_x,         i_y,     i_xstart,   i_ystart,     i_xprevious, i_yprevious, i_direction,
                             i_speed,     i_friction, i_gravitydir, i_gravity, i_hspeed,    i_vspeed};
-    for (float f : motion) WriteF32(b, f);
-    WriteS32(b, i_bbox.left);
-    WriteS32(b, i_bbox.right);
-    WriteS32(b, i_bbox.top);
-    WriteS32(b, i_bbox.bottom);
-    WriteBool(b, i_visible);
-    WriteBool(b, i_solid);
-    WriteBool(b, i_persistent);
-    for (int32_t t : i_timer) WriteS32(b, t);
-    WriteBool(b, i_marked);
-    WriteS32(b, i_pathindex);
-    WriteF32(b, i_pathposition);
-    WriteF32(b, i_pathpositionprevious);
-    WriteF32(b, i_pathspeed);
-    WriteF32(b, i_pathscale);
-    WriteF32(b, i_pathorientation);
-    WriteS32(b, i_pathend);
-    WriteF32(b, i_pathxstart);
-    WriteF32(b, i_pathystart);
-    WriteS32(b, i_timelineindex);
-    WriteF32(b, i_timelineprevposition);
-    WriteF32(b, i_timelineposition);
-    WriteF32(b, i_timelinespeed);
-    WriteBool(b, i_timelinerunning);
-    WriteBool(b, i_timelineloop);
-    WriteBool(b, i_outside_room);
+    for (float f : motion) w.F32(f);
+    w.S32(i_bbox.left);
+    w.S32(i_bbox.right);
+    w.S32(i_bbox.top);
+    w.S32(i_bbox.bottom);
+    w.Bool(i_visible);
+    w.Bool(i_solid);
+    w.Bool(i_persistent);
+    for (int32_t t : i_timer) w.S32(t);
+    w.Bool(i_marked);
+    w.S32(i_pathindex);
+    w.F32(i_pathposition);
+    w.F32(i_pathpositionprevious);
+    w.F32(i_pathspeed);
+    w.F32(i_pathscale);
+    w.F32(i_pathorientation);
+    w.S32(i_pathend);
+    w.F32(i_pathxstart);
+    w.F32(i_pathystart);
+    w.S32(i_timelineindex);
+    w.F32(i_timelineprevposition);
+    w.F32(i_timelineposition);
+    w.F32(i_timelinespeed);
+    w.Bool(i_timelinerunning);
+    w.Bool(i_timelineloop);
+    w.Bool(i_outside_room);
     if (variables) variables->Serialise(b);
     if (slot_count != 0) {
-        WriteS32(b, slot_count);
+        w.S32(slot_count);
         for (int32_t i = 0; i < slot_count; ++i) RValue_Serialise(GetVarRefDirect(i), b);
     }
 }
 
 bool CInstance::Deserialise(IBuffer* b, bool addToObjectLists)
 {
-    Reader r{b};
+    BufferRecordReader r{b};
     i_id = r.S32();
     i_deactivated = r.Bool();
     int32_t objectIndex = r.S32();

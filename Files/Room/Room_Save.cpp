@@ -2,6 +2,7 @@
 // CRoom::Deserialise.  Values go through the buffer's typed writes and reads
 // at its position, so the buffer's alignment applies.
 
+#include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/RValue.h"
@@ -19,78 +20,7 @@ namespace {
 constexpr int64_t kTileRecordBytes = 14 * 4;
 constexpr int64_t kInstanceRecordBytes = 4;
 
-struct Writer {
-    IBuffer* b;
-    void S32(int32_t n)
-    {
-        RValue v = RValue_MakeReal(double(n));
-        b->Write(eBuffer_S32, &v);
-    }
-    void U32(uint32_t n)
-    {
-        RValue v = RValue_MakeReal(double(n));
-        b->Write(eBuffer_U32, &v);
-    }
-    void F32(float f)
-    {
-        RValue v = RValue_MakeReal(double(f));
-        b->Write(eBuffer_F32, &v);
-    }
-    void Bool(bool f) { S32(f ? 1 : 0); }
-    void Text(const char* text) { b->WriteString(text ? text : ""); }
-};
-
-// Typed reads that remember a failure: every value after a failed read
-// reads as 0 and the record is refused at its end.
-struct Reader {
-    IBuffer* b;
-    bool ok = true;
-
-    double Read(int32_t type)
-    {
-        RValue v = RValue_MakeReal(0.0);
-        if (!ok || b->Read(type, &v) != 0) {
-            ok = false;
-            return 0.0;
-        }
-        return v.val;
-    }
-    int32_t S32() { return Real_TruncInt32(Read(eBuffer_S32)); }
-    uint32_t U32() { return uint32_t(Real_TruncInt64(Read(eBuffer_U32))); }
-    float F32() { return float(Read(eBuffer_F32)); }
-    bool Bool() { return S32() != 0; }
-    // An owned copy, null for an empty text (or a failed read).
-    char* Text()
-    {
-        if (!ok) return nullptr;
-        char* text = b->ReadString();
-        if (!text) {
-            ok = false;
-            return nullptr;
-        }
-        if (!*text) {
-            MEM_FREE(text);
-            return nullptr;
-        }
-        return text;
-    }
-    // A count of records of at least `recordBytes` each that the bytes left
-    // can hold.
-    bool Count(int32_t* out, int64_t recordBytes)
-    {
-        int32_t n = S32();
-        if (!ok) return false;
-        int64_t left = int64_t(b->m_Size) - b->m_Position;
-        if (n < 0 || int64_t(n) * recordBytes > left) {
-            ok = false;
-            return false;
-        }
-        *out = n;
-        return true;
-    }
-};
-
-void WriteBackground(Writer& w, const CRoomBackground& bg)
+void WriteBackground(BufferRecordWriter& w, const CRoomBackground& bg)
 {
     w.Bool(bg.visible);
     w.Bool(bg.foreground);
@@ -107,7 +37,7 @@ void WriteBackground(Writer& w, const CRoomBackground& bg)
     w.F32(bg.alpha);
 }
 
-void ReadBackground(Reader& r, CRoomBackground& bg)
+void ReadBackground(BufferRecordReader& r, CRoomBackground& bg)
 {
     bg.visible = r.Bool();
     bg.foreground = r.Bool();
@@ -124,7 +54,7 @@ void ReadBackground(Reader& r, CRoomBackground& bg)
     bg.alpha = r.F32();
 }
 
-void WriteView(Writer& w, const CView& v)
+void WriteView(BufferRecordWriter& w, const CView& v)
 {
     w.Bool(v.visible);
     w.S32(Real_TruncInt32(double(v.xview)));
@@ -144,7 +74,7 @@ void WriteView(Writer& w, const CView& v)
     w.S32(v.surfaceId);
 }
 
-void ReadView(Reader& r, CView& v)
+void ReadView(BufferRecordReader& r, CView& v)
 {
     v.visible = r.Bool();
     v.xview = float(r.S32());
@@ -164,7 +94,7 @@ void ReadView(Reader& r, CView& v)
     v.surfaceId = r.S32();
 }
 
-void WriteTile(Writer& w, const CRoomTile& t)
+void WriteTile(BufferRecordWriter& w, const CRoomTile& t)
 {
     w.F32(t.x);
     w.F32(t.y);
@@ -182,7 +112,7 @@ void WriteTile(Writer& w, const CRoomTile& t)
     w.Bool(t.visible);
 }
 
-void ReadTile(Reader& r, CRoomTile& t)
+void ReadTile(BufferRecordReader& r, CRoomTile& t)
 {
     t.x = r.F32();
     t.y = r.F32();
@@ -219,7 +149,7 @@ CInstance* ReadInstance(IBuffer* buffer)
 void CRoom::Serialise(IBuffer* buffer)
 {
     if (m_physicsWorld) Error_Show("ERROR: game_save unavailable for rooms using physics", true);
-    Writer w{buffer};
+    BufferRecordWriter w{buffer};
     w.Text(m_pCaption);
     w.S32(m_width);
     w.S32(m_height);
@@ -241,9 +171,9 @@ void CRoom::Serialise(IBuffer* buffer)
 
 bool CRoom::Deserialise(IBuffer* buffer, bool registerInstances)
 {
-    Reader r{buffer};
+    BufferRecordReader r{buffer};
     MEM_FREE(m_pCaption);
-    m_pCaption = r.Text();
+    m_pCaption = r.TextOrNull();
     m_width = r.S32();
     m_height = r.S32();
     m_speed = r.S32();
@@ -251,7 +181,7 @@ bool CRoom::Deserialise(IBuffer* buffer, bool registerInstances)
     m_colour = r.U32();
     m_showColour = r.Bool();
     MEM_FREE(m_pCodeText);
-    m_pCodeText = r.Text();
+    m_pCodeText = r.TextOrNull();
     for (CRoomBackground* bg : m_pBackgrounds) ReadBackground(r, *bg);
     m_enableViews = r.Bool();
     for (CView* v : m_pViews) ReadView(r, *v);

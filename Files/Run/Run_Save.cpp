@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
@@ -40,47 +41,8 @@ int32_t g_queuedFileBufferId = -1;
 
 // --- Typed values -------------------------------------------------------------------------------
 
-void WriteS32(IBuffer* b, int32_t n)
-{
-    RValue v = RValue_MakeReal(double(n));
-    b->Write(eBuffer_S32, &v);
-}
-
-void WriteF64(IBuffer* b, double d)
-{
-    RValue v = RValue_MakeReal(d);
-    b->Write(eBuffer_F64, &v);
-}
-
-void WriteText(IBuffer* b, const RefString* text)
-{
-    b->WriteString(text && text->m_pString ? text->m_pString : "");
-}
-
-struct Reader {
-    IBuffer* b;
-    bool ok = true;
-
-    double Read(int32_t type)
-    {
-        RValue v = RValue_MakeReal(0.0);
-        if (!ok || b->Read(type, &v) != 0) {
-            ok = false;
-            return 0.0;
-        }
-        return v.val;
-    }
-    int32_t S32() { return Real_TruncInt32(Read(eBuffer_S32)); }
-    double F64() { return Read(eBuffer_F64); }
-    bool Bool() { return S32() != 0; }
-    char* Text()
-    {
-        if (!ok) return nullptr;
-        char* text = b->ReadString();
-        if (!text) ok = false;
-        return text;
-    }
-};
+// The text of a counted text (null for none; written as an empty text).
+const char* TextOf(const RefString* text) { return text ? text->m_pString : nullptr; }
 
 // A new counted text owning `text` (a memory-manager block).
 RefString* NewRefString(char* text)
@@ -129,7 +91,7 @@ enum class ReadResult { Ok, WrongMarker, Corrupt };
 // by the caller in every case).
 ReadResult ParseValues(IBuffer* b, RunValues* out)
 {
-    Reader r{b};
+    BufferRecordReader r{b};
     int32_t marker = r.S32();
     if (!r.ok) return ReadResult::Corrupt;
     if (marker != kSaveMarker) return ReadResult::WrongMarker;
@@ -210,7 +172,7 @@ LoadResult ParseState(IBuffer* b, StagedState* s)
     s->globals = Variable_Global_ParseSave(b, &formatMatches);
     if (!s->globals) return formatMatches ? LoadResult::Corrupt : LoadResult::Ignored;
 
-    Reader r{b};
+    BufferRecordReader r{b};
     int32_t count = r.S32();
     s->lastInstanceId = r.S32();
     s->lastTileId = r.S32();
@@ -288,32 +250,33 @@ void DeleteQueuedFileBuffer()
 
 void Game_WriteState(IBuffer* b)
 {
-    WriteS32(b, kSaveMarker);
-    WriteS32(b, g_GameHeader.gameId);
-    WriteS32(b, Current_Room);
-    WriteS32(b, New_Room);
-    WriteS32(b, g_TransitionKind);
-    WriteS32(b, g_Score);
-    WriteS32(b, g_ShowScore ? 1 : 0);
-    WriteS32(b, g_ScoreDisplayChosen ? 1 : 0);
-    WriteText(b, g_pCaptionScore);
-    WriteS32(b, g_Lives);
-    WriteS32(b, g_ShowLives ? 1 : 0);
-    WriteText(b, g_pCaptionLives);
-    WriteF64(b, g_Health);
-    WriteS32(b, g_ShowHealth ? 1 : 0);
-    WriteText(b, g_pCaptionHealth);
-    WriteS32(b, g_CursorSprite);
-    WriteS32(b, g_StepCounter);
-    WriteS32(b, g_DrawEnabled ? 1 : 0);
+    BufferRecordWriter w{b};
+    w.S32(kSaveMarker);
+    w.S32(g_GameHeader.gameId);
+    w.S32(Current_Room);
+    w.S32(New_Room);
+    w.S32(g_TransitionKind);
+    w.S32(g_Score);
+    w.S32(g_ShowScore ? 1 : 0);
+    w.S32(g_ScoreDisplayChosen ? 1 : 0);
+    w.Text(TextOf(g_pCaptionScore));
+    w.S32(g_Lives);
+    w.S32(g_ShowLives ? 1 : 0);
+    w.Text(TextOf(g_pCaptionLives));
+    w.F64(g_Health);
+    w.S32(g_ShowHealth ? 1 : 0);
+    w.Text(TextOf(g_pCaptionHealth));
+    w.S32(g_CursorSprite);
+    w.S32(g_StepCounter);
+    w.S32(g_DrawEnabled ? 1 : 0);
     Variable_Global_Save(b);
     int32_t count = RoomArray_GetLength();
-    WriteS32(b, count);
-    WriteS32(b, Room_GetLastInstanceId());
-    WriteS32(b, Room_GetLastTileId());
+    w.S32(count);
+    w.S32(Room_GetLastInstanceId());
+    w.S32(Room_GetLastTileId());
     for (int32_t i = 0; i < count; ++i) {
         CRoom* room = RoomArray_Get(i);
-        WriteS32(b, room ? 1 : 0);
+        w.S32(room ? 1 : 0);
         if (room) room->Serialise(b);
     }
     IO_SaveVirtualKeys(b);

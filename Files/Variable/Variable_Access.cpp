@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
@@ -388,20 +389,6 @@ int32_t Variable_Global_MarkCount() { return g_markCount; }
 // --- Save form of the globals --------------------------------------------------------------------
 
 namespace {
-void WriteS32(IBuffer* b, int32_t n)
-{
-    RValue v = RValue_MakeReal(double(n));
-    b->Write(eBuffer_S32, &v);
-}
-
-bool ReadS32(IBuffer* b, int32_t* out)
-{
-    RValue v = RValue_MakeReal(0.0);
-    if (b->Read(eBuffer_S32, &v) != 0) return false;
-    *out = Real_TruncInt32(v.val);
-    return true;
-}
-
 int64_t BytesLeft(const IBuffer* b) { return int64_t(b->m_Size) - b->m_Position; }
 
 bool KnownKind(uint32_t kind) { return kind <= VALUE_ITERATOR || kind == VALUE_UNSET; }
@@ -411,10 +398,10 @@ bool Variable_Global_Save(IBuffer* buffer)
 {
     QKObjectBase* g = GlobalObject();
     int32_t count = g ? g->slot_count : 0;
-    WriteS32(buffer, count);
+    BufferRecord_WriteS32(buffer, count);
     for (int32_t i = 0; i < count; ++i) RValue_Serialise(g->GetVarRefDirect(i), buffer);
-    WriteS32(buffer, g_markCount);
-    for (int32_t i = 0; i < g_markCount; ++i) WriteS32(buffer, g_marks[i] ? 1 : 0);
+    BufferRecord_WriteS32(buffer, g_markCount);
+    for (int32_t i = 0; i < g_markCount; ++i) BufferRecord_WriteS32(buffer, g_marks[i] ? 1 : 0);
     return true;
 }
 
@@ -434,7 +421,7 @@ GlobalSaveBlock* Variable_Global_ParseSave(IBuffer* buffer, bool* formatMatches)
     QKObjectBase* g = GlobalObject();
     int32_t current = g ? g->slot_count : 0;
     int32_t count;
-    if (!ReadS32(buffer, &count)) return nullptr;
+    if (!BufferRecord_ReadS32(buffer, &count)) return nullptr;
     if (count != current) {
         if (formatMatches) *formatMatches = false;
         ScriptError("Save game format has changed");
@@ -453,12 +440,12 @@ GlobalSaveBlock* Variable_Global_ParseSave(IBuffer* buffer, bool* formatMatches)
         if (!KnownKind(block->values[size_t(i)].kind)) return discard();
     }
     int32_t marks;
-    if (!ReadS32(buffer, &marks)) return discard();
+    if (!BufferRecord_ReadS32(buffer, &marks)) return discard();
     if (marks < 0 || int64_t(marks) * 4 > BytesLeft(buffer)) return discard();
     block->marks.resize(static_cast<size_t>(marks));
     for (int32_t i = 0; i < marks; ++i) {
         int32_t m;
-        if (!ReadS32(buffer, &m)) return discard();
+        if (!BufferRecord_ReadS32(buffer, &m)) return discard();
         block->marks[size_t(i)] = m != 0 ? 1 : 0;
     }
     return block;

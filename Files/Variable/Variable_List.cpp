@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Base/Common.h"
+#include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Console.h"
@@ -235,8 +236,7 @@ void CVariableList::Assign(const CVariableList* source)
 
 void CVariableList::Serialise(IBuffer* buffer) const
 {
-    RValue n = RValue_MakeReal(double(m_count));
-    buffer->Write(eBuffer_S32, &n);
+    BufferRecord_WriteS32(buffer, m_count);
     for (RVariable* const head : m_buckets) {
         for (const RVariable* r = head; r; r = r->m_pNext) {
             buffer->WriteString(InstanceName(r->m_key.v32));
@@ -248,9 +248,8 @@ void CVariableList::Serialise(IBuffer* buffer) const
 bool CVariableList::Load(IBuffer* buffer)
 {
     Clear();
-    RValue n = RValue_MakeReal(0.0);
-    if (buffer->Read(eBuffer_S32, &n) != 0) return false;
-    int32_t count = Real_TruncInt32(n.val);
+    int32_t count;
+    if (!BufferRecord_ReadS32(buffer, &count)) return false;
     if (count < 1) return true;
     // Mended: the count came from the save and was looped on unchecked.  Each
     // record takes at least a name terminator and a kind word.
