@@ -92,6 +92,13 @@ static int ShowErrorBox(const char* message)
     return 1;
 }
 
+void Error_SetLast(const char* text)
+{
+    RefString* old = g_pLastError;
+    g_pLastError = RefString_Copy(text);
+    if (old) RefString_Release(old);
+}
+
 int Error_Show(const char* message, bool fatal)
 {
     if (g_ErrorEnding) return 0;
@@ -107,13 +114,7 @@ int Error_Show(const char* message, bool fatal)
     }
     IO_Clear();
 
-    RefString* old = g_pLastError;
-    RefString* rs = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
-    rs->m_pString = String_Duplicate(message);
-    rs->m_refCount = 1;
-    rs->m_size = int32_t(strlen(message));
-    g_pLastError = rs;
-    if (old) RefString_Release(old);
+    Error_SetLast(message);
 
     int result = 0;
     if (!g_ErrorSilent) result = gDebugConsole->Output("ERROR!!! :: %s\n", message);

@@ -49,6 +49,8 @@ extern bool g_ShaderErrorInFragment;
 
 // Last error (error_last), error-occurred flag (error_occurred).
 extern RefString* g_pLastError;
+// Makes a copy of `text` the last error (the old one is released).
+void Error_SetLast(const char* text);
 extern bool g_ErrorOccurred;
 // Set when a fatal error has started to end the game; cleared when the runner
 // relaunches the launching game.

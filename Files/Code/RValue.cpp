@@ -59,48 +59,58 @@ void RValue_Free(RValue* v)
     }
 }
 
-static RefString* RefString_Make(const char* text)
+RefString* RefString_Taking(char* text, size_t len)
 {
     RefString* s = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
+    s->m_pString = text;
     s->m_refCount = 1;
-    if (text) {
-        size_t n = strlen(text);
-        s->m_pString = static_cast<char*>(Memory_Alloc(n + 1));
-        memcpy(s->m_pString, text, n + 1);
-        s->m_size = int32_t(n);
-    } else {
-        s->m_pString = nullptr;
-        s->m_size = 0;
-    }
+    s->m_size = int32_t(len);
     return s;
+}
+
+RefString* RefString_Copy(const char* text)
+{
+    if (!text) return RefString_Taking(nullptr, 0);
+    size_t n = strlen(text);
+    char* copy = static_cast<char*>(Memory_Alloc(n + 1));
+    memcpy(copy, text, n + 1);
+    return RefString_Taking(copy, n);
+}
+
+RefString* RefString_Concat(const char* a, const char* b)
+{
+    size_t na = a ? strlen(a) : 0, nb = b ? strlen(b) : 0;
+    char* joined = static_cast<char*>(Memory_Alloc(na + nb + 1));
+    if (na) memcpy(joined, a, na);
+    if (nb) memcpy(joined + na, b, nb);
+    joined[na + nb] = '\0';
+    return RefString_Taking(joined, na + nb);
+}
+
+void RValue_SetStringRecord(RValue* v, RefString* s)
+{
+    RValue_Release(v);
+    v->pRefString = s;
+    v->kind = VALUE_STRING;
+    v->flags = 0;
 }
 
 void RValue_SetString(RValue* v, const char* text)
 {
-    RefString* s = RefString_Make(text);  // made first: text may live in v
-    RValue_Release(v);
-    v->pRefString = s;
-    v->kind = VALUE_STRING;
-    v->flags = 0;
+    RValue_SetStringRecord(v, RefString_Copy(text));  // made first: text may live in v
 }
 
 void RValue_SetStringLength(RValue* v, const char* text, size_t len)
 {
-    RefString* s = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
-    s->m_refCount = 1;
-    s->m_pString = static_cast<char*>(Memory_Alloc(len + 1));
-    if (len) memcpy(s->m_pString, text, len);
-    s->m_pString[len] = '\0';
-    s->m_size = int32_t(len);
-    RValue_Release(v);
-    v->pRefString = s;
-    v->kind = VALUE_STRING;
-    v->flags = 0;
+    char* copy = static_cast<char*>(Memory_Alloc(len + 1));
+    if (len) memcpy(copy, text, len);
+    copy[len] = '\0';
+    RValue_SetStringRecord(v, RefString_Taking(copy, len));
 }
 
 void RValue_InitString(RValue* v, const char* text)
 {
-    v->pRefString = RefString_Make(text);
+    v->pRefString = RefString_Copy(text);
     v->kind = VALUE_STRING;
 }
 

@@ -165,6 +165,15 @@ inline void RValue_Destroy(RValue* v)
 {
     if (RValue_IsReleasable(*v)) RValue_Free(v);
 }
+// A new string record with one reference that takes over `text`, a
+// memory-manager block of `len` bytes and a NUL (null: a record without text).
+RefString* RefString_Taking(char* text, size_t len);
+// A new string record holding a copy of `text` (null: a record without text).
+RefString* RefString_Copy(const char* text);
+// A new string record holding `a` followed by `b` (null counts as empty).
+RefString* RefString_Concat(const char* a, const char* b);
+// Release, then a string value that takes over the record's reference.
+void RValue_SetStringRecord(RValue* v, RefString* s);
 void RValue_SetString(RValue* v, const char* text);
 void RValue_InitString(RValue* v, const char* text);
 // Release, then a string holding a copy of the first `len` bytes of `text`.

@@ -34,32 +34,8 @@ void InvalidType(const char* op, const RValue& l, const RValue& r)
     TextBuilder_Free(&rt);
 }
 
-// Replaces the value with a string that takes over `text`, a memory-manager
-// block of `len` bytes plus its NUL (no second copy of a joined text).
-void SetStringTaking(RValue* v, char* text, size_t len)
-{
-    RefString* s = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
-    s->m_pString = text;
-    s->m_refCount = 1;
-    s->m_size = int32_t(len);
-    RValue_Release(v);
-    v->pRefString = s;
-    v->kind = VALUE_STRING;
-    v->flags = 0;
-}
-
 // The left string followed by `right` (null counts as empty).
-void ConcatText(RValue* v, const char* right)
-{
-    const char* left = TextOf(*v);
-    size_t nl = left ? strlen(left) : 0;
-    size_t nr = right ? strlen(right) : 0;
-    char* joined = static_cast<char*>(Memory_Alloc(nl + nr + 1));
-    if (nl) memcpy(joined, left, nl);
-    if (nr) memcpy(joined + nl, right, nr);
-    joined[nl + nr] = '\0';
-    SetStringTaking(v, joined, nl + nr);
-}
+void ConcatText(RValue* v, const char* right) { RValue_SetStringRecord(v, RefString_Concat(TextOf(*v), right)); }
 
 bool IsNumberKind(uint32_t k) { return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL; }
 

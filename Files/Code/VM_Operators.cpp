@@ -119,24 +119,8 @@ inline void Classify(uint32_t type, uint8_t* p, Operand& o)
 
 inline const char* TextOf(const RefString* s) { return s ? s->m_pString : nullptr; }
 
-// A new string record that takes over `text` (len bytes plus its NUL).
-RefString* NewStringTaking(char* text, size_t len)
-{
-    RefString* s = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
-    s->m_pString = text;
-    s->m_refCount = 1;
-    s->m_size = int32_t(len);
-    return s;
-}
-
-RefString* NewString(const char* text)
-{
-    size_t len = text ? strlen(text) : 0;
-    char* copy = static_cast<char*>(Memory_Alloc(len + 1));
-    if (len) memcpy(copy, text, len);
-    copy[len] = '\0';
-    return NewStringTaking(copy, len);
-}
+// A new string record holding a copy of the text (null: an empty text).
+RefString* NewString(const char* text) { return RefString_Copy(text ? text : ""); }
 
 // --- Results -----------------------------------------------------------------
 // `base` is the stack pointer with both operands removed.
@@ -476,14 +460,7 @@ uint8_t* JsAdd(uint32_t op, uint8_t* sp)
         if ((lp.kind & KIND_MASK) == VALUE_STRING || (rp.kind & KIND_MASK) == VALUE_STRING) {
             RValue ls = RValue_MakeUndefined(), rs = RValue_MakeUndefined();
             if (JS_ToString(&ls, &lp) == JS_CONVERT_OK && JS_ToString(&rs, &rp) == JS_CONVERT_OK) {
-                const char* a = TextOf(ls.pRefString);
-                const char* b = TextOf(rs.pRefString);
-                size_t na = a ? strlen(a) : 0, nb = b ? strlen(b) : 0;
-                char* joined = static_cast<char*>(Memory_Alloc(na + nb + 1));
-                if (na) memcpy(joined, a, na);
-                if (nb) memcpy(joined + na, b, nb);
-                joined[na + nb] = '\0';
-                RefString* s = NewStringTaking(joined, na + nb);
+                RefString* s = RefString_Concat(TextOf(ls.pRefString), TextOf(rs.pRefString));
                 result = PutString(p.Release(), true, s);
             } else {
                 JS_ThrowTypeError("Could not convert operands of add operator to strings");
@@ -526,19 +503,7 @@ RefString* Repeat(VMExec* run, int32_t count, const RefString* s, bool* tooLong)
     char* out = static_cast<char*>(Memory_Alloc(size_t(total) + 1));
     for (int32_t k = 0; k < count; ++k) memcpy(out + size_t(k) * len, text, len);
     out[total] = '\0';
-    return NewStringTaking(out, size_t(total));
-}
-
-RefString* Concat(const RefString* a, const RefString* b)
-{
-    const char* ta = TextOf(a);
-    const char* tb = TextOf(b);
-    size_t na = ta ? strlen(ta) : 0, nb = tb ? strlen(tb) : 0;
-    char* joined = static_cast<char*>(Memory_Alloc(na + nb + 1));
-    if (na) memcpy(joined, ta, na);
-    if (nb) memcpy(joined + na, tb, nb);
-    joined[na + nb] = '\0';
-    return NewStringTaking(joined, na + nb);
+    return RefString_Taking(out, size_t(total));
 }
 
 template <int OP>
@@ -652,7 +617,7 @@ general:
     if (const char* e = OperandError(OP, 1, l)) return Fail(run, base, t1, rp, t2, lp, "%s", e);
 
     if (OP == OP_ADD && l.cls == C_S && r.cls == C_S) {
-        RefString* s = Concat(l.s, r.s);
+        RefString* s = RefString_Concat(TextOf(l.s), TextOf(r.s));
         ReleaseItem(t1, rp);
         ReleaseItem(t2, lp);
         return PutString(base, var, s);

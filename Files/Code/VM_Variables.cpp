@@ -26,18 +26,6 @@ namespace {
 
 const char* const kUnknownObject = "<unknown_object>";
 
-RefString* NewStringFrom(const char* text)
-{
-    if (!text) return nullptr;
-    size_t len = strlen(text);
-    RefString* s = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
-    s->m_pString = static_cast<char*>(Memory_Alloc(len + 1));
-    memcpy(s->m_pString, text, len + 1);
-    s->m_refCount = 1;
-    s->m_size = int32_t(len);
-    return s;
-}
-
 inline uint8_t* Stop(VMExec* run, uint8_t* sp)
 {
     VM_StopRun(run);
@@ -581,7 +569,7 @@ uint8_t* DoPush(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec* run)
         int32_t index;
         memcpy(&index, operand, 4);
         const char* text = t1 == VMT_STRING ? VM_GetString(index) : VM_GetDebugString(index);
-        return PushString(sp, NewStringFrom(text));
+        return PushString(sp, text ? RefString_Copy(text) : nullptr);
     }
     case VMT_VAR: {
         VarRef r;

@@ -44,20 +44,12 @@ int32_t g_queuedFileBufferId = -1;
 // The text of a counted text (null for none; written as an empty text).
 const char* TextOf(const RefString* text) { return text ? text->m_pString : nullptr; }
 
-// A new counted text owning `text` (a memory-manager block).
-RefString* NewRefString(char* text)
-{
-    RefString* s = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
-    s->m_pString = text;
-    s->m_refCount = 1;
-    s->m_size = text ? int32_t(strlen(text)) : 0;
-    return s;
-}
-
+// The slot's text becomes a new counted text owning `text` (a memory-manager
+// block).
 void ReplaceText(RefString** slot, char* text)
 {
     RefString* old = *slot;
-    *slot = NewRefString(text);
+    *slot = RefString_Taking(text, text ? strlen(text) : 0);
     if (old) RefString_Release(old);
 }
 

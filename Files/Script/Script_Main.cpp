@@ -30,16 +30,6 @@ std::vector<int32_t> g_globalInit;
 
 constexpr int kInlineArguments = 16;
 
-void ReplaceLastError(const char* text)
-{
-    RefString* old = g_pLastError;
-    RefString* rs = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
-    rs->m_pString = String_Duplicate(text);
-    rs->m_refCount = 1;
-    rs->m_size = int32_t(strlen(text));
-    g_pLastError = rs;
-    if (old) RefString_Release(old);
-}
 }  // namespace
 
 void Script_Clear()
@@ -322,7 +312,7 @@ bool Script_Execute(int index, CInstance* self, CInstance* other, int argc, RVal
             const char* last = g_pLastError && g_pLastError->m_pString ? g_pLastError->m_pString : "";
             char message[1024];
             snprintf(message, sizeof message, "In script %s:\n%s", Script_GetName(index), last);
-            ReplaceLastError(message);
+            Error_SetLast(message);
         }
     }
 

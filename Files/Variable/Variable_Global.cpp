@@ -61,10 +61,7 @@ void StoreText(RefString** slot, const RValue* value)
     } else {
         TextBuilder b = {nullptr, 0, 0};
         if (RValue_Kind(*value) != VALUE_STRING) TextBuilder_AppendValue(&b, value);
-        text = static_cast<RefString*>(MEM_ALLOC(sizeof(RefString), false));
-        text->m_pString = String_Duplicate(TextBuilder_Text(&b));
-        text->m_refCount = 1;
-        text->m_size = b.length;
+        text = RefString_Taking(String_Duplicate(TextBuilder_Text(&b)), size_t(b.length));
         TextBuilder_Free(&b);
     }
     RefString* old = *slot;
