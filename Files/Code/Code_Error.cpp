@@ -214,6 +214,15 @@ static void EndAfterFatal(int status)
     _exit(status);
 }
 
+// The fatal report of a formatted message, then the end with `status`.
+static void ReportFatal(int status, const char* format, va_list args)
+{
+    char buffer[4096];
+    vsnprintf(buffer, sizeof buffer, format, args);
+    Error_Report(buffer, true);
+    EndAfterFatal(status);
+}
+
 void VMError(VMExec* run, const char* format, ...)
 {
     if (g_ErrorSilent) {
@@ -221,13 +230,10 @@ void VMError(VMExec* run, const char* format, ...)
         g_RunFailed = true;
         return;
     }
-    char buffer[4096];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
+    ReportFatal(-1, format, args);
     va_end(args);
-    Error_Report(buffer, true);
-    EndAfterFatal(-1);
 }
 
 void ScriptError(const char* format, ...)
@@ -236,11 +242,8 @@ void ScriptError(const char* format, ...)
         g_RunFailed = true;
         return;
     }
-    char buffer[4096];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
+    ReportFatal(1, format, args);
     va_end(args);
-    Error_Report(buffer, true);
-    EndAfterFatal(1);
 }
