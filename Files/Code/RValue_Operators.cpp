@@ -47,22 +47,79 @@ inline RValue Detached(RValue& t)
     return t;
 }
 
+// An arithmetic operand in the form a value's kind takes it: the real for
+// reals and bools, the truncated int32 or int64 for integers.  Only the form
+// the value needs is read (an RValue operand is converted only then).
+inline double AsReal(const RValue& r) { return RValue_ToReal(&r); }
+inline double AsReal(double d) { return d; }
+inline double AsReal(int i) { return i; }
+inline int32_t AsInt32(const RValue& r) { return RValue_ToInt32(&r); }
+inline int32_t AsInt32(double d) { return Real_TruncInt32(d); }
+inline int32_t AsInt32(int i) { return i; }
+inline int64_t AsInt64(const RValue& r) { return RValue_ToInt64(&r); }
+inline int64_t AsInt64(double d) { return Real_TruncInt64(d); }
+inline int64_t AsInt64(int i) { return i; }
+
+enum Step { STEP_ADD, STEP_SUB, STEP_MUL };
+
+// `v op= n` on a value whose kind is `kind` (the masked kind, or the whole
+// word where flag bits must keep a value out): reals and bools step their
+// real, int32 and int64 values wrap.  False, with v unchanged, for any other
+// kind.
+template <int STEP, class N>
+inline bool StepNumber(RValue& v, uint32_t kind, const N& n)
+{
+    switch (kind) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        if (STEP == STEP_ADD)
+            v.val += AsReal(n);
+        else if (STEP == STEP_SUB)
+            v.val -= AsReal(n);
+        else
+            v.val *= AsReal(n);
+        return true;
+    case VALUE_INT32:
+        v.v32 = STEP == STEP_ADD   ? AddWrap32(v.v32, AsInt32(n))
+                : STEP == STEP_SUB ? SubWrap32(v.v32, AsInt32(n))
+                                   : MulWrap32(v.v32, AsInt32(n));
+        return true;
+    case VALUE_INT64:
+        v.v64 = STEP == STEP_ADD   ? AddWrap64(v.v64, AsInt64(n))
+                : STEP == STEP_SUB ? SubWrap64(v.v64, AsInt64(n))
+                                   : MulWrap64(v.v64, AsInt64(n));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// `+=` of a plain number: the whole kind word decides, and a string is told
+// that a number cannot be added.
+template <class N>
+inline RValue& AddNumber(RValue& v, N n)
+{
+    if (!StepNumber<STEP_ADD>(v, v.kind, n) && v.kind == VALUE_STRING) ScriptError("unable to add a number to string");
+    return v;
+}
+
+// `l op r` as the compound assignment on a copy of l.
+template <class Assign>
+inline RValue OnCopy(const RValue& l, Assign assign)
+{
+    RValue t;
+    RValue_Copy(&t, &l);
+    assign(t);
+    return Detached(t);
+}
+
 }  // namespace
 
 RValue& RValue::operator+=(const RValue& rhs)
 {
-    switch (KindOf(*this)) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        val += RValue_ToReal(&rhs);
-        break;
-    case VALUE_INT32:
-        v32 = AddWrap32(v32, RValue_ToInt32(&rhs));
-        break;
-    case VALUE_INT64:
-        v64 = AddWrap64(v64, RValue_ToInt64(&rhs));
-        break;
-    case VALUE_STRING: {
+    uint32_t k = KindOf(*this);
+    if (StepNumber<STEP_ADD>(*this, k, rhs)) return *this;
+    if (k == VALUE_STRING) {
         uint32_t rk = KindOf(rhs);
         if (rk == VALUE_STRING) {
             ConcatText(this, TextOf(rhs));
@@ -75,58 +132,15 @@ RValue& RValue::operator+=(const RValue& rhs)
             // it rather than reading the payload as characters.
             InvalidType("+=", *this, rhs);
         }
-        break;
-    }
-    default:
+    } else {
         InvalidType("+=", *this, rhs);
-        break;
     }
     return *this;
 }
 
-RValue& RValue::operator+=(int rhs)
-{
-    switch (kind) {  // the whole kind word
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        val += rhs;
-        break;
-    case VALUE_INT32:
-        v32 = AddWrap32(v32, rhs);
-        break;
-    case VALUE_INT64:
-        v64 = AddWrap64(v64, rhs);
-        break;
-    case VALUE_STRING:
-        ScriptError("unable to add a number to string");
-        break;
-    default:
-        break;
-    }
-    return *this;
-}
+RValue& RValue::operator+=(int rhs) { return AddNumber(*this, rhs); }
 
-RValue& RValue::operator+=(double rhs)
-{
-    switch (kind) {  // the whole kind word
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        val += rhs;
-        break;
-    case VALUE_INT32:
-        v32 = AddWrap32(v32, Real_TruncInt32(rhs));
-        break;
-    case VALUE_INT64:
-        v64 = AddWrap64(v64, Real_TruncInt64(rhs));
-        break;
-    case VALUE_STRING:
-        ScriptError("unable to add a number to string");
-        break;
-    default:
-        break;
-    }
-    return *this;
-}
+RValue& RValue::operator+=(double rhs) { return AddNumber(*this, rhs); }
 
 RValue& RValue::operator+=(const char* rhs)
 {
@@ -140,41 +154,13 @@ RValue& RValue::operator+=(const char* rhs)
 
 RValue& RValue::operator-=(const RValue& rhs)
 {
-    switch (KindOf(*this)) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        val -= RValue_ToReal(&rhs);
-        break;
-    case VALUE_INT32:
-        v32 = SubWrap32(v32, RValue_ToInt32(&rhs));
-        break;
-    case VALUE_INT64:
-        v64 = SubWrap64(v64, RValue_ToInt64(&rhs));
-        break;
-    default:
-        InvalidType("-=", *this, rhs);
-        break;
-    }
+    if (!StepNumber<STEP_SUB>(*this, KindOf(*this), rhs)) InvalidType("-=", *this, rhs);
     return *this;
 }
 
 RValue& RValue::operator*=(const RValue& rhs)
 {
-    switch (KindOf(*this)) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        val *= RValue_ToReal(&rhs);
-        break;
-    case VALUE_INT32:
-        v32 = MulWrap32(v32, RValue_ToInt32(&rhs));
-        break;
-    case VALUE_INT64:
-        v64 = MulWrap64(v64, RValue_ToInt64(&rhs));
-        break;
-    default:
-        InvalidType("*=", *this, rhs);
-        break;
-    }
+    if (!StepNumber<STEP_MUL>(*this, KindOf(*this), rhs)) InvalidType("*=", *this, rhs);
     return *this;
 }
 
@@ -216,41 +202,13 @@ RValue& RValue::operator/=(const RValue& rhs)
 
 RValue& RValue::operator++()
 {
-    switch (KindOf(*this)) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        val += 1.0;
-        break;
-    case VALUE_INT32:
-        v32 = AddWrap32(v32, 1);
-        break;
-    case VALUE_INT64:
-        v64 = AddWrap64(v64, 1);
-        break;
-    default:
-        InvalidType("++", *this, *this);
-        break;
-    }
+    if (!StepNumber<STEP_ADD>(*this, KindOf(*this), 1)) InvalidType("++", *this, *this);
     return *this;
 }
 
 RValue& RValue::operator--()
 {
-    switch (KindOf(*this)) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        val -= 1.0;
-        break;
-    case VALUE_INT32:
-        v32 = SubWrap32(v32, 1);
-        break;
-    case VALUE_INT64:
-        v64 = SubWrap64(v64, 1);
-        break;
-    default:
-        InvalidType("--", *this, *this);
-        break;
-    }
+    if (!StepNumber<STEP_SUB>(*this, KindOf(*this), 1)) InvalidType("--", *this, *this);
     return *this;
 }
 
@@ -272,27 +230,9 @@ RValue RValue::operator--(int)
 
 // --- Two-operand operators: the compound assignment on a temporary ----------
 
-RValue operator+(const RValue& l, const RValue& r)
-{
-    RValue t;
-    RValue_Copy(&t, &l);
-    t += r;
-    return Detached(t);
-}
-RValue operator+(const RValue& l, int r)
-{
-    RValue t;
-    RValue_Copy(&t, &l);
-    t += r;
-    return Detached(t);
-}
-RValue operator+(const RValue& l, double r)
-{
-    RValue t;
-    RValue_Copy(&t, &l);
-    t += r;
-    return Detached(t);
-}
+RValue operator+(const RValue& l, const RValue& r) { return OnCopy(l, [&](RValue& t) { t += r; }); }
+RValue operator+(const RValue& l, int r) { return OnCopy(l, [&](RValue& t) { t += r; }); }
+RValue operator+(const RValue& l, double r) { return OnCopy(l, [&](RValue& t) { t += r; }); }
 RValue operator+(const RValue& l, float r) { return l + double(r); }
 RValue operator+(int l, const RValue& r)
 {
@@ -307,37 +247,19 @@ RValue operator+(double l, const RValue& r)
     return t;
 }
 
-RValue operator-(const RValue& l, const RValue& r)
-{
-    RValue t;
-    RValue_Copy(&t, &l);
-    t -= r;
-    return Detached(t);
-}
+RValue operator-(const RValue& l, const RValue& r) { return OnCopy(l, [&](RValue& t) { t -= r; }); }
 RValue operator-(const RValue& l, int r) { return l - RValue_MakeReal(r); }
 RValue operator-(const RValue& l, double r) { return l - RValue_MakeReal(r); }
 RValue operator-(int l, const RValue& r) { return RValue_MakeReal(l) - r; }
 RValue operator-(double l, const RValue& r) { return RValue_MakeReal(l) - r; }
 
-RValue operator*(const RValue& l, const RValue& r)
-{
-    RValue t;
-    RValue_Copy(&t, &l);
-    t *= r;
-    return Detached(t);
-}
+RValue operator*(const RValue& l, const RValue& r) { return OnCopy(l, [&](RValue& t) { t *= r; }); }
 RValue operator*(const RValue& l, int r) { return l * RValue_MakeReal(r); }
 RValue operator*(const RValue& l, double r) { return l * RValue_MakeReal(r); }
 RValue operator*(int l, const RValue& r) { return RValue_MakeReal(l) * r; }
 RValue operator*(double l, const RValue& r) { return RValue_MakeReal(l) * r; }
 
-RValue operator/(const RValue& l, const RValue& r)
-{
-    RValue t;
-    RValue_Copy(&t, &l);
-    t /= r;
-    return Detached(t);
-}
+RValue operator/(const RValue& l, const RValue& r) { return OnCopy(l, [&](RValue& t) { t /= r; }); }
 RValue operator/(const RValue& l, double r) { return l / RValue_MakeReal(r); }
 RValue operator/(double l, const RValue& r) { return RValue_MakeReal(l) / r; }
 
