@@ -40,6 +40,48 @@ struct Operand {
     RefString* s;
 };
 
+// Reads a native stack item (any type code from VMT_REAL to VMT_STRING but
+// VMT_VAR) into an operand: its class from the reader's table `kClass`
+// (indexed by type code) and its payload, a real or float in d, an int32
+// (sign-extended), int64 or bool word in i, a string in s.  False, with
+// nothing read, for a variable or a type code without an item.  The operand
+// readers keep their own classes and their own rules for variables.
+template <auto& kClass, class O>
+inline bool LoadItem(uint32_t type, const uint8_t* p, O& o)
+{
+    switch (type) {
+    case VMT_REAL:
+        o.cls = kClass[VMT_REAL];
+        o.d = LoadReal(p);
+        return true;
+    case VMT_FLOAT:
+        o.cls = kClass[VMT_FLOAT];
+        o.d = LoadFloat(p);
+        return true;
+    case VMT_INT32:
+        o.cls = kClass[VMT_INT32];
+        o.i = LoadInt32(p);
+        return true;
+    case VMT_INT64:
+        o.cls = kClass[VMT_INT64];
+        o.i = LoadInt64(p);
+        return true;
+    case VMT_BOOL:
+        o.cls = kClass[VMT_BOOL];
+        o.i = LoadInt32(p);
+        return true;
+    case VMT_STRING:
+        o.cls = kClass[VMT_STRING];
+        o.s = LoadString(p);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The native arithmetic's class of each item type code (VMT_VAR unused).
+constexpr uint8_t kItemClass[VMT_STRING + 1] = {C_R, C_F, C_I, C_L, C_B, C_BAD, C_S};
+
 inline void Classify(uint32_t type, uint8_t* p, Operand& o)
 {
     o.var = false;
@@ -47,74 +89,45 @@ inline void Classify(uint32_t type, uint8_t* p, Operand& o)
     o.d = 0;
     o.i = 0;
     o.s = nullptr;
-    switch (type) {
-    case VMT_REAL:
-        o.cls = C_R;
-        o.d = LoadReal(p);
-        return;
-    case VMT_INT32:
-        o.cls = C_I;
-        o.i = LoadInt32(p);
-        return;
-    case VMT_INT64:
-        o.cls = C_L;
-        o.i = LoadInt64(p);
-        return;
-    case VMT_BOOL:
-        o.cls = C_B;
-        o.i = LoadInt32(p);
-        return;
-    case VMT_FLOAT:
-        o.cls = C_F;
-        o.d = LoadFloat(p);
-        return;
-    case VMT_STRING:
-        o.cls = C_S;
-        o.bad = BAD_STRING_ITEM;
-        o.s = LoadString(p);
-        return;
-    case VMT_VAR: {
-        o.var = true;
-        const RValue* v = Value(p);
-        switch (v->kind & KIND_MASK) {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            o.cls = C_R;
-            o.d = v->val;
-            return;
-        case VALUE_INT32:
-            o.cls = C_I;
-            o.i = v->v32;
-            return;
-        case VALUE_INT64:
-            o.cls = C_L;
-            o.i = v->v64;
-            return;
-        case VALUE_STRING:
-            o.cls = C_S;
-            o.bad = BAD_STRING_VAR;
-            o.s = v->pRefString;
-            return;
-        case VALUE_ARRAY:
-            o.bad = BAD_ARRAY;
-            break;
-        case VALUE_PTR:
-            o.bad = BAD_POINTER;
-            break;
-        case VALUE_UNDEFINED:
-            o.bad = BAD_UNDEFINED;
-            break;
-        default:
-            o.bad = BAD_OTHER;
-            break;
-        }
-        o.cls = C_BAD;
-        return;
-    }
-    default:
+    if (LoadItem<kItemClass>(type, p, o)) return;
+    if (type != VMT_VAR) {
         o.cls = C_NONE;
         return;
     }
+    o.var = true;
+    const RValue* v = Value(p);
+    switch (v->kind & KIND_MASK) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        o.cls = C_R;
+        o.d = v->val;
+        return;
+    case VALUE_INT32:
+        o.cls = C_I;
+        o.i = v->v32;
+        return;
+    case VALUE_INT64:
+        o.cls = C_L;
+        o.i = v->v64;
+        return;
+    case VALUE_STRING:
+        o.cls = C_S;
+        o.s = v->pRefString;
+        return;
+    case VALUE_ARRAY:
+        o.bad = BAD_ARRAY;
+        break;
+    case VALUE_PTR:
+        o.bad = BAD_POINTER;
+        break;
+    case VALUE_UNDEFINED:
+        o.bad = BAD_UNDEFINED;
+        break;
+    default:
+        o.bad = BAD_OTHER;
+        break;
+    }
+    o.cls = C_BAD;
 }
 
 inline const char* TextOf(const RefString* s) { return s ? s->m_pString : nullptr; }
@@ -122,58 +135,48 @@ inline const char* TextOf(const RefString* s) { return s ? s->m_pString : nullpt
 // A new string record holding a copy of the text (null: an empty text).
 RefString* NewString(const char* text) { return RefString_Copy(text ? text : ""); }
 
+// Where the two operands of a two-operand handler lie: the top item (the
+// right-hand operand, type t1) at rp, the one below (the left-hand operand,
+// type t2) at lp, and the stack pointer without both at base.
+struct OperandPlaces {
+    uint32_t t1, t2;
+    uint8_t* rp;
+    uint8_t* lp;
+    uint8_t* base;
+};
+inline OperandPlaces PlacesOf(uint32_t op, uint8_t* sp)
+{
+    uint32_t t1 = VM_T1(op), t2 = VM_T2(op);
+    uint8_t* lp = sp + VM_StackItemSize(int(t1));
+    return {t1, t2, sp, lp, lp + VM_StackItemSize(int(t2))};
+}
+
 // --- Results -----------------------------------------------------------------
 // `base` is the stack pointer with both operands removed.
 
-inline uint8_t* PutReal(uint8_t* base, bool var, double d)
+// A result in the place of the operands: an item of the value's own type
+// (4-byte values in the low half of a zeroed slot), or with `var` a
+// variable of `kind` holding the value in the low bytes of a zeroed payload.
+template <class T>
+inline uint8_t* PutResult(uint8_t* base, bool var, uint32_t kind, T value)
 {
-    if (var) {
-        RValue* v = Value(base - 16);
-        v->val = d;
-        v->flags = 0;
-        v->kind = VALUE_REAL;
-        return base - 16;
+    static_assert(sizeof(T) <= 8, "a result fits one payload");
+    uint64_t payload = 0;
+    memcpy(&payload, &value, sizeof value);
+    if (!var) {
+        memcpy(base - 8, &payload, 8);
+        return base - 8;
     }
-    StoreReal(base - 8, d);
-    return base - 8;
+    RValue* v = Value(base - 16);
+    v->v64 = int64_t(payload);
+    v->flags = 0;
+    v->kind = kind;
+    return base - 16;
 }
-inline uint8_t* PutInt32(uint8_t* base, bool var, int32_t i)
-{
-    if (var) {
-        RValue* v = Value(base - 16);
-        v->v64 = 0;
-        v->v32 = i;
-        v->flags = 0;
-        v->kind = VALUE_INT32;
-        return base - 16;
-    }
-    StoreInt32(base - 8, i);
-    return base - 8;
-}
-inline uint8_t* PutInt64(uint8_t* base, bool var, int64_t i)
-{
-    if (var) {
-        RValue* v = Value(base - 16);
-        v->v64 = i;
-        v->flags = 0;
-        v->kind = VALUE_INT64;
-        return base - 16;
-    }
-    StoreInt64(base - 8, i);
-    return base - 8;
-}
-inline uint8_t* PutString(uint8_t* base, bool var, RefString* s)
-{
-    if (var) {
-        RValue* v = Value(base - 16);
-        v->pRefString = s;
-        v->flags = 0;
-        v->kind = VALUE_STRING;
-        return base - 16;
-    }
-    StoreString(base - 8, s);
-    return base - 8;
-}
+inline uint8_t* PutReal(uint8_t* base, bool var, double d) { return PutResult(base, var, VALUE_REAL, d); }
+inline uint8_t* PutInt32(uint8_t* base, bool var, int32_t i) { return PutResult(base, var, VALUE_INT32, i); }
+inline uint8_t* PutInt64(uint8_t* base, bool var, int64_t i) { return PutResult(base, var, VALUE_INT64, i); }
+inline uint8_t* PutString(uint8_t* base, bool var, RefString* s) { return PutResult(base, var, VALUE_STRING, s); }
 inline uint8_t* PutBool(uint8_t* base, int32_t b) { return PutInt32(base, false, b); }
 
 // --- Wrapping integer arithmetic ----------------------------------------------
@@ -261,7 +264,8 @@ const OpMessages g_opMessages[OP_COUNT] = {
 // The message for an operand that cannot take part in `op`, or null.
 inline const char* OperandError(int op, int side, const Operand& o)
 {
-    if (o.cls == C_BAD || o.cls == C_S) return g_opMessages[op].bad[side][o.bad];
+    if (o.cls == C_S) return g_opMessages[op].bad[side][o.var ? BAD_STRING_VAR : BAD_STRING_ITEM];
+    if (o.cls == C_BAD) return g_opMessages[op].bad[side][o.bad];
     return nullptr;
 }
 
@@ -316,17 +320,45 @@ inline void ToJsValue(uint32_t type, uint8_t* p, JsOperand& o)
 inline bool IsUnset(const JsOperand& o) { return (o.v->kind & KIND_MASK) == VALUE_UNSET; }
 inline void ReleaseJs(JsOperand& o) { RValue_Release(o.v); }
 
+// Loads the operand of a one-operand script-object handler; `*at` is the
+// stack pointer without it.  False, after the reference error and with the
+// operand released, when it is an unset variable.
+inline bool JsLoadOne(uint32_t t1, uint8_t* sp, JsOperand& o, uint8_t** at, const char* unsetMessage)
+{
+    ToJsValue(t1, sp, o);
+    *at = sp + VM_StackItemSize(int(t1));
+    if (!IsUnset(o)) return true;
+    JS_ThrowReferenceError(unsetMessage);
+    ReleaseJs(o);
+    return false;
+}
+
 // The two operands of a two-operand script-object handler.
 struct JsPair {
     JsOperand l, r;
     uint8_t* base;
     void Load(uint32_t op, uint8_t* sp)
     {
-        uint32_t t1 = VM_T1(op), t2 = VM_T2(op);
-        uint8_t* lp = sp + VM_StackItemSize(int(t1));
-        base = lp + VM_StackItemSize(int(t2));
-        ToJsValue(t1, sp, r);
-        ToJsValue(t2, lp, l);
+        OperandPlaces at = PlacesOf(op, sp);
+        base = at.base;
+        ToJsValue(at.t1, at.rp, r);
+        ToJsValue(at.t2, at.lp, l);
+    }
+    // False, after the reference error, when an operand is an unset
+    // variable: the left-hand one is looked at first, or the right-hand one
+    // with `rightFirst`.
+    bool BothSet(const char* leftUnset, const char* rightUnset, bool rightFirst = false)
+    {
+        const char* message = nullptr;
+        if (rightFirst && IsUnset(r))
+            message = rightUnset;
+        else if (IsUnset(l))
+            message = leftUnset;
+        else if (!rightFirst && IsUnset(r))
+            message = rightUnset;
+        if (!message) return true;
+        JS_ThrowReferenceError(message);
+        return false;
     }
     // Removes both operands; returns the stack pointer without them.
     uint8_t* Release()
@@ -392,15 +424,7 @@ const JsArithMessages g_jsMod = {"could not find lhs variable on mod", "could no
 // (left first); false when an exception was thrown.
 bool JsNumbers(JsPair& p, const JsArithMessages& m, double* l, double* r)
 {
-    if (IsUnset(p.l)) {
-        JS_ThrowReferenceError(m.leftUnset);
-        return false;
-    }
-    if (IsUnset(p.r)) {
-        JS_ThrowReferenceError(m.rightUnset);
-        return false;
-    }
-    return JsNumber(p.l.v, l, m.leftNumber) && JsNumber(p.r.v, r, m.rightNumber);
+    return p.BothSet(m.leftUnset, m.rightUnset) && JsNumber(p.l.v, l, m.leftNumber) && JsNumber(p.r.v, r, m.rightNumber);
 }
 
 uint8_t* JsArith(int which, const JsArithMessages& m, uint32_t op, uint8_t* sp)
@@ -439,14 +463,8 @@ uint8_t* JsAdd(uint32_t op, uint8_t* sp)
 {
     JsPair p;
     p.Load(op, sp);
-    if (IsUnset(p.l)) {
-        JS_ThrowReferenceError("could not find variable before '+' operator");
+    if (!p.BothSet("could not find variable before '+' operator", "could not find variable after '+' operator"))
         return p.Release();
-    }
-    if (IsUnset(p.r)) {
-        JS_ThrowReferenceError("could not find variable after '+' operator");
-        return p.Release();
-    }
     RValue lp = RValue_MakeUndefined(), rp = RValue_MakeUndefined();
     uint8_t* result = nullptr;
     int code = F_JS_ToPrimitive(&lp, p.l.v, 0);
@@ -510,10 +528,7 @@ template <int OP>
 uint8_t* Arith(uint32_t op, uint8_t* sp, VMExec* run)
 {
     const OpMessages& m = g_opMessages[OP];
-    uint32_t t1 = VM_T1(op), t2 = VM_T2(op);
-    uint8_t* rp = sp;
-    uint8_t* lp = sp + VM_StackItemSize(int(t1));
-    uint8_t* base = lp + VM_StackItemSize(int(t2));
+    auto [t1, t2, rp, lp, base] = PlacesOf(op, sp);
     // The commonest case first: a real variable with a real or int32 (item or
     // real variable) in addition, subtraction and multiplication.
     if (OP == OP_ADD || OP == OP_SUB || OP == OP_MUL) {
@@ -643,10 +658,7 @@ template <int OP>
 uint8_t* Bitwise(uint32_t op, uint8_t* sp, VMExec* run)
 {
     const OpMessages& m = g_opMessages[OP];
-    uint32_t t1 = VM_T1(op), t2 = VM_T2(op);
-    uint8_t* rp = sp;
-    uint8_t* lp = sp + VM_StackItemSize(int(t1));
-    uint8_t* base = lp + VM_StackItemSize(int(t2));
+    auto [t1, t2, rp, lp, base] = PlacesOf(op, sp);
     Operand r, l;
     Classify(t1, rp, r);
     Classify(t2, lp, l);
@@ -737,14 +749,7 @@ uint8_t* JsBitwise(uint32_t op, uint8_t* sp)
     const JsBitMessages& m = g_jsBit[OP];
     JsPair p;
     p.Load(op, sp);
-    if (IsUnset(p.l)) {
-        JS_ThrowReferenceError(m.leftUnset);
-        return p.Release();
-    }
-    if (IsUnset(p.r)) {
-        JS_ThrowReferenceError(m.rightUnset);
-        return p.Release();
-    }
+    if (!p.BothSet(m.leftUnset, m.rightUnset)) return p.Release();
     bool unsignedFlag = (op & 0x8000u) != 0;
     bool leftUnsigned = OP == OP_SHR && unsignedFlag;
     bool rightUnsigned = OP == OP_SHR;
@@ -792,74 +797,53 @@ struct SetOperand {
     RefString* s;
 };
 
+// The comparison's class of each item type code, VMT_REAL to VMT_STRING
+// (VMT_VAR is classified by its value).
+constexpr uint8_t kSetItemClass[VMT_STRING + 1] = {S_R, S_F, S_I, S_L, S_B, S_BAD, S_S};
+
 inline void ClassifySet(uint32_t type, uint8_t* p, SetOperand& o)
 {
     o.d = 0;
     o.i = 0;
     o.s = nullptr;
-    switch (type) {
-    case VMT_REAL:
-        o.cls = S_R;
-        o.d = LoadReal(p);
-        return;
-    case VMT_FLOAT:
-        o.cls = S_F;
-        return;
-    case VMT_INT32:
-        o.cls = S_I;
-        o.i = LoadInt32(p);
-        return;
-    case VMT_INT64:
-        o.cls = S_L;
-        o.i = LoadInt64(p);
-        return;
-    case VMT_BOOL:
-        o.cls = S_B;
-        o.i = LoadInt32(p);
-        return;
-    case VMT_STRING:
-        o.cls = S_S;
-        o.s = LoadString(p);
-        return;
-    case VMT_VAR: {
-        const RValue* v = Value(p);
-        switch (v->kind & KIND_MASK) {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            o.cls = S_R;
-            o.d = v->val;
-            return;
-        case VALUE_INT32:
-            o.cls = S_I;
-            o.i = v->v32;
-            return;
-        case VALUE_ARRAY:
-        case VALUE_PTR:
-        case VALUE_OBJECT:
-            // Identity: the whole pointer on this target (the low word alone
-            // would make two different arrays equal).
-            o.cls = S_I;
-            o.i = int64_t(reinterpret_cast<intptr_t>(v->ptr));
-            return;
-        case VALUE_INT64:
-            o.cls = S_L;
-            o.i = v->v64;
-            return;
-        case VALUE_STRING:
-            o.cls = S_S;
-            o.s = v->pRefString;
-            return;
-        case VALUE_UNDEFINED:
-            o.cls = S_U;
-            o.i = v->v32;  // undefined keeps its 32-bit word
-            return;
-        default:
-            o.cls = S_BAD;
-            return;
-        }
-    }
-    default:
+    if (LoadItem<kSetItemClass>(type, p, o)) return;
+    if (type != VMT_VAR) {
         o.cls = S_BAD;  // no row: only != holds
+        return;
+    }
+    const RValue* v = Value(p);
+    switch (v->kind & KIND_MASK) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        o.cls = S_R;
+        o.d = v->val;
+        return;
+    case VALUE_INT32:
+        o.cls = S_I;
+        o.i = v->v32;
+        return;
+    case VALUE_ARRAY:
+    case VALUE_PTR:
+    case VALUE_OBJECT:
+        // Identity: the whole pointer on this target (the low word alone
+        // would make two different arrays equal).
+        o.cls = S_I;
+        o.i = int64_t(reinterpret_cast<intptr_t>(v->ptr));
+        return;
+    case VALUE_INT64:
+        o.cls = S_L;
+        o.i = v->v64;
+        return;
+    case VALUE_STRING:
+        o.cls = S_S;
+        o.s = v->pRefString;
+        return;
+    case VALUE_UNDEFINED:
+        o.cls = S_U;
+        o.i = v->v32;  // undefined keeps its 32-bit word
+        return;
+    default:
+        o.cls = S_BAD;
         return;
     }
 }
@@ -921,19 +905,7 @@ uint8_t* JsSet(uint32_t op, uint8_t* sp, int kind)
              "could not find variable after relational comparison"};
         break;
     }
-    bool rightFirst = kind == 8 || kind == 9;
-    if (rightFirst && IsUnset(p.r)) {
-        JS_ThrowReferenceError(m.rightUnset);
-        return p.Release();
-    }
-    if (IsUnset(p.l)) {
-        JS_ThrowReferenceError(m.leftUnset);
-        return p.Release();
-    }
-    if (!rightFirst && IsUnset(p.r)) {
-        JS_ThrowReferenceError(m.rightUnset);
-        return p.Release();
-    }
+    if (!p.BothSet(m.leftUnset, m.rightUnset, kind == 8 || kind == 9)) return p.Release();
 
     int32_t result = 0;
     RValue out = RValue_MakeUndefined();
@@ -997,6 +969,20 @@ uint8_t* JsSet(uint32_t op, uint8_t* sp, int kind)
 
 // Source classes of the native conversion.
 enum ConvClass : uint8_t { V_REAL, V_FLOAT, V_INT32, V_INT64, V_BOOL, V_STRING };
+
+// The source of a native conversion: its class and its payload (a real in
+// d, a float in f, an integer or bool word in i, a string in s).
+struct ConvSource {
+    ConvClass cls = V_REAL;
+    double d = 0;
+    float f = 0;
+    int64_t i = 0;
+    RefString* s = nullptr;
+};
+
+// The conversion's source class of each item type code, VMT_REAL to
+// VMT_STRING (VMT_VAR is classified by its value).
+constexpr ConvClass kConvItemClass[VMT_STRING + 1] = {V_REAL, V_FLOAT, V_INT32, V_INT64, V_BOOL, V_REAL, V_STRING};
 
 uint8_t* PutConverted(uint8_t* at, uint32_t dest, ConvClass from, double d, float f, int64_t i, RefString* s)
 {
@@ -1160,13 +1146,8 @@ uint8_t* JsConv(uint32_t op, uint8_t* sp)
 {
     uint32_t t1 = VM_T1(op);
     JsOperand o;
-    ToJsValue(t1, sp, o);
-    uint8_t* at = sp + VM_StackItemSize(int(t1));
-    if (IsUnset(o)) {
-        JS_ThrowReferenceError("could not find lhs variable on conv");
-        ReleaseJs(o);
-        return at;
-    }
+    uint8_t* at;
+    if (!JsLoadOne(t1, sp, o, &at, "could not find lhs variable on conv")) return at;
     if (op & 0x100u) {
         int32_t b = JS_ToBoolean(o.v);
         ReleaseJs(o);
@@ -1239,14 +1220,10 @@ uint8_t* DoNeg(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
     uint32_t t1 = VM_T1(op);
     if (mode == 1 || mode == 2) {
         JsOperand o;
-        ToJsValue(t1, sp, o);
-        uint8_t* at = sp + VM_StackItemSize(int(t1));
-        if (IsUnset(o)) {
-            JS_ThrowReferenceError(mode == 1 ? "could not find lhs variable in unary-"
-                                             : "could not find lhs variable in unary - #2");
-            ReleaseJs(o);
+        uint8_t* at;
+        if (!JsLoadOne(t1, sp, o, &at,
+                       mode == 1 ? "could not find lhs variable in unary-" : "could not find lhs variable in unary - #2"))
             return at;
-        }
         double d;
         bool ok = JsNumber(o.v, &d, "Unary - could not convert expr to a number");
         ReleaseJs(o);
@@ -1325,14 +1302,11 @@ uint8_t* DoNot(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
     uint32_t t1 = VM_T1(op);
     if (mode == 1 || mode == 2) {
         JsOperand o;
-        ToJsValue(t1, sp, o);
-        uint8_t* at = sp + VM_StackItemSize(int(t1));
-        if (IsUnset(o)) {
-            JS_ThrowReferenceError(mode == 1 ? "could not find lhs variable in logical not"
-                                             : "could not find lhs variable in binary not");
-            ReleaseJs(o);
+        uint8_t* at;
+        if (!JsLoadOne(t1, sp, o, &at,
+                       mode == 1 ? "could not find lhs variable in logical not"
+                                 : "could not find lhs variable in binary not"))
             return at;
-        }
         if (mode == 1) {
             int32_t b = !JS_ToBoolean(o.v);
             ReleaseJs(o);
@@ -1407,58 +1381,35 @@ uint8_t* DoConv(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
         return sp;
     }
     uint8_t* at = sp + VM_StackItemSize(int(t1));
-    ConvClass from = V_REAL;
-    double d = 0;
-    float f = 0;
-    int64_t i = 0;
-    RefString* s = nullptr;
+    ConvSource src;
     switch (t1) {
-    case VMT_REAL:
-        d = LoadReal(sp);
+    default:  // an item (a float is also kept as a float)
+        LoadItem<kConvItemClass>(t1, sp, src);
+        if (t1 == VMT_FLOAT) src.f = LoadFloat(sp);
         break;
-    case VMT_FLOAT:
-        from = V_FLOAT;
-        f = LoadFloat(sp);
-        break;
-    case VMT_INT32:
-        from = V_INT32;
-        i = LoadInt32(sp);
-        break;
-    case VMT_INT64:
-        from = V_INT64;
-        i = LoadInt64(sp);
-        break;
-    case VMT_BOOL:
-        from = V_BOOL;
-        i = LoadInt32(sp);
-        break;
-    case VMT_STRING:
-        from = V_STRING;
-        s = LoadString(sp);
-        break;
-    default: {  // VMT_VAR
+    case VMT_VAR: {
         RValue* v = Value(sp);
         switch (v->kind & KIND_MASK) {
         case VALUE_REAL:
         case VALUE_BOOL:
-            d = v->val;
+            src.d = v->val;
             break;
         case VALUE_STRING:
-            from = V_STRING;
-            s = v->pRefString;  // the reference passes to the result or is released
+            src.cls = V_STRING;
+            src.s = v->pRefString;  // the reference passes to the result or is released
             break;
         case VALUE_UNDEFINED:
         case VALUE_NULL:
-            from = V_BOOL;
-            i = v->v32;
+            src.cls = V_BOOL;
+            src.i = v->v32;
             break;
         case VALUE_INT32:
-            from = V_INT32;
-            i = v->v32;
+            src.cls = V_INT32;
+            src.i = v->v32;
             break;
         case VALUE_INT64:
-            from = V_INT64;
-            i = v->v64;
+            src.cls = V_INT64;
+            src.i = v->v64;
             break;
         case VALUE_UNSET:
             JS_ThrowReferenceError("DoConv :1: Could not find variable");
@@ -1511,9 +1462,9 @@ uint8_t* DoConv(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
         break;
     }
     }
-    uint8_t* out = PutConverted(at, t2, from, d, f, i, s);
+    uint8_t* out = PutConverted(at, t2, src.cls, src.d, src.f, src.i, src.s);
     // A string read as a number or a bool is released after reading.
-    if (from == V_STRING && t2 != VMT_VAR && t2 != VMT_STRING) RefString_Release(s);
+    if (src.cls == V_STRING && t2 != VMT_VAR && t2 != VMT_STRING) RefString_Release(src.s);
     return out;
 }
 
@@ -1531,10 +1482,7 @@ uint8_t* DoSet(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
 {
     int kind = int(VM_Kind(op));
     if (kind >= 7) return JsSet(op, sp, kind);
-    uint32_t t1 = VM_T1(op), t2 = VM_T2(op);
-    uint8_t* rp = sp;
-    uint8_t* lp = sp + VM_StackItemSize(int(t1));
-    uint8_t* base = lp + VM_StackItemSize(int(t2));
+    auto [t1, t2, rp, lp, base] = PlacesOf(op, sp);
 
     // The commonest pairs first: reals (items or real variables) against
     // reals or int32 items, and two int32 items.  Same results as below.
