@@ -54,14 +54,6 @@ bool DiskRange(double centre, double r, int size, int* lo, int* hi)
 
 bool IsString(const RValue* v) { return v->kind == VALUE_STRING; }
 
-// The grid of an id argument, or null after the bad-id report.
-CDS_Grid* GridChecked(int id)
-{
-    CDS_Grid* grid = g_DsGridPool.Get(id);
-    if (!grid) Ds_ReportBadIndex();
-    return grid;
-}
-
 }  // namespace
 
 // Visits the cells of a region or a disk column by column; the visitor gives
@@ -485,7 +477,7 @@ void ReadingOutOfBounds(int id, int x, int y, const CDS_Grid* g)
 
 void DsGrid_Set(int id, int x, int y, const RValue* value)
 {
-    CDS_Grid* grid = g_ChecksEnabled ? GridChecked(id) : g_DsGridPool.Get(id);
+    CDS_Grid* grid = g_ChecksEnabled ? Ds_Checked(g_DsGridPool, id) : g_DsGridPool.Get(id);
     if (!grid) return;
     if (!grid->Contains(x, y)) {
         if (g_ChecksEnabled) WritingOutOfBounds(id, x, y, grid);
@@ -496,7 +488,7 @@ void DsGrid_Set(int id, int x, int y, const RValue* value)
 
 RValue* DsGrid_Get(int id, int x, int y)
 {
-    CDS_Grid* grid = g_ChecksEnabled ? GridChecked(id) : g_DsGridPool.Get(id);
+    CDS_Grid* grid = g_ChecksEnabled ? Ds_Checked(g_DsGridPool, id) : g_DsGridPool.Get(id);
     if (!grid) return nullptr;
     if (!grid->Contains(x, y)) {
         if (g_ChecksEnabled) ReadingOutOfBounds(id, x, y, grid);
@@ -513,12 +505,6 @@ RValue* DsGrid_Get(int id, int x, int y)
 
 namespace {
 
-CDS_Grid* GridArg(int argc, int needed, RValue* args, const char* name)
-{
-    if (!Ds_HasArgs(argc, needed, name)) return nullptr;
-    return GridChecked(Argument_GetInt32(args, 0));
-}
-
 // The checked single-cell write: the cell, or null after the writing line.
 RValue* WritableCell(CDS_Grid* grid, RValue* args)
 {
@@ -532,14 +518,14 @@ RValue* WritableCell(CDS_Grid* grid, RValue* args)
 
 void OpCell(int operation, int argc, RValue* args, const char* name)
 {
-    CDS_Grid* grid = GridArg(argc, 4, args, name);
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 4, args, name);
     if (!grid) return;
     if (RValue* cell = WritableCell(grid, args)) DsValue_Combine(operation, cell, &args[3]);
 }
 
 void OpRegion(int operation, int argc, RValue* args, const char* name)
 {
-    CDS_Grid* grid = GridArg(argc, 6, args, name);
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 6, args, name);
     if (!grid) return;
     grid->OpRegion(operation, Argument_GetInt32(args, 1), Argument_GetInt32(args, 2), Argument_GetInt32(args, 3),
                    Argument_GetInt32(args, 4), &args[5]);
@@ -547,7 +533,7 @@ void OpRegion(int operation, int argc, RValue* args, const char* name)
 
 void OpDisk(int operation, int argc, RValue* args, const char* name)
 {
-    CDS_Grid* grid = GridArg(argc, 5, args, name);
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 5, args, name);
     if (!grid) return;
     grid->OpDisk(operation, Argument_GetReal(args, 1), Argument_GetReal(args, 2), Argument_GetReal(args, 3),
                  &args[4]);
@@ -555,9 +541,9 @@ void OpDisk(int operation, int argc, RValue* args, const char* name)
 
 void OpGridRegion(int operation, int argc, RValue* args, const char* name)
 {
-    CDS_Grid* grid = GridArg(argc, 8, args, name);
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 8, args, name);
     if (!grid) return;
-    CDS_Grid* source = GridChecked(Argument_GetInt32(args, 1));
+    CDS_Grid* source = Ds_Checked(g_DsGridPool, Argument_GetInt32(args, 1));
     if (!source) return;
     grid->OpGridRegion(operation, source, Argument_GetInt32(args, 2), Argument_GetInt32(args, 3),
                        Argument_GetInt32(args, 4), Argument_GetInt32(args, 5), Argument_GetInt32(args, 6),
@@ -571,7 +557,7 @@ using DiskSearch = void (CDS_Grid::*)(RValue*, double, double, double, const RVa
 
 void QueryRegion(RegionQuery query, RValue* result, int argc, RValue* args, const char* name)
 {
-    CDS_Grid* grid = GridArg(argc, 5, args, name);
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 5, args, name);
     if (!grid) return;
     (grid->*query)(result, Argument_GetInt32(args, 1), Argument_GetInt32(args, 2), Argument_GetInt32(args, 3),
                    Argument_GetInt32(args, 4));
@@ -579,14 +565,14 @@ void QueryRegion(RegionQuery query, RValue* result, int argc, RValue* args, cons
 
 void QueryDisk(DiskQuery query, RValue* result, int argc, RValue* args, const char* name)
 {
-    CDS_Grid* grid = GridArg(argc, 4, args, name);
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 4, args, name);
     if (!grid) return;
     (grid->*query)(result, Argument_GetReal(args, 1), Argument_GetReal(args, 2), Argument_GetReal(args, 3));
 }
 
 void SearchRegion(RegionSearch search, RValue* result, int argc, RValue* args, const char* name)
 {
-    CDS_Grid* grid = GridArg(argc, 6, args, name);
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 6, args, name);
     if (!grid) return;
     (grid->*search)(result, Argument_GetInt32(args, 1), Argument_GetInt32(args, 2), Argument_GetInt32(args, 3),
                     Argument_GetInt32(args, 4), &args[5]);
@@ -594,7 +580,7 @@ void SearchRegion(RegionSearch search, RValue* result, int argc, RValue* args, c
 
 void SearchDisk(DiskSearch search, RValue* result, int argc, RValue* args, const char* name)
 {
-    CDS_Grid* grid = GridArg(argc, 5, args, name);
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 5, args, name);
     if (!grid) return;
     (grid->*search)(result, Argument_GetReal(args, 1), Argument_GetReal(args, 2), Argument_GetReal(args, 3),
                     &args[4]);
@@ -618,27 +604,17 @@ void F_DsGridCreate(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
 
 void F_DsGridDestroy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!Ds_HasArgs(argc, 1, "ds_grid_destroy")) return;
-    CDS_Grid* grid = g_DsGridPool.Take(Argument_GetInt32(args, 0));
-    if (!grid) {
-        Ds_ReportBadIndex();
-        return;
-    }
-    delete grid;
+    Ds_DestroyArgument(g_DsGridPool, argc, args, "ds_grid_destroy");
 }
 
 void F_DsGridCopy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Grid* target = GridArg(argc, 2, args, "ds_grid_copy");
-    if (!target) return;
-    CDS_Grid* source = GridChecked(Argument_GetInt32(args, 1));
-    if (!source) return;
-    target->Copy(source);
+    Ds_CopyArgument(g_DsGridPool, argc, args, "ds_grid_copy");
 }
 
 void F_DsGridResize(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Grid* grid = GridArg(argc, 3, args, "ds_grid_resize");
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 3, args, "ds_grid_resize");
     if (!grid) return;
     int width = Argument_GetInt32(args, 1), height = Argument_GetInt32(args, 2);
     if (width <= 0 || height <= 0) {
@@ -657,30 +633,31 @@ void F_DsGridResize(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 void F_DsGridWidth(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (CDS_Grid* grid = GridArg(argc, 1, args, "ds_grid_width")) result->val = double(grid->m_Width);
+    if (CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 1, args, "ds_grid_width")) result->val = double(grid->m_Width);
 }
 
 void F_DsGridHeight(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (CDS_Grid* grid = GridArg(argc, 1, args, "ds_grid_height")) result->val = double(grid->m_Height);
+    if (CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 1, args, "ds_grid_height"))
+        result->val = double(grid->m_Height);
 }
 
 void F_DsGridClear(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Grid* grid = GridArg(argc, 2, args, "ds_grid_clear")) grid->Clear(&args[1]);
+    if (CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 2, args, "ds_grid_clear")) grid->Clear(&args[1]);
 }
 
 void F_DsGridSet(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Grid* grid = GridArg(argc, 4, args, "ds_grid_set");
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 4, args, "ds_grid_set");
     if (!grid) return;
     if (RValue* cell = WritableCell(grid, args)) RValue_Assign(cell, &args[3]);
 }
 
 void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Grid* grid = GridArg(argc, 4, args, "ds_grid_set_pre");
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 4, args, "ds_grid_set_pre");
     if (!grid) return;
     RValue* cell = WritableCell(grid, args);
     if (!cell) return;
@@ -690,7 +667,7 @@ void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
 
 void F_DsGridSetPost(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Grid* grid = GridArg(argc, 4, args, "ds_grid_set_post");
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 4, args, "ds_grid_set_post");
     if (!grid) return;
     RValue* cell = WritableCell(grid, args);
     if (!cell) return;
@@ -752,7 +729,7 @@ void F_DsGridMultiplyGridRegion(RValue*, CInstance*, CInstance*, int argc, RValu
 
 void F_DsGridGet(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Grid* grid = GridArg(argc, 3, args, "ds_grid_get");
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 3, args, "ds_grid_get");
     if (!grid) return;
     int x = Argument_GetInt32(args, 1), y = Argument_GetInt32(args, 2);
     if (!grid->Contains(x, y)) {
@@ -857,31 +834,22 @@ void F_DsGridValueDiskY(RValue* result, CInstance*, CInstance*, int argc, RValue
 
 void F_DsGridShuffle(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Grid* grid = GridArg(argc, 1, args, "ds_grid_shuffle")) grid->Shuffle();
+    if (CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 1, args, "ds_grid_shuffle")) grid->Shuffle();
 }
 
 void F_DsGridWrite(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Grid* grid = GridArg(argc, 1, args, "ds_grid_write");
-    if (!grid) return;
-    char* text = nullptr;
-    grid->WriteToString(&text);
-    RValue_SetString(result, text);
-    MEM_FREE(text);
+    if (CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 1, args, "ds_grid_write")) Ds_WriteResult(grid, result);
 }
 
 void F_DsGridRead(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Grid* grid = GridArg(argc, 2, args, "ds_grid_read");
-    if (!grid) return;
-    const char* text = DsText_Argument(args, 1);
-    if (!text) return;
-    grid->ReadFromString(text, DsText_LegacyFlag(argc, args));
+    if (CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 2, args, "ds_grid_read")) Ds_ReadArgument(grid, argc, args);
 }
 
 void F_DsGridSort(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Grid* grid = GridArg(argc, 3, args, "ds_grid_sort");
+    CDS_Grid* grid = Ds_Argument(g_DsGridPool, argc, 3, args, "ds_grid_sort");
     if (!grid) return;
     grid->Sort(Argument_GetInt32(args, 1), Argument_GetBool(args, 2) ? 1 : -1);
 }

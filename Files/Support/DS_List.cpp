@@ -194,12 +194,7 @@ void CDS_List::Mark(uint8_t* buffer, int32_t length)
 
 CDS_List* DsList_Get(int id) { return g_DsListPool.Get(id); }
 
-CDS_List* DsList_GetChecked(int id)
-{
-    CDS_List* list = g_DsListPool.Get(id);
-    if (!list) Ds_ReportBadIndex();
-    return list;
-}
+CDS_List* DsList_GetChecked(int id) { return Ds_Checked(g_DsListPool, id); }
 
 int DsList_Create() { return g_DsListPool.Add(new CDS_List()); }
 
@@ -265,19 +260,13 @@ void DsList_FreeAll()
 
 namespace {
 
-CDS_List* ListArg(int argc, int needed, RValue* args, const char* name)
-{
-    if (!Ds_HasArgs(argc, needed, name)) return nullptr;
-    return DsList_GetChecked(Argument_GetInt32(args, 0));
-}
-
 // ds_list_mark_as_list / _map: marks the element and hands back a plain copy.
 // Only a real can name a container: marking anything else is refused (the
 // element is then handed back unchanged), so no string or array ever carries
 // a mark into the stream form or a clear.
 void MarkElement(RValue* result, int argc, RValue* args, uint32_t mark, const char* name)
 {
-    CDS_List* list = ListArg(argc, 2, args, name);
+    CDS_List* list = Ds_Argument(g_DsListPool, argc, 2, args, name);
     if (!list) return;
     RValue* item = list->GetItem(Argument_GetInt32(args, 1));
     if (!item) {
@@ -303,26 +292,24 @@ void F_DsListDestroy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_DsListClear(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 1, args, "ds_list_clear")) list->Clear();
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 1, args, "ds_list_clear")) list->Clear();
 }
 
 void F_DsListCopy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_List* target = ListArg(argc, 2, args, "ds_list_copy");
-    if (!target) return;
-    CDS_List* source = DsList_GetChecked(Argument_GetInt32(args, 1));
-    if (!source) return;
-    target->Copy(source);
+    Ds_CopyArgument(g_DsListPool, argc, args, "ds_list_copy");
 }
 
 void F_DsListSize(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 1, args, "ds_list_size")) RValue_SetReal(result, double(list->Size()));
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 1, args, "ds_list_size"))
+        RValue_SetReal(result, double(list->Size()));
 }
 
 void F_DsListEmpty(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 1, args, "ds_list_empty")) RValue_SetReal(result, list->Empty() ? 1.0 : 0.0);
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 1, args, "ds_list_empty"))
+        RValue_SetReal(result, list->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsListAdd(RValue*, CInstance*, CInstance*, int argc, RValue* args)
@@ -338,29 +325,31 @@ void F_DsListAdd(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_DsListInsert(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 3, args, "ds_list_insert")) list->Insert(Argument_GetInt32(args, 1), &args[2]);
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 3, args, "ds_list_insert"))
+        list->Insert(Argument_GetInt32(args, 1), &args[2]);
 }
 
 void F_DsListReplace(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 3, args, "ds_list_replace"))
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 3, args, "ds_list_replace"))
         list->Replace(Argument_GetInt32(args, 1), &args[2]);
 }
 
 void F_DsListDelete(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 2, args, "ds_list_delete")) list->Delete(Argument_GetInt32(args, 1));
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 2, args, "ds_list_delete"))
+        list->Delete(Argument_GetInt32(args, 1));
 }
 
 void F_DsListFindIndex(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 2, args, "ds_list_find_index"))
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 2, args, "ds_list_find_index"))
         RValue_SetReal(result, double(list->FindIndex(&args[1])));
 }
 
 void F_DsListFindValue(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_List* list = ListArg(argc, 2, args, "ds_list_find_value");
+    CDS_List* list = Ds_Argument(g_DsListPool, argc, 2, args, "ds_list_find_value");
     if (!list) return;
     if (RValue* item = list->GetItem(Argument_GetInt32(args, 1)))
         DsValue_CopyUnmarked(result, item);
@@ -380,47 +369,40 @@ void F_DsListMarkAsMap(RValue* result, CInstance*, CInstance*, int argc, RValue*
 
 void F_DsListSort(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 2, args, "ds_list_sort")) list->Sort(Argument_GetBool(args, 1));
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 2, args, "ds_list_sort"))
+        list->Sort(Argument_GetBool(args, 1));
 }
 
 void F_DsListShuffle(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 1, args, "ds_list_shuffle")) list->Shuffle();
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 1, args, "ds_list_shuffle")) list->Shuffle();
 }
 
 void F_DsListWrite(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_List* list = ListArg(argc, 1, args, "ds_list_write");
-    if (!list) return;
-    char* text = nullptr;
-    list->WriteToString(&text);
-    RValue_SetString(result, text);
-    MEM_FREE(text);
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 1, args, "ds_list_write")) Ds_WriteResult(list, result);
 }
 
 void F_DsListRead(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_List* list = ListArg(argc, 2, args, "ds_list_read");
-    if (!list) return;
-    const char* text = DsText_Argument(args, 1);
-    if (!text) return;
-    list->ReadFromString(text, DsText_LegacyFlag(argc, args));
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 2, args, "ds_list_read")) Ds_ReadArgument(list, argc, args);
 }
 
 void F_DsListSet(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 3, args, "ds_list_set")) list->Set(Argument_GetInt32(args, 1), &args[2]);
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 3, args, "ds_list_set"))
+        list->Set(Argument_GetInt32(args, 1), &args[2]);
 }
 
 void F_DsListSetPost(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_List* list = ListArg(argc, 3, args, "ds_list_set_post"))
+    if (CDS_List* list = Ds_Argument(g_DsListPool, argc, 3, args, "ds_list_set_post"))
         list->Set(Argument_GetInt32(args, 1), &args[2], result);
 }
 
 void F_DsListSetPre(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_List* list = ListArg(argc, 3, args, "ds_list_set_pre");
+    CDS_List* list = Ds_Argument(g_DsListPool, argc, 3, args, "ds_list_set_pre");
     if (!list) return;
     list->Set(Argument_GetInt32(args, 1), &args[2]);
     RValue_Assign(result, &args[2]);

@@ -539,12 +539,7 @@ bool CDS_Map::ReadOldEntryForm(const char* text)
 
 CDS_Map* DsMap_Get(int id) { return g_DsMapPool.Get(id); }
 
-CDS_Map* DsMap_GetChecked(int id)
-{
-    CDS_Map* map = g_DsMapPool.Get(id);
-    if (!map) Ds_ReportBadIndex();
-    return map;
-}
+CDS_Map* DsMap_GetChecked(int id) { return Ds_Checked(g_DsMapPool, id); }
 
 int DsMap_Create() { return g_DsMapPool.Add(new CDS_Map()); }
 

@@ -9,28 +9,18 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Support/DS_Functions.h"
 #include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Slots.h"
 #include "Files/Support/DS_Values.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-
-// The call bridge does not check argument counts: a routine called with
-// fewer arguments than it reads reports it instead of reading past them.
-bool HasArgs(int argc, int needed, const char* name)
-{
-    if (argc >= needed) return true;
-    char message[128];
-    snprintf(message, sizeof message, "%s() - wrong number of arguments", name);
-    Error_Report(message, false);
-    return false;
-}
 
 CDS_Map* MapArg(RValue* args) { return DsMap_GetChecked(Argument_GetInt32(args, 0)); }
 
 void AddMarked(RValue* result, int argc, RValue* args, uint32_t mark, bool replace, const char* name)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArgs(argc, 3, name)) return;
+    if (!Ds_HasArgs(argc, 3, name)) return;
     CDS_Map* map = MapArg(args);
     if (!map) return;
     int r = DsMap_AddMarked(map, &args[1], &args[2], mark, replace);
@@ -57,19 +47,19 @@ void F_DsMapCreate(RValue* result, CInstance*, CInstance*, int argc, RValue* arg
 
 void F_DsMapDestroy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 1, "ds_map_destroy")) return;
+    if (!Ds_HasArgs(argc, 1, "ds_map_destroy")) return;
     DsMap_Destroy(Argument_GetInt32(args, 0));
 }
 
 void F_DsMapClear(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 1, "ds_map_clear")) return;
+    if (!Ds_HasArgs(argc, 1, "ds_map_clear")) return;
     if (CDS_Map* map = MapArg(args)) map->Clear();
 }
 
 void F_DsMapCopy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 2, "ds_map_copy")) return;
+    if (!Ds_HasArgs(argc, 2, "ds_map_copy")) return;
     CDS_Map* target = MapArg(args);
     if (!target) return;
     CDS_Map* source = DsMap_GetChecked(Argument_GetInt32(args, 1));
@@ -79,40 +69,40 @@ void F_DsMapCopy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_DsMapSize(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 1, "ds_map_size")) return;
+    if (!Ds_HasArgs(argc, 1, "ds_map_size")) return;
     if (CDS_Map* map = MapArg(args)) RValue_SetReal(result, double(map->Size()));
 }
 
 void F_DsMapEmpty(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 1, "ds_map_empty")) return;
+    if (!Ds_HasArgs(argc, 1, "ds_map_empty")) return;
     if (CDS_Map* map = MapArg(args)) RValue_SetReal(result, map->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsMapAdd(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArgs(argc, 3, "ds_map_add")) return;
+    if (!Ds_HasArgs(argc, 3, "ds_map_add")) return;
     CDS_Map* map = MapArg(args);
     if (map && map->Add(&args[1], &args[2])) RValue_SetReal(result, 1.0);
 }
 
 void F_DsMapSet(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 3, "ds_map_set")) return;
+    if (!Ds_HasArgs(argc, 3, "ds_map_set")) return;
     if (CDS_Map* map = MapArg(args)) map->Set(&args[1], &args[2]);
 }
 
 void F_DsMapSetPre(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 3, "ds_map_set_pre")) return;
+    if (!Ds_HasArgs(argc, 3, "ds_map_set_pre")) return;
     RValue_Assign(result, &args[2]);  // before the id is checked
     if (CDS_Map* map = MapArg(args)) map->Set(&args[1], &args[2]);
 }
 
 void F_DsMapSetPost(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 3, "ds_map_set_post")) return;
+    if (!Ds_HasArgs(argc, 3, "ds_map_set_post")) return;
     if (CDS_Map* map = MapArg(args)) map->Set(&args[1], &args[2], result);
 }
 
@@ -129,7 +119,7 @@ void F_DsMapAddMap(RValue* result, CInstance*, CInstance*, int argc, RValue* arg
 void F_DsMapReplace(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     RValue_SetReal(result, 0.0);
-    if (!HasArgs(argc, 3, "ds_map_replace")) return;
+    if (!Ds_HasArgs(argc, 3, "ds_map_replace")) return;
     CDS_Map* map = MapArg(args);
     if (map && map->Replace(&args[1], &args[2])) RValue_SetReal(result, 1.0);
 }
@@ -146,19 +136,19 @@ void F_DsMapReplaceMap(RValue* result, CInstance*, CInstance*, int argc, RValue*
 
 void F_DsMapDelete(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 2, "ds_map_delete")) return;
+    if (!Ds_HasArgs(argc, 2, "ds_map_delete")) return;
     if (CDS_Map* map = MapArg(args)) map->Delete(&args[1]);
 }
 
 void F_DsMapExists(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 2, "ds_map_exists")) return;
+    if (!Ds_HasArgs(argc, 2, "ds_map_exists")) return;
     if (CDS_Map* map = MapArg(args)) RValue_SetReal(result, map->Exists(&args[1]) ? 1.0 : 0.0);
 }
 
 void F_DsMapFindValue(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 2, "ds_map_find_value")) return;
+    if (!Ds_HasArgs(argc, 2, "ds_map_find_value")) return;
     CDS_Map* map = MapArg(args);
     if (!map) return;
     if (CDS_MapNode* n = map->Find(&args[1]))
@@ -169,42 +159,37 @@ void F_DsMapFindValue(RValue* result, CInstance*, CInstance*, int argc, RValue* 
 
 void F_DsMapFindPrevious(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 2, "ds_map_find_previous")) return;
+    if (!Ds_HasArgs(argc, 2, "ds_map_find_previous")) return;
     if (CDS_Map* map = MapArg(args)) ReturnKey(result, map->FindPrevious(&args[1]));
 }
 
 void F_DsMapFindNext(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 2, "ds_map_find_next")) return;
+    if (!Ds_HasArgs(argc, 2, "ds_map_find_next")) return;
     if (CDS_Map* map = MapArg(args)) ReturnKey(result, map->FindNext(&args[1]));
 }
 
 void F_DsMapFindFirst(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 1, "ds_map_find_first")) return;
+    if (!Ds_HasArgs(argc, 1, "ds_map_find_first")) return;
     if (CDS_Map* map = MapArg(args)) ReturnKey(result, map->FindFirst());
 }
 
 void F_DsMapFindLast(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 1, "ds_map_find_last")) return;
+    if (!Ds_HasArgs(argc, 1, "ds_map_find_last")) return;
     if (CDS_Map* map = MapArg(args)) ReturnKey(result, map->FindLast());
 }
 
 void F_DsMapWrite(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 1, "ds_map_write")) return;
-    CDS_Map* map = MapArg(args);
-    if (!map) return;
-    char* text = nullptr;
-    map->WriteToString(&text);
-    RValue_SetString(result, text);
-    MEM_FREE(text);
+    if (!Ds_HasArgs(argc, 1, "ds_map_write")) return;
+    if (CDS_Map* map = MapArg(args)) Ds_WriteResult(map, result);
 }
 
 void F_DsMapRead(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!HasArgs(argc, 2, "ds_map_read")) return;
+    if (!Ds_HasArgs(argc, 2, "ds_map_read")) return;
     CDS_Map* map = MapArg(args);
     if (!map) return;
     // A third argument (the legacy flag of the other readers) is ignored:

@@ -200,18 +200,6 @@ void DsPriority_FreeAll()
 
 namespace {
 
-CDS_Priority* PriorityChecked(int id)
-{
-    CDS_Priority* queue = g_DsPriorityPool.Get(id);
-    if (!queue) Ds_ReportBadIndex();
-    return queue;
-}
-
-CDS_Priority* PriorityArg(int argc, int needed, RValue* args, const char* name)
-{
-    if (!Ds_HasArgs(argc, needed, name)) return nullptr;
-    return PriorityChecked(Argument_GetInt32(args, 0));
-}
 
 void ReturnCopy(RValue* result, const RValue* value)
 {
@@ -235,96 +223,88 @@ void F_DsPriorityCreate(RValue* result, CInstance*, CInstance*, int, RValue*)
 
 void F_DsPriorityDestroy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!Ds_HasArgs(argc, 1, "ds_priority_destroy")) return;
-    CDS_Priority* queue = g_DsPriorityPool.Take(Argument_GetInt32(args, 0));
-    if (!queue) {
-        Ds_ReportBadIndex();
-        return;
-    }
-    delete queue;
+    Ds_DestroyArgument(g_DsPriorityPool, argc, args, "ds_priority_destroy");
 }
 
 void F_DsPriorityClear(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 1, args, "ds_priority_clear")) queue->Clear();
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 1, args, "ds_priority_clear")) queue->Clear();
 }
 
 void F_DsPriorityCopy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Priority* target = PriorityArg(argc, 2, args, "ds_priority_copy");
-    if (!target) return;
-    CDS_Priority* source = PriorityChecked(Argument_GetInt32(args, 1));
-    if (!source) return;
-    target->Copy(source);
+    Ds_CopyArgument(g_DsPriorityPool, argc, args, "ds_priority_copy");
 }
 
 void F_DsPrioritySize(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 1, args, "ds_priority_size"))
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 1, args, "ds_priority_size"))
         RValue_SetReal(result, double(queue->Size()));
 }
 
 void F_DsPriorityEmpty(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 1, args, "ds_priority_empty"))
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 1, args, "ds_priority_empty"))
         RValue_SetReal(result, queue->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsPriorityAdd(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 3, args, "ds_priority_add")) queue->Add(&args[1], &args[2]);
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 3, args, "ds_priority_add"))
+        queue->Add(&args[1], &args[2]);
 }
 
 void F_DsPriorityChangePriority(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 3, args, "ds_priority_change_priority"))
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 3, args, "ds_priority_change_priority"))
         queue->ChangePriority(&args[1], &args[2]);
 }
 
 void F_DsPriorityFindPriority(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 2, args, "ds_priority_find_priority"))
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 2, args, "ds_priority_find_priority"))
         ReturnCopy(result, queue->FindPriority(&args[1]));
 }
 
 void F_DsPriorityDeleteValue(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 2, args, "ds_priority_delete_value")) queue->DeleteValue(&args[1]);
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 2, args, "ds_priority_delete_value"))
+        queue->DeleteValue(&args[1]);
 }
 
 void F_DsPriorityDeleteMin(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 1, args, "ds_priority_delete_min")) queue->DeleteMin(result);
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 1, args, "ds_priority_delete_min"))
+        queue->DeleteMin(result);
 }
 
 void F_DsPriorityFindMin(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 1, args, "ds_priority_find_min")) ReturnCopy(result, queue->FindMin());
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 1, args, "ds_priority_find_min"))
+        ReturnCopy(result, queue->FindMin());
 }
 
 void F_DsPriorityDeleteMax(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 1, args, "ds_priority_delete_max")) queue->DeleteMax(result);
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 1, args, "ds_priority_delete_max"))
+        queue->DeleteMax(result);
 }
 
 void F_DsPriorityFindMax(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Priority* queue = PriorityArg(argc, 1, args, "ds_priority_find_max")) ReturnCopy(result, queue->FindMax());
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 1, args, "ds_priority_find_max"))
+        ReturnCopy(result, queue->FindMax());
 }
 
 void F_DsPriorityWrite(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Priority* queue = PriorityArg(argc, 1, args, "ds_priority_write");
-    if (!queue) return;
-    char* text = nullptr;
-    queue->WriteToString(&text);
-    RValue_SetString(result, text);
-    MEM_FREE(text);
+    if (CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 1, args, "ds_priority_write"))
+        Ds_WriteResult(queue, result);
 }
 
 void F_DsPriorityRead(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Priority* queue = PriorityArg(argc, 2, args, "ds_priority_read");
+    CDS_Priority* queue = Ds_Argument(g_DsPriorityPool, argc, 2, args, "ds_priority_read");
     if (!queue) return;
     const char* text = DsText_Argument(args, 1);
     if (!text) return;

@@ -147,23 +147,6 @@ void DsQueue_FreeAll()
     g_DsQueuePool.FreeSlots();
 }
 
-namespace {
-
-CDS_Queue* QueueChecked(int id)
-{
-    CDS_Queue* queue = g_DsQueuePool.Get(id);
-    if (!queue) Ds_ReportBadIndex();
-    return queue;
-}
-
-CDS_Queue* QueueArg(int argc, int needed, RValue* args, const char* name)
-{
-    if (!Ds_HasArgs(argc, needed, name)) return nullptr;
-    return QueueChecked(Argument_GetInt32(args, 0));
-}
-
-}  // namespace
-
 // --- Built-ins ----------------------------------------------------------------------------
 //
 // Argument 0 is the queue id (an int32, validated against the pool); value
@@ -197,26 +180,23 @@ void F_DsQueueDestroy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_DsQueueClear(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Queue* queue = QueueArg(argc, 1, args, "ds_queue_clear")) queue->Clear();
+    if (CDS_Queue* queue = Ds_Argument(g_DsQueuePool, argc, 1, args, "ds_queue_clear")) queue->Clear();
 }
 
 void F_DsQueueCopy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Queue* target = QueueArg(argc, 2, args, "ds_queue_copy");
-    if (!target) return;
-    CDS_Queue* source = QueueChecked(Argument_GetInt32(args, 1));
-    if (!source) return;
-    target->Copy(source);
+    Ds_CopyArgument(g_DsQueuePool, argc, args, "ds_queue_copy");
 }
 
 void F_DsQueueSize(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Queue* queue = QueueArg(argc, 1, args, "ds_queue_size")) RValue_SetReal(result, double(queue->Size()));
+    if (CDS_Queue* queue = Ds_Argument(g_DsQueuePool, argc, 1, args, "ds_queue_size"))
+        RValue_SetReal(result, double(queue->Size()));
 }
 
 void F_DsQueueEmpty(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Queue* queue = QueueArg(argc, 1, args, "ds_queue_empty"))
+    if (CDS_Queue* queue = Ds_Argument(g_DsQueuePool, argc, 1, args, "ds_queue_empty"))
         RValue_SetReal(result, queue->Empty() ? 1.0 : 0.0);
 }
 
@@ -224,58 +204,51 @@ void F_DsQueueEnqueue(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
     // With the id alone nothing happens and nothing is reported.
     if (argc < 2) return;
-    CDS_Queue* queue = QueueChecked(Argument_GetInt32(args, 0));
+    CDS_Queue* queue = Ds_Checked(g_DsQueuePool, Argument_GetInt32(args, 0));
     if (!queue) return;
     for (int i = 1; i < argc; ++i) queue->Enqueue(&args[i]);
 }
 
-void F_DsQueueDequeue(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+namespace {
+
+// ds_queue_dequeue, ds_queue_head and ds_queue_tail: a copy of the slot the
+// queue gives, or undefined for an empty queue.
+void GiveSlot(RValue* (CDS_Queue::*take)(), RValue* result, int argc, RValue* args, const char* name)
 {
-    CDS_Queue* queue = QueueArg(argc, 1, args, "ds_queue_dequeue");
+    CDS_Queue* queue = Ds_Argument(g_DsQueuePool, argc, 1, args, name);
     if (!queue) return;
-    if (RValue* slot = queue->Dequeue())
+    if (RValue* slot = (queue->*take)())
         RValue_Assign(result, slot);
     else
         RValue_SetUndefined(result);
+}
+
+}  // namespace
+
+void F_DsQueueDequeue(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    GiveSlot(&CDS_Queue::Dequeue, result, argc, args, "ds_queue_dequeue");
 }
 
 void F_DsQueueHead(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Queue* queue = QueueArg(argc, 1, args, "ds_queue_head");
-    if (!queue) return;
-    if (RValue* slot = queue->Head())
-        RValue_Assign(result, slot);
-    else
-        RValue_SetUndefined(result);
+    GiveSlot(&CDS_Queue::Head, result, argc, args, "ds_queue_head");
 }
 
 void F_DsQueueTail(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Queue* queue = QueueArg(argc, 1, args, "ds_queue_tail");
-    if (!queue) return;
-    if (RValue* slot = queue->Tail())
-        RValue_Assign(result, slot);
-    else
-        RValue_SetUndefined(result);
+    GiveSlot(&CDS_Queue::Tail, result, argc, args, "ds_queue_tail");
 }
 
 void F_DsQueueWrite(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Queue* queue = QueueArg(argc, 1, args, "ds_queue_write");
-    if (!queue) return;
-    char* text = nullptr;
-    queue->WriteToString(&text);
-    RValue_SetString(result, text);
-    MEM_FREE(text);
+    if (CDS_Queue* queue = Ds_Argument(g_DsQueuePool, argc, 1, args, "ds_queue_write")) Ds_WriteResult(queue, result);
 }
 
 void F_DsQueueRead(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Queue* queue = QueueArg(argc, 2, args, "ds_queue_read");
-    if (!queue) return;
-    const char* text = DsText_Argument(args, 1);
-    if (!text) return;
-    queue->ReadFromString(text, DsText_LegacyFlag(argc, args));
+    if (CDS_Queue* queue = Ds_Argument(g_DsQueuePool, argc, 2, args, "ds_queue_read"))
+        Ds_ReadArgument(queue, argc, args);
 }
 
 // --- C functions of the cross-thread script-call queue -------------------------------------

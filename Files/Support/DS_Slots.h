@@ -11,7 +11,10 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_Arguments.h"
 #include "Files/Code/RValue.h"
+#include "Files/Support/DS_Values.h"
+#include "Platform/MemoryManager.h"
 
 class CStream;
 
@@ -98,3 +101,58 @@ const char* DsText_Argument(RValue* args, int index);
 // arguments than it reads reports "<name>() - wrong number of arguments" (not
 // fatal) instead of reading past them.
 bool Ds_HasArgs(int argc, int needed, const char* name);
+
+// The container whose id is argument 0 of the built-in `name`, which reads
+// `needed` arguments; null after the report of too few arguments or of a bad
+// id.
+template <class T>
+T* Ds_Argument(const DsPool<T>& pool, int argc, int needed, RValue* args, const char* name)
+{
+    if (!Ds_HasArgs(argc, needed, name)) return nullptr;
+    return Ds_Checked(pool, Argument_GetInt32(args, 0));
+}
+
+// xxx_destroy: the container of argument 0 leaves the pool and is deleted; an
+// id whose container was already destroyed is reported as well.
+template <class T>
+void Ds_DestroyArgument(DsPool<T>& pool, int argc, RValue* args, const char* name)
+{
+    if (!Ds_HasArgs(argc, 1, name)) return;
+    T* c = pool.Take(Argument_GetInt32(args, 0));
+    if (!c) {
+        Ds_ReportBadIndex();
+        return;
+    }
+    delete c;
+}
+
+// xxx_copy: the container of argument 0 becomes a copy of that of argument 1.
+template <class T>
+void Ds_CopyArgument(const DsPool<T>& pool, int argc, RValue* args, const char* name)
+{
+    T* target = Ds_Argument(pool, argc, 2, args, name);
+    if (!target) return;
+    T* source = Ds_Checked(pool, Argument_GetInt32(args, 1));
+    if (!source) return;
+    target->Copy(source);
+}
+
+// xxx_write: the container's text form as the string result.
+template <class T>
+void Ds_WriteResult(const T* c, RValue* result)
+{
+    char* text = nullptr;
+    c->WriteToString(&text);
+    RValue_SetString(result, text);
+    MEM_FREE(text);
+}
+
+// xxx_read: the text of argument 1 read into the container, with the legacy
+// flag of argument 2; a text that is not a string reads nothing.
+template <class T>
+void Ds_ReadArgument(T* c, int argc, RValue* args)
+{
+    const char* text = DsText_Argument(args, 1);
+    if (!text) return;
+    c->ReadFromString(text, DsText_LegacyFlag(argc, args));
+}

@@ -97,26 +97,9 @@ void CDS_Stack::Mark(uint8_t* buffer, int32_t length)
 
 CDS_Stack* DsStack_Get(int id) { return g_DsStackPool.Get(id); }
 
-namespace {
-
-CDS_Stack* StackChecked(int id)
-{
-    CDS_Stack* stack = g_DsStackPool.Get(id);
-    if (!stack) Ds_ReportBadIndex();
-    return stack;
-}
-
-CDS_Stack* StackArg(int argc, int needed, RValue* args, const char* name)
-{
-    if (!Ds_HasArgs(argc, needed, name)) return nullptr;
-    return StackChecked(Argument_GetInt32(args, 0));
-}
-
-}  // namespace
-
 void DsStack_Push(int id, int count, RValue** values)
 {
-    CDS_Stack* stack = StackChecked(id);
+    CDS_Stack* stack = Ds_Checked(g_DsStackPool, id);
     if (!stack) return;
     for (int i = 0; values && i < count; ++i)
         if (values[i]) stack->Push(values[i]);
@@ -124,7 +107,7 @@ void DsStack_Push(int id, int count, RValue** values)
 
 RValue* DsStack_Pop(int id)
 {
-    CDS_Stack* stack = StackChecked(id);
+    CDS_Stack* stack = Ds_Checked(g_DsStackPool, id);
     return stack ? stack->Pop() : nullptr;
 }
 
@@ -146,38 +129,28 @@ void F_DsStackCreate(RValue* result, CInstance*, CInstance*, int, RValue*)
 
 void F_DsStackDestroy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (!Ds_HasArgs(argc, 1, "ds_stack_destroy")) return;
-    // An id whose stack was already destroyed is reported as well.
-    CDS_Stack* stack = g_DsStackPool.Take(Argument_GetInt32(args, 0));
-    if (!stack) {
-        Ds_ReportBadIndex();
-        return;
-    }
-    delete stack;
+    Ds_DestroyArgument(g_DsStackPool, argc, args, "ds_stack_destroy");
 }
 
 void F_DsStackClear(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Stack* stack = StackArg(argc, 1, args, "ds_stack_clear")) stack->Clear();
+    if (CDS_Stack* stack = Ds_Argument(g_DsStackPool, argc, 1, args, "ds_stack_clear")) stack->Clear();
 }
 
 void F_DsStackCopy(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Stack* target = StackArg(argc, 2, args, "ds_stack_copy");
-    if (!target) return;
-    CDS_Stack* source = StackChecked(Argument_GetInt32(args, 1));
-    if (!source) return;
-    target->Copy(source);
+    Ds_CopyArgument(g_DsStackPool, argc, args, "ds_stack_copy");
 }
 
 void F_DsStackSize(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Stack* stack = StackArg(argc, 1, args, "ds_stack_size")) RValue_SetReal(result, double(stack->Size()));
+    if (CDS_Stack* stack = Ds_Argument(g_DsStackPool, argc, 1, args, "ds_stack_size"))
+        RValue_SetReal(result, double(stack->Size()));
 }
 
 void F_DsStackEmpty(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (CDS_Stack* stack = StackArg(argc, 1, args, "ds_stack_empty"))
+    if (CDS_Stack* stack = Ds_Argument(g_DsStackPool, argc, 1, args, "ds_stack_empty"))
         RValue_SetReal(result, stack->Empty() ? 1.0 : 0.0);
 }
 
@@ -187,14 +160,14 @@ void F_DsStackPush(RValue*, CInstance*, CInstance*, int argc, RValue* args)
         Ds_ReportBadIndex();
         return;
     }
-    CDS_Stack* stack = StackChecked(Argument_GetInt32(args, 0));
+    CDS_Stack* stack = Ds_Checked(g_DsStackPool, Argument_GetInt32(args, 0));
     if (!stack) return;
     for (int i = 1; i < argc; ++i) stack->Push(&args[i]);
 }
 
 void F_DsStackPop(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Stack* stack = StackArg(argc, 1, args, "ds_stack_pop");
+    CDS_Stack* stack = Ds_Argument(g_DsStackPool, argc, 1, args, "ds_stack_pop");
     if (!stack) return;
     RValue* top = stack->Pop();
     RValue_Release(result);
@@ -204,7 +177,7 @@ void F_DsStackPop(RValue* result, CInstance*, CInstance*, int argc, RValue* args
 
 void F_DsStackTop(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Stack* stack = StackArg(argc, 1, args, "ds_stack_top");
+    CDS_Stack* stack = Ds_Argument(g_DsStackPool, argc, 1, args, "ds_stack_top");
     if (!stack) return;
     if (RValue* top = stack->Top())
         RValue_Assign(result, top);
@@ -214,19 +187,11 @@ void F_DsStackTop(RValue* result, CInstance*, CInstance*, int argc, RValue* args
 
 void F_DsStackWrite(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Stack* stack = StackArg(argc, 1, args, "ds_stack_write");
-    if (!stack) return;
-    char* text = nullptr;
-    stack->WriteToString(&text);
-    RValue_SetString(result, text);
-    MEM_FREE(text);
+    if (CDS_Stack* stack = Ds_Argument(g_DsStackPool, argc, 1, args, "ds_stack_write")) Ds_WriteResult(stack, result);
 }
 
 void F_DsStackRead(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    CDS_Stack* stack = StackArg(argc, 2, args, "ds_stack_read");
-    if (!stack) return;
-    const char* text = DsText_Argument(args, 1);
-    if (!text) return;
-    stack->ReadFromString(text, DsText_LegacyFlag(argc, args));
+    if (CDS_Stack* stack = Ds_Argument(g_DsStackPool, argc, 2, args, "ds_stack_read"))
+        Ds_ReadArgument(stack, argc, args);
 }

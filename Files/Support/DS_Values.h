@@ -248,6 +248,15 @@ CDS_Priority** DsPriority_GetPool(int* count);
 // "Data structure with index does not exist." as a non-fatal error.
 void Ds_ReportBadIndex();
 
+// The live container of an id, or null after the bad-id report.
+template <class T>
+T* Ds_Checked(const DsPool<T>& pool, int32_t id)
+{
+    T* c = pool.Get(id);
+    if (!c) Ds_ReportBadIndex();
+    return c;
+}
+
 // Destroys every container of every kind and frees the pools (the end of a
 // test; the game itself never does).  Each kind's file supplies its part.
 void Ds_FreeAll();
