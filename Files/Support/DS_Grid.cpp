@@ -145,26 +145,48 @@ void CDS_Grid::Clear(const RValue* value)
     RValue_Release(&held);
 }
 
-void CDS_Grid::OpRegion(int operation, int x1, int y1, int x2, int y2, const RValue* value)
+namespace {
+
+// Combines every cell of a walk with the value.  The value may be a cell of
+// the grid: it is taken first.
+template <class Walk>
+void CombineAll(int operation, const RValue* value, Walk walk)
 {
     RValue held;
     RValue_Copy(&held, value);
-    VisitRegion(this, x1, y1, x2, y2, [&](int, int, RValue* cell) {
+    walk([&](int, int, RValue* cell) {
         DsValue_Combine(operation, cell, &held);
         return false;
     });
     RValue_Release(&held);
 }
 
-void CDS_Grid::OpDisk(int operation, double xm, double ym, double r, const RValue* value)
+// The mean of the real cells of a walk (0 when there are none).
+template <class Walk>
+void MeanOfReals(RValue* result, Walk walk)
 {
-    RValue held;
-    RValue_Copy(&held, value);
-    VisitDisk(this, xm, ym, r, [&](int, int, RValue* cell) {
-        DsValue_Combine(operation, cell, &held);
+    double sum = 0.0;
+    int64_t n = 0;
+    walk([&](int, int, RValue* cell) {
+        if (cell->kind == VALUE_REAL) {
+            sum += cell->val;
+            ++n;
+        }
         return false;
     });
-    RValue_Release(&held);
+    RValue_SetReal(result, n > 0 ? sum / double(n) : 0.0);
+}
+
+}  // namespace
+
+void CDS_Grid::OpRegion(int operation, int x1, int y1, int x2, int y2, const RValue* value)
+{
+    CombineAll(operation, value, [&](auto visit) { VisitRegion(this, x1, y1, x2, y2, visit); });
+}
+
+void CDS_Grid::OpDisk(int operation, double xm, double ym, double r, const RValue* value)
+{
+    CombineAll(operation, value, [&](auto visit) { VisitDisk(this, xm, ym, r, visit); });
 }
 
 void CDS_Grid::OpGridRegion(int operation, CDS_Grid* source, int x1, int y1, int x2, int y2, int xpos, int ypos)
@@ -216,16 +238,7 @@ void CDS_Grid::GetSum(RValue* result, int x1, int y1, int x2, int y2)
 
 void CDS_Grid::GetMean(RValue* result, int x1, int y1, int x2, int y2)
 {
-    double sum = 0.0;
-    int64_t n = 0;
-    VisitRegion(this, x1, y1, x2, y2, [&](int, int, RValue* cell) {
-        if (cell->kind == VALUE_REAL) {
-            sum += cell->val;
-            ++n;
-        }
-        return false;
-    });
-    RValue_SetReal(result, n > 0 ? sum / double(n) : 0.0);
+    MeanOfReals(result, [&](auto visit) { VisitRegion(this, x1, y1, x2, y2, visit); });
 }
 
 void CDS_Grid::GetDiskSum(RValue* result, double xm, double ym, double r)
@@ -240,16 +253,7 @@ void CDS_Grid::GetDiskSum(RValue* result, double xm, double ym, double r)
 
 void CDS_Grid::GetDiskMean(RValue* result, double xm, double ym, double r)
 {
-    double sum = 0.0;
-    int64_t n = 0;
-    VisitDisk(this, xm, ym, r, [&](int, int, RValue* cell) {
-        if (cell->kind == VALUE_REAL) {
-            sum += cell->val;
-            ++n;
-        }
-        return false;
-    });
-    RValue_SetReal(result, n > 0 ? sum / double(n) : 0.0);
+    MeanOfReals(result, [&](auto visit) { VisitDisk(this, xm, ym, r, visit); });
 }
 
 namespace {
@@ -461,17 +465,15 @@ void DsGrid_FreeAll()
 
 namespace {
 
-void WritingOutOfBounds(int id, int x, int y, const CDS_Grid* g)
+// The debug line of a cell outside the grid; `access` is "writing" or
+// "reading".
+void OutOfBounds(const char* access, int id, int x, int y, const CDS_Grid* g)
 {
-    gDebugConsole->Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", id, x, y, g->m_Width,
-                          g->m_Height);
+    gDebugConsole->Output("Grid %d, index out of bounds %s [%d,%d] - size is [%d,%d]\n", id, access, x, y,
+                          g->m_Width, g->m_Height);
 }
-
-void ReadingOutOfBounds(int id, int x, int y, const CDS_Grid* g)
-{
-    gDebugConsole->Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", id, x, y, g->m_Width,
-                          g->m_Height);
-}
+void WritingOutOfBounds(int id, int x, int y, const CDS_Grid* g) { OutOfBounds("writing", id, x, y, g); }
+void ReadingOutOfBounds(int id, int x, int y, const CDS_Grid* g) { OutOfBounds("reading", id, x, y, g); }
 
 }  // namespace
 
