@@ -176,6 +176,9 @@ public:
     std::size_t Count() const { return args_.size(); }
     const Token& Arg(std::size_t i) const { return args_[i]; }
     void Args(std::size_t min, std::size_t max, const char* what);
+    // The value of a statement that takes exactly one (the keyword names it
+    // in the error).
+    const Token& One();
     const Token* Attr(const std::string& key);
     void Done();
 
@@ -574,31 +577,27 @@ private:
         Block(opener, [&](Statement& st) {
             const std::string& kw = st.Keyword();
             int line = st.LineNo();
-            auto one = [&]() -> const Token& {
-                st.Args(1, 1, kw.c_str());
-                return st.Arg(0);
-            };
             if (kw == "tag") {
-                std::string tag = Tag(one(), line);
+                std::string tag = Tag(st.One(), line);
                 if (tag != "GEN8" && tag != "GEN7" && tag != "GENL") Fail(line, "header tag must be GEN8, GEN7 or GENL");
                 h.tag = tag;
-            } else if (kw == "version") h.version = U8(one(), line);
-            else if (kw == "flags") h.flags = U8(one(), line);
-            else if (kw == "word2") h.word2 = U16(one(), line);
-            else if (kw == "word4") h.word4 = Word(one(), line);
-            else if (kw == "config") h.configName = TextOf(one());
+            } else if (kw == "version") h.version = U8(st.One(), line);
+            else if (kw == "flags") h.flags = U8(st.One(), line);
+            else if (kw == "word2") h.word2 = U16(st.One(), line);
+            else if (kw == "word4") h.word4 = Word(st.One(), line);
+            else if (kw == "config") h.configName = TextOf(st.One());
             else if (kw == "last_instance_id") {
-                h.lastInstanceId = Word(one(), line);
+                h.lastInstanceId = Word(st.One(), line);
                 lastInstanceIdSet_ = true;
             } else if (kw == "last_tile_id") {
-                h.lastTileId = Word(one(), line);
+                h.lastTileId = Word(st.One(), line);
                 lastTileIdSet_ = true;
-            } else if (kw == "game_id") h.gameId = Word(one(), line);
+            } else if (kw == "game_id") h.gameId = Word(st.One(), line);
             else if (kw == "id_words") {
                 st.Args(4, 4, "id_words W W W W");
                 for (int i = 0; i < 4; ++i) h.idWords[i] = Word(st.Arg(i), line);
-            } else if (kw == "project") h.projectName = TextOf(one());
-            else if (kw == "layer_mode") h.layerMode = Word(one(), line);
+            } else if (kw == "project") h.projectName = TextOf(st.One());
+            else if (kw == "layer_mode") h.layerMode = Word(st.One(), line);
             else if (kw == "word48") {
                 st.Args(3, 3, "word48 W W W");
                 for (int i = 0; i < 3; ++i) h.word48[i] = Word(st.Arg(i), line);
@@ -606,18 +605,18 @@ private:
                 st.Args(2, 2, "window WIDTH HEIGHT");
                 h.windowWidth = Word(st.Arg(0), line);
                 h.windowHeight = Word(st.Arg(1), line);
-            } else if (kw == "option_flags") h.optionFlags = Word(one(), line);
-            else if (kw == "word72") h.word72 = Word(one(), line);
+            } else if (kw == "option_flags") h.optionFlags = Word(st.One(), line);
+            else if (kw == "word72") h.word72 = Word(st.One(), line);
             else if (kw == "bytes76") {
-                Bytes b = Hex(one(), line);
+                Bytes b = Hex(st.One(), line);
                 if (b.size() != 16) Fail(line, "bytes76 needs 16 bytes of hex");
                 std::copy(b.begin(), b.end(), h.bytes76.begin());
-            } else if (kw == "value92") h.value92 = U64(one(), line);
-            else if (kw == "display_name") h.displayName = TextOf(one());
-            else if (kw == "value104") h.value104 = U64(one(), line);
-            else if (kw == "value112") h.value112 = U64(one(), line);
-            else if (kw == "steam_app_id") h.steamAppId = Word(one(), line);
-            else if (kw == "debugger_port") h.debuggerPort = Word(one(), line);
+            } else if (kw == "value92") h.value92 = U64(st.One(), line);
+            else if (kw == "display_name") h.displayName = TextOf(st.One());
+            else if (kw == "value104") h.value104 = U64(st.One(), line);
+            else if (kw == "value112") h.value112 = U64(st.One(), line);
+            else if (kw == "steam_app_id") h.steamAppId = Word(st.One(), line);
+            else if (kw == "debugger_port") h.debuggerPort = Word(st.One(), line);
             else if (kw == "room_order") {
                 std::vector<std::int32_t> order;
                 for (std::size_t i = 0; i < st.Count(); ++i) order.push_back(RoomRef(st.Arg(i), line));
@@ -625,7 +624,7 @@ private:
             } else if (kw == "timing_words") {
                 st.Args(10, 10, "timing_words (ten words)");
                 for (int i = 0; i < 10; ++i) h.timingWords[i] = Word(st.Arg(i), line);
-            } else if (kw == "game_speed") h.gameSpeed = F32(one(), line);
+            } else if (kw == "game_speed") h.gameSpeed = F32(st.One(), line);
             else Unknown(st, "in the header");
         });
     }
@@ -636,26 +635,22 @@ private:
         Block(opener, [&](Statement& st) {
             const std::string& kw = st.Keyword();
             int line = st.LineNo();
-            auto one = [&]() -> const Token& {
-                st.Args(1, 1, kw.c_str());
-                return st.Arg(0);
-            };
             if (kw == "layout") {
-                const std::string& v = one().value;
+                const std::string& v = st.One().value;
                 if (v == "old") o.newLayout = false;
                 else if (v == "new") o.newLayout = true;
                 else Fail(line, "layout is old or new, not '" + v + "'");
-            } else if (kw == "marker") o.newLayoutMarker = I32(one(), line);
-            else if (kw == "version") o.newLayoutVersion = Word(one(), line);
-            else if (kw == "full_screen") o.fullScreen = Bool(one(), line);
-            else if (kw == "new_audio") o.newAudioEngine = Bool(one(), line);
-            else if (kw == "show_cursor") o.showCursor = Bool(one(), line);
-            else if (kw == "change_display") o.changeDisplay = Bool(one(), line);
-            else if (kw == "errors_abort") o.errorsAbort = Bool(one(), line);
-            else if (kw == "unset_variable_error") o.unsetVariableError = Bool(one(), line);
-            else if (kw == "rtree") o.rtreeCollisions = Bool(one(), line);
-            else if (kw == "window_colour") o.windowColour = Word(one(), line);
-            else if (kw == "extra_bits") o.extraBits = Word(one(), line);
+            } else if (kw == "marker") o.newLayoutMarker = I32(st.One(), line);
+            else if (kw == "version") o.newLayoutVersion = Word(st.One(), line);
+            else if (kw == "full_screen") o.fullScreen = Bool(st.One(), line);
+            else if (kw == "new_audio") o.newAudioEngine = Bool(st.One(), line);
+            else if (kw == "show_cursor") o.showCursor = Bool(st.One(), line);
+            else if (kw == "change_display") o.changeDisplay = Bool(st.One(), line);
+            else if (kw == "errors_abort") o.errorsAbort = Bool(st.One(), line);
+            else if (kw == "unset_variable_error") o.unsetVariableError = Bool(st.One(), line);
+            else if (kw == "rtree") o.rtreeCollisions = Bool(st.One(), line);
+            else if (kw == "window_colour") o.windowColour = Word(st.One(), line);
+            else if (kw == "extra_bits") o.extraBits = Word(st.One(), line);
             else if (kw == "word") {
                 st.Args(2, 2, "word OFFSET VALUE");
                 o.rawWords.emplace_back(Word(st.Arg(0), line), Word(st.Arg(1), line));
@@ -777,17 +772,13 @@ private:
         Block(opener, [&](Statement& st) {
             const std::string& kw = st.Keyword();
             int line = st.LineNo();
-            auto one = [&]() -> const Token& {
-                st.Args(1, 1, kw.c_str());
-                return st.Arg(0);
-            };
-            if (kw == "sprite") o.sprite = I32(one(), line);
-            else if (kw == "visible") o.visible = Bool(one(), line);
-            else if (kw == "solid") o.solid = Bool(one(), line);
-            else if (kw == "depth") o.depth = I32(one(), line);
-            else if (kw == "persistent") o.persistent = Bool(one(), line);
-            else if (kw == "parent") o.parent = ObjectRef(one(), line);
-            else if (kw == "mask") o.mask = I32(one(), line);
+            if (kw == "sprite") o.sprite = I32(st.One(), line);
+            else if (kw == "visible") o.visible = Bool(st.One(), line);
+            else if (kw == "solid") o.solid = Bool(st.One(), line);
+            else if (kw == "depth") o.depth = I32(st.One(), line);
+            else if (kw == "persistent") o.persistent = Bool(st.One(), line);
+            else if (kw == "parent") o.parent = ObjectRef(st.One(), line);
+            else if (kw == "mask") o.mask = I32(st.One(), line);
             else if (kw == "physics") {
                 st.Args(0, 0, "physics");
                 ObjectPhysics& p = o.physics;
@@ -806,7 +797,7 @@ private:
                 st.Args(2, 2, "point X Y");
                 o.physics.points.push_back({F32(st.Arg(0), line), F32(st.Arg(1), line)});
             } else if (kw == "event_types") {
-                std::int64_t n = Integer(one(), line, 0, 255);
+                std::int64_t n = Integer(st.One(), line, 0, 255);
                 for (std::size_t t = static_cast<std::size_t>(n); t < o.events.size(); ++t)
                     if (!o.events[t].empty()) Fail(line, "event_types " + std::to_string(n) + " would drop events of type " + std::to_string(t));
                 o.events.resize(static_cast<std::size_t>(n));
@@ -861,10 +852,6 @@ private:
         Block(opener, [&](Statement& st) {
             const std::string& kw = st.Keyword();
             int line = st.LineNo();
-            auto one = [&]() -> const Token& {
-                st.Args(1, 1, kw.c_str());
-                return st.Arg(0);
-            };
             auto index = [&](std::size_t size) {
                 st.Args(1, 1, (kw + " INDEX").c_str());
                 std::int64_t i = Integer(st.Arg(0), line, 0, 1000000);
@@ -873,28 +860,28 @@ private:
                                    "s of the room (set the count with " + kw + "s N)");
                 return static_cast<std::size_t>(i);
             };
-            if (kw == "caption") r.caption = TextOf(one());
+            if (kw == "caption") r.caption = TextOf(st.One());
             else if (kw == "size") {
                 st.Args(2, 2, "size WIDTH HEIGHT");
                 r.width = I32(st.Arg(0), line);
                 r.height = I32(st.Arg(1), line);
-            } else if (kw == "speed") r.speed = I32(one(), line);
-            else if (kw == "persistent") r.persistent = Bool(one(), line);
-            else if (kw == "colour") r.colour = Word(one(), line);
-            else if (kw == "show_colour") r.showColour = Bool(one(), line);
-            else if (kw == "creation_code") r.creationCode = Code(one(), line);
-            else if (kw == "enable_views") r.enableViews = Bool(one(), line);
-            else if (kw == "clear_before_views") r.clearBeforeViews = Bool(one(), line);
-            else if (kw == "clear_window") r.clearWindow = Bool(one(), line);
-            else if (kw == "extra_flags") r.extraFlags = Word(one(), line);
+            } else if (kw == "speed") r.speed = I32(st.One(), line);
+            else if (kw == "persistent") r.persistent = Bool(st.One(), line);
+            else if (kw == "colour") r.colour = Word(st.One(), line);
+            else if (kw == "show_colour") r.showColour = Bool(st.One(), line);
+            else if (kw == "creation_code") r.creationCode = Code(st.One(), line);
+            else if (kw == "enable_views") r.enableViews = Bool(st.One(), line);
+            else if (kw == "clear_before_views") r.clearBeforeViews = Bool(st.One(), line);
+            else if (kw == "clear_window") r.clearWindow = Bool(st.One(), line);
+            else if (kw == "extra_flags") r.extraFlags = Word(st.One(), line);
             else if (kw == "physics") {
                 st.Args(0, 0, "physics");
                 OptBool(st, "world", r.physicsWorld);
                 OptF32(st, "gravity_x", r.gravityX);
                 OptF32(st, "gravity_y", r.gravityY);
                 OptF32(st, "pixels_to_metres", r.pixelsToMetres);
-            } else if (kw == "backgrounds") r.backgrounds.resize(static_cast<std::size_t>(Integer(one(), line, 0, 1000)));
-            else if (kw == "views") r.views.resize(static_cast<std::size_t>(Integer(one(), line, 0, 1000)));
+            } else if (kw == "backgrounds") r.backgrounds.resize(static_cast<std::size_t>(Integer(st.One(), line, 0, 1000)));
+            else if (kw == "views") r.views.resize(static_cast<std::size_t>(Integer(st.One(), line, 0, 1000)));
             else if (kw == "background") {
                 RoomBackground& b = r.backgrounds[index(r.backgrounds.size())];
                 OptBool(st, "visible", b.visible);
@@ -1162,6 +1149,12 @@ void Statement::Args(std::size_t min, std::size_t max, const char* what)
         parser_.Fail(line_, "'" + keyword_ + "' takes " + expected + " value(s), not " + std::to_string(args_.size()) +
                                 " (" + what + ")");
     }
+}
+
+const Token& Statement::One()
+{
+    Args(1, 1, keyword_.c_str());
+    return args_[0];
 }
 
 const Token* Statement::Attr(const std::string& key)
