@@ -194,12 +194,7 @@ void ChunkContext::Resolve()
 void WriteEventEntry(ChunkContext& ctx, const Event& event)
 {
     ctx.U32(event.subtype);
-    ctx.U32(static_cast<std::uint32_t>(event.actions.size()));
-    std::vector<Label> labels;
-    for (std::size_t i = 0; i < event.actions.size(); ++i) {
-        labels.push_back(ctx.NewLabel());
-        ctx.Ref(labels.back());
-    }
+    std::vector<Label> labels = WriteOffsets(ctx, event.actions.size());
     for (std::size_t i = 0; i < event.actions.size(); ++i) {
         ctx.Place(labels[i]);
         for (std::uint32_t w : event.actions[i].words) ctx.U32(w);

@@ -114,18 +114,26 @@ private:
 // offsets} followed by its action records.
 void WriteEventEntry(ChunkContext& ctx, const Event& event);
 
+// A u32 count and that many u32 offsets of records written later: the label
+// of each record, for the caller to place where the record starts.
+inline std::vector<Label> WriteOffsets(ChunkContext& ctx, std::size_t count)
+{
+    ctx.U32(static_cast<std::uint32_t>(count));
+    std::vector<Label> labels;
+    for (std::size_t i = 0; i < count; ++i) {
+        labels.push_back(ctx.NewLabel());
+        ctx.Ref(labels.back());
+    }
+    return labels;
+}
+
 // A list of records: u32 count, count u32 offsets (0 for an empty slot),
 // then each record as written by `record` at a 4-aligned offset, recorded as
 // the symbol "<name>[i]".
 template <class Item, class Fn>
 void WriteRecordList(ChunkContext& ctx, const std::string& name, const std::vector<Item>& items, Fn record)
 {
-    ctx.U32(static_cast<std::uint32_t>(items.size()));
-    std::vector<Label> labels;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        labels.push_back(ctx.NewLabel());
-        ctx.Ref(labels.back());
-    }
+    std::vector<Label> labels = WriteOffsets(ctx, items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         ctx.Align4();
         ctx.Symbol(name + "[" + std::to_string(i) + "]");

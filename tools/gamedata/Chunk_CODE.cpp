@@ -35,12 +35,7 @@ void WriteChunk_CODE(ChunkContext& ctx)
 {
     const std::vector<CodeEntry>& code = ctx.game.code;
     const std::size_t n = code.size();
-    ctx.U32(static_cast<std::uint32_t>(n));
-    std::vector<Label> records;
-    for (std::size_t i = 0; i < n; ++i) {
-        records.push_back(ctx.NewLabel());
-        ctx.Ref(records.back());
-    }
+    std::vector<Label> records = WriteOffsets(ctx, n);
 
     if (!ctx.NewCodeFormat()) {
         for (std::size_t i = 0; i < n; ++i) {

@@ -48,21 +48,11 @@ void WriteChunk_OBJT(ChunkContext& ctx)
                 ctx.F32(pt.y);
             }
         }
-        ctx.U32(static_cast<std::uint32_t>(o.events.size()));
-        std::vector<Label> lists;
-        for (std::size_t t = 0; t < o.events.size(); ++t) {
-            lists.push_back(ctx.NewLabel());
-            ctx.Ref(lists.back());
-        }
+        std::vector<Label> lists = WriteOffsets(ctx, o.events.size());
         for (std::size_t t = 0; t < o.events.size(); ++t) {
             ctx.Place(lists[t]);
             const std::vector<Event>& list = o.events[t];
-            ctx.U32(static_cast<std::uint32_t>(list.size()));
-            std::vector<Label> entries;
-            for (std::size_t e = 0; e < list.size(); ++e) {
-                entries.push_back(ctx.NewLabel());
-                ctx.Ref(entries.back());
-            }
+            std::vector<Label> entries = WriteOffsets(ctx, list.size());
             for (std::size_t e = 0; e < list.size(); ++e) {
                 ctx.Place(entries[e]);
                 WriteEventEntry(ctx, list[e]);

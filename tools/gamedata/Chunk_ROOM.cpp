@@ -33,18 +33,16 @@ void WriteTile(ChunkContext& ctx, const Tile& t)
     ctx.U32(t.colour);
 }
 
-// A list of fixed records: count, offsets, then the records.
+// A list placed at `listLabel`: count, offsets, then the records (each
+// recorded as the symbol "<symbol>[i]" when a symbol is given).
 template <class Item, class Fn>
-void WriteList(ChunkContext& ctx, Label listLabel, const std::vector<Item>& items, Fn record)
+void WriteList(ChunkContext& ctx, Label listLabel, const std::vector<Item>& items, Fn record,
+               const std::string& symbol = "")
 {
     ctx.Place(listLabel);
-    ctx.U32(static_cast<std::uint32_t>(items.size()));
-    std::vector<Label> labels;
+    std::vector<Label> labels = WriteOffsets(ctx, items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        labels.push_back(ctx.NewLabel());
-        ctx.Ref(labels.back());
-    }
-    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!symbol.empty()) ctx.Symbol(symbol + "[" + std::to_string(i) + "]");
         ctx.Place(labels[i]);
         record(items[i]);
     }
@@ -180,21 +178,10 @@ void WriteChunk_ROOM(ChunkContext& ctx)
             ctx.F32(i.angle);
         });
         WriteList(ctx, tiles, r.tiles, [&](const Tile& t) { WriteTile(ctx, t); });
-        if (r.layers) {
-            const std::vector<Layer>& list = *r.layers;
-            ctx.Place(layers);
-            ctx.U32(static_cast<std::uint32_t>(list.size()));
-            std::vector<Label> labels;
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                labels.push_back(ctx.NewLabel());
-                ctx.Ref(labels.back());
-            }
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                ctx.Symbol("ROOM[" + std::to_string(index) + "].layer[" + std::to_string(i) + "]");
-                ctx.Place(labels[i]);
-                WriteLayer(ctx, list[i]);
-            }
-        }
+        if (r.layers)
+            WriteList(
+                ctx, layers, *r.layers, [&](const Layer& l) { WriteLayer(ctx, l); },
+                "ROOM[" + std::to_string(index) + "].layer");
     });
 }
 
