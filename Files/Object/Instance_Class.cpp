@@ -58,6 +58,16 @@ CInstance::~CInstance()
     PendingActivations.Remove(this);
 }
 
+void CInstance::TakeTypeDefaults(const CObjectType* type)
+{
+    i_maskindex = type->m_maskIndex;
+    i_depth = float(type->m_depth);
+    i_solid = type->Solid();
+    i_visible = type->Visible();
+    i_persistent = type->Persistent();
+    SetSpriteIndex(type->m_spriteIndex);
+}
+
 void CInstance::BindObject(int32_t objectIndex, bool addToObjectLists)
 {
     i_objindex = objectIndex;
@@ -70,12 +80,7 @@ void CInstance::BindObject(int32_t objectIndex, bool addToObjectLists)
     if (!type) return;
     i_object = type;
     if (addToObjectLists) type->AddInstance(this);
-    i_maskindex = type->m_maskIndex;
-    i_depth = float(type->m_depth);
-    i_solid = type->Solid();
-    i_visible = type->Visible();
-    i_persistent = type->Persistent();
-    SetSpriteIndex(type->m_spriteIndex);
+    TakeTypeDefaults(type);
     MarkBBoxDirty();
 }
 
@@ -90,12 +95,7 @@ void CInstance::SetObjectIndex(int32_t objectIndex)
         return;
     }
     i_object = type;
-    i_maskindex = type->m_maskIndex;
-    i_depth = float(type->m_depth);
-    i_solid = type->Solid();
-    i_visible = type->Visible();
-    i_persistent = type->Persistent();
-    SetSpriteIndex(type->m_spriteIndex);
+    TakeTypeDefaults(type);
     PendingDepthChanges.Add(this);
     // The physics binding is rebuilt for the new type (there is no physics
     // world until the physics layer is built, so there is nothing to drop).

@@ -52,6 +52,8 @@ public:
     // --- Record (binding, object change, copy, save) ------------------------
     void BindObject(int32_t objectIndex, bool addToObjectLists);
     void SetObjectIndex(int32_t objectIndex);
+    // The mask, depth, flags and sprite of the object type.
+    void TakeTypeDefaults(const CObjectType* type);
     void ApplyObjectChange();
     void RebuildPhysicsBody(CRoom* room);
     void CreatePhysicsFixture(CRoom* room);
