@@ -26,6 +26,13 @@ inline int64_t Real_TruncInt64(double d)
     if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) return int64_t(d);
     return INT64_MIN;
 }
+// Two's-complement arithmetic that wraps instead of overflowing.
+inline int32_t AddWrap32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+inline int32_t SubWrap32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+inline int32_t MulWrap32(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
+inline int64_t AddWrap64(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
+inline int64_t SubWrap64(int64_t a, int64_t b) { return int64_t(uint64_t(a) - uint64_t(b)); }
+inline int64_t MulWrap64(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
 // True for infinities and NaN (all exponent bits set).
 inline bool Real_IsNotFinite(double d) { return !(d - d == 0.0); }
 

@@ -15,13 +15,6 @@ inline uint32_t KindOf(const RValue& v) { return v.kind & KIND_MASK; }
 
 inline const char* TextOf(const RValue& v) { return v.pRefString ? v.pRefString->m_pString : nullptr; }
 
-inline int32_t AddWrap32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-inline int32_t SubWrap32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-inline int32_t MulWrap32(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
-inline int64_t AddWrap64(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
-inline int64_t SubWrap64(int64_t a, int64_t b) { return int64_t(uint64_t(a) - uint64_t(b)); }
-inline int64_t MulWrap64(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
-
 void InvalidType(const char* op, const RValue& l, const RValue& r)
 {
     TextBuilder lt = {nullptr, 0, 0};

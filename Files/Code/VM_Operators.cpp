@@ -179,14 +179,6 @@ inline uint8_t* PutInt64(uint8_t* base, bool var, int64_t i) { return PutResult(
 inline uint8_t* PutString(uint8_t* base, bool var, RefString* s) { return PutResult(base, var, VALUE_STRING, s); }
 inline uint8_t* PutBool(uint8_t* base, int32_t b) { return PutInt32(base, false, b); }
 
-// --- Wrapping integer arithmetic ----------------------------------------------
-inline int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-inline int32_t Sub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-inline int32_t Mul32(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
-inline int64_t Add64(int64_t a, int64_t b) { return int64_t(uint64_t(a) + uint64_t(b)); }
-inline int64_t Sub64(int64_t a, int64_t b) { return int64_t(uint64_t(a) - uint64_t(b)); }
-inline int64_t Mul64(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)); }
-
 // Reports a native error, stops the run and releases both operands; the
 // handler then leaves nothing in their place (the run is over).
 uint8_t* Fail(VMExec* run, uint8_t* base, uint32_t t1, uint8_t* rp, uint32_t t2, uint8_t* lp, const char* format,
@@ -596,11 +588,11 @@ general:
             int32_t a = int32_t(l.i), b = int32_t(r.i);
             switch (OP) {
             case OP_ADD:
-                return PutInt32(base, var, Add32(a, b));
+                return PutInt32(base, var, AddWrap32(a, b));
             case OP_SUB:
-                return PutInt32(base, var, Sub32(a, b));
+                return PutInt32(base, var, SubWrap32(a, b));
             case OP_MUL:
-                return PutInt32(base, var, Mul32(a, b));
+                return PutInt32(base, var, MulWrap32(a, b));
             default:
                 if (b == 0) return Fail(run, base, t1, rp, t2, lp, "%s :: Divide by zero", m.name);
                 // Design decision: INT_MIN / -1 (and its remainder) is reported, not trapped.
@@ -613,11 +605,11 @@ general:
         int64_t a = l.i, b = r.i;  // int32 operands are already sign-extended
         switch (OP) {
         case OP_ADD:
-            return PutInt64(base, var, Add64(a, b));
+            return PutInt64(base, var, AddWrap64(a, b));
         case OP_SUB:
-            return PutInt64(base, var, Sub64(a, b));
+            return PutInt64(base, var, SubWrap64(a, b));
         case OP_MUL:
-            return PutInt64(base, var, Mul64(a, b));
+            return PutInt64(base, var, MulWrap64(a, b));
         default:
             if (b == 0) return Fail(run, base, t1, rp, t2, lp, "%s :: Divide by zero", m.name);
             if (a == INT64_MIN && b == -1)
