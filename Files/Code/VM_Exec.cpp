@@ -726,11 +726,13 @@ bool StepStops(VMExec* run)
     }
 }
 
-}  // namespace
-
-void VM_Loop(VMExec* run, uint8_t* sp, RValue* result)
+// The dispatch loop.  The debug form checks the debugger's step request
+// before every instruction and finds each handler by its opcode; the plain
+// form follows the buffer's prepared handler table.
+template <bool DEBUG>
+inline void RunLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLocals)
 {
-    run->nextInstr = InstructionAt(run, run->pc);
+    if (!DEBUG) run->nextInstr = InstructionAt(run, run->pc);
     for (;;) {
         while (run->pc < run->codeSize) {
             if (sp - run->pStack < VM_LOOP_HEADROOM) {
@@ -740,13 +742,26 @@ void VM_Loop(VMExec* run, uint8_t* sp, RValue* result)
                     break;
                 }
             }
-            int32_t pc = run->pc;
-            run->curPC = pc;
-            const uint8_t* at = run->pCode + pc;
-            uint32_t op = VM_ReadWord(at);
-            run->pc = pc + VM_InstructionSize(op);
-            VMHandler handler = run->pHandlers[run->nextInstr++];
-            sp = handler(op, sp, at + 4, run);
+            if (DEBUG && StepStops(run)) {
+                g_VMStep.stopNow = false;
+                g_VMStep.mode = -1;
+                run->curPC = run->pc;
+                sp = DoBreak(VM_STEP_BREAK_WORD, sp, nullptr, run);
+            } else {
+                int32_t pc = run->pc;
+                run->curPC = pc;
+                const uint8_t* at = run->pCode + pc;
+                uint32_t op = VM_ReadWord(at);
+                run->pc = pc + VM_InstructionSize(op);
+                VMHandler handler;
+                if constexpr (DEBUG) {
+                    run->nextInstr = InstructionAt(run, pc) + 1;
+                    handler = g_VMHandlers[VM_Opcode(op)];
+                } else {
+                    handler = run->pHandlers[run->nextInstr++];
+                }
+                sp = handler(op, sp, at + 4, run);
+            }
             if (sp > VM_ItemsBase(run)) sp = Underflow(run);
             if (g_JSPendingThrow.pending) {
                 uint8_t* resumed = HandleThrow(run);
@@ -760,47 +775,16 @@ void VM_Loop(VMExec* run, uint8_t* sp, RValue* result)
         sp = PushRealValue(sp, 0.0);
     }
 finished:
-    FinishRun(run, sp, result, !run->localsSupplied);
+    FinishRun(run, sp, result, run->localsSupplied ? freeSuppliedLocals : true);
 }
+
+}  // namespace
+
+void VM_Loop(VMExec* run, uint8_t* sp, RValue* result) { RunLoop<false>(run, sp, result, false); }
 
 void VM_DebugLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLocals)
 {
-    for (;;) {
-        while (run->pc < run->codeSize) {
-            if (sp - run->pStack < VM_LOOP_HEADROOM) {
-                sp = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
-                if (!sp) {
-                    sp = VM_ItemsBase(run);
-                    break;
-                }
-            }
-            if (StepStops(run)) {
-                g_VMStep.stopNow = false;
-                g_VMStep.mode = -1;
-                run->curPC = run->pc;
-                sp = DoBreak(VM_STEP_BREAK_WORD, sp, nullptr, run);
-            } else {
-                int32_t pc = run->pc;
-                run->curPC = pc;
-                const uint8_t* at = run->pCode + pc;
-                uint32_t op = VM_ReadWord(at);
-                run->pc = pc + VM_InstructionSize(op);
-                run->nextInstr = InstructionAt(run, pc) + 1;
-                sp = g_VMHandlers[VM_Opcode(op)](op, sp, at + 4, run);
-            }
-            if (sp > VM_ItemsBase(run)) sp = Underflow(run);
-            if (g_JSPendingThrow.pending) {
-                uint8_t* resumed = HandleThrow(run);
-                if (!resumed) goto finished;
-                sp = resumed;
-            }
-        }
-        if (run->stopped || run->callDepth <= 0) break;
-        sp = VM_PopCallFrame(run);
-        sp = PushRealValue(sp, 0.0);
-    }
-finished:
-    FinishRun(run, sp, result, run->localsSupplied ? freeSuppliedLocals : true);
+    RunLoop<true>(run, sp, result, freeSuppliedLocals);
 }
 
 namespace {
