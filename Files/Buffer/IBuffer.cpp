@@ -41,6 +41,15 @@ static const char* ValueText(const RValue* value)
     return s && s->m_pString ? s->m_pString : "";
 }
 
+// The bytes of a fixed-width value, little-endian as stored.
+template <class T>
+inline bool PutBytes(EncodedValue& out, T v)
+{
+    memcpy(out.scratch, &v, sizeof v);
+    out.n = sizeof v;
+    return true;
+}
+
 bool EncodeValue(int32_t type, RValue* value, EncodedValue& out)
 {
     out.bytes = out.scratch;
@@ -48,50 +57,22 @@ bool EncodeValue(int32_t type, RValue* value, EncodedValue& out)
     switch (type) {
     case eBuffer_U8:
     case eBuffer_S8:
-        out.scratch[0] = uint8_t(Argument_GetInt32(value, 0));
-        out.n = 1;
-        return true;
+        return PutBytes(out, uint8_t(Argument_GetInt32(value, 0)));
     case eBuffer_U16:
-    case eBuffer_S16: {
-        uint16_t v = uint16_t(Argument_GetInt32(value, 0));
-        memcpy(out.scratch, &v, 2);
-        out.n = 2;
-        return true;
-    }
-    case eBuffer_U32: {
-        uint32_t v = Argument_GetUint32(value, 0);
-        memcpy(out.scratch, &v, 4);
-        out.n = 4;
-        return true;
-    }
-    case eBuffer_S32: {
-        int32_t v = Argument_GetInt32(value, 0);
-        memcpy(out.scratch, &v, 4);
-        out.n = 4;
-        return true;
-    }
-    case eBuffer_F32: {
-        float v = Argument_GetFloat(value, 0);
-        memcpy(out.scratch, &v, 4);
-        out.n = 4;
-        return true;
-    }
-    case eBuffer_F64: {
-        double v = Argument_GetReal(value, 0);
-        memcpy(out.scratch, &v, 8);
-        out.n = 8;
-        return true;
-    }
+    case eBuffer_S16:
+        return PutBytes(out, uint16_t(Argument_GetInt32(value, 0)));
+    case eBuffer_U32:
+        return PutBytes(out, Argument_GetUint32(value, 0));
+    case eBuffer_S32:
+        return PutBytes(out, Argument_GetInt32(value, 0));
+    case eBuffer_F32:
+        return PutBytes(out, Argument_GetFloat(value, 0));
+    case eBuffer_F64:
+        return PutBytes(out, Argument_GetReal(value, 0));
     case eBuffer_Bool:
-        out.scratch[0] = Argument_GetBool(value, 0) ? 1 : 0;
-        out.n = 1;
-        return true;
-    case eBuffer_U64: {
-        int64_t v = Argument_GetInt64(value, 0);
-        memcpy(out.scratch, &v, 8);
-        out.n = 8;
-        return true;
-    }
+        return PutBytes(out, uint8_t(Argument_GetBool(value, 0) ? 1 : 0));
+    case eBuffer_U64:
+        return PutBytes(out, Argument_GetInt64(value, 0));
     case eBuffer_String:
     case eBuffer_Text: {
         const char* text = ValueText(value);
@@ -111,62 +92,50 @@ int32_t ValueSize(int32_t type)
     return Buffer_SizeOf(type);
 }
 
+// A fixed-width value from its stored bytes.
+template <class T>
+inline T GetBytes(const uint8_t* bytes)
+{
+    T v;
+    memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
 void DecodeValue(int32_t type, const uint8_t* bytes, RValue* result)
 {
     switch (type) {
     case eBuffer_U8:
     case eBuffer_Bool:
-        RValue_SetReal(result, double(bytes[0]));
+        RValue_SetReal(result, double(GetBytes<uint8_t>(bytes)));
         return;
     case eBuffer_S8:
-        RValue_SetReal(result, double(int8_t(bytes[0])));
+        RValue_SetReal(result, double(GetBytes<int8_t>(bytes)));
         return;
-    case eBuffer_U16: {
-        uint16_t v;
-        memcpy(&v, bytes, 2);
-        RValue_SetReal(result, double(v));
+    case eBuffer_U16:
+        RValue_SetReal(result, double(GetBytes<uint16_t>(bytes)));
         return;
-    }
-    case eBuffer_S16: {
-        int16_t v;
-        memcpy(&v, bytes, 2);
-        RValue_SetReal(result, double(v));
+    case eBuffer_S16:
+        RValue_SetReal(result, double(GetBytes<int16_t>(bytes)));
         return;
-    }
-    case eBuffer_U32: {
-        uint32_t v;
-        memcpy(&v, bytes, 4);
-        RValue_SetReal(result, double(v));
+    case eBuffer_U32:
+        RValue_SetReal(result, double(GetBytes<uint32_t>(bytes)));
         return;
-    }
-    case eBuffer_S32: {
-        int32_t v;
-        memcpy(&v, bytes, 4);
-        RValue_SetReal(result, double(v));
+    case eBuffer_S32:
+        RValue_SetReal(result, double(GetBytes<int32_t>(bytes)));
         return;
-    }
-    case eBuffer_F32: {
-        float v;
-        memcpy(&v, bytes, 4);
-        RValue_SetReal(result, double(v));
+    case eBuffer_F32:
+        RValue_SetReal(result, double(GetBytes<float>(bytes)));
         return;
-    }
-    case eBuffer_F64: {
-        double v;
-        memcpy(&v, bytes, 8);
-        RValue_SetReal(result, v);
+    case eBuffer_F64:
+        RValue_SetReal(result, GetBytes<double>(bytes));
         return;
-    }
-    case eBuffer_U64: {
+    case eBuffer_U64:
         // A value of kind int64 with the same eight bytes as its payload: the
         // debugger still reads the payload bit for bit, and game code gets a
         // number instead of the denormal real that a kind-real value with
         // these bytes would be.
-        int64_t v;
-        memcpy(&v, bytes, 8);
-        RValue_SetInt64(result, v);
+        RValue_SetInt64(result, GetBytes<int64_t>(bytes));
         return;
-    }
     default:  // f16, strings and unknown codes give 0
         RValue_SetReal(result, 0.0);
         return;
