@@ -226,32 +226,6 @@ void CRoom::Free()
     m_privateLists = false;
 }
 
-void CRoom::FreeActiveList()
-{
-    for (CInstance* inst = m_Active.first; inst;) {
-        CInstance* next = inst->i_active_next;
-        Layer_RemoveInstance(this, inst);
-        InstanceIdMap.Delete(inst->i_id, inst);
-        UnlinkActive(inst);
-        delete inst;
-        inst = next;
-    }
-    m_Active = RoomInstanceList{};
-}
-
-void CRoom::FreeDeactivatedList()
-{
-    for (CInstance* inst = m_Deactive.first; inst;) {
-        CInstance* next = inst->i_active_next;
-        Layer_RemoveInstance(this, inst);
-        InstanceIdMap.Delete(inst->i_id, inst);
-        UnlinkDeactive(inst);
-        delete inst;
-        inst = next;
-    }
-    m_Deactive = RoomInstanceList{};
-}
-
 void CRoom::ClearOwnIds()
 {
     MEM_FREE(m_pOwnIds);
@@ -811,7 +785,25 @@ bool UnlinkFrom(RoomInstanceList& list, CInstance* instance)
     --list.count;
     return true;
 }
+
+// Deletes every instance of one of the room's lists, each taken out of its
+// layer, the id map and the list first.
+void FreeInstances(CRoom* room, RoomInstanceList& list)
+{
+    for (CInstance* inst = list.first; inst;) {
+        CInstance* next = inst->i_active_next;
+        Layer_RemoveInstance(room, inst);
+        InstanceIdMap.Delete(inst->i_id, inst);
+        UnlinkFrom(list, inst);
+        delete inst;
+        inst = next;
+    }
+    list = RoomInstanceList{};
+}
 }  // namespace
+
+void CRoom::FreeActiveList() { FreeInstances(this, m_Active); }
+void CRoom::FreeDeactivatedList() { FreeInstances(this, m_Deactive); }
 
 bool CRoom::UnlinkActive(CInstance* instance) { return UnlinkFrom(m_Active, instance); }
 bool CRoom::UnlinkDeactive(CInstance* instance) { return UnlinkFrom(m_Deactive, instance); }
