@@ -273,57 +273,65 @@ void EnqueueLocked(int id, RValue* value)
     RValue_Release(&args[1]);
 }
 
+// An entry of the script-call queue: a string when it has a text, else the
+// real.
+RValue EntryValue(double real, const char* text)
+{
+    RValue v = RValue_MakeReal(real);
+    if (text) RValue_SetString(&v, text);
+    return v;
+}
+
+// A pointer entry: the pointer when there is one, else the real.
+RValue PointerEntryValue(double real, void* pointer)
+{
+    return pointer ? RValue_MakePtr(pointer) : RValue_MakeReal(real);
+}
+
+// Enqueues `count` values, value(i) each, under the pool's lock; a negative
+// id does nothing.
+template <class Value>
+void EnqueueEach(int id, int count, Value value)
+{
+    if (id < 0) return;
+    MutexLock lock(PoolMutex());
+    for (int i = 0; i < count; ++i) {
+        RValue v = value(i);
+        EnqueueLocked(id, &v);
+    }
+}
+
 }  // namespace
 
 void DsQueue_EnqueueEntryArray(int id, int count, const DsQueueEntry* entries)
 {
-    if (id < 0) return;
-    MutexLock lock(PoolMutex());
-    for (int i = 0; entries && i < count; ++i) {
-        RValue v = RValue_MakeReal(entries[i].real);
-        if (entries[i].text) RValue_SetString(&v, entries[i].text);
-        EnqueueLocked(id, &v);
-    }
+    EnqueueEach(id, entries ? count : 0, [&](int i) { return EntryValue(entries[i].real, entries[i].text); });
 }
 
 void DsQueue_EnqueuePointerEntryArray(int id, int count, const DsQueuePointerEntry* entries)
 {
-    if (id < 0) return;
-    MutexLock lock(PoolMutex());
-    for (int i = 0; entries && i < count; ++i) {
-        RValue v = entries[i].pointer ? RValue_MakePtr(entries[i].pointer) : RValue_MakeReal(entries[i].real);
-        EnqueueLocked(id, &v);
-    }
+    EnqueueEach(id, entries ? count : 0, [&](int i) { return PointerEntryValue(entries[i].real, entries[i].pointer); });
 }
 
 void DsQueue_EnqueueEntries(int id, int count, ...)
 {
-    if (id < 0) return;
-    MutexLock lock(PoolMutex());
     va_list ap;
     va_start(ap, count);
-    for (int i = 0; i < count; ++i) {
+    EnqueueEach(id, count, [&](int) {
         double real = va_arg(ap, double);
-        const char* text = va_arg(ap, const char*);
-        RValue v = RValue_MakeReal(real);
-        if (text) RValue_SetString(&v, text);
-        EnqueueLocked(id, &v);
-    }
+        return EntryValue(real, va_arg(ap, const char*));
+    });
     va_end(ap);
 }
 
 void DsQueue_EnqueuePointerEntries(int id, int count, ...)
 {
-    if (id < 0) return;
-    MutexLock lock(PoolMutex());
     va_list ap;
     va_start(ap, count);
-    for (int i = 0; i < count; ++i) {
+    EnqueueEach(id, count, [&](int) {
         double real = va_arg(ap, double);
-        void* pointer = va_arg(ap, void*);
-        RValue v = pointer ? RValue_MakePtr(pointer) : RValue_MakeReal(real);
-        EnqueueLocked(id, &v);
-    }
+        return PointerEntryValue(real, va_arg(ap, void*));
+    });
     va_end(ap);
 }
 
