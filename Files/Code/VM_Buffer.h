@@ -113,12 +113,16 @@ inline int32_t VM_Immediate(uint32_t w) { return int16_t(uint16_t(w & 0xFFFF)); 
 inline int32_t VM_BranchOffset(uint32_t w) { return int32_t(w << 9) >> 9; }
 inline bool VM_IsBreakWord(uint32_t w) { return (w >> 24) == 0xFF; }
 
-inline uint32_t VM_ReadWord(const uint8_t* p)
+// The T stored at p, at any alignment.
+template <class T>
+inline T VM_Load(const void* p)
 {
-    uint32_t w;
-    memcpy(&w, p, 4);
-    return w;
+    T v;
+    memcpy(&v, p, sizeof v);
+    return v;
 }
+
+inline uint32_t VM_ReadWord(const uint8_t* p) { return VM_Load<uint32_t>(p); }
 
 // Operand size of a type code (only its low four bits are used): 8, 4, 4, 8,
 // 4, 4, 4, 4 for codes 0 to 7, 0 above.
@@ -191,17 +195,10 @@ void VM_PrepareBuffer(VMBuffer* buffer);
 // One pair of a debug table: {code offset, text position}.  Read it with the
 // two accessors (the table lies in the loaded data at any alignment).
 struct VMDebugPair;
-inline int32_t VM_DebugPairOffset(const VMDebugPair* p)
-{
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
+inline int32_t VM_DebugPairOffset(const VMDebugPair* p) { return VM_Load<int32_t>(p); }
 inline int32_t VM_DebugPairTextPos(const VMDebugPair* p)
 {
-    int32_t v;
-    memcpy(&v, reinterpret_cast<const uint8_t*>(p) + 4, 4);
-    return v;
+    return VM_Load<int32_t>(reinterpret_cast<const uint8_t*>(p) + 4);
 }
 // The last pair whose offset is at most `offset`, or null (no buffer, less
 // than one whole pair, or the first pair already beyond the offset).

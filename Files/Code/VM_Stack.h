@@ -11,42 +11,12 @@
 
 namespace vmstack {
 
-inline double LoadReal(const uint8_t* p)
-{
-    double d;
-    memcpy(&d, p, 8);
-    return d;
-}
-inline float LoadFloat(const uint8_t* p)
-{
-    float f;
-    memcpy(&f, p, 4);
-    return f;
-}
-inline int32_t LoadInt32(const uint8_t* p)
-{
-    int32_t i;
-    memcpy(&i, p, 4);
-    return i;
-}
-inline int64_t LoadInt64(const uint8_t* p)
-{
-    int64_t i;
-    memcpy(&i, p, 8);
-    return i;
-}
-inline RefString* LoadString(const uint8_t* p)
-{
-    RefString* s;
-    memcpy(&s, p, sizeof s);
-    return s;
-}
-inline void* LoadPointer(const uint8_t* p)
-{
-    void* v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
+inline double LoadReal(const uint8_t* p) { return VM_Load<double>(p); }
+inline float LoadFloat(const uint8_t* p) { return VM_Load<float>(p); }
+inline int32_t LoadInt32(const uint8_t* p) { return VM_Load<int32_t>(p); }
+inline int64_t LoadInt64(const uint8_t* p) { return VM_Load<int64_t>(p); }
+inline RefString* LoadString(const uint8_t* p) { return VM_Load<RefString*>(p); }
+inline void* LoadPointer(const uint8_t* p) { return VM_Load<void*>(p); }
 
 inline void StoreReal(uint8_t* p, double d) { memcpy(p, &d, 8); }
 inline void StoreFloat(uint8_t* p, float f)
