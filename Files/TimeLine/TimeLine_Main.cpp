@@ -93,8 +93,8 @@ bool CTimeLine::Load(const uint8_t* record, const GameDataSpan& data)
         Clear();
         return false;
     };
-    auto has = [&data](size_t offset, size_t bytes) { return offset <= data.size && bytes <= data.size - offset; };
-    if (!has(at, 8)) return fail("it lies outside the file", -1);
+    GameDataReader r{data};
+    if (!r.Has(at, 8)) return fail("it lies outside the file", -1);
     uint32_t moments = GameData_ReadU32(data.base + at + 4);
     if (moments > (data.size - at - 8) / 8) return fail("bad moment count", moments);
     // Every moment is checked before any handler is made.
@@ -102,12 +102,12 @@ bool CTimeLine::Load(const uint8_t* record, const GameDataSpan& data)
     for (uint32_t i = 0; i < moments; ++i) {
         size_t m = at + 8 + 8 * size_t(i);
         uint32_t entry = GameData_ReadU32(data.base + m + 4);
-        if (entry == 0 || !has(entry, 8)) return fail("event entry outside the file", i);
+        if (entry == 0 || !r.Has(entry, 8)) return fail("event entry outside the file", i);
         uint32_t actions = GameData_ReadU32(data.base + entry + 4);
         if (actions == 0) continue;
-        if (!has(entry, 12)) return fail("event entry outside the file", i);
+        if (!r.Has(entry, 12)) return fail("event entry outside the file", i);
         uint32_t action = GameData_ReadU32(data.base + entry + 8);
-        if (!has(action, 36)) return fail("action record outside the file", i);
+        if (!r.Has(action, 36)) return fail("action record outside the file", i);
         codes[i] = GameData_ReadI32(data.base + action + 32);
     }
     Reserve(int32_t(moments));
