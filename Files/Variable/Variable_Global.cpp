@@ -50,9 +50,16 @@ inline bool StringResult(RValue* out, const char* text)
     return true;
 }
 
+// A counted text as a string result (none reads as an empty text).
+inline bool RecordResult(RValue* out, const RefString* text)
+{
+    return StringResult(out, text ? text->m_pString : nullptr);
+}
+
 // A text setting: a string value is kept by a new reference to its record;
 // any other value is converted to its text.  The previous text is released.
-void StoreText(RefString** slot, const RValue* value)
+// Always accepted (true).
+bool StoreText(RefString** slot, const RValue* value)
 {
     RefString* text;
     if (RValue_Kind(*value) == VALUE_STRING && value->pRefString) {
@@ -67,6 +74,7 @@ void StoreText(RefString** slot, const RValue* value)
     RefString* old = *slot;
     *slot = text;
     if (old) RefString_Release(old);
+    return true;
 }
 
 }  // namespace
@@ -560,41 +568,14 @@ bool SV_ShowHealth(CInstance*, int32_t, RValue* value)
 
 // The caption setters accept any value (its text) and release the caption
 // they replace, rather than keep a string record they do not count.
-bool GV_CaptionScore(CInstance*, int32_t, RValue* out)
-{
-    out->kind = VALUE_UNDEFINED;
-    RValue_SetStringFromRecord(out, g_pCaptionScore);
-    return true;
-}
-bool SV_CaptionScore(CInstance*, int32_t, RValue* value)
-{
-    StoreText(&g_pCaptionScore, value);
-    return true;
-}
+bool GV_CaptionScore(CInstance*, int32_t, RValue* out) { return RecordResult(out, g_pCaptionScore); }
+bool SV_CaptionScore(CInstance*, int32_t, RValue* value) { return StoreText(&g_pCaptionScore, value); }
 
-bool GV_CaptionLives(CInstance*, int32_t, RValue* out)
-{
-    out->kind = VALUE_UNDEFINED;
-    RValue_SetStringFromRecord(out, g_pCaptionLives);
-    return true;
-}
-bool SV_CaptionLives(CInstance*, int32_t, RValue* value)
-{
-    StoreText(&g_pCaptionLives, value);
-    return true;
-}
+bool GV_CaptionLives(CInstance*, int32_t, RValue* out) { return RecordResult(out, g_pCaptionLives); }
+bool SV_CaptionLives(CInstance*, int32_t, RValue* value) { return StoreText(&g_pCaptionLives, value); }
 
-bool GV_CaptionHealth(CInstance*, int32_t, RValue* out)
-{
-    out->kind = VALUE_UNDEFINED;
-    RValue_SetStringFromRecord(out, g_pCaptionHealth);
-    return true;
-}
-bool SV_CaptionHealth(CInstance*, int32_t, RValue* value)
-{
-    StoreText(&g_pCaptionHealth, value);
-    return true;
-}
+bool GV_CaptionHealth(CInstance*, int32_t, RValue* out) { return RecordResult(out, g_pCaptionHealth); }
+bool SV_CaptionHealth(CInstance*, int32_t, RValue* value) { return StoreText(&g_pCaptionHealth, value); }
 
 bool GV_Fps(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, g_Fps); }
 bool GV_FpsReal(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, double(g_FpsReal)); }
@@ -639,16 +620,7 @@ bool SV_ErrorOccurred(CInstance*, int32_t, RValue* value)
 }
 
 // As the captions: any value's text, the previous text released.
-bool GV_ErrorLast(CInstance*, int32_t, RValue* out)
-{
-    out->kind = VALUE_UNDEFINED;
-    RValue_SetStringFromRecord(out, g_pLastError);
-    return true;
-}
-bool SV_ErrorLast(CInstance*, int32_t, RValue* value)
-{
-    StoreText(&g_pLastError, value);
-    return true;
-}
+bool GV_ErrorLast(CInstance*, int32_t, RValue* out) { return RecordResult(out, g_pLastError); }
+bool SV_ErrorLast(CInstance*, int32_t, RValue* value) { return StoreText(&g_pLastError, value); }
 
 bool GV_ApplicationSurface(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, g_ApplicationSurfaceId); }
