@@ -89,6 +89,9 @@ public:
     bool AdvancePath();
     // i_bbox_dirty = true and the R-tree told.
     void MarkBBoxDirty();
+    // action_wrap: moves an instance that left the room on a side it is moving
+    // towards to the opposite side (Files/Run/Run_Command.cpp).
+    void Wrap(bool horizontal, bool vertical);
 
     // --- Bounding box and collision tests --------------------------------------
     void Compute_BoundingBox(bool updateRTree);
@@ -166,8 +169,15 @@ public:
     float i_depth = 0.0f;
     float i_depth_key = 0.0f;
     int32_t i_collision_stamp = -1;
+    // Queue links of the instance R-tree: the collision queue and the
+    // bounding-box update queue (Files/Room/Room_RTree.h).
     InstanceListNode i_rtree_node;
     InstanceListNode i_dirty_node;
+    // Whether the instance has an entry in the instance R-tree, and the box
+    // it was entered under: removal goes straight to that entry instead of
+    // searching the whole tree for it.
+    bool i_in_rtree = false;
+    tagQKRECT i_rtree_box = {0, 0, 0, 0};
     InstanceListNode i_with_node;
 
     // The type whose instance lists hold this instance, or null.  Keeps the

@@ -33,6 +33,7 @@
 class CCode;
 class CInstance;
 class CStream;
+class IBuffer;
 
 // {first, last, count}, linked through i_active_next / i_active_prev.
 struct RoomInstanceList {
@@ -179,6 +180,24 @@ public:
     // The older stream form of a room; false (the room reset) for a stream
     // that does not start with 541 or does not hold what its counts say.
     bool LoadFromStream(CStream* stream);
+
+    // --- Game save (Room_Save.cpp) --------------------------------------------------------
+    // Writes the room's save record: caption, size, speed, persistence,
+    // colour, code text, the 8 backgrounds and 8 views, the run-time tiles,
+    // then the active and the deactivated instances.  A room with physics
+    // reports the fatal error "ERROR: game_save unavailable for rooms using
+    // physics" and is written all the same.
+    void Serialise(IBuffer* buffer);
+    // Reads a save record into a freshly made room: its instances go into the
+    // room's lists, and with registerInstances also into InstanceIdMap, onto
+    // their layers and (the active ones) into their objects' instance lists.
+    // Loading tiles does not use up tile ids.  False for a record that does
+    // not read whole (truncated, a count beyond the bytes left, an instance of
+    // no existing object): the room then holds what was read before and the
+    // caller discards it.
+    bool Deserialise(IBuffer* buffer, bool registerInstances);
+    // What Deserialise does with registerInstances, for a room read without.
+    void RegisterLoadedInstances();
 
     // --- Record edits (room-instance-add, room-tile-add, clear) --------------------------
     // A new instance record (the next instance id, no creation code, scale 1,

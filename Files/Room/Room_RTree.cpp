@@ -1,18 +1,173 @@
 #include "Files/Room/Room_RTree.h"
 
-// Stand-in until the instance R-tree lands: no tree is kept; the drop and
-// rebuild of a mass deletion are only counted.
+#include <initializer_list>
+
+#include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Runner/Runner_Globals.h"
+
 namespace {
-int g_freeCount = 0;
-int g_rebuildCount = 0;
+
+CInstanceRTree* g_tree = nullptr;
+RTreeStats g_stats;
+
+// A queue sentinel that starts linked to itself.
+struct QueueHead {
+    InstanceListNode node;
+    QueueHead()
+    {
+        node.Reset();
+        node.instance = nullptr;
+    }
+};
+QueueHead g_collisionQueue;  // through i_rtree_node
+QueueHead g_bboxQueue;       // through i_dirty_node
+
+void PushFront(QueueHead& queue, InstanceListNode* node)
+{
+    if (node->owner == &queue && queue.node.next == node) return;
+    RTree_Unlink(node);
+    InstanceListNode* head = &queue.node;
+    node->prev = head;
+    node->next = head->next;
+    head->next->prev = node;
+    head->next = node;
+    node->owner = &queue;
+}
+
+CInstanceRTree* Tree()
+{
+    if (!g_tree) g_tree = new CInstanceRTree(RTREE_NODE_BLOCK);
+    return g_tree;
+}
+
+// Whether the instance's object takes part in the tree.
+bool TakesPart(const CInstance* inst)
+{
+    return inst->i_object && (inst->i_object->m_flags & OBJECT_FLAG_COLLISIONS) != 0;
+}
+
+void Enter(CInstance* inst)
+{
+    RTreeRect r = RTree_RectOf(inst->i_bbox);
+    Tree()->Insert(r, inst);
+    inst->i_in_rtree = true;
+    inst->i_rtree_box = inst->i_bbox;
+}
+
+void Leave(CInstance* inst)
+{
+    if (!inst->i_in_rtree) return;
+    if (g_tree) {
+        g_tree->Remove(RTree_RectOf(inst->i_rtree_box), inst, true);
+        ++g_stats.removals;
+    }
+    inst->i_in_rtree = false;
+}
+
+void DropTree()
+{
+    if (!g_tree) return;
+    g_tree->ForEachLeaf([](CInstance* inst) { inst->i_in_rtree = false; });
+    delete g_tree;
+    g_tree = nullptr;
+}
+
 }  // namespace
 
-void RTree_AddInstance(CInstance*) {}
-void RTree_MarkInstanceDirty(CInstance*) {}
-void RTree_UpdateInstance(CInstance*, const tagQKRECT&) {}
-void RTree_UpdateDirtyBounds() {}
-void RTree_RemoveInstance(CInstance*) {}
-void RTree_Free() { ++g_freeCount; }
-void RTree_Rebuild() { ++g_rebuildCount; }
-int RTree_StandIn_FreeCount() { return g_freeCount; }
-int RTree_StandIn_RebuildCount() { return g_rebuildCount; }
+CInstanceRTree* RTree_Get() { return g_tree; }
+
+RTreeRect RTree_RectOf(const tagQKRECT& b) { return CInstanceRTree::MakeRect(b.left, b.top, b.right, b.bottom); }
+
+InstanceListNode* RTree_CollisionQueue() { return &g_collisionQueue.node; }
+
+void RTree_Unlink(InstanceListNode* node)
+{
+    if (!node->owner) return;
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->Reset();
+}
+
+void RTree_QueueForCollision(CInstance* instance) { PushFront(g_collisionQueue, &instance->i_rtree_node); }
+
+bool RTree_InCurrentRoom(const CInstance* instance)
+{
+    return Run_Room && instance->i_room_list == &Run_Room->m_Active;
+}
+
+void RTree_AddInstance(CInstance* instance)
+{
+    if (!g_RTreeMode || !instance) return;
+    Tree();
+    instance->Compute_BoundingBox(true);
+    RTree_QueueForCollision(instance);
+}
+
+void RTree_MarkInstanceDirty(CInstance* instance)
+{
+    if (!g_RTreeMode) return;
+    PushFront(g_collisionQueue, &instance->i_rtree_node);
+    PushFront(g_bboxQueue, &instance->i_dirty_node);
+}
+
+void RTree_UpdateInstance(CInstance* instance, const tagQKRECT&)
+{
+    if (!g_RTreeMode) return;
+    // Mended: a deactivated instance kept the entry of the box it had when it
+    // was deactivated, so once activated again it was missed by collisions
+    // and queries until it next moved.  Its entry now follows its box as
+    // well (searches skip it while it is deactivated).  Instances outside a
+    // room's lists (a saved game being read, carried persistent copies, the
+    // room creation code's temporary instance) stay out of the tree.
+    if (instance->i_marked || !instance->i_room_list || !TakesPart(instance)) return;
+    Tree();
+    Leave(instance);
+    Enter(instance);
+}
+
+void RTree_UpdateDirtyBounds()
+{
+    InstanceListNode* head = &g_bboxQueue.node;
+    while (head->next != head) {
+        InstanceListNode* node = head->next;
+        CInstance* inst = node->instance;
+        RTree_Unlink(node);
+        if (!inst->i_marked) inst->Compute_BoundingBox(true);
+    }
+}
+
+void RTree_RemoveInstance(CInstance* instance)
+{
+    Leave(instance);
+    RTree_Unlink(&instance->i_rtree_node);
+    RTree_Unlink(&instance->i_dirty_node);
+}
+
+void RTree_Free()
+{
+    ++g_stats.frees;
+    DropTree();
+}
+
+void RTree_Rebuild()
+{
+    ++g_stats.rebuilds;
+    DropTree();
+    if (!g_RTreeMode) return;
+    Tree();
+    CRoom* room = Run_Room;
+    if (!room) return;
+    // The deactivated instances go in too (see RTree_UpdateInstance), so that
+    // activating them again needs no rebuild.
+    for (RoomInstanceList* list : {&room->m_Active, &room->m_Deactive}) {
+        for (CInstance* inst = list->first; inst; inst = inst->i_active_next) {
+            if (inst->i_marked || !TakesPart(inst)) continue;
+            if (inst->i_bbox_dirty) inst->Compute_BoundingBox(false);
+            Enter(inst);
+        }
+    }
+}
+
+const RTreeStats& RTree_GetStats() { return g_stats; }

@@ -1,22 +1,86 @@
 #pragma once
-// The instance R-tree as the instance code sees it.
+// The instance R-tree: with the R-tree option of the game's options on, every
+// instance of a room is kept in a two-dimensional R-tree of bounding boxes,
+// which the collision pass and the rectangle, line, place and position
+// queries search instead of walking instance lists.
 //
-// Stand-in until the instance R-tree lands: there is no tree; every call does
-// what it does with the R-tree option off (nothing).
+// Boxes are brought up to date lazily: every change of position or shape
+// only queues the instance (RTree_MarkInstanceDirty) on two intrusive queues,
+// the bounding-box update queue and the collision queue.  Every search first
+// calls RTree_UpdateDirtyBounds, which recomputes each queued box once and
+// moves its tree entry.  The collision pass searches only the instances on
+// the collision queue.
+//
+// Every hook does nothing while the R-tree option is off (removal and queue
+// unlinking are always safe).
 
+#include <cstdint>
+
+#include "Files/Room/RTree.h"
 #include "Files/Sprite/Sprite_Types.h"
 
 class CInstance;
+struct InstanceListNode;
 
+using CInstanceRTree = RTree<CInstance*, int, float, 6, 2>;
+using RTreeRect = CInstanceRTree::Rect;
+
+// Nodes per block of the instance tree.
+constexpr int RTREE_NODE_BLOCK = 1024;
+
+// The run-wide tree; null until the first instance enters it in R-tree mode,
+// and after a drop for a mass deletion until the rebuild.
+CInstanceRTree* RTree_Get();
+
+// At creation: makes the tree when there is none, computes the instance's box
+// with tree update (which enters it) and queues it for the collision pass.
 void RTree_AddInstance(CInstance* instance);
+// After every change of position, sprite, image, scale, angle, mask or object:
+// the instance goes to the head of the collision queue and of the box update
+// queue.
 void RTree_MarkInstanceDirty(CInstance* instance);
+// Called by CInstance::Compute_BoundingBox with tree update: moves the
+// instance's entry to its current box (inserting it when it has none).  Only
+// for an unmarked instance held by a room list whose object takes part in the
+// tree; `previousBox` is the box before the computation (the entry itself
+// remembers where it was entered).
 void RTree_UpdateInstance(CInstance* instance, const tagQKRECT& previousBox);
+// Recomputes, with tree update, the box of every unmarked instance on the box
+// update queue, and empties it.
 void RTree_UpdateDirtyBounds();
+// At deletion: the instance's entry leaves the tree and the instance leaves
+// both queues.
 void RTree_RemoveInstance(CInstance* instance);
-// Drops the whole tree (the deletion pass, before a mass deletion).
+// Drops the whole tree (the deletion pass, before deleting more than 250
+// instances at once).
 void RTree_Free();
-// Rebuilds the tree from the current room's instances (after RTree_Free).
+// Makes a new tree holding the current room's unmarked instances (after
+// RTree_Free).
 void RTree_Rebuild();
-// Stand-in: how often RTree_Free and RTree_Rebuild ran (tests).
-int RTree_StandIn_FreeCount();
-int RTree_StandIn_RebuildCount();
+
+// The tree's entry rectangle for a box (corners ordered per axis).
+RTreeRect RTree_RectOf(const tagQKRECT& box);
+
+// --- The collision queue (read by the collision pass) -----------------------------------------
+// Sentinel of the queue; its `next` is the head, the queue is empty when the
+// sentinel points to itself.
+InstanceListNode* RTree_CollisionQueue();
+// Puts the instance at the head of the collision queue (moving it there when
+// it is queued already).
+void RTree_QueueForCollision(CInstance* instance);
+// Takes a queue node out of whichever queue holds it (nothing when none).
+void RTree_Unlink(InstanceListNode* node);
+
+// The instance is in the current room's active list: searches of the tree
+// consider only those (a persistent room that is not being played keeps its
+// instances, and their tree entries, until it is entered again).
+bool RTree_InCurrentRoom(const CInstance* instance);
+
+// Counts kept for tests and the debug overlay: trees dropped, rebuilds,
+// entries removed one by one.
+struct RTreeStats {
+    int64_t frees = 0;
+    int64_t rebuilds = 0;
+    int64_t removals = 0;
+};
+const RTreeStats& RTree_GetStats();

@@ -370,6 +370,8 @@ void Runner_InitCaptions()
 void Runner_FreeGlobals()
 {
     Run_FreeCaptions();
+    Collision_Free();
+    Game_ClearLoadQueue();
     AsyncRequest_FreeAll();
     g_AsyncLoad = -1;
     g_GameHeader.gameId = 0;

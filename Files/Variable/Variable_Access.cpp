@@ -418,56 +418,87 @@ bool Variable_Global_Save(IBuffer* buffer)
     return true;
 }
 
-bool Variable_Global_Load(IBuffer* buffer)
+struct GlobalSaveBlock {
+    std::vector<RValue> values;
+    std::vector<uint8_t> marks;
+};
+
+GlobalSaveBlock* Variable_Global_ParseSave(IBuffer* buffer, bool* formatMatches)
 {
     // Mended: the block used to be read straight into the slots, going on
     // after a slot count that did not match and trusting every count; a bad
     // block left the globals half overwritten (and leaked what the slots
     // held).  Now the whole block is parsed into scratch values first and
     // committed only when all of it is valid.
+    if (formatMatches) *formatMatches = true;
     QKObjectBase* g = GlobalObject();
     int32_t current = g ? g->slot_count : 0;
     int32_t count;
-    if (!ReadS32(buffer, &count)) return false;
+    if (!ReadS32(buffer, &count)) return nullptr;
     if (count != current) {
+        if (formatMatches) *formatMatches = false;
         ScriptError("Save game format has changed");
-        return false;
+        return nullptr;
     }
-    if (int64_t(count) * 4 > BytesLeft(buffer)) return false;
+    if (int64_t(count) * 4 > BytesLeft(buffer)) return nullptr;
 
-    std::vector<RValue> values(size_t(count), RValue_MakeUndefined());
-    auto discard = [&values]() {
-        for (RValue& v : values) RValue_Release(&v);
-        return false;
+    GlobalSaveBlock* block = new GlobalSaveBlock;
+    block->values.assign(size_t(count), RValue_MakeUndefined());
+    auto discard = [block]() -> GlobalSaveBlock* {
+        Variable_Global_DiscardSave(block);
+        return nullptr;
     };
     for (int32_t i = 0; i < count; ++i) {
-        if (!RValue_Deserialise(&values[size_t(i)], buffer)) return discard();
-        if (!KnownKind(values[size_t(i)].kind)) return discard();
+        if (!RValue_Deserialise(&block->values[size_t(i)], buffer)) return discard();
+        if (!KnownKind(block->values[size_t(i)].kind)) return discard();
     }
     int32_t marks;
     if (!ReadS32(buffer, &marks)) return discard();
     if (marks < 0 || int64_t(marks) * 4 > BytesLeft(buffer)) return discard();
-    std::vector<uint8_t> markBytes(static_cast<size_t>(marks));
+    block->marks.resize(static_cast<size_t>(marks));
     for (int32_t i = 0; i < marks; ++i) {
         int32_t m;
         if (!ReadS32(buffer, &m)) return discard();
-        markBytes[size_t(i)] = m != 0 ? 1 : 0;
+        block->marks[size_t(i)] = m != 0 ? 1 : 0;
     }
+    return block;
+}
 
-    // Commit: every slot's old value is released before it is replaced.
-    for (int32_t i = 0; i < count; ++i) {
+void Variable_Global_CommitSave(GlobalSaveBlock* block)
+{
+    if (!block) return;
+    // Every slot's old value is released before it is replaced.
+    QKObjectBase* g = GlobalObject();
+    int32_t count = int32_t(block->values.size());
+    for (int32_t i = 0; i < count && g; ++i) {
         RValue* slot = g->GetVarRefDirect(i);
         RValue_Release(slot);
-        RValue_Move(slot, &values[size_t(i)]);
+        RValue_Move(slot, &block->values[size_t(i)]);
     }
     MEM_FREE(g_marks);
     g_marks = nullptr;
     g_markCount = 0;
+    int32_t marks = int32_t(block->marks.size());
     if (marks > 0) {
         g_marks = static_cast<uint8_t*>(MEM_ALLOC(size_t(marks), false));
-        memcpy(g_marks, markBytes.data(), size_t(marks));
+        memcpy(g_marks, block->marks.data(), size_t(marks));
         g_markCount = marks;
     }
+    Variable_Global_DiscardSave(block);
+}
+
+void Variable_Global_DiscardSave(GlobalSaveBlock* block)
+{
+    if (!block) return;
+    for (RValue& v : block->values) RValue_Release(&v);
+    delete block;
+}
+
+bool Variable_Global_Load(IBuffer* buffer)
+{
+    GlobalSaveBlock* block = Variable_Global_ParseSave(buffer, nullptr);
+    if (!block) return false;
+    Variable_Global_CommitSave(block);
     return true;
 }
 

@@ -88,6 +88,16 @@ bool Variable_Global_Save(IBuffer* buffer);
 // all of it is valid.  A slot count other than the game's raises "Save game
 // format has changed" and fails.
 bool Variable_Global_Load(IBuffer* buffer);
+// The same in two steps, for a caller that must check more of the buffer
+// before it changes anything (the game load): the parse reads the block into
+// a staged copy and changes nothing; *format is false when the slot count
+// did not match (reported as above), true otherwise.  Null for a block that
+// does not read.  The commit replaces the globals with the staged values and
+// frees the copy; the discard only frees it.
+struct GlobalSaveBlock;
+GlobalSaveBlock* Variable_Global_ParseSave(IBuffer* buffer, bool* formatMatches);
+void Variable_Global_CommitSave(GlobalSaveBlock* block);
+void Variable_Global_DiscardSave(GlobalSaveBlock* block);
 
 // --- The global scope chain of the script object model ------------------------------
 

@@ -135,10 +135,10 @@ TEST_F(RoomLists, MassDeletionRebuildsTheTreeOnce)
         g_RTreeMode = c.rtree;
         Make(a)->i_marked = true;
         g_InstancesDestroyed = c.destroyed;
-        int frees = RTree_StandIn_FreeCount(), rebuilds = RTree_StandIn_RebuildCount();
+        int64_t frees = RTree_GetStats().frees, rebuilds = RTree_GetStats().rebuilds;
         DeleteMarkedInstances(room);
-        EXPECT_EQ(RTree_StandIn_FreeCount() - frees, c.rebuilds);
-        EXPECT_EQ(RTree_StandIn_RebuildCount() - rebuilds, c.rebuilds);
+        EXPECT_EQ(RTree_GetStats().frees - frees, c.rebuilds);
+        EXPECT_EQ(RTree_GetStats().rebuilds - rebuilds, c.rebuilds);
         EXPECT_EQ(g_InstancesDestroyed, 0);
         EXPECT_EQ(room->m_Active.count, 0);
     }

@@ -1,0 +1,254 @@
+// The R-tree template (insertion with the quadratic split, removal with
+// re-insertion, rectangle and line searches) against brute force, and the
+// instance R-tree's hooks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "Files/Room/RTree.h"
+#include "Files/Room/Room_RTree.h"
+#include "tests/Files/Object/instance_test_support.h"
+
+namespace {
+
+using Tree = RTree<int, int, float, 6, 2>;
+
+struct Entry {
+    Tree::Rect rect;
+    int id;
+};
+
+bool Collect(int id, void* context)
+{
+    static_cast<std::vector<int>*>(context)->push_back(id);
+    return true;
+}
+
+std::vector<int> Search(const Tree& tree, const Tree::Rect& r)
+{
+    std::vector<int> found;
+    int hits = tree.Search(r, Collect, &found);
+    EXPECT_EQ(hits, int(found.size()));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<int> BruteForce(const std::vector<Entry>& entries, const Tree::Rect& r)
+{
+    std::vector<int> found;
+    for (const Entry& e : entries)
+        if (Tree::Overlap(e.rect, r)) found.push_back(e.id);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+Tree::Rect RandomRect(std::mt19937& rng, int world, int maxSize)
+{
+    std::uniform_int_distribution<int> pos(-world, world), size(0, maxSize);
+    int x = pos(rng), y = pos(rng);
+    return Tree::MakeRect(x, y, x + size(rng), y + size(rng));
+}
+
+TEST(RTree, RandomInsertsSearchesAndRemovalsMatchBruteForce)
+{
+    std::mt19937 rng(12345);
+    Tree tree(16);  // small blocks: the pool grows many times
+    std::vector<Entry> entries;
+    for (int id = 0; id < 3000; ++id) {
+        Entry e{RandomRect(rng, 1000, 60), id};
+        tree.Insert(e.rect, e.id);
+        entries.push_back(e);
+        if (id % 250 == 0) {
+            ASSERT_TRUE(tree.Validate()) << id;
+        }
+    }
+    ASSERT_TRUE(tree.Validate());
+    EXPECT_EQ(tree.Count(), 3000);
+    EXPECT_GE(tree.Height(), 4) << "3000 entries at most 6 a node";
+    for (int q = 0; q < 200; ++q) {
+        Tree::Rect r = RandomRect(rng, 1100, 300);
+        ASSERT_EQ(Search(tree, r), BruteForce(entries, r)) << q;
+    }
+
+    // Remove two thirds in random order; every third removal is asked under
+    // a wrong rectangle, which only the retry under the whole tree finds.
+    std::shuffle(entries.begin(), entries.end(), rng);
+    for (int i = 0; i < 2000; ++i) {
+        Entry e = entries.back();
+        entries.pop_back();
+        if (i % 3 == 0) {
+            Tree::Rect wrong = Tree::MakeRect(5000, 5000, 5001, 5001);
+            ASSERT_FALSE(tree.Remove(wrong, e.id, false));
+            ASSERT_TRUE(tree.Remove(wrong, e.id, true));
+        } else {
+            ASSERT_TRUE(tree.Remove(e.rect, e.id, false));
+        }
+        if (i % 100 == 0) {
+            ASSERT_TRUE(tree.Validate()) << i;
+        }
+    }
+    ASSERT_TRUE(tree.Validate());
+    EXPECT_EQ(tree.Count(), 1000);
+    for (int q = 0; q < 200; ++q) {
+        Tree::Rect r = RandomRect(rng, 1100, 300);
+        ASSERT_EQ(Search(tree, r), BruteForce(entries, r)) << q;
+    }
+    EXPECT_FALSE(tree.Remove(Tree::MakeRect(-2000, -2000, 2000, 2000), 999999, true)) << "not in the tree";
+
+    // Emptying the tree brings the root back to a leaf.
+    for (const Entry& e : entries) ASSERT_TRUE(tree.Remove(e.rect, e.id, false));
+    EXPECT_EQ(tree.Count(), 0);
+    EXPECT_EQ(tree.Height(), 0);
+    EXPECT_TRUE(tree.Validate());
+    tree.Insert(Tree::MakeRect(1, 1, 2, 2), 7);
+    EXPECT_EQ(Search(tree, Tree::MakeRect(2, 2, 3, 3)), std::vector<int>{7}) << "edges are inclusive";
+    EXPECT_TRUE(Search(tree, Tree::MakeRect(3, 3, 4, 4)).empty());
+}
+
+TEST(RTree, SearchStopsWhenTheCallbackSaysSo)
+{
+    Tree tree;
+    for (int i = 0; i < 50; ++i) tree.Insert(Tree::MakeRect(i, 0, i + 10, 10), i);
+    int visited = 0;
+    auto stopAtThird = [](int, void* context) { return ++*static_cast<int*>(context) < 3; };
+    EXPECT_EQ(tree.Search(Tree::MakeRect(0, 0, 100, 100), stopAtThird, &visited), 3);
+    EXPECT_EQ(visited, 3);
+    EXPECT_EQ(tree.Search(Tree::MakeRect(0, 0, 100, 100), nullptr, nullptr), 50) << "without a callback it counts";
+}
+
+TEST(RTree, LineSearch)
+{
+    Tree tree;
+    // A column of boxes 10 wide and 10 high at x 0..9, y 0, 20, 40 ...
+    for (int i = 0; i < 10; ++i) tree.Insert(Tree::MakeRect(0, i * 20, 9, i * 20 + 9), i);
+    tree.Insert(Tree::MakeRect(100, 100, 109, 109), 100);
+    auto line = [&](float x1, float y1, float x2, float y2) {
+        std::vector<int> found;
+        tree.LineSearch(x1, y1, x2, y2, Collect, &found);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(line(5, -10, 5, 45), (std::vector<int>{0, 1, 2})) << "vertical through the column";
+    EXPECT_EQ(line(5, 45, 5, -10), (std::vector<int>{0, 1, 2})) << "direction does not matter";
+    EXPECT_EQ(line(-50, 25, 200, 25), (std::vector<int>{1})) << "horizontal through one box";
+    EXPECT_TRUE(line(-50, 15, 200, 15).empty()) << "between two boxes";
+    EXPECT_EQ(line(9.5f, 0, 9.5f, 5), (std::vector<int>{0})) << "x range is [min x, max x + 1)";
+    EXPECT_TRUE(line(10, 0, 10, 5).empty());
+    EXPECT_EQ(line(0, 0, 120, 120), (std::vector<int>{0, 100})) << "diagonal";
+    // The diagonal from (-10, 30) enters the column's x range [0, 10) at
+    // y 20, box 1's top edge, and leaves it at y 10, just below box 0's y
+    // range [0, 10).
+    EXPECT_EQ(line(-10, 30, 20, 0), (std::vector<int>{1}));
+    EXPECT_TRUE(line(20, 0, 30, 200).empty()) << "right of everything";
+}
+
+// --- The instance R-tree ----------------------------------------------------------------------
+
+class InstanceRTree : public InstanceWorld {
+protected:
+    void SetUp() override
+    {
+        InstanceWorld::SetUp();
+        g_RTreeMode = true;
+        int sprite = Sprite_StandIn_Add("spr_box", 16, 16, 0, 0, tagQKRECT{0, 0, 15, 15}, 1, false);
+        type = AddType("obj_box");
+        Object_Get(type)->m_spriteIndex = sprite;
+    }
+    void TearDown() override
+    {
+        InstanceWorld::TearDown();
+        RTree_Free();
+    }
+
+    static std::vector<CInstance*> At(int x1, int y1, int x2, int y2)
+    {
+        std::vector<CInstance*> found;
+        if (!RTree_Get()) return found;
+        RTree_Get()->Search(CInstanceRTree::MakeRect(x1, y1, x2, y2),
+                            [](CInstance* inst, void* c) {
+                                static_cast<std::vector<CInstance*>*>(c)->push_back(inst);
+                                return true;
+                            },
+                            &found);
+        return found;
+    }
+
+    int type = -1;
+};
+
+TEST_F(InstanceRTree, EntriesFollowTheBoxesLazily)
+{
+    CInstance* inst = Make(type, 100, 100);
+    ASSERT_NE(RTree_Get(), nullptr) << "made with the first instance";
+    EXPECT_EQ(At(110, 110, 110, 110), std::vector<CInstance*>{inst});
+
+    inst->SetPosition(300, 300);
+    EXPECT_EQ(At(110, 110, 110, 110), std::vector<CInstance*>{inst}) << "only queued so far";
+    RTree_UpdateDirtyBounds();
+    EXPECT_TRUE(At(110, 110, 110, 110).empty());
+    EXPECT_EQ(At(300, 300, 300, 300), std::vector<CInstance*>{inst});
+
+    // A deactivated instance's entry follows it too, so that it is found at
+    // once when activated again.
+    inst->i_deactivated = true;
+    PendingActivations.Add(inst);
+    UpdateActiveLists();
+    inst->SetPosition(500, 500);
+    RTree_UpdateDirtyBounds();
+    EXPECT_EQ(At(505, 505, 505, 505), std::vector<CInstance*>{inst});
+
+    // Deleting removes the entry.
+    int64_t removals = RTree_GetStats().removals;
+    inst->i_deactivated = false;
+    PendingActivations.Add(inst);
+    UpdateActiveLists();
+    inst->i_marked = true;
+    DeleteMarkedInstances(room);
+    EXPECT_EQ(RTree_GetStats().removals, removals + 1);
+    EXPECT_EQ(RTree_Get()->Count(), 0);
+}
+
+TEST_F(InstanceRTree, OnlyInstancesOfARoomEnterTheTree)
+{
+    Make(type, 0, 0);
+    CInstance loose(50, 50, 999999, type, false);
+    loose.Compute_BoundingBox(true);
+    RTree_UpdateDirtyBounds();
+    EXPECT_EQ(RTree_Get()->Count(), 1);
+    EXPECT_FALSE(loose.i_in_rtree);
+
+    // Without the option nothing is kept.
+    g_RTreeMode = false;
+    CInstance* plain = Make(type, 0, 0);
+    EXPECT_FALSE(plain->i_in_rtree);
+    EXPECT_FALSE(plain->i_rtree_node.Linked());
+    g_RTreeMode = true;
+}
+
+TEST_F(InstanceRTree, RebuildHoldsTheRoomsUnmarkedInstances)
+{
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 40; ++i) made.push_back(Make(type, float(i * 20), 0));
+    made[3]->i_marked = true;
+    made[4]->i_deactivated = true;
+    made[5]->SetPosition(900, 900);  // dirty: the rebuild takes its new box
+    RTree_Free();
+    EXPECT_EQ(RTree_Get(), nullptr);
+    for (CInstance* inst : made) EXPECT_FALSE(inst->i_in_rtree);
+    RTree_Rebuild();
+    EXPECT_EQ(RTree_Get()->Count(), 39);
+    EXPECT_TRUE(RTree_Get()->Validate());
+    EXPECT_EQ(At(905, 905, 905, 905), std::vector<CInstance*>{made[5]});
+    // Removal after the rebuild finds each entry where the rebuild put it.
+    int64_t removals = RTree_GetStats().removals;
+    for (CInstance* inst : made) inst->i_marked = true;
+    DeleteMarkedInstances(room);
+    EXPECT_EQ(RTree_GetStats().removals - removals, 39);
+    EXPECT_EQ(RTree_Get()->Count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// The collision stage in list and R-tree mode: which pairs raise events and
+// how often, solid instances moved back, destruction during the stage, and
+// the collision queue.
+
+#include "tests/Files/Run/collide_test_support.h"
+
+namespace {
+
+using CollideTest::g_recorder;
+
+int CollisionsOf(CInstance* inst) { return g_recorder.Count(EVENT_COLLISION, -1, inst); }
+
+class Collision : public RunWorld, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        RunWorld::SetUp();
+        g_RTreeMode = GetParam();
+    }
+
+    // The event lists and collision pairs, as a game start builds them.
+    void StartGame() { Object_CreateEventLists(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, Collision, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "RTree" : "List"; });
+
+TEST_P(Collision, SameObjectPairsPerStep)
+{
+    int a = BoxType("obj_a");
+    On(a, EVENT_COLLISION, a);
+    CInstance* first = Make(a, 0, 0);
+    CInstance* second = Make(a, 8, 0);  // overlapping, resting
+    Make(a, 100, 100);                  // touches nobody
+    StartGame();
+    // List mode resolves each unordered pair of one object once in each
+    // order; R-tree mode gathers each pair once.  Resting contacts keep
+    // raising events in every step.
+    const int perStep = GetParam() ? 1 : 2;
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        g_recorder.events.clear();
+        HandleCollision();
+        EXPECT_EQ(CollisionsOf(first), perStep);
+        EXPECT_EQ(CollisionsOf(second), perStep);
+        EXPECT_EQ(g_recorder.Count(EVENT_COLLISION), 2 * perStep);
+    }
+    ASSERT_FALSE(g_recorder.events.empty());
+    const CollideTest::Event& e = g_recorder.events[0];
+    EXPECT_EQ(e.number, a);
+    EXPECT_NE(e.self, e.other);
+}
+
+TEST_P(Collision, OnlyObjectsWithAHandlerForEachOther)
+{
+    int hunter = BoxType("obj_hunter");
+    int prey = BoxType("obj_prey");
+    int bystander = BoxType("obj_bystander");
+    int parent = AddType("obj_parent");
+    int child = BoxType("obj_child");
+    ASSERT_TRUE(Object_SetParent(child, parent));
+    On(hunter, EVENT_COLLISION, prey);
+    On(hunter, EVENT_COLLISION, parent);  // covers the parent's descendants
+    CInstance* h = Make(hunter, 0, 0);
+    CInstance* p = Make(prey, 4, 4);
+    Make(bystander, 2, 2);
+    CInstance* c = Make(child, 6, 6);
+    StartGame();
+    HandleCollision();
+    EXPECT_EQ(CollisionsOf(h), 2);
+    EXPECT_EQ(g_recorder.Count(EVENT_COLLISION), 2) << "prey and child have no handlers";
+    std::vector<CInstance*> others;
+    for (const CollideTest::Event& e : g_recorder.events) others.push_back(e.other);
+    EXPECT_NE(std::find(others.begin(), others.end(), p), others.end());
+    EXPECT_NE(std::find(others.begin(), others.end(), c), others.end());
+}
+
+TEST_P(Collision, SolidsThatStillOverlapEndAtTheirPreviousPositions)
+{
+    int a = BoxType("obj_wall", 16, true);
+    On(a, EVENT_COLLISION, a);
+    CInstance* left = Make(a, 0, 0);
+    CInstance* right = Make(a, 20, 0);
+    left->SetHspeed(4);
+    right->SetHspeed(-4);
+    StartGame();
+    Move();
+    ASSERT_TRUE(left->Collision_Instance(right, true));
+    HandleCollision();
+    EXPECT_GE(CollisionsOf(left), 1);
+    EXPECT_GE(CollisionsOf(right), 1);
+    EXPECT_EQ(left->i_x, 0.0f);
+    EXPECT_EQ(right->i_x, 20.0f);
+}
+
+TEST_P(Collision, ReversingTheSpeedInTheEventMovesAwayInTheSameStep)
+{
+    int ball = BoxType("obj_ball");
+    int wall = BoxType("obj_wall", 16, true);
+    On(ball, EVENT_COLLISION, wall);
+    Hook(ball, EVENT_COLLISION, wall, [](CInstance* self, CInstance*) { self->SetHspeed(-self->i_hspeed); });
+    CInstance* b = Make(ball, 0, 0);
+    CInstance* w = Make(wall, 18, 0);
+    b->SetHspeed(4);
+    StartGame();
+    Move();  // the ball now reaches into the wall
+    HandleCollision();
+    EXPECT_EQ(CollisionsOf(b), 1);
+    EXPECT_EQ(b->i_hspeed, -4.0f);
+    EXPECT_EQ(b->i_x, -4.0f) << "back to 0, then moved by the reversed speed";
+    EXPECT_EQ(w->i_x, 18.0f);
+}
+
+TEST_P(Collision, NonSolidPairsStayWhereTheyAre)
+{
+    int a = BoxType("obj_a");
+    On(a, EVENT_COLLISION, a);
+    CInstance* first = Make(a, 0, 0);
+    CInstance* second = Make(a, 20, 0);
+    first->SetHspeed(8);
+    StartGame();
+    Move();
+    HandleCollision();
+    EXPECT_GE(CollisionsOf(first), 1);
+    EXPECT_EQ(first->i_x, 8.0f);
+    EXPECT_EQ(second->i_x, 20.0f);
+}
+
+TEST_P(Collision, AnInstanceDestroyedInItsEventGetsNoMoreEvents)
+{
+    int a = BoxType("obj_a");
+    On(a, EVENT_COLLISION, a);
+    CInstance* first = Make(a, 0, 0);
+    CInstance* second = Make(a, 4, 0);
+    CInstance* third = Make(a, 8, 0);
+    Hook(a, EVENT_COLLISION, a, [](CInstance* self, CInstance*) { Command_DestroyInstance(self); });
+    StartGame();
+    HandleCollision();
+    // The first pair resolved destroys both of its instances (each in its own
+    // event); the third instance then has nobody left to collide with.
+    int marked = 0;
+    for (CInstance* inst : {first, second, third}) {
+        EXPECT_EQ(CollisionsOf(inst), inst->i_marked ? 1 : 0) << "a destroyed instance never collides again";
+        marked += inst->i_marked;
+    }
+    EXPECT_EQ(marked, 2);
+}
+
+TEST_P(Collision, DeactivatedAndMarkedInstancesDoNotCollide)
+{
+    int a = BoxType("obj_a");
+    On(a, EVENT_COLLISION, a);
+    CInstance* first = Make(a, 0, 0);
+    CInstance* asleep = Make(a, 4, 0);
+    CInstance* gone = Make(a, 8, 0);
+    StartGame();
+    HandleCollision();  // takes them off the collision queue as they are
+    asleep->i_deactivated = true;
+    PendingActivations.Add(asleep);
+    UpdateActiveLists();
+    gone->i_marked = true;
+    first->SetPosition(1, 0);
+    g_recorder.events.clear();
+    HandleCollision();
+    EXPECT_EQ(g_recorder.Count(EVENT_COLLISION), 0);
+}
+
+TEST_P(Collision, InstancesCreatedDuringTheStageWaitForTheNextStep)
+{
+    int a = BoxType("obj_a");
+    int spawn = BoxType("obj_spawn");
+    On(a, EVENT_COLLISION, spawn);
+    On(spawn, EVENT_COLLISION, a);
+    CInstance* first = Make(a, 0, 0);
+    Make(spawn, 4, 0);
+    int created = 0;
+    Hook(a, EVENT_COLLISION, spawn, [&](CInstance*, CInstance*) {
+        if (created++ == 0) Command_CreateInstance(spawn, 2, 0);
+    });
+    StartGame();
+    HandleCollision();
+    EXPECT_EQ(CollisionsOf(first), 1) << "only the instance that was there before the stage";
+    g_recorder.events.clear();
+    HandleCollision();
+    EXPECT_EQ(CollisionsOf(first), 2);
+}
+
+// --- R-tree mode only -----------------------------------------------------------------------
+
+class CollisionRTree : public RunWorld {
+protected:
+    void SetUp() override
+    {
+        RunWorld::SetUp();
+        g_RTreeMode = true;
+    }
+    static std::vector<CInstance*> Queue()
+    {
+        std::vector<CInstance*> list;
+        InstanceListNode* head = RTree_CollisionQueue();
+        for (InstanceListNode* n = head->next; n != head; n = n->next) list.push_back(n->instance);
+        return list;
+    }
+};
+
+TEST_F(CollisionRTree, OnlyQueuedInstancesAreSearched)
+{
+    int a = BoxType("obj_a");
+    On(a, EVENT_COLLISION, a);
+    CInstance* first = Make(a, 0, 0);
+    CInstance* far = Make(a, 100, 0);
+    Object_CreateEventLists();
+    HandleCollision();
+    EXPECT_TRUE(Queue().empty()) << "nothing touched: the queue is spent";
+    far->SetPosition(8, 0);  // moves into contact
+    EXPECT_EQ(Queue(), std::vector<CInstance*>{far});
+    HandleCollision();
+    EXPECT_EQ(CollisionsOf(first), 1);
+    EXPECT_EQ(Queue(), std::vector<CInstance*>{first}) << "the found instance is searched next step";
+    g_recorder.events.clear();
+    HandleCollision();
+    EXPECT_EQ(CollisionsOf(first), 1);
+    EXPECT_EQ(Queue(), std::vector<CInstance*>{far});
+}
+
+TEST_F(CollisionRTree, PreciseAnimatedMasksStayQueued)
+{
+    struct Case {
+        int frames;
+        bool precise;
+        bool queued;
+    };
+    for (const Case& c : {Case{2, true, true}, Case{1, true, false}, Case{2, false, false}}) {
+        SCOPED_TRACE(c.frames * 10 + c.precise);
+        int t = BoxType(c.precise ? "obj_precise" : "obj_plain", 16, false, c.frames, c.precise);
+        CInstance* inst = Make(t, 0, 0);
+        HandleCollision();
+        EXPECT_EQ(Queue() == std::vector<CInstance*>{inst}, c.queued);
+        inst->i_marked = true;
+        DeleteMarkedInstances(room);
+    }
+}
+
+TEST_F(CollisionRTree, MassDeletionRebuildsTheTreeOnce)
+{
+    int a = BoxType("obj_a");
+    for (int destroyed : {300, 250}) {
+        SCOPED_TRACE(destroyed);
+        std::vector<CInstance*> made;
+        for (int i = 0; i < destroyed + 10; ++i) made.push_back(Make(a, float(i * 3), float(i % 7)));
+        RTree_UpdateDirtyBounds();
+        ASSERT_EQ(RTree_Get()->Count(), destroyed + 10);
+        for (int i = 0; i < destroyed; ++i) Command_DestroyInstance(made[size_t(i)]);
+        RTreeStats before = RTree_GetStats();
+        DeleteMarkedInstances(room);
+        const RTreeStats& after = RTree_GetStats();
+        bool rebuilt = destroyed > 250;
+        EXPECT_EQ(after.rebuilds - before.rebuilds, rebuilt ? 1 : 0);
+        EXPECT_EQ(after.removals - before.removals, rebuilt ? 0 : destroyed);
+        ASSERT_NE(RTree_Get(), nullptr);
+        EXPECT_EQ(RTree_Get()->Count(), 10);
+        EXPECT_TRUE(RTree_Get()->Validate());
+        for (CInstance* inst = room->m_Active.first; inst;) {
+            CInstance* next = inst->i_active_next;
+            Command_DestroyInstance(inst);
+            inst = next;
+        }
+        DeleteMarkedInstances(room);
+    }
+}
+
+}  // namespace
