@@ -147,7 +147,9 @@ TEST_F(ShapeTests, MissingArgumentsReadAsZero)
               Ask(nullptr, "rectangle_in_rectangle", {0, 0, 10, 10, 0, 0, 0, 0}));
     EXPECT_EQ(Ask(nullptr, "rectangle_in_triangle", {1, 1, 8, 8, 0, 0, 10, 0}), 0);
     EXPECT_EQ(Ask(nullptr, "point_in_circle", {0, 0, 0}), 1);
-    EXPECT_EQ(Ask(nullptr, "rectangle_in_circle", {6, 6}), 0);
+    // The rectangle 6,6 .. 0,0 meets the circle of radius 0 at 0,0 through
+    // its clamped nearest point; its corner 6,6 is outside.
+    EXPECT_EQ(Ask(nullptr, "rectangle_in_circle", {6, 6}), 2);
     EXPECT_EQ(Ask(nullptr, "collision_rectangle", {0, 0}), -4);
     EXPECT_EQ(Ask(nullptr, "instance_find"), -4);
     EXPECT_EQ(Ask(nullptr, "distance_to_point"), 0);  // no self: the result as handed in

@@ -72,6 +72,7 @@ struct Family {
         loner = h.AddObject(l);
         h.AddRoom(MakeRoom("rm", {Placed(parent, 100001), Placed(child, 100002), Placed(child, 100003),
                                   Placed(loner, 100004)}));
+        h.game.header.lastInstanceId = 100100;  // new instances from 100101 on
     }
 };
 
@@ -147,7 +148,7 @@ TEST(InstanceBuiltins, DestroyFormsInAGame)
     };
     const std::vector<Case> cases = {
         {"self", {}, {"destroy loner@100004"}, {100001, 100002, 100003}},
-        {"an id", {100002}, {"destroy child@100002"}, {100001, 100003, 100004}},
+        {"an id", {100002}, {"destroy child@100002"}, {100004, 100001, 100003}},
         {"other is self here", {-2}, {"destroy loner@100004"}, {100001, 100002, 100003}},
         {"an object with its children", {0}, {"destroy parent@100001", "destroy child@100002", "destroy child@100003"},
          {100004}},
@@ -187,12 +188,12 @@ TEST(InstanceBuiltins, DestroyInsideCreateMarksTheNewInstanceAtOnce)
             number = RealAs(self, other, "instance_number", {childIndex});
         },
         [](CInstance* self, CInstance* other) {
-            if (self->i_id > 100004) RealAs(self, other, "instance_destroy", {});
+            if (self->i_id > 100100) RealAs(self, other, "instance_destroy", {});
         });
     ASSERT_TRUE(f.h.Start());
     f.h.ClearEvents();
     f.h.Tick();
-    EXPECT_GT(created, 100004);
+    EXPECT_GT(created, 100100);
     EXPECT_EQ(exists, 0);
     EXPECT_EQ(number, 2);
     EXPECT_EQ(DestroyLabels(f.h), (std::vector<std::string>{"destroy child@" + std::to_string(int(created))}));
@@ -212,7 +213,7 @@ TEST(InstanceBuiltins, DestroyArgumentErrors)
             // process, so what follows can be seen.
             g_LaunchedByGame = true;
             RealAs(self, other, "instance_destroy", {c.target});
-            EXPECT_EQ(New_Room, -400);
+            EXPECT_EQ(New_Room, -100);  // the launching game takes over
         });
         ASSERT_TRUE(f.h.Start());
         f.h.ClearEvents();
@@ -365,6 +366,7 @@ TEST(InstanceBuiltins, CopyKeepsTheStateWithItsOwnIdAndIsPlacedByDepth)
     b.depth = 5;
     int32_t objB = h.AddObject(b);
     h.AddRoom(MakeRoom("rm", {Placed(objA, 100001, 12, 34), Placed(objB, 100002)}));
+    h.game.header.lastInstanceId = 100100;
     ASSERT_TRUE(h.Start());
     h.ClearEvents();
     h.Tick();

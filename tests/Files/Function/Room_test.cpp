@@ -68,14 +68,16 @@ TEST(RoomBuiltins, NextAndPreviousFollowTheRoomOrder)
 TEST(RoomBuiltins, GotoNextAndPreviousWalkTheOrderAndStopAtItsEnds)
 {
     std::vector<int> pending;
+    int calls = 0;
     Rooms r(2, [&](CInstance* self, CInstance* other) {
-        if (Current_Room == 0 && g_StepCounter == 0) {
+        int call = calls++;
+        if (Current_Room == 0 && call == 0) {
             RealAs(self, other, "room_goto_next", {});
-        } else if (Current_Room == 1 && g_StepCounter == 1) {
+        } else if (Current_Room == 1 && call == 1) {
             RealAs(self, other, "room_goto_previous", {});
-        } else if (Current_Room == 0 && g_StepCounter == 2) {
+        } else if (Current_Room == 0 && call == 2) {
             Room_GotoNext();  // the twin
-        } else if (Current_Room == 1 && g_StepCounter == 3) {
+        } else if (Current_Room == 1 && call == 3) {
             RealAs(self, other, "room_goto_next", {});
         } else {
             return;
