@@ -7,6 +7,7 @@ void Path_Clear() {}
 bool Path_Load(const uint8_t*, size_t, const GameDataSpan&) { return true; }
 void Path_FreeAll() {}
 #include <cmath>
+#include <utility>
 
 // Stand-in until paths land: straight-line paths through their points.
 namespace {
@@ -76,4 +77,21 @@ float CPath::YAt(float fraction) const
     float x, y, s;
     PositionAt(fraction, &x, &y, &s);
     return y;
+}
+
+void CPath::Clear()
+{
+    m_points.clear();
+    m_length = 0.0f;
+}
+
+void CPath::AddPoint(float x, float y, float speed)
+{
+    if (!m_points.empty()) m_length += std::hypot(x - m_points.back().x, y - m_points.back().y);
+    m_points.push_back(Point{x, y, speed});
+}
+
+void CPath::Reverse()
+{
+    for (size_t i = 0, j = m_points.size(); i + 1 < j; ++i, --j) std::swap(m_points[i], m_points[j - 1]);
 }

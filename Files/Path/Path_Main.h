@@ -38,6 +38,12 @@ public:
     void PositionAt(float fraction, float* x, float* y, float* speed) const;
     float XAt(float fraction) const;
     float YAt(float fraction) const;
+    // What the motion planners write (stand-in forms of the path record's
+    // own): no points; one point more at the end; the points in reverse
+    // order.  The length follows.
+    void Clear();
+    void AddPoint(float x, float y, float speed);
+    void Reverse();
 
     std::vector<Point> m_points;
     float m_length = 0.0f;

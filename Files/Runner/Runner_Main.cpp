@@ -64,7 +64,6 @@ bool g_RunAnotherGame = false;
 // call here and the stand-in goes.
 namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
-void StandIn_InitGameFunctions() {}         // Files/Function (instances, motion, collisions)
 void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitFileFunctions() {}         // Files/Function (files, INI)
@@ -301,7 +300,7 @@ void InitQVLFunctions()
     Log("HighScore..");
     Highscore_Load();
     Log("Game..");
-    StandIn_InitGameFunctions();
+    InitGameFunctions();
     Log("Math..");
     InitMathFunctions();
     Log("Graphic..");
