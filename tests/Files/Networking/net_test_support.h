@@ -151,6 +151,11 @@ public:
         // Misuse reports go to the console only (an error box would end
         // the game).
         g_ShowErrors = false;
+        // The layer's process-wide settings, as a fresh process has them.
+        qkSocket::ms_ConnectTimeout = 50000;
+        qkSocket::ms_NonBlockingConnect = false;
+        Network_SetBroadcastAddress(nullptr);
+        g_NetworkDebug = false;
         Rely_Reset();
     }
     ~NetGame() { Network_CloseAll(); }
