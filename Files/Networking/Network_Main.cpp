@@ -1,6 +1,9 @@
 #include "Files/Networking/Network_Main.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
+
+#include <cerrno>
 
 #include <vector>
 
@@ -39,17 +42,45 @@ void FreeDead()
     }
 }
 
-// Empties the event map (making it the first time, or again when a script
-// destroyed it); its id.
-int FreshEventMap()
+// Fills the event map with the entries, in order, as if it were emptied
+// first (it is made the first time, and again when a script destroyed it).
+// When it already holds exactly these keys with plain values (the previous
+// event was of the same type and the script left the map alone), the values
+// are replaced in place: the map ends the same, without freeing and making
+// its pairs again and without walking every bucket to empty it.
+void FillEventMap(const DsMapEntry* entries, int count)
 {
-    if (g_eventMap >= 0 && g_eventMapObject && DsMap_Get(g_eventMap) == g_eventMapObject) {
+    CDS_Map* map = nullptr;
+    if (g_eventMap >= 0 && g_eventMapObject && DsMap_Get(g_eventMap) == g_eventMapObject) map = g_eventMapObject;
+    if (map && map->Size() == count) {
+        CDS_MapNode* nodes[8];
+        bool same = count <= 8;
+        for (int i = 0; same && i < count; ++i) {
+            nodes[i] = map->FindText(entries[i].key);
+            same = nodes[i] && nodes[i]->m_value.kind == (entries[i].text ? VALUE_STRING : VALUE_REAL);
+        }
+        if (same) {
+            for (int i = 0; i < count; ++i) {
+                if (entries[i].text)
+                    RValue_SetString(&nodes[i]->m_value, entries[i].text);
+                else
+                    nodes[i]->m_value.val = entries[i].real;
+            }
+            return;
+        }
+    }
+    if (map) {
         DsMap_Clear(g_eventMap);
     } else {
         g_eventMap = DsMap_Create();
         g_eventMapObject = DsMap_Get(g_eventMap);
     }
-    return g_eventMap;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].text)
+            DsMap_AddKeyString(g_eventMap, entries[i].key, entries[i].text);
+        else
+            DsMap_AddKeyReal(g_eventMap, entries[i].key, entries[i].real);
+    }
 }
 
 // Runs the Networking event of every listed instance with the map as
@@ -161,36 +192,42 @@ qkSocket* Network_GetSocket(int id)
 
 void Network_PostConnectEvent(int serverId, int socketId, int32_t port, const char* address, bool connected)
 {
-    int map = FreshEventMap();
-    DsMap_AddKeyReal(map, "type", connected ? 1.0 : 2.0);
-    DsMap_AddKeyReal(map, "id", serverId);
-    DsMap_AddKeyReal(map, "socket", socketId);
-    DsMap_AddKeyReal(map, "port", port);
-    DsMap_AddKeyString(map, "ip", address);
+    const DsMapEntry entries[] = {
+        {"type", connected ? 1.0 : 2.0, nullptr},
+        {"id", double(serverId), nullptr},
+        {"socket", double(socketId), nullptr},
+        {"port", double(port), nullptr},
+        {"ip", 0, address ? address : ""},
+    };
+    FillEventMap(entries, 5);
     Dispatch(false);
 }
 
 void Network_PostConnectResultEvent(qkSocket* socket, bool succeeded)
 {
-    int map = FreshEventMap();
-    DsMap_AddKeyReal(map, "type", 4.0);
-    DsMap_AddKeyReal(map, "socket", socket->m_scriptId);
-    DsMap_AddKeyReal(map, "id", socket->m_scriptId);
-    DsMap_AddKeyReal(map, "succeeded", succeeded ? 1.0 : 0.0);
-    DsMap_AddKeyString(map, "ip", socket->m_addressText);
-    DsMap_AddKeyReal(map, "port", socket->m_port);
+    const DsMapEntry entries[] = {
+        {"type", 4.0, nullptr},
+        {"socket", double(socket->m_scriptId), nullptr},
+        {"id", double(socket->m_scriptId), nullptr},
+        {"succeeded", succeeded ? 1.0 : 0.0, nullptr},
+        {"ip", 0, socket->m_addressText},
+        {"port", double(socket->m_port), nullptr},
+    };
+    FillEventMap(entries, 6);
     Dispatch(false);
 }
 
 void Network_PostDataEvent(int id, int bufferId, int32_t size, const char* address, int32_t port)
 {
-    int map = FreshEventMap();
-    DsMap_AddKeyReal(map, "type", 3.0);
-    DsMap_AddKeyReal(map, "id", id);
-    DsMap_AddKeyReal(map, "buffer", bufferId);
-    DsMap_AddKeyReal(map, "size", size);
-    DsMap_AddKeyString(map, "ip", address);
-    DsMap_AddKeyReal(map, "port", port);
+    const DsMapEntry entries[] = {
+        {"type", 3.0, nullptr},
+        {"id", double(id), nullptr},
+        {"buffer", double(bufferId), nullptr},
+        {"size", double(size), nullptr},
+        {"ip", 0, address ? address : ""},
+        {"port", double(port), nullptr},
+    };
+    FillEventMap(entries, 6);
     Dispatch(true);
 }
 
@@ -205,10 +242,45 @@ void Network_PollServers()
         if (slot.inUse && slot.server) slot.server->Process();
 }
 
+namespace {
+
+// A socket of the table that Network_Update reads itself.
+bool ReadByUpdate(const NetSocketSlot& slot)
+{
+    const qkSocket* s = slot.socket;
+    return slot.inUse && s && !slot.serverOwned && s->m_pReceive && !s->m_connectPending && !s->m_handshakeRunning &&
+           s->m_descriptor >= 0 && (s->m_type == eNetTCP || s->m_type == eNetUDP);
+}
+
+}  // namespace
+
 void Network_Update()
 {
     NetBusyScope busy;
-    for (NetSocketSlot& slot : g_NetSockets) {
+    // One poll tells which sockets have anything to read, so an idle socket
+    // costs no call of its own.  A socket that becomes readable (or is
+    // made) after the poll is read in the next step.
+    pollfd polls[NET_MAX_SOCKETS];
+    qkSocket* polled[NET_MAX_SOCKETS] = {};
+    int pollIndex[NET_MAX_SOCKETS];
+    int count = 0;
+    for (int i = 0; i < NET_MAX_SOCKETS; ++i) {
+        if (!ReadByUpdate(g_NetSockets[i])) continue;
+        polled[i] = g_NetSockets[i].socket;
+        pollIndex[i] = count;
+        polls[count++] = pollfd{polled[i]->m_descriptor, POLLIN, 0};
+    }
+    int r = 0;
+    if (count > 0) {
+        do {
+            r = poll(polls, nfds_t(count), 0);
+        } while (r < 0 && errno == EINTR);
+    }
+    // Without an answer every socket is tried.
+    const bool known = r >= 0;
+
+    for (int i = 0; i < NET_MAX_SOCKETS; ++i) {
+        NetSocketSlot& slot = g_NetSockets[i];
         if (!slot.inUse) continue;
         if (qkServer* server = slot.server) {
             server->Process();
@@ -218,12 +290,11 @@ void Network_Update()
         if (!socket) continue;
         socket->PollConnect();
         // The connect-result event may have destroyed the socket.
-        if (socket->IsDestroyed() || !slot.inUse || slot.socket != socket) continue;
-        if (slot.serverOwned || !socket->m_pReceive || socket->m_connectPending || socket->m_handshakeRunning)
-            continue;
+        if (socket->IsDestroyed() || !slot.inUse || slot.socket != socket || !ReadByUpdate(slot)) continue;
+        if (known && (polled[i] != socket || polls[pollIndex[i]].revents == 0)) continue;
         if (socket->m_type == eNetUDP)
             socket->ReceiveDatagrams();
-        else if (socket->m_type == eNetTCP)
+        else
             socket->ReceiveStream(nullptr);
     }
     Rely_Update();

@@ -18,9 +18,12 @@
 
 // --- Receiving ------------------------------------------------------------------------------
 
+// Reads never wait, so a read of what is pending needs no separate query of
+// the pending count: it gives nothing (or the end of the stream) when there
+// is none.  That halves the calls per frame.
+
 bool qkSocket::BeginPacket()
 {
-    if (BytesAvailable() <= 0) return false;
     Reserve(&m_pReceive, &m_receiveCapacity, NET_PACKET_HEADER_SIZE);
     int n = Read(m_pReceive, NET_PACKET_HEADER_SIZE, 0);
     if (n <= 0) return false;
@@ -79,7 +82,6 @@ bool qkSocket::ReceiveStream(qkServer* server)
         }
         if (m_expectedLength > 0) {
             if (m_receivedLength < m_expectedLength) {
-                if (BytesAvailable() <= 0) break;
                 int n = Read(m_pReceive + m_receivedLength, m_expectedLength - m_receivedLength, 0);
                 if (n <= 0) break;
                 readAny = true;
@@ -98,7 +100,6 @@ bool qkSocket::ReceiveStream(qkServer* server)
             continue;
         }
         // An unframed unit takes everything that is pending.
-        if (BytesAvailable() <= 0) break;
         int n = Read(m_pReceive + m_receivedLength, m_receiveCapacity - m_receivedLength, 0);
         if (n <= 0) break;
         readAny = true;

@@ -264,13 +264,32 @@ TEST(NetFunctions, OneEventMapServesEveryEvent)
     peer.SendTo(port, {2});
     ASSERT_TRUE(g.WaitEvents(2));
     EXPECT_EQ(g.events[1].map, map);
+    EXPECT_EQ(g.events[1].data, (Bytes{2}));
+
+    // What a script leaves in the map does not reach the next event.
+    g.onEvent = [](const NetEvent& e) {
+        CDS_Map* m = DsMap_Get(e.map);
+        RValue text = RValue_MakeUndefined();
+        RValue_InitString(&text, "changed");
+        m->AddText("extra", &text);
+        RValue_SetString(&m->FindText("size")->m_value, "changed");
+        RValue_Release(&text);
+    };
+    peer.SendTo(port, {4, 4});
+    ASSERT_TRUE(g.WaitEvents(3));
+    g.onEvent = nullptr;
+    peer.SendTo(port, {5, 5, 5});
+    ASSERT_TRUE(g.WaitEvents(4));
+    EXPECT_EQ(g.events[3].keys, (std::set<std::string>{"type", "id", "buffer", "size", "ip", "port"}));
+    EXPECT_EQ(g.events[3].size, 3);
+    EXPECT_EQ(DsMap_Get(map)->FindText("size")->m_value.kind, uint32_t(VALUE_REAL));
 
     // A script that destroyed the map gets a new one with the next event.
     DsMap_Destroy(map);
     peer.SendTo(port, {3});
-    ASSERT_TRUE(g.WaitEvents(3));
-    EXPECT_NE(DsMap_Get(g.events[2].map), nullptr);
-    EXPECT_EQ(g.events[2].data, (Bytes{3}));
+    ASSERT_TRUE(g.WaitEvents(5));
+    EXPECT_NE(DsMap_Get(g.events[4].map), nullptr);
+    EXPECT_EQ(g.events[4].data, (Bytes{3}));
 }
 
 TEST(NetFunctions, BroadcastsReachTheLoopbackThroughTheTestAddress)
