@@ -115,25 +115,38 @@ int Network_SendUdpRaw(int id, const char* address, int32_t port, int32_t buffer
 
 // --- Creating ----------------------------------------------------------------------------------
 
-void F_NETWORK_Create_Socket(BUILTIN_ARGS)
+namespace {
+
+// A new socket of the type (with its receive buffer) in a new entry; the
+// entry's index, or -1 after the report of a full table.
+int NewSocketEntry(int32_t type)
 {
-    RValue_SetReal(result, -1.0);
-    if (!HasArgs(argc, 1)) return;
     StartUp();
-    int32_t type = Argument_GetInt32(args, 0);
     if (type == eNetBluetooth) Error_Report("Error: Bluetooth not yet implemented", false);
     int entry = Network_AllocSlot();
     if (entry < 0) {
         Error_Report("Cannot allocate any more sockets", false);
-        return;
+        return -1;
     }
     qkSocket* socket = new qkSocket(type);
     socket->m_scriptId = entry;
     socket->AllocateReceiveBuffer(kSocketReceiveBuffer);
     g_NetSockets[entry].socket = socket;
+    return entry;
+}
+
+}  // namespace
+
+void F_NETWORK_Create_Socket(BUILTIN_ARGS)
+{
+    RValue_SetReal(result, -1.0);
+    if (!HasArgs(argc, 1)) return;
+    int32_t type = Argument_GetInt32(args, 0);
+    int entry = NewSocketEntry(type);
+    if (entry < 0) return;
     // A UDP socket is unbound: the system picks its port at the first send.
     // A TCP socket gets its descriptor when it connects.
-    if (type == eNetUDP) socket->CreateSocket();
+    if (type == eNetUDP) g_NetSockets[entry].socket->CreateSocket();
     RValue_SetReal(result, entry);
 }
 
@@ -141,19 +154,10 @@ void F_NETWORK_Create_Socket_Ext(BUILTIN_ARGS)
 {
     RValue_SetReal(result, -1.0);
     if (!HasArgs(argc, 2)) return;
-    StartUp();
-    int32_t type = Argument_GetInt32(args, 0);
     int32_t port = Argument_GetInt32(args, 1);
-    if (type == eNetBluetooth) Error_Report("Error: Bluetooth not yet implemented", false);
-    int entry = Network_AllocSlot();
-    if (entry < 0) {
-        Error_Report("Cannot allocate any more sockets", false);
-        return;
-    }
-    qkSocket* socket = new qkSocket(type);
-    socket->m_scriptId = entry;
-    socket->AllocateReceiveBuffer(kSocketReceiveBuffer);
-    g_NetSockets[entry].socket = socket;
+    int entry = NewSocketEntry(Argument_GetInt32(args, 0));
+    if (entry < 0) return;
+    qkSocket* socket = g_NetSockets[entry].socket;
     socket->CreateSocket();
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -208,7 +212,13 @@ void F_NETWORK_Connect_Raw(BUILTIN_ARGS)
 
 // --- Sending -------------------------------------------------------------------------------------
 
-void F_NETWORK_Send_Packet(BUILTIN_ARGS)
+namespace {
+
+// Sends the first `size` bytes of a buffer on the socket of an id with
+// `send` (arguments: socket, buffer, size); -1 for an id or a buffer that
+// names nothing.
+template <class Send>
+void StreamSend(RValue* result, int argc, RValue* args, Send send)
 {
     RValue_SetReal(result, -1.0);
     if (!HasArgs(argc, 3)) return;
@@ -216,18 +226,19 @@ void F_NETWORK_Send_Packet(BUILTIN_ARGS)
     int32_t size = Argument_GetInt32(args, 2);
     IBuffer* buffer = SendBytes(Argument_GetInt32(args, 1), &size);
     if (!socket || !buffer) return;
-    RValue_SetReal(result, socket->SendPacket(buffer->m_pData, size));
+    RValue_SetReal(result, send(socket, buffer->m_pData, size));
+}
+
+}  // namespace
+
+void F_NETWORK_Send_Packet(BUILTIN_ARGS)
+{
+    StreamSend(result, argc, args, [](qkSocket* s, const uint8_t* data, int32_t size) { return s->SendPacket(data, size); });
 }
 
 void F_NETWORK_Send_Raw(BUILTIN_ARGS)
 {
-    RValue_SetReal(result, -1.0);
-    if (!HasArgs(argc, 3)) return;
-    qkSocket* socket = Network_GetSocket(Argument_GetInt32(args, 0));
-    int32_t size = Argument_GetInt32(args, 2);
-    IBuffer* buffer = SendBytes(Argument_GetInt32(args, 1), &size);
-    if (!socket || !buffer) return;
-    RValue_SetReal(result, socket->Write(buffer->m_pData, size));
+    StreamSend(result, argc, args, [](qkSocket* s, const uint8_t* data, int32_t size) { return s->Write(data, size); });
 }
 
 void F_NETWORK_Send_Broadcast(BUILTIN_ARGS)

@@ -28,18 +28,20 @@ int g_busy = 0;
 std::vector<qkSocket*> g_deadSockets;
 std::vector<qkServer*> g_deadServers;
 
+template <class T>
+void FreeAll(std::vector<T*>& dead)
+{
+    while (!dead.empty()) {
+        T* object = dead.back();
+        dead.pop_back();
+        delete object;
+    }
+}
+
 void FreeDead()
 {
-    while (!g_deadSockets.empty()) {
-        qkSocket* s = g_deadSockets.back();
-        g_deadSockets.pop_back();
-        delete s;
-    }
-    while (!g_deadServers.empty()) {
-        qkServer* s = g_deadServers.back();
-        g_deadServers.pop_back();
-        delete s;
-    }
+    FreeAll(g_deadSockets);
+    FreeAll(g_deadServers);
 }
 
 // Fills the event map with the entries, in order, as if it were emptied
@@ -105,25 +107,26 @@ NetBusyScope::~NetBusyScope()
     if (--g_busy == 0) FreeDead();
 }
 
-void Network_DisposeSocket(qkSocket* socket)
+namespace {
+
+// Closes and marks the object; frees it now, or keeps it for the outermost
+// scope when one is open.
+template <class T>
+void Dispose(T* object, std::vector<T*>& dead)
 {
-    if (!socket || socket->IsDestroyed()) return;
-    socket->MarkDestroyed();
+    if (!object || object->IsDestroyed()) return;
+    object->MarkDestroyed();
     if (g_busy > 0)
-        g_deadSockets.push_back(socket);
+        dead.push_back(object);
     else
-        delete socket;
+        delete object;
 }
 
-void Network_DisposeServer(qkServer* server)
-{
-    if (!server || server->IsDestroyed()) return;
-    server->MarkDestroyed();
-    if (g_busy > 0)
-        g_deadServers.push_back(server);
-    else
-        delete server;
-}
+}  // namespace
+
+void Network_DisposeSocket(qkSocket* socket) { Dispose(socket, g_deadSockets); }
+
+void Network_DisposeServer(qkServer* server) { Dispose(server, g_deadServers); }
 
 // --- The table -----------------------------------------------------------------------------
 

@@ -56,6 +56,20 @@ void Unlink(T*& first, T*& last, T* item)
     item->next = item->previous = nullptr;
 }
 
+// Unlinks and frees every item the predicate picks.
+template <class T, class Pick, class Free>
+void RemoveWhere(T*& first, T*& last, Pick pick, Free free)
+{
+    for (T* item = first; item;) {
+        T* next = item->next;
+        if (pick(item)) {
+            Unlink(first, last, item);
+            free(item);
+        }
+        item = next;
+    }
+}
+
 void FreeRecord(RelySentPacket* record)
 {
     Buffer_Delete(record->packetBuffer);
@@ -274,22 +288,9 @@ void Rely_SetOption(const char* name, const char* value)
 
 void Rely_ForgetSocket(int32_t socketId)
 {
-    for (RelySentPacket* r = g_sentFirst; r;) {
-        RelySentPacket* next = r->next;
-        if (r->socketId == socketId) {
-            Unlink(g_sentFirst, g_sentLast, r);
-            FreeRecord(r);
-        }
-        r = next;
-    }
-    for (RelyPeer* p = g_peerFirst; p;) {
-        RelyPeer* next = p->next;
-        if (p->socketId == socketId) {
-            Unlink(g_peerFirst, g_peerLast, p);
-            FreePeer(p);
-        }
-        p = next;
-    }
+    auto ofSocket = [socketId](const auto* item) { return item->socketId == socketId; };
+    RemoveWhere(g_sentFirst, g_sentLast, ofSocket, FreeRecord);
+    RemoveWhere(g_peerFirst, g_peerLast, ofSocket, FreePeer);
 }
 
 const RelySentPacket* Rely_ResendList() { return g_sentFirst; }
@@ -297,14 +298,9 @@ const RelyPeer* Rely_PeerList() { return g_peerFirst; }
 
 void Rely_Reset()
 {
-    while (RelySentPacket* r = g_sentFirst) {
-        Unlink(g_sentFirst, g_sentLast, r);
-        FreeRecord(r);
-    }
-    while (RelyPeer* p = g_peerFirst) {
-        Unlink(g_peerFirst, g_peerLast, p);
-        FreePeer(p);
-    }
+    auto all = [](const auto*) { return true; };
+    RemoveWhere(g_sentFirst, g_sentLast, all, FreeRecord);
+    RemoveWhere(g_peerFirst, g_peerLast, all, FreePeer);
     g_sequence = 1;
     g_resendTime = kDefaultResendTime;
     g_ackSendTime = kDefaultAckSendTime;

@@ -117,6 +117,32 @@ bool qkServer::RemoveSocket(qkSocket* socket)
     return false;
 }
 
+int32_t qkServer::WaitReadable(fd_set* ready, qkSocket** seen, long microseconds) const
+{
+    // The select set is built from the slots for each pass; each slot's
+    // socket is remembered so that a connection accepted during the pass
+    // (perhaps reusing a descriptor number) is first read next frame.
+    FD_ZERO(ready);
+    const int32_t used = m_pTable->used;
+    int highest = -1;
+    for (int32_t i = 0; i < used; ++i) {
+        qkSocket* s = m_pTable->slots[i];
+        seen[i] = s;
+        if (!s || s->m_descriptor < 0 || s->m_descriptor >= FD_SETSIZE) continue;
+        FD_SET(s->m_descriptor, ready);
+        if (s->m_descriptor > highest) highest = s->m_descriptor;
+    }
+    if (highest < 0) return 0;
+    timeval wait{0, microseconds};
+    return select(highest + 1, ready, nullptr, nullptr, &wait) > 0 ? used : 0;
+}
+
+bool qkServer::IsReady(const qkSocket* socket, const qkSocket* seen, const fd_set& ready)
+{
+    return socket && socket == seen && socket->m_descriptor >= 0 && socket->m_descriptor < FD_SETSIZE &&
+           FD_ISSET(socket->m_descriptor, &ready);
+}
+
 void qkServer::Process()
 {
     if (!m_pMainSocket || m_destroyed) return;
@@ -137,30 +163,12 @@ void qkServer::ProcessTCP()
         Depart(s);
         if (m_destroyed) return;
     }
-    // The select set is built from the slots for each pass; each slot's
-    // socket is remembered so that a connection accepted during the pass
-    // (perhaps reusing a descriptor number) is first read next frame.
     fd_set ready;
-    FD_ZERO(&ready);
     qkSocket* seen[NET_SERVER_SLOTS];
-    const int32_t used = m_pTable->used;
-    int highest = -1;
-    for (int32_t i = 0; i < used; ++i) {
-        qkSocket* s = m_pTable->slots[i];
-        seen[i] = s;
-        if (!s || s->m_descriptor < 0 || s->m_descriptor >= FD_SETSIZE) continue;
-        FD_SET(s->m_descriptor, &ready);
-        if (s->m_descriptor > highest) highest = s->m_descriptor;
-    }
-    if (highest < 0) return;
-    timeval zero{0, 0};
-    if (select(highest + 1, &ready, nullptr, nullptr, &zero) <= 0) return;
-
+    const int32_t used = WaitReadable(&ready, seen, 0);
     for (int32_t i = 0; i < used && i < m_pTable->used; ++i) {
         qkSocket* s = m_pTable->slots[i];
-        if (!s || s != seen[i] || s->m_descriptor < 0 || s->m_descriptor >= FD_SETSIZE ||
-            !FD_ISSET(s->m_descriptor, &ready))
-            continue;
+        if (!IsReady(s, seen[i], ready)) continue;
         if (s == m_pMainSocket) {
             AcceptClient();
         } else {
@@ -306,23 +314,11 @@ void qkServer::ProcessUDP()
 {
     NetBusyScope busy;
     fd_set ready;
-    FD_ZERO(&ready);
     qkSocket* seen[NET_SERVER_SLOTS];
-    const int32_t used = m_pTable->used;
-    int highest = -1;
-    for (int32_t i = 0; i < used; ++i) {
-        qkSocket* s = m_pTable->slots[i];
-        seen[i] = s;
-        if (!s || s->m_descriptor < 0 || s->m_descriptor >= FD_SETSIZE) continue;
-        FD_SET(s->m_descriptor, &ready);
-        if (s->m_descriptor > highest) highest = s->m_descriptor;
-    }
-    if (highest < 0) return;
-    timeval wait{0, 100};
-    if (select(highest + 1, &ready, nullptr, nullptr, &wait) <= 0) return;
+    const int32_t used = WaitReadable(&ready, seen, 100);
     for (int32_t i = 0; i < used && i < m_pTable->used; ++i) {
         qkSocket* s = m_pTable->slots[i];
-        if (!s || s != seen[i] || s->m_descriptor < 0 || !FD_ISSET(s->m_descriptor, &ready)) continue;
+        if (!IsReady(s, seen[i], ready)) continue;
         // Datagrams are read until none is left (an empty one is consumed
         // and raises nothing).
         for (;;) {

@@ -67,6 +67,12 @@ public:
     int32_t m_clientCount = 0;
 
 private:
+    // Selects on every descriptor of the table for up to `microseconds`;
+    // the number of slots to walk (0 when nothing is ready).  `seen` gets
+    // each slot's socket at the time of the select.
+    int32_t WaitReadable(fd_set* ready, qkSocket** seen, long microseconds) const;
+    // The slot's socket is the one selected on, and it is ready.
+    static bool IsReady(const qkSocket* socket, const qkSocket* seen, const fd_set& ready);
     void AddSocket(qkSocket* socket);
     // Accepts one pending client.
     void AcceptClient();

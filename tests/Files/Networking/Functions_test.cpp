@@ -14,12 +14,6 @@ using namespace NetTest;
 
 namespace {
 
-int EntriesInUse()
-{
-    int n = 0;
-    for (const NetSocketSlot& s : g_NetSockets) n += s.inUse;
-    return n;
-}
 
 }  // namespace
 

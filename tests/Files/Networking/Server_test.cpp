@@ -14,13 +14,6 @@ namespace {
 
 int ClientCount(int server) { return g_NetSockets[server].server->m_clientCount; }
 
-int EntriesInUse()
-{
-    int n = 0;
-    for (const NetSocketSlot& s : g_NetSockets) n += s.inUse;
-    return n;
-}
-
 }  // namespace
 
 TEST(NetServer, GreetsClientsRaisesConnectAfterTheReplyAndRefusesBeyondItsLimit)

@@ -74,6 +74,14 @@ inline int MakeBuffer(const Bytes& bytes)
     return id;
 }
 
+// Entries of the socket table in use.
+inline int EntriesInUse()
+{
+    int n = 0;
+    for (const NetSocketSlot& s : g_NetSockets) n += s.inUse;
+    return n;
+}
+
 // --- Calling built-ins ---------------------------------------------------------------------------
 
 struct Arg {
