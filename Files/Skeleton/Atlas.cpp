@@ -30,7 +30,7 @@ Slice Trimmed(Slice s)
 bool Equals(Slice value, const char* word)
 {
     size_t n = value.Size();
-    return n <= std::strlen(word) && std::memcmp(word, value.begin, n) == 0;
+    return n == 0 || (n <= std::strlen(word) && std::memcmp(word, value.begin, n) == 0);
 }
 
 // Decimal integer as a 32-bit strtol reads it: leading white space, a sign,
@@ -188,17 +188,20 @@ bool ReadRegion(LineReader& reader, AtlasRegion* region)
     region->width = tuple.Int(0);
     region->height = tuple.Int(1);
 
-    // The page size as it stands after the texture hook.
+    // The page size as it stands after the texture hook.  Sums are taken
+    // in float: the values are whatever the text says.
     const AtlasPage* page = region->page;
     float pageWidth = float(page->width), pageHeight = float(page->height);
-    region->u = float(region->x) / pageWidth;
-    region->v = float(region->y) / pageHeight;
+    float x = float(region->x), y = float(region->y);
+    float width = float(region->width), height = float(region->height);
+    region->u = x / pageWidth;
+    region->v = y / pageHeight;
     if (region->rotate) {
-        region->u2 = float(region->x + region->height) / pageWidth;
-        region->v2 = float(region->y + region->width) / pageHeight;
+        region->u2 = (x + height) / pageWidth;
+        region->v2 = (y + width) / pageHeight;
     } else {
-        region->u2 = float(region->x + region->width) / pageWidth;
-        region->v2 = float(region->y + region->height) / pageHeight;
+        region->u2 = (x + width) / pageWidth;
+        region->v2 = (y + height) / pageHeight;
     }
 
     tuple = reader.ReadTuple();
