@@ -210,8 +210,9 @@ TEST(SkeletonJson, NestingDepthIsBounded)
 TEST(SkeletonJson, LengthBoundedTextIsNotReadPastItsEnd)
 {
     // Exactly the bytes, no terminator: the address sanitizer sees any read
-    // past the end.  Cut inside a number, a string, an escape and a word.
-    const char* texts[] = {"[1.25", "{\"name\": \"ab", "\"\\u00", "[tr", "[1e"};
+    // past the end.  Cut inside a number, a string, an escape (also right
+    // after its backslash) and a word.
+    const char* texts[] = {"[1.25", "{\"name\": \"ab", "\"\\u00", "\"ab\\", "[tr", "[1e"};
     for (const char* text : texts) {
         std::vector<char> bytes(text, text + std::strlen(text));
         Json* root = Json_CreateWithLength(bytes.data(), int(bytes.size()));
