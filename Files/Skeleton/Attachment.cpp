@@ -20,13 +20,39 @@ void Attachment_Dispose(Attachment* attachment)
     if (attachment) attachment->dispose(attachment);
 }
 
+namespace {
+
+// A zero-filled textured attachment of a kind, white and opaque.
+template <typename T>
+T* NewTextured(const char* name, int type, AttachmentDisposeFunc dispose)
+{
+    T* self = RUNTIME_NEW(T);
+    self->r = self->g = self->b = self->a = 1;
+    Attachment_Init(self, name, type, dispose);
+    return self;
+}
+
+// Releases what both mesh kinds own besides their vertex data, then the
+// base and the record.
+template <typename T>
+void FreeMesh(T* self)
+{
+    Runtime_Free(self->path);
+    Runtime_Free(self->regionUVs);
+    Runtime_Free(self->uvs);
+    Runtime_Free(self->triangles);
+    Runtime_Free(self->edges);
+    Attachment_Deinit(self);
+    Runtime_Free(self);
+}
+
+}  // namespace
+
 RegionAttachment* RegionAttachment_Create(const char* name)
 {
-    RegionAttachment* self = RUNTIME_NEW(RegionAttachment);
+    RegionAttachment* self = NewTextured<RegionAttachment>(name, ATTACHMENT_REGION, RegionAttachment_Dispose);
     self->scaleX = 1;
     self->scaleY = 1;
-    self->r = self->g = self->b = self->a = 1;
-    Attachment_Init(self, name, ATTACHMENT_REGION, RegionAttachment_Dispose);
     return self;
 }
 
@@ -53,45 +79,28 @@ void BoundingBoxAttachment_Dispose(Attachment* attachment)
     Runtime_Free(self);
 }
 
+
 MeshAttachment* MeshAttachment_Create(const char* name)
 {
-    MeshAttachment* self = RUNTIME_NEW(MeshAttachment);
-    self->r = self->g = self->b = self->a = 1;
-    Attachment_Init(self, name, ATTACHMENT_MESH, MeshAttachment_Dispose);
-    return self;
+    return NewTextured<MeshAttachment>(name, ATTACHMENT_MESH, MeshAttachment_Dispose);
 }
 
 void MeshAttachment_Dispose(Attachment* attachment)
 {
     auto* self = static_cast<MeshAttachment*>(attachment);
-    Runtime_Free(self->path);
     Runtime_Free(self->vertices);
-    Runtime_Free(self->regionUVs);
-    Runtime_Free(self->uvs);
-    Runtime_Free(self->triangles);
-    Runtime_Free(self->edges);
-    Attachment_Deinit(self);
-    Runtime_Free(self);
+    FreeMesh(self);
 }
 
 SkinnedMeshAttachment* SkinnedMeshAttachment_Create(const char* name)
 {
-    SkinnedMeshAttachment* self = RUNTIME_NEW(SkinnedMeshAttachment);
-    self->r = self->g = self->b = self->a = 1;
-    Attachment_Init(self, name, ATTACHMENT_SKINNED_MESH, SkinnedMeshAttachment_Dispose);
-    return self;
+    return NewTextured<SkinnedMeshAttachment>(name, ATTACHMENT_SKINNED_MESH, SkinnedMeshAttachment_Dispose);
 }
 
 void SkinnedMeshAttachment_Dispose(Attachment* attachment)
 {
     auto* self = static_cast<SkinnedMeshAttachment*>(attachment);
-    Runtime_Free(self->path);
     Runtime_Free(self->bones);
     Runtime_Free(self->weights);
-    Runtime_Free(self->regionUVs);
-    Runtime_Free(self->uvs);
-    Runtime_Free(self->triangles);
-    Runtime_Free(self->edges);
-    Attachment_Deinit(self);
-    Runtime_Free(self);
+    FreeMesh(self);
 }

@@ -18,28 +18,7 @@ void ExpectFloats(const float* actual, std::vector<float> expected, const char* 
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], kTolerance) << what << " [" << i << "]";
 }
 
-// A skeleton over data that the test fills before Make().
-class SkeletonGeometry : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Bone_SetYDown(0);
-        data = SkeletonData_Create();
-    }
-    void TearDown() override
-    {
-        Skeleton_Dispose(skeleton);
-        SkeletonData_Dispose(data);
-    }
-    Skeleton* Make()
-    {
-        skeleton = Skeleton_Create(data);
-        Skeleton_UpdateWorldTransform(skeleton);
-        return skeleton;
-    }
-    SkeletonData* data = nullptr;
-    Skeleton* skeleton = nullptr;
-};
+using SkeletonGeometry = SkeletonFixture;
 
 }  // namespace
 

@@ -19,13 +19,33 @@ void CountingTimelineDispose(Timeline* timeline)
 }
 void NoApply(const Timeline*, Skeleton*, float, float, Event**, int*, float) {}
 
-Atlas* OneRegionAtlas(bool rotate)
-{
-    std::string text = std::string("p.png\nsize: 100,100\nformat: A\nfilter: L,L\nrepeat: none\n") +
-                       "hero\n  rotate: " + (rotate ? "true" : "false") +
-                       "\n  xy: 10, 20\n  size: 30, 40\n  orig: 50, 60\n  offset: 1, 2\n  index: 0\n";
-    return Atlas_Create(text.c_str(), int(text.size()), "", nullptr);
-}
+// An atlas of one page and one region "hero" (10, 20, 30 x 40 on a 100 x
+// 100 page, cut from a 50 x 60 original at 1, 2) and an atlas loader over it.
+struct OneRegionLoader {
+    explicit OneRegionLoader(bool rotate)
+    {
+        AtlasHost_StandInReset();
+        std::string text = std::string("p.png\nsize: 100,100\nformat: A\nfilter: L,L\nrepeat: none\n") +
+                           "hero\n  rotate: " + (rotate ? "true" : "false") +
+                           "\n  xy: 10, 20\n  size: 30, 40\n  orig: 50, 60\n  offset: 1, 2\n  index: 0\n";
+        atlas = Atlas_Create(text.c_str(), int(text.size()), "", nullptr);
+        EXPECT_NE(atlas, nullptr);
+        loader = AtlasAttachmentLoader_Create(atlas);
+    }
+    ~OneRegionLoader()
+    {
+        AttachmentLoader_Dispose(loader);
+        Atlas_Dispose(atlas);
+    }
+    template <typename T>
+    T* New(int type, const char* name)
+    {
+        return static_cast<T*>(AttachmentLoader_NewAttachment(loader, nullptr, type, name, "hero"));
+    }
+
+    Atlas* atlas = nullptr;
+    AtlasAttachmentLoader* loader = nullptr;
+};
 
 }  // namespace
 
@@ -227,48 +247,41 @@ TEST(SkeletonSkin, AttachAllSwitchesOnlySlotsShowingTheOldSkin)
 
 TEST(SkeletonLoader, AtlasLoaderBindsAttachmentsToRegions)
 {
-    AtlasHost_StandInReset();
     AllocationCounter counter;
-    Atlas* atlas = OneRegionAtlas(false);
-    ASSERT_NE(atlas, nullptr);
-    AtlasAttachmentLoader* loader = AtlasAttachmentLoader_Create(atlas);
+    {
+        OneRegionLoader one(false);
+        auto* region = one.New<RegionAttachment>(ATTACHMENT_REGION, "face");
+        ASSERT_NE(region, nullptr);
+        EXPECT_STREQ(region->name, "face");
+        EXPECT_EQ(region->rendererObject, one.atlas->regions);
+        EXPECT_EQ(region->regionOffsetX, 1);
+        EXPECT_EQ(region->regionOffsetY, 2);
+        EXPECT_EQ(region->regionWidth, 30);
+        EXPECT_EQ(region->regionHeight, 40);
+        EXPECT_EQ(region->regionOriginalWidth, 50);
+        EXPECT_EQ(region->regionOriginalHeight, 60);
+        // Corner uvs: bottom-left (u, v2), upper-left (u, v), upper-right (u2, v).
+        EXPECT_FLOAT_EQ(region->uvs[REGION_BLX], 0.1f);
+        EXPECT_FLOAT_EQ(region->uvs[REGION_BLY], 0.6f);
+        EXPECT_FLOAT_EQ(region->uvs[REGION_ULY], 0.2f);
+        EXPECT_FLOAT_EQ(region->uvs[REGION_URX], 0.4f);
 
-    auto* region = static_cast<RegionAttachment*>(
-        AttachmentLoader_NewAttachment(loader, nullptr, ATTACHMENT_REGION, "face", "hero"));
-    ASSERT_NE(region, nullptr);
-    EXPECT_STREQ(region->name, "face");
-    EXPECT_EQ(region->rendererObject, atlas->regions);
-    EXPECT_EQ(region->regionOffsetX, 1);
-    EXPECT_EQ(region->regionOffsetY, 2);
-    EXPECT_EQ(region->regionWidth, 30);
-    EXPECT_EQ(region->regionHeight, 40);
-    EXPECT_EQ(region->regionOriginalWidth, 50);
-    EXPECT_EQ(region->regionOriginalHeight, 60);
-    // Corner uvs: bottom-left (u, v2), upper-left (u, v), upper-right (u2, v).
-    EXPECT_FLOAT_EQ(region->uvs[REGION_BLX], 0.1f);
-    EXPECT_FLOAT_EQ(region->uvs[REGION_BLY], 0.6f);
-    EXPECT_FLOAT_EQ(region->uvs[REGION_ULY], 0.2f);
-    EXPECT_FLOAT_EQ(region->uvs[REGION_URX], 0.4f);
+        auto* mesh = one.New<MeshAttachment>(ATTACHMENT_MESH, "m");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_FLOAT_EQ(mesh->regionU, 0.1f);
+        EXPECT_FLOAT_EQ(mesh->regionV2, 0.6f);
+        EXPECT_EQ(mesh->regionRotate, 0);
+        EXPECT_EQ(mesh->regionOriginalHeight, 60);
+        EXPECT_EQ(mesh->uvs, nullptr);  // made later from its own uvs
+        auto* skinned = one.New<SkinnedMeshAttachment>(ATTACHMENT_SKINNED_MESH, "sm");
+        ASSERT_NE(skinned, nullptr);
+        EXPECT_EQ(skinned->type, ATTACHMENT_SKINNED_MESH);
+        EXPECT_FLOAT_EQ(skinned->regionU2, 0.4f);
 
-    auto* mesh = static_cast<MeshAttachment*>(
-        AttachmentLoader_NewAttachment(loader, nullptr, ATTACHMENT_MESH, "m", "hero"));
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_FLOAT_EQ(mesh->regionU, 0.1f);
-    EXPECT_FLOAT_EQ(mesh->regionV2, 0.6f);
-    EXPECT_EQ(mesh->regionRotate, 0);
-    EXPECT_EQ(mesh->regionOriginalHeight, 60);
-    EXPECT_EQ(mesh->uvs, nullptr);  // made later from its own uvs
-    auto* skinned = static_cast<SkinnedMeshAttachment*>(
-        AttachmentLoader_NewAttachment(loader, nullptr, ATTACHMENT_SKINNED_MESH, "sm", "hero"));
-    ASSERT_NE(skinned, nullptr);
-    EXPECT_EQ(skinned->type, ATTACHMENT_SKINNED_MESH);
-    EXPECT_FLOAT_EQ(skinned->regionU2, 0.4f);
-
-    Attachment_Dispose(region);
-    Attachment_Dispose(mesh);
-    Attachment_Dispose(skinned);
-    AttachmentLoader_Dispose(loader);
-    Atlas_Dispose(atlas);
+        Attachment_Dispose(region);
+        Attachment_Dispose(mesh);
+        Attachment_Dispose(skinned);
+    }
     EXPECT_EQ(AllocationCounter::Live(), 0);
 }
 
@@ -313,22 +326,15 @@ TEST(SkeletonLoader, FailuresKeepTheirErrorTextsUntilTheNextRequest)
 
 TEST(SkeletonLoader, RotatedRegionsTurnTheirCornerCoordinates)
 {
-    AtlasHost_StandInReset();
-    Atlas* atlas = OneRegionAtlas(true);
-    ASSERT_NE(atlas, nullptr);
-    AtlasAttachmentLoader* loader = AtlasAttachmentLoader_Create(atlas);
-    auto* region = static_cast<RegionAttachment*>(
-        AttachmentLoader_NewAttachment(loader, nullptr, ATTACHMENT_REGION, "face", "hero"));
+    OneRegionLoader one(true);
+    auto* region = one.New<RegionAttachment>(ATTACHMENT_REGION, "face");
     ASSERT_NE(region, nullptr);
-    const AtlasRegion* r = atlas->regions;
+    const AtlasRegion* r = one.atlas->regions;
     // (u2, v2), (u, v2), (u, v), (u2, v)
     const float expected[8] = {r->u2, r->v2, r->u, r->v2, r->u, r->v, r->u2, r->v};
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(region->uvs[i], expected[i]) << i;
-    auto* mesh = static_cast<MeshAttachment*>(
-        AttachmentLoader_NewAttachment(loader, nullptr, ATTACHMENT_MESH, "m", "hero"));
+    auto* mesh = one.New<MeshAttachment>(ATTACHMENT_MESH, "m");
     EXPECT_EQ(mesh->regionRotate, 1);
     Attachment_Dispose(region);
     Attachment_Dispose(mesh);
-    AttachmentLoader_Dispose(loader);
-    Atlas_Dispose(atlas);
 }

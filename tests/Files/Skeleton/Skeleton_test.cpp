@@ -11,32 +11,10 @@ namespace {
 
 constexpr float kTolerance = 1e-3f;
 
-class SkeletonPose : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Bone_SetYDown(0);
-        data = SkeletonData_Create();
-    }
-    void TearDown() override
-    {
-        Skeleton_Dispose(skeleton);
-        SkeletonData_Dispose(data);
-        Bone_SetYDown(0);
-    }
-    Skeleton* Make()
-    {
-        skeleton = Skeleton_Create(data);
-        return skeleton;
-    }
-    Bone* B(const char* name) { return Skeleton_FindBone(skeleton, name); }
+using SkeletonPose = SkeletonFixture;
 
-    // The world position of a point of a bone's frame.
-    static void Tip(const Bone* bone, float lx, float ly, float* x, float* y) { Bone_LocalToWorld(bone, lx, ly, x, y); }
-
-    SkeletonData* data = nullptr;
-    Skeleton* skeleton = nullptr;
-};
+// The world position of a point of a bone's frame.
+void Tip(const Bone* bone, float lx, float ly, float* x, float* y) { Bone_LocalToWorld(bone, lx, ly, x, y); }
 
 // Names of the lists of the update cache.
 std::vector<std::vector<std::string>> CacheNames(const Skeleton* skeleton)
@@ -159,13 +137,13 @@ TEST_F(SkeletonPose, UpdateCacheSplitsBonesAroundConstraints)
     Make();
     using Lists = std::vector<std::vector<std::string>>;
     EXPECT_EQ(CacheNames(skeleton), (Lists{{"root", "upper", "lower", "hand", "other", "target"}}));
-    Skeleton_Dispose(skeleton);
+    Drop();
 
     AddIk(data, "arm", {"upper", "lower"}, "target");
     Make();
     EXPECT_EQ(CacheNames(skeleton),
               (Lists{{"root", "upper", "lower", "hand", "other", "target"}, {"upper", "lower", "hand"}}));
-    Skeleton_Dispose(skeleton);
+    Drop();
 
     // The hand's own constraint comes first for the hand itself.
     AddIk(data, "grip", {"hand"}, "target");
@@ -193,7 +171,7 @@ TEST_F(SkeletonPose, OneBoneConstraintPointsTheBoneAtItsTarget)
     EXPECT_NEAR(std::atan2(y, x) * 57.295776f, 135, 0.01f);
 
     // Half mixed: halfway between the local rotation and the aim.
-    Skeleton_Dispose(skeleton);
+    Drop();
     ik->mix = 0.5f;
     Make();
     B("target")->x = -5;
@@ -220,8 +198,7 @@ TEST_F(SkeletonPose, TwoBoneConstraintReachesTheTarget)
         EXPECT_NEAR(y, 10, 0.01f) << bend;
         // The elbow's side of the line from the shoulder to the target.
         elbowSide[bend > 0] = B("lower")->worldX * 10 - B("lower")->worldY * 10;
-        Skeleton_Dispose(skeleton);
-        skeleton = nullptr;
+        Drop();
     }
     EXPECT_LT(elbowSide[0] * elbowSide[1], 0);
 
@@ -268,8 +245,7 @@ TEST_F(SkeletonPose, TwoBoneConstraintEdgeCases)
             EXPECT_NEAR(B("lower")->rotationIK, 90 - 20, kTolerance);
             EXPECT_NEAR(B("lower")->worldRotation, 90, kTolerance);
         }
-        Skeleton_Dispose(skeleton);
-        skeleton = nullptr;
+        Drop();
     }
 }
 
@@ -418,8 +394,7 @@ TEST_F(SkeletonPose, LookupsByNameAndDisposalLeaveNothing)
     EXPECT_EQ(Skeleton_FindIkConstraint(skeleton, "aim"), skeleton->ikConstraints[1]);
     EXPECT_EQ(Skeleton_FindIkConstraint(skeleton, "AIM"), nullptr);
     Skeleton_UpdateCache(skeleton);  // rebuilt, the old lists released
-    Skeleton_Dispose(skeleton);
-    skeleton = nullptr;
+    Drop();
     SkeletonData_Dispose(data);
     data = nullptr;
     EXPECT_EQ(AllocationCounter::Live(), 0);

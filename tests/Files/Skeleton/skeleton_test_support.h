@@ -81,6 +81,39 @@ inline BoundingBoxAttachment* AddBox(Skin* skin, int slot, const char* name, std
     return box;
 }
 
+// Setup data that a test fills, then a skeleton posed from it (Make creates
+// it and updates its world transform); the y-down flag starts at 0.
+class SkeletonFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Bone_SetYDown(0);
+        data = SkeletonData_Create();
+    }
+    void TearDown() override
+    {
+        Skeleton_Dispose(skeleton);
+        SkeletonData_Dispose(data);
+        Bone_SetYDown(0);
+    }
+    Skeleton* Make()
+    {
+        skeleton = Skeleton_Create(data);
+        Skeleton_UpdateWorldTransform(skeleton);
+        return skeleton;
+    }
+    // Disposes the skeleton so that the data can change before the next Make.
+    void Drop()
+    {
+        Skeleton_Dispose(skeleton);
+        skeleton = nullptr;
+    }
+    Bone* B(const char* name) { return Skeleton_FindBone(skeleton, name); }
+
+    SkeletonData* data = nullptr;
+    Skeleton* skeleton = nullptr;
+};
+
 // Counts the runtime's live blocks through its hooks while it exists: every
 // test that builds and disposes records can check that nothing is left.
 class AllocationCounter {
