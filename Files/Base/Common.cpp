@@ -4,6 +4,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/RValue.h"
+#include "Files/Debug/Debug_Packet.h"
 
 namespace {
 
@@ -160,10 +161,4 @@ char* IntToString(int32_t value, char* buffer, int base)
     return buffer;
 }
 
-void Debug_WriteString(IBuffer* buffer, const char* text)
-{
-    if (!text) text = "<null>";
-    RValue length = RValue_MakeReal(double(strlen(text) + 1));
-    buffer->Write(eBuffer_U32, &length);
-    buffer->WriteString(text);
-}
+void Debug_WriteString(IBuffer* buffer, const char* text) { Debug_PutString(buffer, text); }

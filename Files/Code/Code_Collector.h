@@ -1,9 +1,18 @@
 #pragma once
 // The collector of script objects: frees every script object that no root
-// reaches any more.  It runs at the start of every step and when a game ends;
-// outside the script object model it does nothing.
+// reaches any more.  It runs at the start of every step and when a game
+// ends; outside the script object model it does nothing.
 //
-// Stand-in until the collector lands: this runner's game never switches the
-// script object model on, so there is nothing to collect yet.
+// Roots, marked in this order: the global object; while a room is current,
+// the instances of its active list and of its deactivated list, the layer
+// system's script instance and the camera system's (when they exist), and the
+// values of every ds_map, ds_list, ds_stack, ds_queue, ds_grid and
+// ds_priority.  Without a current room only the global object is a root.
+// Values on the stack of a running bytecode run are not roots: a collection
+// is not started while a run is active.
 
-void VM_GarbageCollect();
+class QKObjectBase;
+
+// With null: one collection; false.  With an object: marks only, frees
+// nothing, and answers whether that object was left unmarked.
+bool VM_GarbageCollect(QKObjectBase* object = nullptr);

@@ -172,7 +172,7 @@ bool Code_RunEntry(CInstance* self, CInstance* other, CCode* code, RValue* resul
     if (CompiledEventFn fn = code->EventFunction()) {
         fn(self, other);
     } else if (code->m_pVM && code->m_pVM->m_size > 0) {
-        bool profiling = g_ProfilingEnabled;
+        bool profiling = Profiler_Active;
         if (profiling) g_pProfiler->BeginSample(1, code->m_index);
         VM_Execute(code, self, other, result, nullptr, 0, nullptr, flag != 0, nullptr);
         if (profiling) g_pProfiler->EndSample();

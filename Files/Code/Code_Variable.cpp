@@ -220,6 +220,33 @@ const char* Code_Variable_GetName(const char* codeName, int scope, int id)
     }
 }
 
+int Code_Variable_GlobalNameCount() { return g_scoped ? g_globalCount : g_userCount; }
+const char* Code_Variable_GlobalName(int slot)
+{
+    char** names = g_scoped ? g_globalNames : g_userNames;
+    return slot >= 0 && slot < Code_Variable_GlobalNameCount() ? names[slot] : nullptr;
+}
+int Code_Variable_InstanceNameCount() { return g_scoped ? g_instanceCount : g_userCount; }
+const char* Code_Variable_InstanceName(int slot)
+{
+    char** names = g_scoped ? g_instanceNames : g_userNames;
+    return slot >= 0 && slot < Code_Variable_InstanceNameCount() ? names[slot] : nullptr;
+}
+int Code_Variable_LocalListCount() { return int(g_localLists.size()); }
+const char* Code_Variable_LocalListName(int list)
+{
+    return list >= 0 && list < Code_Variable_LocalListCount() ? g_localLists[size_t(list)].codeName : nullptr;
+}
+int Code_Variable_LocalCount(int list)
+{
+    return list >= 0 && list < Code_Variable_LocalListCount() ? g_localLists[size_t(list)].count : 0;
+}
+const char* Code_Variable_LocalName(int list, int slot)
+{
+    if (slot < 0 || slot >= Code_Variable_LocalCount(list)) return nullptr;
+    return g_localLists[size_t(list)].names[slot];
+}
+
 void Code_Variable_Free()
 {
     FreeNameArray(g_userNames, g_userCount);

@@ -57,5 +57,17 @@ bool Code_Variable_LoadLocals(const uint8_t* payload, size_t size, const GameDat
 // "<unknown variable>".
 const char* Code_Variable_GetName(const char* codeName, int scope, int id);
 
+// The names the debugger lists.  Global and instance names by slot (the
+// plain form keeps one list of user names, which serves both); local names
+// by the code entry they belong to.  Null for a slot without a name.
+int Code_Variable_GlobalNameCount();
+const char* Code_Variable_GlobalName(int slot);
+int Code_Variable_InstanceNameCount();
+const char* Code_Variable_InstanceName(int slot);
+int Code_Variable_LocalListCount();
+const char* Code_Variable_LocalListName(int list);
+int Code_Variable_LocalCount(int list);
+const char* Code_Variable_LocalName(int list, int slot);
+
 // Frees every table and returns to the plain form.
 void Code_Variable_Free();

@@ -25,7 +25,7 @@ int TConsole::Output(const char* format, ...)
     int n = vfprintf(stdout, format, args);
     va_end(args);
     fflush(stdout);
-    if (Debug_IsConnected()) {
+    if (Debug_CaptureEnabled()) {
         char buffer[4096];
         vsnprintf(buffer, sizeof buffer, format, copy);
         Debug_CaptureOutput(buffer);

@@ -168,9 +168,36 @@ void VM_SetDebugStringTable(const char* const* texts, int count)
     g_debugStringCount = texts ? count : 0;
 }
 const char* VM_GetString(int index) { return index >= 0 && index < g_stringCount ? g_stringTable[index] : nullptr; }
+const char* const* VM_GetStringTable() { return g_stringTable; }
+int VM_GetStringCount() { return g_stringCount; }
 const char* VM_GetDebugString(int index)
 {
     return index >= 0 && index < g_debugStringCount ? g_debugStringTable[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Call frames
+
+int VM_GetCallerFrames(const VMExec* run, VMCallerFrame* out, int max)
+{
+    if (!run || !run->pStack) return 0;
+    uint8_t* top = StackTop(run);
+    int n = 0;
+    uint8_t* at = run->pFrame;
+    for (int depth = 0; at && depth < run->callDepth && n < max; ++depth) {
+        if (at < run->pStack || at + sizeof(VMFrame) > top) break;
+        const VMFrame* frame = FrameAt(at);
+        if (!frame->code) break;
+        VMCallerFrame& f = out[n++];
+        f.code = frame->code;
+        f.pc = frame->pc;
+        f.self = frame->self;
+        f.other = frame->other;
+        f.argc = frame->argsOffset >= 0 ? frame->argc : 0;
+        f.args = frame->argsOffset >= 0 ? reinterpret_cast<const RValue*>(top - frame->argsOffset) : nullptr;
+        at = frame->frameOffset >= 0 ? top - frame->frameOffset : nullptr;
+    }
+    return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -351,7 +378,7 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKOb
     }
     GiveArgumentsObject(run->pLocals, argumentsObject);
     ++run->callDepth;
-    if (g_ProfilingEnabled) g_pProfiler->BeginSample(1, code->m_index);
+    if (Profiler_Active) g_pProfiler->BeginSample(1, code->m_index);
     return VM_ItemsBase(run);
 }
 
@@ -361,7 +388,7 @@ uint8_t* VM_PopCallFrame(VMExec* run)
     uint8_t* args = run->pFrame + sizeof(VMFrame);
     if (!frame->code) return args;  // the initial record
 
-    if (g_ProfilingEnabled) g_pProfiler->EndSample();
+    if (Profiler_Active) g_pProfiler->EndSample();
     --run->callDepth;
     uint8_t* top = StackTop(run);
     run->pSelf = frame->self;
@@ -398,7 +425,7 @@ uint8_t* DoCallBuiltin(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec*
         return StopWith(run, sp);
     }
     const BuiltinFunctionEntry& entry = Code_Function_Table()[f];
-    bool profiling = g_ProfilingEnabled;
+    bool profiling = Profiler_Active;
     if (profiling) g_pProfiler->BeginSample(0, f);
     const char* savedName = g_CurrentBuiltinName;
     g_CurrentBuiltinName = entry.name;
@@ -634,7 +661,7 @@ uint8_t* DoBreak(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
     g_pProfiler->SetPaused(true);
     run->pc = run->curPC;
     VM_RestoreBreakpointWords();
-    if (Debug_IsConnected()) Debug_PausedLoop();
+    if (Debug_HasServer()) Debug_PausedLoop();
     g_pProfiler->SetPaused(false);
     uint32_t word = VM_ReadWord(run->pCode + run->pc);
     if (VM_IsBreakWord(word) && (word & 0xFFFF) == 0) {
@@ -710,6 +737,8 @@ bool StepStops(VMExec* run)
 {
     if (g_VMStep.stopNow) return true;
     if (g_VMStep.mode < 0 || !Debug_IsConnected()) return false;
+    // Code without source text (watches, bare buffers) never breaks.
+    if (!run->pText || !*run->pText) return false;
     const VMDebugPair* pair = VM_DebugInfoFind(run->pDebugInfo, run->pc);
     int line = VM_LineFromText(pair, run->pText, nullptr);
     bool otherCode = run->pText != g_VMStep.text;
@@ -853,7 +882,7 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
     }
     GiveArgumentsObject(run.pLocals, argumentsObject);
 
-    if (debugLoop || Debug_IsConnected())
+    if (debugLoop || Debug_HasServer())
         VM_DebugLoop(&run, sp, result, false);
     else
         VM_Loop(&run, sp, result);

@@ -158,6 +158,27 @@ constexpr int32_t VM_STACK_LIMIT = 4 * 1024 * 1024;
 // reporting an overflow (the run is stopped).
 uint8_t* VM_EnsureStack(VMExec* run, uint8_t* sp, int64_t need);
 
+// --- Call frames, as the debugger shows them -----------------------------------
+
+// One caller frame of a run: the code that made a script call and the state
+// it will return to.
+struct VMCallerFrame {
+    const VMBuffer* code;  // the caller's buffer
+    int32_t pc;            // where it resumes
+    CInstance* self;
+    CInstance* other;
+    int32_t argc;          // the caller's own argument count
+    const RValue* args;    // and its arguments (null when it has none)
+};
+// Up to `max` caller frames of the run, innermost first: the saved frame
+// records followed for as many frames as the call depth, stopping at a record
+// without a saved code buffer.  Returns their number.
+int VM_GetCallerFrames(const VMExec* run, VMCallerFrame* out, int max);
+
+// The game's string table and the number of its texts.
+const char* const* VM_GetStringTable();
+int VM_GetStringCount();
+
 // --- Breakpoints and stepping --------------------------------------------------
 
 void VM_Init();

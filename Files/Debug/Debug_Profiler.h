@@ -1,29 +1,201 @@
 #pragma once
-// The profiler as the rest of the runner sees it.  Callers read the
-// profiling-enabled flag before every sample.
+// The profiler: a tree of timing samples, one node per distinct call path
+// (engine zone, code entry or built-in under its caller), with calls and
+// microseconds per node.  The bookkeeping time of opening samples is
+// measured and left out of every start time and of the frame duration.
+//
+// Two modes, chosen by Init: dump mode (a file name) writes a sorted text
+// report at the given interval in seconds and at shutdown; capture mode (no
+// name) appends one record per frame for the remote debugger, which fetches
+// it with every frame update (WriteCapture).
+//
+// Callers test Profiler_Active before every BeginSample and EndSample; the
+// sample operations themselves do not.  Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class IBuffer;
+
+// Sample kinds.
+constexpr int PROFILE_KIND_BUILTIN = 0;  // id: built-in function index
+constexpr int PROFILE_KIND_CODE = 1;     // id: code entry index
+constexpr int PROFILE_KIND_ENGINE = 6;   // id: an engine zone below
+
+// Engine zones (the dump names zone n "[<label n>]").
+enum ProfilerZone : int {
+    PROFILE_ZONE_HANDLE_COLLISION = 0,
+    PROFILE_ZONE_COLLISION_INSTANCE = 1,
+    PROFILE_ZONE_COMPUTE_BOUNDING_BOX = 2,
+    PROFILE_ZONE_PRECISE_COLLISION = 3,
+    PROFILE_ZONE_HANDLE_STEP = 4,
+    PROFILE_ZONE_HANDLE_INSTANCE_MOVEMENT = 5,
+    PROFILE_ZONE_PHYSICS_WORLD_UPDATE = 6,
+    PROFILE_ZONE_UPDATE_ACTIVE_LISTS = 7,
+    PROFILE_ZONE_HANDLE_ALARM = 8,
+    PROFILE_ZONE_HANDLE_MOUSE = 9,
+    PROFILE_ZONE_HANDLE_OTHER = 10,
+    PROFILE_ZONE_PARTICLE_UPDATE = 11,
+    PROFILE_ZONE_DRAW_ROOM = 12,
+    PROFILE_ZONE_DRAW_THE_ROOM = 13,
+    PROFILE_ZONE_GRAPHICS_FLUSH = 14,
+    PROFILE_ZONE_SPRITE_DRAW = 15,
+    PROFILE_ZONE_SPRITE_DRAW_SIMPLE = 16,
+    PROFILE_ZONE_SOUND_TICK = 17,
+    PROFILE_ZONE_PROCESS_MESSAGES = 18,
+    PROFILE_ZONE_MAINLOOP_PROCESS = 19,
+    PROFILE_ZONE_ROOM_SPEED_SYNC = 20,
+    PROFILE_ZONE_DO_A_STEP = 21,
+    PROFILE_ZONE_ROUND_TRIP = 22,
+    PROFILE_ZONE_PROFILE_CODE = 23,
+    PROFILE_ZONE_TICK_DEBUGGER = 24,
+    PROFILE_ZONE_START_FRAME = 25,
+    PROFILE_ZONE_END_FRAME = 26,
+    PROFILE_ZONE_COUNT = 27,
+};
+// "HandleCollision" ... "End_Frame"; null outside 0..26.
+const char* Profiler_ZoneLabel(int zone);
+// The platform name of an os_type value ("MacOSX" for 1), "?" outside the table.
+const char* Profiler_PlatformName(int osType);
+// This platform's os_type value.
+constexpr int PROFILER_OS_TYPE = 1;
+
+// key = kind << 28 | (id & 0x0FFFFFFF).
+struct CProfileNode {
+    uint32_t key;
+    uint64_t calls;
+    uint64_t time;
+    int32_t firstChild;   // -1 none
+    int32_t nextSibling;  // -1 none
+    uint32_t frameTime;   // time added since the last capture record
+};
+
+struct CProfileSample {
+    int32_t kind;
+    int32_t id;
+    int32_t node;
+    uint64_t start;  // overhead removed
+};
 
 class CProfiler {
 public:
-    // kind 0: a built-in (id = its index); 1: a code entry (id = code index);
-    // 6: an engine function.
+    CProfiler() = default;
+    ~CProfiler() { Free(); }
+    CProfiler(const CProfiler&) = delete;
+    CProfiler& operator=(const CProfiler&) = delete;
+
+    // Dump mode with a file name (a name without a directory goes to the save
+    // area; profiling is switched on at once), capture mode without one.
+    void Init(const char* fileName, int dumpInterval);
+    // Writes the dump (dump mode with a path) at shutdown.
+    void Finish();
+    // Releases everything (only when initialised).
+    void Free();
+
     void BeginSample(int kind, int id);
     void EndSample();
-    // Pauses profiling while the debugger holds the game.
+    // Around the game step (zone 21), also timing the step itself.
+    void BeginStepSample();
+    void EndStepSample();
+    // One call of the given duration under the current node, without a
+    // sample on the stack (only while Profiler_Active).
+    void AddSample(int kind, int id, uint32_t microseconds);
+
+    // The frame bracket: FrameStart decides whether this frame is profiled
+    // (Profiler_Active) and publishes the last frame's overhead; FrameEnd
+    // counts the frame and, in capture mode, appends its record.
+    void FrameStart();
+    void FrameEnd();
+    // The bookkeeping time of the last profiled frame, which the frame pacing
+    // leaves out of the measured frame time (microseconds).
+    uint64_t LastFrameOverhead() const { return m_lastOverhead; }
+
     void SetPaused(bool paused);
+    void SetEnabled(bool enabled);
+
+    // Appends the profiler block of a frame-update reply and starts a fresh
+    // tree (only s32 0, and nothing reset, while a frame is open or none was
+    // profiled since the last call).
+    void WriteCapture(IBuffer* reply);
+    // Frame count and totals to 0, sample stack emptied, the tree a lone root.
+    void Reset();
+    // Writes the text report to the path (whole-run totals).
+    void Dump();
+
+    // --- State, read by tests and the debugger ---------------------------------
+    bool Initialised() const { return m_initialised; }
+    bool Enabled() const { return m_enabled; }
+    bool Paused() const { return m_paused; }
+    bool CaptureMode() const { return m_capture; }
+    bool DumpMode() const { return m_dumpToFile; }
+    const char* Path() const { return m_path; }
+    int32_t FrameCount() const { return m_frameCount; }
+    uint64_t FrameTotal() const { return m_frameTotal; }
+    uint64_t StepTotal() const { return m_stepTotal; }
+    uint64_t WallTotal() const { return m_wallTotal; }
+    uint64_t LastStep() const { return m_lastStep; }
+    const std::vector<CProfileNode>& Nodes() const { return m_nodes; }
+    int32_t CurrentNode() const { return m_currentNode; }
+    size_t OpenSamples() const { return m_stack.size(); }
+    // The capture words recorded since the last WriteCapture.
+    const std::vector<uint32_t>& CaptureWords() const { return m_captureWords; }
+
+private:
+    int32_t FindOrAddChild(int kind, int id);
+    void FreshTree();
+    void AppendFrameRecord(uint64_t duration);
+    // Elapsed time of the innermost sample, which is popped.
+    uint32_t PopSample();
+
+    uint64_t m_overhead = 0;
+    uint64_t m_lastOverhead = 0;
+    std::vector<CProfileSample> m_stack;
+    std::vector<CProfileNode> m_nodes;
+    bool m_initialised = false;
+    bool m_enabled = false;
+    bool m_paused = false;
+    bool m_inFrame = false;
+    bool m_capture = false;
+    bool m_dumpToFile = false;
+    char* m_path = nullptr;
+    uint64_t m_lastDump = 0;
+    std::vector<const char*> m_codeNames;
+    bool m_codeNamesBuilt = false;
+    int32_t m_dumpInterval = 0;
+    int32_t m_frameCount = 0;
+    int32_t m_builtinCount = 0;
+    int32_t m_codeCount = 0;
+    uint64_t m_frameStart = 0;
+    uint64_t m_frameTotal = 0;
+    uint64_t m_wallTotal = 0;
+    uint64_t m_stepStart = 0;
+    uint64_t m_stepTotal = 0;
+    uint64_t m_lastStep = 0;
+    int32_t m_currentNode = 0;
+    std::vector<uint32_t> m_captureWords;
 };
 
-extern bool g_ProfilingEnabled;
+// True while the current frame is being profiled.
+extern bool Profiler_Active;
+// The one profiler of the process.
 extern CProfiler* g_pProfiler;
 
-// Stand-in until the profiler lands: the dump request of -profiledump, the
-// dump at the end of the run and the release of the profiler.
-void Profiler_Init(const char* dumpFile, int frameCount);
-void Profiler_Finish();
-void Profiler_Free();
+// A sample held for a scope (opened and closed only when profiling was active
+// at its start).
+class ProfileScope {
+public:
+    ProfileScope(int kind, int id) : m_on(Profiler_Active)
+    {
+        if (m_on) g_pProfiler->BeginSample(kind, id);
+    }
+    ~ProfileScope()
+    {
+        if (m_on) g_pProfiler->EndSample();
+    }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
 
-// Stand-in until the profiler lands: the frame bracket of the frame tick and
-// the time the profiler spent on its own bookkeeping during the last frame
-// (microseconds), which the frame pacing leaves out.
-void Profiler_FrameStart();
-void Profiler_FrameEnd();
-long long Profiler_BookkeepingTime();
+private:
+    bool m_on;
+};

@@ -27,16 +27,8 @@ inline int32_t Conv(float v) { return g_RTreeMode ? Trunc(v) : Round(v); }
 
 inline int32_t Frame(const CInstance* inst) { return Trunc(inst->i_imageindex); }
 
-struct ProfileZone {
-    bool on;
-    explicit ProfileZone(int zone) : on(g_ProfilingEnabled)
-    {
-        if (on) g_pProfiler->BeginSample(kProfileEngine, zone);
-    }
-    ~ProfileZone()
-    {
-        if (on) g_pProfiler->EndSample();
-    }
+struct ProfileZone : ProfileScope {
+    explicit ProfileZone(int zone) : ProfileScope(kProfileEngine, zone) {}
 };
 
 // The box must be current before a test (no skeleton states exist yet, so

@@ -1,6 +1,7 @@
 #include "Files/Object/Object_Base.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Convert.h"
@@ -346,16 +347,32 @@ void QKObjectBase::MarkValue(const RValue* value, uint8_t* marks, int32_t length
 void QKObjectBase::Mark(QKObjectBase* object, uint8_t* marks, int32_t length)
 {
     if (!object || object->mark_epoch >= s_MarkEpoch) return;
+    // The objects still to visit wait on a list of their own: a long chain
+    // of objects must not nest calls as deep as the chain.  An object is
+    // stamped when it is queued, so it is queued once per collection.
+    static std::vector<QKObjectBase*> pending;
+    const size_t base = pending.size();
     object->mark_epoch = s_MarkEpoch;
-    if (object->table_index >= 0 && object->table_index < length) marks[object->table_index] = 1;
-    if (SlotMap* map = object->slot_map)
-        for (int32_t i = 0; i < map->capacity; ++i)
-            if (map->entries[i].hash != 0) MarkValue(map->entries[i].value, marks, length);
-    if (CVariableList* list = object->variables)
-        for (RVariable* head : list->m_buckets)
-            for (RVariable* r = head; r; r = r->m_pNext) MarkValue(&r->m_value, marks, length);
-    if (object->slots)
-        for (int32_t i = 0; i < object->slot_count; ++i) MarkValue(&object->slots[i], marks, length);
+    pending.push_back(object);
+    auto queue = [](const RValue* value) {
+        QKObjectBase* o = RValue_GetObject(value);
+        if (!o || o->mark_epoch >= s_MarkEpoch) return;
+        o->mark_epoch = s_MarkEpoch;
+        pending.push_back(o);
+    };
+    while (pending.size() > base) {
+        QKObjectBase* o = pending.back();
+        pending.pop_back();
+        if (o->table_index >= 0 && o->table_index < length) marks[o->table_index] = 1;
+        if (SlotMap* map = o->slot_map)
+            for (int32_t i = 0; i < map->capacity; ++i)
+                if (map->entries[i].hash != 0) queue(map->entries[i].value);
+        if (CVariableList* list = o->variables)
+            for (RVariable* head : list->m_buckets)
+                for (RVariable* r = head; r; r = r->m_pNext) queue(&r->m_value);
+        if (o->slots)
+            for (int32_t i = 0; i < o->slot_count; ++i) queue(&o->slots[i]);
+    }
 }
 
 // --- Named properties of the script object model ----------------------------------------

@@ -345,6 +345,9 @@ void Layer_RemoveInstance(CRoom* room, CInstance* instance)
 }
 
 // Stand-in until the layer task (see the header).
+CInstance* Layer_GetScriptInstance() { return nullptr; }
+
+// Stand-in until the layer task (see the header).
 void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge)
 {
     if (!room || !layer || layer->m_depth == depth) return;

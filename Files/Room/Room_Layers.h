@@ -237,6 +237,10 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
 // layer takes the whole layer along (with merge).
 void Layer_MoveInstanceToDepth(CRoom* room, CInstance* instance);
 
+// The instance that runs layer begin and end scripts, or null.  Stand-in
+// until the layer task: layers run no scripts yet, so there is none.
+CInstance* Layer_GetScriptInstance();
+
 // --- Room start, room end and animation of layers ---------------------------------------------
 // Stand-in until the layer task: layers have no start or end processing yet
 // and do not animate (a null room is allowed).

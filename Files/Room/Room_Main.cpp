@@ -247,6 +247,7 @@ int32_t CameraManager_CloneCamera(int32_t) { return -1; }
 void CameraManager_DestroyCamera(int32_t) {}
 void CameraManager_CreateHeldObject() {}
 void CameraManager_ReleaseHeldObject() {}
+CInstance* CameraManager_GetScriptInstance() { return nullptr; }
 bool CameraManager_GetViewProjMat(int32_t, float*) { return false; }
 
 void SetWindowColour(uint32_t colour) { g_windowColour = (colour & 0xFFFFFF) | 0xFF000000u; }

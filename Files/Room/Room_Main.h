@@ -95,6 +95,8 @@ void CameraManager_DestroyCamera(int32_t cameraId);
 // (position 0, 0, id 0, object -1) is made when missing, or destroyed.
 void CameraManager_CreateHeldObject();
 void CameraManager_ReleaseHeldObject();
+// The held instance that runs camera scripts, or null (none is made yet).
+CInstance* CameraManager_GetScriptInstance();
 // A copy of the camera's inverse view-projection matrix (4 x 4 floats,
 // row-major, translation in the last row); false when there is no such
 // camera.

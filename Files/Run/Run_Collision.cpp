@@ -53,16 +53,8 @@ void SetAside(CInstance* inst)
     g_setAside[g_setAsideCount++] = inst;
 }
 
-struct ProfileZone {
-    bool on;
-    ProfileZone() : on(g_ProfilingEnabled)
-    {
-        if (on) g_pProfiler->BeginSample(kProfileEngine, kZoneHandleCollision);
-    }
-    ~ProfileZone()
-    {
-        if (on) g_pProfiler->EndSample();
-    }
+struct ProfileZone : ProfileScope {
+    ProfileZone() : ProfileScope(kProfileEngine, kZoneHandleCollision) {}
 };
 
 void MoveBack(CInstance* inst)

@@ -29,21 +29,8 @@ constexpr int kZoneMouse = 9;
 constexpr int kZoneOther = 10;
 
 // Opens a profiler zone for the scope when profiling is on.
-class Zone {
-public:
-    explicit Zone(int zone) : m_on(g_ProfilingEnabled)
-    {
-        if (m_on) g_pProfiler->BeginSample(kProfilerEngine, zone);
-    }
-    ~Zone()
-    {
-        if (m_on) g_pProfiler->EndSample();
-    }
-    Zone(const Zone&) = delete;
-    Zone& operator=(const Zone&) = delete;
-
-private:
-    bool m_on;
+struct Zone : ProfileScope {
+    explicit Zone(int zone) : ProfileScope(kProfilerEngine, zone) {}
 };
 
 // Visits the live instances listed for (type, subtype) whose creation stamp

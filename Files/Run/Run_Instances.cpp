@@ -38,7 +38,7 @@ void ApplyQueuedChanges()
 
 void UpdateActiveLists()
 {
-    if (g_ProfilingEnabled) {
+    if (Profiler_Active) {
         g_pProfiler->BeginSample(kProfilerEngine, kZoneUpdateActiveLists);
         ApplyQueuedChanges();
         g_pProfiler->EndSample();
@@ -109,7 +109,7 @@ bool HandleInstanceMovement(bool anyInstanceOnPath)
         PhysicsWorldUpdate(room->m_pPhysicsWorld, rate, anyInstanceOnPath);
         return true;
     }
-    bool profiling = g_ProfilingEnabled;
+    bool profiling = Profiler_Active;
     if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneMovement);
     uint64_t stamp = g_PassStamp++;
     for (CInstance* inst = room->m_Active.first; inst;) {

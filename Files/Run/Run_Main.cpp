@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kProfilerEngine = 6;
 constexpr int kZoneRoomSpeedSync = 20;
-constexpr int kZoneDoAStep = 21;
 constexpr int32_t kDefaultRate = 60;
 constexpr int64_t kSecond = 1000000;
 
@@ -182,19 +181,19 @@ void Run_Start()
 
     if (Debug_GameHeld()) {
         g_Paused = true;
-        Profiler_Init(nullptr, 0);
+        g_pProfiler->Init(nullptr, 0);
         gDebugConsole->Output("...Waiting for debugger to connect...\n");
         return;
     }
-    if (g_ProfileDumpFile) Profiler_Init(g_ProfileDumpFile, g_ProfileDumpFrames);
+    if (g_ProfileDumpFile) g_pProfiler->Init(g_ProfileDumpFile, g_ProfileDumpFrames);
 }
 
 bool Run_StartFailed() { return g_startFailed; }
 
 int32_t Run_Tick()
 {
-    bool profiling = g_ProfilingEnabled;
-    if (profiling) Profiler_FrameStart();
+    g_pProfiler->FrameStart();
+    const bool profiling = Profiler_Active;
     MemoryManager_Tick();
 
     int64_t now = Clock_Now();
@@ -211,7 +210,7 @@ int32_t Run_Tick()
     }
 
     int64_t elapsed = now - g_lastFrameTime;
-    if (profiling) elapsed -= Profiler_BookkeepingTime();
+    if (profiling) elapsed -= int64_t(g_pProfiler->LastFrameOverhead());
     if (elapsed > 0) g_FpsReal = float(double(kSecond) / double(elapsed));
     int64_t wait = 0;
     if (!noWait) {
@@ -251,9 +250,9 @@ int32_t Run_Tick()
         }
 
         Start_Frame();
-        if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneDoAStep);
+        if (profiling) g_pProfiler->BeginStepSample();
         DoAStep();
-        if (profiling) g_pProfiler->EndSample();
+        if (profiling) g_pProfiler->EndStepSample();
         IO_DrawVirtualButtons();
         // A step that ended for a change to another room is not shown.
         End_Frame(g_DrawEnabled && New_Room < 0);
@@ -288,7 +287,7 @@ int32_t Run_Tick()
         }
     }
 
-    if (profiling) Profiler_FrameEnd();
+    g_pProfiler->FrameEnd();
     Debug_Tick();
     if (g_LayerMode) return TimerRate();
     return RoomRate();

@@ -281,17 +281,20 @@ void StartGame()
     // persistent instances) are destroyed, not just forgotten.
     PersistentCarry_Free();
 
-    if (!Debug_GameHeld()) {
-        int32_t first = Room_First();
-        if (!Room_Exists(first)) {
-            gMainConsole->Output("The game has no room to start in\n");
-        } else {
-            New_Room = first;
-            StartRoom(first, true);
-            if (New_Room >= 0) Run_SwitchRoom(New_Room);
-        }
-    }
+    if (!Debug_GameHeld()) Run_EnterFirstRoom();
     MemoryManager::DumpMemory();
+}
+
+void Run_EnterFirstRoom()
+{
+    int32_t first = Room_First();
+    if (!Room_Exists(first)) {
+        gMainConsole->Output("The game has no room to start in\n");
+        return;
+    }
+    New_Room = first;
+    StartRoom(first, true);
+    if (New_Room >= 0) Run_SwitchRoom(New_Room);
 }
 
 void EndGame()

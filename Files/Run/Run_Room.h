@@ -28,6 +28,10 @@ void EndRoom(bool endingGame);
 // when the extensions fail to initialise or the game has no room to enter;
 // Run_Room then stays null.
 void StartGame();
+// Enters the first room of the room order as the game's start (a room change
+// requested on the way is made at once); a game without that room gets a
+// console line and no room.
+void Run_EnterFirstRoom();
 // Ends the game: Room End and Game End, every run-time room destroyed.
 void EndGame();
 // One room change: "SwitchRoom to <name>" in the memory event log, EndRoom,

@@ -118,7 +118,7 @@ void Runner_ShutdownIO()
 {
     IO_Shutdown();
     SoundSystem_Quit();
-    Profiler_Finish();
+    g_pProfiler->Finish();
 }
 
 void Runner_FreeAll()
@@ -162,7 +162,7 @@ void Runner_FreeAll()
     Options_FreeConstants();
     Sound_FreeAll();
     EmptyHook();
-    Profiler_Free();
+    g_pProfiler->Free();
     GR_D3D_Shutdown();
     if (GR_HasWindow()) GR_Platform_Shutdown();
 }

@@ -12,6 +12,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Array.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Object/Object_Base.h"
 #include "Files/Support/CStream.h"
 #include "Files/Support/DS_Functions.h"
 #include "Files/Support/DS_Grid.h"
@@ -412,15 +413,7 @@ bool DsValue_DestroyNested(const RValue* v)
     return true;
 }
 
-// Stand-in until the collector of script objects lands: it forwards object
-// and accessor values to QKObjectBase::MarkValue; no value holds a script
-// object yet.
-void DsValue_Mark(RValue* v, uint8_t* buffer, int32_t length)
-{
-    (void)v;
-    (void)buffer;
-    (void)length;
-}
+void DsValue_Mark(RValue* v, uint8_t* buffer, int32_t length) { QKObjectBase::MarkValue(v, buffer, length); }
 
 void DsValue_Combine(int operation, RValue* target, const RValue* operand)
 {
