@@ -367,7 +367,8 @@ void QKObjectBase::Mark(QKObjectBase* object, uint8_t* marks, int32_t length)
         if (SlotMap* map = o->slot_map)
             for (int32_t i = 0; i < map->capacity; ++i)
                 if (map->entries[i].hash != 0) queue(map->entries[i].value);
-        if (CVariableList* list = o->variables)
+        // An empty variable list is passed over without reading its buckets.
+        if (CVariableList* list = o->variables; list && list->m_count > 0)
             for (RVariable* head : list->m_buckets)
                 for (RVariable* r = head; r; r = r->m_pNext) queue(&r->m_value);
         if (o->slots)
