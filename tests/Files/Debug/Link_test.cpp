@@ -629,12 +629,7 @@ TEST(DebugLink, ADisconnectAtABreakpointResumesTheGameAndClearsEveryBreakpoint)
     std::thread debugger([&] {
         NetTest::Peer& c = *s.client;
         c.Send(Request(DEBUG_CMD_STATUS).S32(0).Frame());
-        Bytes head = c.Read(12);
-        uint32_t length = 0;
-        if (head.size() == 12) memcpy(&length, &head[4], 4);
-        Bytes rest = length > 12 ? c.Read(length - 12) : Bytes{};
-        statusSeen = head;
-        statusSeen.insert(statusSeen.end(), rest.begin(), rest.end());
+        statusSeen = ReadWholeReply(c);
         c.CloseNow();
     });
     RValue result = RValue_MakeUndefined();
@@ -671,12 +666,7 @@ TEST(DebugLink, AStepIntoWithNoCodeRunningBreaksAtTheFirstInstructionOfCodeWithT
     std::thread debugger([&] {
         NetTest::Peer& c = *s.client;
         c.Send(Request(DEBUG_CMD_STATUS).S32(0).Frame());
-        Bytes head = c.Read(12);
-        uint32_t length = 0;
-        if (head.size() == 12) memcpy(&length, &head[4], 4);
-        Bytes rest = length > 12 ? c.Read(length - 12) : Bytes{};
-        statusSeen = head;
-        statusSeen.insert(statusSeen.end(), rest.begin(), rest.end());
+        statusSeen = ReadWholeReply(c);
         c.Send(Request(DEBUG_CMD_RESUME).Frame());
     });
     VM_Execute(withText->code, nullptr, nullptr, &result, nullptr, 0, nullptr, false, nullptr);

@@ -233,6 +233,20 @@ private:
 
 // --- A debugger session against a running game --------------------------------------------------
 
+// One whole reply from the peer: its header, then as many bytes as its length
+// word says (`pump` runs between waits; none from another thread).
+inline Bytes ReadWholeReply(NetTest::Peer& peer, const NetTest::Pump& pump = nullptr)
+{
+    Bytes head = peer.Read(12, pump);
+    if (head.size() < 12) return head;
+    uint32_t length;
+    memcpy(&length, &head[4], 4);
+    if (length <= 12) return head;
+    Bytes rest = peer.Read(length - 12, pump);
+    head.insert(head.end(), rest.begin(), rest.end());
+    return head;
+}
+
 class Session {
 public:
     RunTest::RunHarness h;
@@ -278,17 +292,7 @@ public:
         if (!client->Send(frame)) return {};
         return ReadReply();
     }
-    Bytes ReadReply()
-    {
-        Bytes head = client->Read(12, Pump());
-        if (head.size() < 12) return head;
-        uint32_t length;
-        memcpy(&length, &head[4], 4);
-        if (length <= 12) return head;
-        Bytes rest = client->Read(length - 12, Pump());
-        head.insert(head.end(), rest.begin(), rest.end());
-        return head;
-    }
+    Bytes ReadReply() { return ReadWholeReply(*client, Pump()); }
     // Sends a request that has no reply, then waits until it was served (a
     // heartbeat after it comes back).
     void Tell(const Request& r)
