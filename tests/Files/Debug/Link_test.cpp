@@ -25,6 +25,17 @@ const Bytes kHeartbeatReply = {0xDE, 0xC0, 0x11, 0xBE, 0x10, 0x00, 0x00, 0x00,
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The memory figure comes from the system allocator's statistics, which an
+// address-sanitizer build replaces (it reports nothing there).
+void ExpectMemoryFigure(uint32_t figure)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)figure;
+#else
+    EXPECT_GT(figure, 0u) << "bytes in use";
+#endif
+}
+
 // An array value of `rows` rows; row r holds the one real r.
 RValue ArrayOfRows(int rows)
 {
@@ -257,7 +268,7 @@ TEST(DebugLink, FrameUpdateReportsTheFrameAndSwitchesProfilingAndPacing)
     const int32_t rate = p.S32();
     EXPECT_GT(rate, 50) << "about the room speed";
     EXPECT_LE(rate, 61);
-    EXPECT_GT(p.U32(), 0u) << "memory in use";
+    ExpectMemoryFigure(p.U32());
     EXPECT_EQ(p.U64(), 0u);
     EXPECT_EQ(p.Str(), "") << "nothing was ever captured";
     EXPECT_EQ(p.S32(), 0) << "no profiled frame yet";
@@ -348,7 +359,7 @@ TEST(DebugLink, StatusWhileRunningAndWhilePaused)
     Debug_SetPendingError("boom");
     Reader paused = Payload(s.Ask(Request(DEBUG_CMD_STATUS).S32(1 | 2 | 4)), DEBUG_CMD_STATUS);
     EXPECT_EQ(paused.U32(), 1u);
-    EXPECT_GT(paused.U32(), 0u) << "memory";
+    ExpectMemoryFigure(paused.U32());
     EXPECT_EQ(paused.U64(), 0u);
     EXPECT_EQ(paused.U64(), ~uint64_t(0)) << "no code is running";
     EXPECT_EQ(paused.U32(), 0u) << "globals not asked for";
