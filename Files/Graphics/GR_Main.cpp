@@ -54,8 +54,7 @@ void GR_RenderStates_Reset() { ++g_frames.renderStateResets; }
 bool GR_Window_IsVisible() { return g_frames.windowVisible; }
 GRStandInFrames& GR_StandIn_Frames() { return g_frames; }
 
-// Stand-in until screen read-back, the PNG writer and the window sizing land.
+// Stand-in until screen read-back and the window sizing land.
 int32_t GetScreenWidth() { return 0; }
 int32_t GetScreenHeight() { return 0; }
 uint8_t* GR_Screen_ReadPixels(int, int, int, int, int32_t*, int32_t*) { return nullptr; }
-bool write_png_file(const char*, const uint8_t*, int32_t, int32_t) { return false; }

@@ -82,13 +82,12 @@ struct GRStandInFrames {
 };
 GRStandInFrames& GR_StandIn_Frames();
 
-// Stand-in until screen read-back, the PNG writer and the window sizing land
-// (screen snapshots): the screen size is 0 x 0, no pixels can be read and no
-// PNG is written.
+// Stand-in until screen read-back and the window sizing land (screen
+// snapshots): the screen size is 0 x 0 and no pixels can be read.
 int32_t GetScreenWidth();
 int32_t GetScreenHeight();
 // The window's pixels as w x h RGBA rows from the top (a memory-manager block
 // the caller frees), or null.
 uint8_t* GR_Screen_ReadPixels(int unused1, int unused2, int x, int y, int32_t* w, int32_t* h);
-// Writes RGBA pixels as a PNG file in the save area; true when written.
-bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height);
+// write_png_file: the PNG writer.
+#include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
