@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "Files/Graphics/CBitmap32.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_PVRTC.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_TextureSource.h"
 #include "Files/Graphics_API/Image_JPEG.h"
 #include "Files/Platform/TBitmap.h"
 #include "Files/Support/CStream.h"
@@ -195,6 +198,44 @@ TEST_F(ImageFuzz, PVRTCNeverReadsPastItsData)
         const int width = 1 << (sizes() % 6), height = 1 << (sizes() % 6);
         Bytes out(size_t(width) * size_t(height) * 4);
         DecompressPVRTC(bytes.data(), bytes.size(), twoBpp, width, height, out.data());
+    });
+}
+
+TEST_F(ImageFuzz, RawAndPVRSourcesNeverCrash)
+{
+    auto header = [](const char* magic, std::initializer_list<uint32_t> words, size_t size) {
+        Bytes b(size, 0x5A);
+        memcpy(b.data(), magic, 4);
+        size_t at = 4;
+        for (uint32_t w : words) memcpy(b.data() + (at += 4) - 4, &w, 4);
+        return b;
+    };
+    Bytes raw32 = header("RAW ", {4, 3, 0}, 16 + 4 * 3 * 4);
+    Bytes raw16 = header("RAW ", {5, 2, 1}, 16 + 5 * 2 * 2);
+    Bytes pvr(52 + 64, 0x33);
+    const uint32_t pvrWords[] = {52, 8, 16};
+    memcpy(pvr.data(), pvrWords, sizeof pvrWords);
+    const uint32_t bits = 4;
+    memcpy(pvr.data() + 24, &bits, 4);
+    memcpy(pvr.data() + 44, "PVR!", 4);
+    const std::vector<Bytes> bases = {raw32, raw16, pvr, MakeRGBAPNG(3, 2, Ramp(3, 2, 4))};
+    Fuzz("texture sources", bases, 2000, [](const Bytes& bytes) {
+        TextureSource s = TextureSource_Parse(bytes.data(), bytes.size());
+        if (s.kind == TextureSource::kPVR) {
+            Bytes out(size_t(s.width) * size_t(s.height) * 4);
+            EXPECT_TRUE(DecompressPVRTC(s.pixels, s.pixelBytes, s.twoBpp, s.width, s.height, out.data()));
+        }
+        GLTextureInfo info = {};
+        GLTexture* t = CreateTextureFromFileData(bytes.data(), int(bytes.size()), &info, 6, true);
+        bool mustFree = false;
+        int w = 0, h = 0;
+        const uint8_t* pixels = DecodeTextureSource(t, &mustFree, &w, &h);
+        if (pixels && w > 0 && h > 0) {
+            volatile uint8_t last = pixels[size_t(w) * size_t(h) * 4 - 1];
+            (void)last;
+        }
+        if (mustFree) DecodePNG_Free();
+        FreeTexture(t);
     });
 }
 
