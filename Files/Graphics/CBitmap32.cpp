@@ -318,17 +318,7 @@ TBitmap* CBitmap32::ToTBitmap24() const
 TBitmap* CBitmap32::ToTBitmap32() const
 {
     if (!m_valid) return nullptr;
-    TBitmap* bitmap = TBitmap::Create();
-    bitmap->SetPixelFormat(7);
-    bitmap->SetWidth(m_width);
-    bitmap->SetHeight(m_height);
-    uint8_t* rows = nullptr;
-    int pitch = 0;
-    bitmap->Lock(0, &rows, &pitch);
-    for (int y = 0; rows && y < m_height; ++y)
-        memcpy(rows + int64_t(y) * pitch, m_pixels + size_t(y) * size_t(m_width), size_t(m_width) * 4);
-    bitmap->Unlock(rows);
-    return bitmap;
+    return TBitmap::CreateFromRows(7, m_width, m_height, reinterpret_cast<const uint8_t*>(m_pixels));
 }
 
 void CBitmap32::RemoveBackground()

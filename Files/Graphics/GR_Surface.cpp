@@ -295,16 +295,7 @@ TBitmap* GR_Surface_CaptureToBitmap(int id, int x, int y, int width, int height)
     if (!texture) return nullptr;
     uint8_t* pixels = GR_Surface_ReadPixels(texture, x, y, width, height);
     if (!pixels) return nullptr;
-    TBitmap* bitmap = TBitmap::Create();
-    bitmap->SetPixelFormat(7);
-    bitmap->SetWidth(width);
-    bitmap->SetHeight(height);
-    uint8_t* rows = nullptr;
-    int pitch = 0;
-    bitmap->Lock(0, &rows, &pitch);
-    for (int r = 0; rows && r < height; ++r)
-        memcpy(rows + int64_t(r) * pitch, pixels + size_t(r) * size_t(width) * 4, size_t(width) * 4);
-    bitmap->Unlock(rows);
+    TBitmap* bitmap = TBitmap::CreateFromRows(7, width, height, pixels);
     MEM_FREE(pixels);
     return bitmap;
 }

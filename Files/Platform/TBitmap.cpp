@@ -93,6 +93,19 @@ void TBitmap::SetPixelFormat(int format)
     m_rowLength = RowLength(m_pixelFormat, m_width);
 }
 
+TBitmap* TBitmap::CreateFromRows(int format, int width, int height, const uint8_t* rows)
+{
+    TBitmap* bitmap = Create();
+    bitmap->SetPixelFormat(format);
+    bitmap->SetWidth(width);
+    bitmap->SetHeight(height);
+    uint8_t* out = nullptr;
+    int pitch = 0;
+    bitmap->Lock(0, &out, &pitch);
+    if (out && rows && pitch > 0 && height > 0) memcpy(out, rows, size_t(pitch) * size_t(height));
+    return bitmap;
+}
+
 bool TBitmap::HoldsRows() const
 {
     if (m_width < 0 || m_height < 0 || m_rowLength < 0) return false;

@@ -51,6 +51,9 @@ public:
 
     // A new empty bitmap: pixel format 7, 0 x 0.
     static TBitmap* Create() { return new TBitmap(); }
+    // A new bitmap of the format and size holding a copy of `rows` (height
+    // rows of the format's row length, top first).
+    static TBitmap* CreateFromRows(int format, int width, int height, const uint8_t* rows);
 
     // Frees the image; when the stream is not at its end, reads two bytes and,
     // when they are "BM", the BMP image that the stream holds from its start.

@@ -58,20 +58,9 @@ TBitmap* GR_Screen_CaptureToBitmap(int x, int y, int w, int h)
     if (int64_t(x) + w > areaWidth) w = areaWidth - x;
     if (int64_t(y) + h > areaHeight) h = areaHeight - y;
     if (w <= 0 || h <= 0) return nullptr;
-    TBitmap* bitmap = TBitmap::Create();
-    bitmap->SetWidth(w);
-    bitmap->SetHeight(h);
-    bitmap->SetPixelFormat(7);
     int32_t rw = w, rh = h;
     uint8_t* pixels = GR_Screen_ReadPixels(0, 0, x, y, &rw, &rh);
-    if (pixels) {
-        uint8_t* rows = nullptr;
-        int pitch = 0;
-        bitmap->Lock(0, &rows, &pitch);
-        for (int r = 0; rows && r < h; ++r)
-            memcpy(rows + int64_t(r) * pitch, pixels + size_t(r) * size_t(w) * 4, size_t(w) * 4);
-        bitmap->Unlock(rows);
-    }
+    TBitmap* bitmap = TBitmap::CreateFromRows(7, w, h, pixels);
     MEM_FREE(pixels);
     return bitmap;
 }

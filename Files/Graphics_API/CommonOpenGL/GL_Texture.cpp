@@ -120,21 +120,19 @@ void ForgetActiveStage()
 void DeleteGLObjects(GLTexture* t)
 {
     if (Ready()) {
+        auto name = [](int n) { return GLuint(n); };
         if (t->texture > 0) {
-            GLuint name = GLuint(t->texture);
-            glDeleteTextures(1, &name);
+            GLuint n = name(t->texture);
+            glDeleteTextures(1, &n);
         }
         if (t->framebuffer > 0) {
-            GLuint name = GLuint(t->framebuffer);
-            glDeleteFramebuffers(1, &name);
+            GLuint n = name(t->framebuffer);
+            glDeleteFramebuffers(1, &n);
         }
-        if (t->depthBuffer > 0) {
-            GLuint name = GLuint(t->depthBuffer);
-            glDeleteRenderbuffers(1, &name);
-        }
-        if (t->stencilBuffer > 0) {
-            GLuint name = GLuint(t->stencilBuffer);
-            glDeleteRenderbuffers(1, &name);
+        for (int buffer : {t->depthBuffer, t->stencilBuffer}) {
+            if (buffer <= 0) continue;
+            GLuint n = name(buffer);
+            glDeleteRenderbuffers(1, &n);
         }
     }
     t->texture = t->framebuffer = t->depthBuffer = t->stencilBuffer = -1;
