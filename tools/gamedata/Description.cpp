@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -41,7 +42,15 @@ struct Token {
 struct SourceFile {
     std::string name;
     std::string dir;
+    std::string key;  // the file's canonical path ("" for text given in memory)
 };
+
+std::string CanonicalPath(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : p.string();
+}
 
 struct Line {
     int number = 0;
@@ -235,7 +244,7 @@ class Parser {
 public:
     Parser(const std::string& file, const std::string& baseDir)
     {
-        files_.push_back(SourceFile{file, baseDir});
+        files_.push_back(SourceFile{file, baseDir, file.empty() ? "" : CanonicalPath(file)});
         current_ = &files_.front();
     }
 
@@ -442,14 +451,15 @@ private:
     void Include(const std::string& path, int line, const SourceFile* from, std::vector<const SourceFile*>& including)
     {
         std::string full = PathOf(path, from);
+        std::string key = CanonicalPath(full);
         for (const SourceFile* f : including)
-            if (f->name == full) Fail(line, "'" + path + "' includes itself");
+            if (f->key == key) Fail(line, "'" + path + "' includes itself");
         std::ifstream in(full, std::ios::binary);
         if (!in) Fail(line, "cannot read the included file '" + path + "'");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::size_t slash = full.rfind('/');
         std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : full.substr(0, slash));
-        files_.push_back(SourceFile{full, dir});
+        files_.push_back(SourceFile{full, dir, key});
         Load(text, &files_.back(), including);
     }
 
@@ -551,10 +561,11 @@ private:
         const std::string& kw = st.Keyword();
         int n = st.LineNo();
         if (kw == "script") return "qvl_Script_" + st.Arg(0).value;
-        if (kw == "room_code") return "qvl_Room_" + st.One().value + "_Create";
+        if (kw == "room_code") return "qvl_Room_" + NameOf(st.One(), n, rooms_, "room") + "_Create";
         if (kw == "moment") {
             st.Args(2, 2, "moment TIMELINE TIME");
-            return "Timeline_" + st.Arg(0).value + "_" + std::to_string(Integer(st.Arg(1), n, 0, INT32_MAX));
+            return "Timeline_" + NameOf(st.Arg(0), n, timelines_, "timeline") + "_" +
+                   std::to_string(Integer(st.Arg(1), n, 0, INT32_MAX));
         }
         // on OBJECT EVENT [SUBTYPE]
         st.Args(2, 3, "on OBJECT EVENT [SUBTYPE]");
@@ -566,7 +577,18 @@ private:
         } else if (type == kEvCollision) {
             Fail(n, "a collision event needs the other object");
         }
-        return "qvl_Object_" + st.Arg(0).value + "_" + st.Arg(1).value + "_" + std::to_string(sub);
+        return "qvl_Object_" + NameOf(st.Arg(0), n, objects_, "object") + "_" + st.Arg(1).value + "_" +
+               std::to_string(sub);
+    }
+
+    // The declared name a reference stands for (a reference by index gives
+    // the name declared at that index).
+    std::string NameOf(const Token& t, int line, const std::map<std::string, std::int32_t>& names, const char* what)
+    {
+        std::int32_t index = RefTo(t, line, names, what);
+        for (const auto& [name, i] : names)
+            if (i == index) return name;
+        Fail(line, std::string("no ") + what + " " + t.value + " with a name");
     }
 
     // The event types by the names the compiled functions carry.
@@ -683,10 +705,10 @@ private:
         }
         if (kw == "moment") {
             st.Args(2, 2, "moment TIMELINE TIME (a moment block line belongs in a timeline)");
-            auto it = timelines_.find(st.Arg(0).value);
-            if (it == timelines_.end() || st.Arg(0).quoted) Fail(line, "unknown timeline '" + st.Arg(0).value + "'");
+            std::int32_t timeline = RefTo(st.Arg(0), line, timelines_, "timeline");
+            if (timeline < 0) Fail(line, "'moment' needs a timeline");
             std::int32_t time = static_cast<std::int32_t>(Integer(st.Arg(1), line, 0, INT32_MAX));
-            pendingMoments_.push_back({here, it->second, time, GeneratedCode(source)});
+            pendingMoments_.push_back({here, timeline, time, GeneratedCode(source)});
             st.Done();
             return;
         }

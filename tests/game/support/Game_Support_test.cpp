@@ -22,11 +22,8 @@ namespace {
 
 class GameSupport : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        RunTest::UseLinkedGame(h);
-        ASSERT_TRUE(h.Start());
-    }
+    // Each test starts the game itself, after changing the model if it needs to.
+    void SetUp() override { RunTest::UseLinkedGame(h); }
     // A new instance of the object, its Create run.
     CInstance* Make(int32_t object) { return RunHarness::Create(object, 0, 0); }
 
@@ -37,6 +34,7 @@ protected:
 
 TEST_F(GameSupport, CodeTableFollowsTheDescriptionAndEveryRecordResolves)
 {
+    ASSERT_TRUE(h.Start());
     // Code entry i of the description is compiled function i, named as the
     // statement that made it says.
     const std::vector<std::string> expected = {"qvl_Object_obj_base_Create_0", "qvl_Object_obj_leaf_Other_10",
@@ -68,6 +66,7 @@ TEST_F(GameSupport, CodeTableFollowsTheDescriptionAndEveryRecordResolves)
 
 TEST_F(GameSupport, EventsRunThroughTheTableWithInheritance)
 {
+    ASSERT_TRUE(h.Start());
     CInstance* leaf = Make(2);
     CCell hp = CGameCode::Slot(leaf, GameVar::hp);
     EXPECT_EQ(hp.Real(), 10) << "obj_leaf inherits obj_base's Create through obj_mid";
@@ -101,6 +100,7 @@ void Outer()
 
 TEST_F(GameSupport, ErrorThreeFramesDeepListsEachFrame)
 {
+    ASSERT_TRUE(h.Start());
     EXPECT_EXIT(
         {
             dup2(2, 1);  // the report goes to standard output
@@ -131,6 +131,7 @@ void ThrowDeep(int depth)
 
 TEST_F(GameSupport, EveryExitRestoresTheStackTraceHead)
 {
+    ASSERT_TRUE(h.Start());
     CGameFrame outer("qvl_Object_obj_base_Step_0");
     const StackTraceNode* before = g_GameStackTraceHead;
     ASSERT_EQ(before, &outer.Node());
@@ -154,6 +155,7 @@ TEST_F(GameSupport, EveryExitRestoresTheStackTraceHead)
 
 TEST_F(GameSupport, NumbersCompareWithinTheEpsilon)
 {
+    ASSERT_TRUE(h.Start());
     struct Case {
         double a, b;
         bool eq, lt, gt;
@@ -197,6 +199,7 @@ TEST_F(GameSupport, NumbersCompareWithinTheEpsilon)
 
 TEST_F(GameSupport, SelfOtherAndGlobalCellsReadAndWriteInPlace)
 {
+    ASSERT_TRUE(h.Start());
     CInstance* a = Make(3);
     CInstance* b = Make(3);
     CGameCode g("qvl_Object_obj_other_Step_0", a, b);
@@ -221,6 +224,7 @@ TEST_F(GameSupport, SelfOtherAndGlobalCellsReadAndWriteInPlace)
 
 TEST_F(GameSupport, ObjectTargetsReadTheFirstInstanceAndWriteEveryOne)
 {
+    ASSERT_TRUE(h.Start());
     CInstance* mid = Make(1);
     CInstance* leaf = Make(2);
     CInstance* other = Make(3);
@@ -258,6 +262,7 @@ TEST_F(GameSupport, ObjectTargetsReadTheFirstInstanceAndWriteEveryOne)
 
 TEST_F(GameSupport, BuiltinVariablesGoThroughTheirIndex)
 {
+    ASSERT_TRUE(h.Start());
     CInstance* a = Make(3);
     CInstance* b = Make(3);
     CGameCode g("qvl_Object_obj_other_Step_0", a, b);
@@ -276,6 +281,7 @@ TEST_F(GameSupport, BuiltinVariablesGoThroughTheirIndex)
 
 TEST_F(GameSupport, UsingABuiltinAsAGameVariableIsAnError)
 {
+    ASSERT_TRUE(h.Start());
     CInstance* a = Make(3);
     EXPECT_EXIT(
         {
@@ -290,6 +296,7 @@ TEST_F(GameSupport, UsingABuiltinAsAGameVariableIsAnError)
 
 TEST_F(GameSupport, TwoDimensionalCellsPackRowAndColumn)
 {
+    ASSERT_TRUE(h.Start());
     CCell grid = CGameCode::Global(GameVar::grid);
     grid.Write(2, 3) = 7;
     grid.Write(0, 5) = "row zero";
@@ -314,6 +321,7 @@ TEST_F(GameSupport, TwoDimensionalCellsPackRowAndColumn)
 
 TEST_F(GameSupport, WithOverAParentVisitsTheFamilyAndRestoresSelfAndOther)
 {
+    ASSERT_TRUE(h.Start());
     CInstance* caller = Make(3);
     CInstance* otherBefore = Make(3);
     CInstance* base = Make(0);
@@ -363,6 +371,7 @@ TEST_F(GameSupport, WithOverAParentVisitsTheFamilyAndRestoresSelfAndOther)
 
 TEST_F(GameSupport, ScriptsAndBuiltinsAreCalledWithValues)
 {
+    ASSERT_TRUE(h.Start());
     CInstance* a = Make(3);
     CGameCode g("qvl_Object_obj_other_Step_0", a, a);
     CValue first("12");
@@ -380,12 +389,15 @@ TEST_F(GameSupport, ScriptsAndBuiltinsAreCalledWithValues)
     EXPECT_EQ(viaTable.Real(), 3);
 }
 
-TEST_F(GameSupport, RoomCreationCodeCountedTheFamilyWithAWithBlock)
+TEST_F(GameSupport, RoomCreationCodeCountsTheFamilyWithAWithBlock)
 {
-    // The room has no instances: its code counted none, in a with over a
-    // parent, and wrote the global.
-    EXPECT_EQ(CGameCode::Global(GameVar::total).Real(), 0);
-    EXPECT_EQ(h.game.rooms[0]->creationCode, 3);
+    gdw::Room& room = *h.game.rooms[0];
+    room.instances.push_back({.x = 10, .y = 10, .object = 1, .id = 100101});
+    room.instances.push_back({.x = 20, .y = 10, .object = 3, .id = 100102});
+    room.instances.push_back({.x = 30, .y = 10, .object = 2, .id = 100103});
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(CGameCode::Global(GameVar::total).Real(), 2) << "obj_mid and obj_leaf, not obj_other";
+    EXPECT_EQ(CGameCode::Slot(h.Find(100103), GameVar::hp).Real(), 10);
 }
 
 }  // namespace
