@@ -43,6 +43,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "Files/Code/Code_Error.h"
@@ -281,6 +282,21 @@ inline bool Game_Less(const RValue& a, const RValue& b) { return Game_Compare(a,
 inline bool Game_LessEqual(const RValue& a, const RValue& b) { return Game_Compare(a, b) <= 0; }
 inline bool Game_Greater(const RValue& a, const RValue& b) { return Game_Compare(a, b) > 0; }
 inline bool Game_GreaterEqual(const RValue& a, const RValue& b) { return Game_Compare(a, b) >= 0; }
+// A value against a number (a real value compares as two numbers do).
+inline int Game_Compare(const RValue& a, double b)
+{
+    RValue r = RValue_MakeReal(b);
+    return Game_Compare(a, r);
+}
+// (Any number type, so that a literal 0 is a number, not a null text.)
+template <class N>
+concept GameNumber = std::is_arithmetic_v<N>;
+inline bool Game_Equal(const RValue& a, GameNumber auto b) { return Game_Compare(a, double(b)) == 0; }
+inline bool Game_NotEqual(const RValue& a, GameNumber auto b) { return Game_Compare(a, double(b)) != 0; }
+inline bool Game_Less(const RValue& a, GameNumber auto b) { return Game_Compare(a, double(b)) < 0; }
+inline bool Game_LessEqual(const RValue& a, GameNumber auto b) { return Game_Compare(a, double(b)) <= 0; }
+inline bool Game_Greater(const RValue& a, GameNumber auto b) { return Game_Compare(a, double(b)) > 0; }
+inline bool Game_GreaterEqual(const RValue& a, GameNumber auto b) { return Game_Compare(a, double(b)) >= 0; }
 // A value against a text (string tests such as a_players[i] == "LOCKED").
 inline bool Game_Equal(const RValue& a, const char* text) { return Game_Equal(a, CValue(text)); }
 inline bool Game_NotEqual(const RValue& a, const char* text) { return !Game_Equal(a, text); }
@@ -317,7 +333,10 @@ private:
 class CWithRange {
 public:
     CWithRange(CInstance*& self, CInstance*& other, int32_t target) : m_self(self), m_other(other), m_target(target) {}
-    ~CWithRange() { WithIteratorEnd(&m_it, &m_self, &m_other); }
+    ~CWithRange()
+    {
+        if (m_begun) WithIteratorEnd(&m_it, &m_self, &m_other);
+    }
     CWithRange(const CWithRange&) = delete;
     CWithRange& operator=(const CWithRange&) = delete;
 
@@ -338,6 +357,8 @@ public:
 
     Iterator begin()
     {
+        if (m_begun) return end();  // one pass only
+        m_begun = true;
         bool any = WithIteratorBegin(&m_it, &m_self, &m_other, m_target) > 0;
         return Iterator(any ? this : nullptr);
     }
@@ -347,6 +368,7 @@ private:
     CInstance*& m_self;
     CInstance*& m_other;
     int32_t m_target;
+    bool m_begun = false;
     WithIterator m_it{};
 };
 

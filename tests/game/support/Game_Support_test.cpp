@@ -187,6 +187,14 @@ TEST_F(GameSupport, NumbersCompareWithinTheEpsilon)
     EXPECT_TRUE(CValue(1).Truth());
     EXPECT_FALSE(CValue(0.5).Truth());
 
+    // A value against a number.
+    CValue winner(999);
+    EXPECT_TRUE(Game_Equal(winner, 999));
+    EXPECT_TRUE(Game_Greater(winner, 998.9999));
+    EXPECT_TRUE(Game_Equal(CValue(0.1 + 0.2), 0.3));
+    EXPECT_FALSE(Game_Equal(CValue("999"), 999)) << "a string is not a number";
+    EXPECT_TRUE(Game_Equal(CValue(0), 0)) << "a literal 0 is a number";
+
     // Strings by their bytes; different kinds are never equal.
     EXPECT_TRUE(Game_Equal(CValue("LOCKED"), "LOCKED"));
     EXPECT_TRUE(Game_NotEqual(CValue("LOCKED"), "JOIN"));
