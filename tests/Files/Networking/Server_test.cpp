@@ -273,3 +273,22 @@ TEST(NetServer, DestroyingAServerLeavesItsConnectionsAsSockets)
     EXPECT_TRUE(client.AtEnd(pump));
     EXPECT_EQ(EntriesInUse(), 0);
 }
+
+TEST(NetServer, AClientThatCannotTakeTheGreetingIsClosedAndItsEntryFreed)
+{
+    // The client resets the connection before the server accepts it, so the
+    // greeting cannot go out.
+    NetGame g;
+    const int p = FreePort();
+    const int server = int(Call(F_NETWORK_Create_Server, {0, p, 4}));
+    {
+        Peer client = Peer::Connect(p);
+        linger reset{1, 0};
+        setsockopt(client.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    ASSERT_TRUE(g.TickUntil([&] { return g.h.Console().find("send error\n") != std::string::npos; }));
+    EXPECT_EQ(ClientCount(server), 0);
+    EXPECT_EQ(EntriesInUse(), 1) << "only the server's entry";
+    g.Tick(3);
+    EXPECT_TRUE(g.events.empty());
+}
