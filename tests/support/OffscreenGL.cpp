@@ -14,9 +14,18 @@ namespace GLTest {
 OffscreenGL::OffscreenGL(int width, int height, int depthBits, int stencilBits) : m_width(width), m_height(height)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        m_error = std::string("SDL video: ") + SDL_GetError();
-        return;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            m_error = std::string("SDL video: ") + SDL_GetError();
+            return;
+        }
+        // One more reference to the GL library, never given back: closing the
+        // last GL window would otherwise unload the driver, whose own
+        // allocations then show up as leaks that no one can name.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            m_error = std::string("GL library: ") + SDL_GetError();
+            return;
+        }
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -30,14 +39,12 @@ OffscreenGL::OffscreenGL(int width, int height, int depthBits, int stencilBits) 
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
         m_error = std::string("SDL window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         m_error = std::string("GL context: ") + SDL_GetError();
         SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
     m_window = window;
@@ -53,7 +60,7 @@ OffscreenGL::~OffscreenGL()
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video and the GL library stay loaded for the rest of the process.
 }
 
 std::vector<uint32_t> OffscreenGL::Pixels(int x, int y, int w, int h) const

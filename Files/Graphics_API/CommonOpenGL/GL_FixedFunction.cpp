@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Files/Graphics/GR_Light.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
@@ -96,28 +97,18 @@ void DoFog(inout vec4 colour, float fog)
 }
 )";
 
-const char* const kVertexTextured = R"(attribute vec3 in_Position;
+// The main parts of every family in one text each; a family's defines pick
+// its attributes: FF_TEXTURED (texture coordinate) and FF_LIT (normal and
+// lighting).
+const char* const kVertexMain = R"(attribute vec3 in_Position;
 attribute vec4 in_Colour;
-attribute vec2 in_TextureCoord;
-varying vec2 v_vTexcoord;
-varying vec4 v_vColour;
-varying float v_fFog;
-void main()
-{
-    vec4 pos = vec4(in_Position, 1.0);
-    gl_Position = moldra_Matrices[MATRIX_WORLD_VIEW_PROJECTION] * pos;
-    v_fFog = CalcFogFactor(pos);
-    v_vColour = in_Colour;
-    v_vTexcoord = in_TextureCoord;
-    gl_PointSize = 1.0;
-}
-)";
-
-const char* const kVertexLit = R"(attribute vec3 in_Position;
+#ifdef FF_LIT
 attribute vec3 in_Normal;
-attribute vec4 in_Colour;
+#endif
+#ifdef FF_TEXTURED
 attribute vec2 in_TextureCoord;
 varying vec2 v_vTexcoord;
+#endif
 varying vec4 v_vColour;
 varying float v_fFog;
 void main()
@@ -125,48 +116,43 @@ void main()
     vec4 pos = vec4(in_Position, 1.0);
     gl_Position = moldra_Matrices[MATRIX_WORLD_VIEW_PROJECTION] * pos;
     v_fFog = CalcFogFactor(pos);
+#ifdef FF_LIT
     v_vColour = DoLighting(in_Colour, pos, in_Normal);
-    v_vTexcoord = in_TextureCoord;
-    gl_PointSize = 1.0;
-}
-)";
-
-const char* const kVertexColour = R"(attribute vec3 in_Position;
-attribute vec4 in_Colour;
-varying vec4 v_vColour;
-varying float v_fFog;
-void main()
-{
-    vec4 pos = vec4(in_Position, 1.0);
-    gl_Position = moldra_Matrices[MATRIX_WORLD_VIEW_PROJECTION] * pos;
-    v_fFog = CalcFogFactor(pos);
+#else
     v_vColour = in_Colour;
+#endif
+#ifdef FF_TEXTURED
+    v_vTexcoord = in_TextureCoord;
+#endif
     gl_PointSize = 1.0;
 }
 )";
 
-const char* const kFragmentTextured = R"(varying vec2 v_vTexcoord;
+const char* const kFragmentMain = R"(#ifdef FF_TEXTURED
+varying vec2 v_vTexcoord;
+#endif
 varying vec4 v_vColour;
 varying float v_fFog;
 void main()
 {
+#ifdef FF_TEXTURED
     vec4 colour = v_vColour * texture2D(moldra_BaseTexture, v_vTexcoord);
+#else
+    vec4 colour = v_vColour;
+#endif
     DoAlphaTest(colour);
     DoFog(colour, v_fFog);
     gl_FragColor = colour;
 }
 )";
 
-const char* const kFragmentColour = R"(varying vec4 v_vColour;
-varying float v_fFog;
-void main()
-{
-    vec4 colour = v_vColour;
-    DoAlphaTest(colour);
-    DoFog(colour, v_fFog);
-    gl_FragColor = colour;
-}
-)";
+// The defines that select a family's part of the main texts.
+const char* const kFamilyDefines[FF_FAMILY_COUNT] = {
+    "#define FF_TEXTURED\n",
+    "#define FF_TEXTURED\n",
+    "#define FF_TEXTURED\n#define FF_LIT\n",
+    "",
+};
 
 constexpr int kVariants[FF_FAMILY_COUNT] = {4, 4, 16, 4};
 
@@ -208,12 +194,13 @@ void CreateFixedFunctionShaders()
         int* indexes = g_families[family];
         if (indexes[0] != -1) continue;
         bool lit = family == FF_FAMILY_LIT;
-        const char* vertexMain = lit ? kVertexLit : family == FF_FAMILY_COLOUR ? kVertexColour : kVertexTextured;
-        const char* fragmentMain = family == FF_FAMILY_COLOUR ? kFragmentColour : kFragmentTextured;
+        std::string vertexMain = std::string(kFamilyDefines[family]) + kVertexMain;
+        std::string fragmentMain = std::string(kFamilyDefines[family]) + kFragmentMain;
         for (int variant = 0; variant < kVariants[family]; ++variant) {
-            char* vs = BuildFixedFunctionShaderSource(variant, g_FixedFunctionHeader, kVertexCommon, vertexMain, lit);
-            char* fs =
-                BuildFixedFunctionShaderSource(variant, g_FixedFunctionHeader, kFragmentCommon, fragmentMain, lit);
+            char* vs = BuildFixedFunctionShaderSource(variant, g_FixedFunctionHeader, kVertexCommon,
+                                                      vertexMain.c_str(), lit);
+            char* fs = BuildFixedFunctionShaderSource(variant, g_FixedFunctionHeader, kFragmentCommon,
+                                                      fragmentMain.c_str(), lit);
             indexes[variant] = ShaderManager_AddProgram(vs, fs, nullptr, 0, nullptr);
             MEM_FREE(vs);
             MEM_FREE(fs);
