@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Files/Graphics/GR_Debug.h"
+
 // Stand-in until the renderer and the platform window land: no window, no
 // GL context.  Start-up, loading and the run work without them, as in tests.
 // Textures are numbered in creation order so that the texture-page remapping
@@ -41,6 +43,7 @@ bool GR_HasWindow() { return false; }
 void End_Frame(bool present)
 {
     ++g_frames.ended;
+    GR_Timing_EndFrame();  // the overlays of the frame end
     if (present) ++g_frames.presented;
 }
 void GR_D3D_Reset() { ++g_frames.resets; }
