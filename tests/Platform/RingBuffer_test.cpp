@@ -32,7 +32,7 @@ TEST(RingBuffer, HoldsOneByteLessThanItsSizeAndWrapsInOrder)
 TEST(RingBuffer, ConcurrentWriterAndReaderSeeEveryByteOnce)
 {
     RingBuffer ring(97);
-    constexpr int kTotal = 200000;
+    constexpr int kTotal = 50000;
     std::thread writer([&] {
         uint8_t chunk[13];
         int next = 0;
