@@ -73,13 +73,28 @@ ALenum CheckData(ALenum format, const ALvoid* data, ALsizei size)
     return AL_NO_ERROR;
 }
 
-void StoreData(ALbuffer* b, ALenum format, const ALvoid* data, ALsizei size, ALsizei frequency)
+// Points the named buffer at the data after alBufferData's checks (`owned`
+// is the block the buffer is to free, if any); the error recorded, or
+// AL_NO_ERROR.  Sources playing the buffer see the new data at their next
+// mix.
+ALenum SetData(ALCcontext* context, ALuint buffer, ALenum format, const ALvoid* data, ALsizei size,
+               ALsizei frequency, void* owned)
 {
+    ALenum error = CheckData(format, data, size);
+    ALbuffer* b = error == AL_NO_ERROR ? QKOpenAL_FindBuffer(context, buffer) : nullptr;
+    if (error == AL_NO_ERROR && !b) error = AL_INVALID_NAME;
+    if (error != AL_NO_ERROR) {
+        QKOpenAL_RecordError(context, error);
+        return error;
+    }
+    FreeOwned(b);
     b->data = data;
     b->size = size;
     b->format = format;
     b->frequency = frequency;
     b->frames = uint32_t(size / (QKOpenAL_FormatChannels(format) * QKOpenAL_FormatBytes(format)));
+    b->ownedData = owned;
+    return AL_NO_ERROR;
 }
 
 }  // namespace
@@ -118,109 +133,85 @@ void QKOpenAL_ReleaseBuffer(ALbuffer* buffer)
 
 void alGenBuffers(ALsizei n, ALuint* names)
 {
-    QKContextLock held;
-    ALCcontext* context = held.context();
-    if (!context || !names) return;
-    for (ALsizei i = 0; i < n; ++i) {
-        ALbuffer* b = new ALbuffer();
-        b->name = context->nextBufferName++;
-        b->prev = context->bufferTail;
-        (context->bufferTail ? context->bufferTail->next : context->bufferHead) = b;
-        context->bufferTail = b;
-        names[i] = b->name;
-    }
+    if (!names) return;
+    QKOpenAL_WithContext([&](ALCcontext* context) {
+        for (ALsizei i = 0; i < n; ++i) {
+            ALbuffer* b = new ALbuffer();
+            b->name = context->nextBufferName++;
+            b->prev = context->bufferTail;
+            (context->bufferTail ? context->bufferTail->next : context->bufferHead) = b;
+            context->bufferTail = b;
+            names[i] = b->name;
+        }
+    });
 }
 
 void alDeleteBuffers(ALsizei n, const ALuint* names)
 {
-    QKContextLock held;
-    ALCcontext* context = held.context();
-    if (!context || !names || n <= 0) return;
-    for (ALbuffer* b = context->bufferHead; b;) {
-        bool named = false;
-        for (ALsizei i = 0; i < n && !named; ++i) named = names[i] == b->name;
-        if (!named) {
-            b = b->next;
-            continue;
+    if (!names || n <= 0) return;
+    QKOpenAL_WithContext([&](ALCcontext* context) {
+        for (ALbuffer* b = context->bufferHead; b;) {
+            bool named = false;
+            for (ALsizei i = 0; i < n && !named; ++i) named = names[i] == b->name;
+            if (!named) {
+                b = b->next;
+                continue;
+            }
+            QKOpenAL_DetachBuffer(context, b);
+            Unlink(context, b);
+            QKOpenAL_ReleaseBuffer(b);
+            b = context->bufferHead;
         }
-        QKOpenAL_DetachBuffer(context, b);
-        Unlink(context, b);
-        QKOpenAL_ReleaseBuffer(b);
-        b = context->bufferHead;
-    }
+    });
 }
 
 ALboolean alIsBuffer(ALuint name)
 {
-    QKContextLock held;
-    ALCcontext* context = held.context();
-    return context && QKOpenAL_FindBuffer(context, name) ? AL_TRUE : AL_FALSE;
+    ALboolean found = AL_FALSE;
+    QKOpenAL_WithContext([&](ALCcontext* context) { found = QKOpenAL_FindBuffer(context, name) ? AL_TRUE : AL_FALSE; });
+    return found;
 }
 
 void alBufferData(ALuint buffer, ALenum format, const ALvoid* data, ALsizei size, ALsizei frequency)
 {
-    QKContextLock held;
-    ALCcontext* context = held.context();
-    if (!context) return;
-    ALenum error = CheckData(format, data, size);
-    if (error != AL_NO_ERROR) {
-        QKOpenAL_RecordError(context, error);
-        return;
-    }
-    ALbuffer* b = QKOpenAL_FindBuffer(context, buffer);
-    if (!b) {
-        QKOpenAL_RecordError(context, AL_INVALID_NAME);
-        return;
-    }
-    FreeOwned(b);
-    StoreData(b, format, data, size, frequency);
+    QKOpenAL_WithContext([&](ALCcontext* context) { SetData(context, buffer, format, data, size, frequency, nullptr); });
 }
 
 bool QKOpenAL_BufferDataOwned(ALuint buffer, ALenum format, void* block, ALsizei size, ALsizei frequency)
 {
-    QKContextLock held;
-    ALCcontext* context = held.context();
-    ALbuffer* b = context ? QKOpenAL_FindBuffer(context, buffer) : nullptr;
-    if (!b || CheckData(format, block, size) != AL_NO_ERROR) {
-        MEM_FREE(block);
-        return false;
-    }
-    FreeOwned(b);
-    StoreData(b, format, block, size, frequency);
-    b->ownedData = block;
-    return true;
+    bool taken = false;
+    QKOpenAL_WithContext([&](ALCcontext* context) {
+        taken = SetData(context, buffer, format, block, size, frequency, block) == AL_NO_ERROR;
+    });
+    if (!taken) MEM_FREE(block);
+    return taken;
 }
 
 void alGetBufferi(ALuint buffer, ALenum parameter, ALint* value)
 {
-    QKContextLock held;
-    ALCcontext* context = held.context();
-    if (!context) return;
-    if (!value) {
-        QKOpenAL_RecordError(context, AL_INVALID_VALUE);
-        return;
-    }
-    ALbuffer* b = QKOpenAL_FindBuffer(context, buffer);
-    if (!b) {
-        QKOpenAL_RecordError(context, AL_INVALID_NAME);
-        return;
-    }
-    switch (parameter) {
-    case AL_FREQUENCY: *value = b->frequency; break;
-    case AL_BITS: *value = QKOpenAL_FormatBytes(b->format) * 8; break;
-    case AL_CHANNELS: *value = QKOpenAL_FormatChannels(b->format); break;
-    case AL_SIZE: *value = b->size; break;
-    default: QKOpenAL_RecordError(context, AL_INVALID_ENUM); break;
-    }
+    QKOpenAL_WithContext([&](ALCcontext* context) {
+        ALbuffer* b = value ? QKOpenAL_FindBuffer(context, buffer) : nullptr;
+        if (!b) {
+            QKOpenAL_RecordError(context, value ? AL_INVALID_NAME : AL_INVALID_VALUE);
+            return;
+        }
+        switch (parameter) {
+        case AL_FREQUENCY: *value = b->frequency; break;
+        case AL_BITS: *value = QKOpenAL_FormatBytes(b->format) * 8; break;
+        case AL_CHANNELS: *value = QKOpenAL_FormatChannels(b->format); break;
+        case AL_SIZE: *value = b->size; break;
+        default: QKOpenAL_RecordError(context, AL_INVALID_ENUM); break;
+        }
+    });
 }
 
 void QKOpenAL_SetBufferName(ALuint buffer, const char* text)
 {
-    QKContextLock held;
-    ALCcontext* context = held.context();
-    ALbuffer* b = context ? QKOpenAL_FindBuffer(context, buffer) : nullptr;
-    if (!b) return;
-    char* copy = String_Duplicate(text);
-    Memory_Free(b->displayName);
-    b->displayName = copy;
+    QKOpenAL_WithContext([&](ALCcontext* context) {
+        if (ALbuffer* b = QKOpenAL_FindBuffer(context, buffer)) {
+            char* copy = String_Duplicate(text);
+            Memory_Free(b->displayName);
+            b->displayName = copy;
+        }
+    });
 }

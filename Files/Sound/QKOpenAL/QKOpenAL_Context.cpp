@@ -11,10 +11,9 @@ namespace {
 
 std::atomic<ALCcontext*> g_current{nullptr};
 
-// Serialises the mixer's use of the current context with the destruction of
-// a context: the output thread reads the current pointer and locks the
-// context under it, so a context being destroyed is never locked after it
-// was released.  Taken before any context lock.
+// The output thread reads the current pointer and locks the context under
+// this guard, so a context being destroyed is never locked after it was
+// released.
 std::mutex g_renderGuard;
 
 ALCdevice_capture_coreaudio* g_captureDevice = nullptr;
@@ -33,18 +32,7 @@ QKContextLock::~QKContextLock()
     if (m_context) m_context->lock->Unlock();
 }
 
-QKRenderUse::QKRenderUse()
-{
-    g_renderGuard.lock();
-    m_context = QKOpenAL_CurrentContext();
-    if (m_context) m_context->lock->Lock();
-}
-
-QKRenderUse::~QKRenderUse()
-{
-    if (m_context) m_context->lock->Unlock();
-    g_renderGuard.unlock();
-}
+std::mutex& QKOpenAL_RenderGuard() { return g_renderGuard; }
 
 // ---------------------------------------------------------------------------
 // Devices and contexts

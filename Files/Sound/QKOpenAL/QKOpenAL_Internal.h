@@ -3,6 +3,7 @@
 // entry points, the gain computation, the mixer and the overlay share.
 
 #include <cstdint>
+#include <mutex>
 
 #include "Files/Sound/QKOpenAL/ALCdevice.h"
 #include "Files/Sound/QKOpenAL/QKOpenAL.h"
@@ -106,22 +107,44 @@ private:
     ALCcontext* m_context;
 };
 
+// Serialises the mixer's use of the current context with the destruction of
+// a context (taken before any context lock).
+std::mutex& QKOpenAL_RenderGuard();
+
 // Holds the current context for the mixer's passes on the output thread: the
 // context cannot be destroyed while it is held, and its lock is held too.
 // context() is null when there is none.
 class QKRenderUse {
 public:
-    QKRenderUse();
-    ~QKRenderUse();
-    QKRenderUse(const QKRenderUse&) = delete;
-    QKRenderUse& operator=(const QKRenderUse&) = delete;
-    ALCcontext* context() const { return m_context; }
+    QKRenderUse() : m_guard(QKOpenAL_RenderGuard()) {}
+    ALCcontext* context() const { return m_lock.context(); }
 
 private:
-    ALCcontext* m_context;
+    std::lock_guard<std::mutex> m_guard;  // first: the context is read under it
+    QKContextLock m_lock;
 };
 
-// A float truncated towards zero, limited to int32 (not-a-number gives 0).
+// Runs body(context) with the current context locked; nothing without one.
+template <class Body>
+void QKOpenAL_WithContext(Body body)
+{
+    QKContextLock held;
+    if (ALCcontext* context = held.context()) body(context);
+}
+
+// Stores a vector parameter, or records AL_INVALID_ENUM when the parameter
+// named no vector (target null).
+inline void QKOpenAL_StoreVector(ALCcontext* context, float* target, float x, float y, float z)
+{
+    if (!target) {
+        context->error = AL_INVALID_ENUM;
+        return;
+    }
+    target[0] = x;
+    target[1] = y;
+    target[2] = z;
+}
+
 inline int32_t QKOpenAL_Truncate(float value)
 {
     if (!(value == value)) return 0;

@@ -9,26 +9,12 @@
 
 namespace {
 
-// Runs `body` on the locked current context; nothing without one.
-template <class Body>
-void WithContext(Body body)
-{
-    QKContextLock held;
-    if (ALCcontext* context = held.context()) body(context);
-}
-
 void SetVector(ALCcontext* context, ALenum parameter, float x, float y, float z)
 {
     float* target = parameter == AL_POSITION   ? context->listenerPosition
                     : parameter == AL_VELOCITY ? context->listenerVelocity
                                                : nullptr;
-    if (!target) {
-        QKOpenAL_RecordError(context, AL_INVALID_ENUM);
-        return;
-    }
-    target[0] = x;
-    target[1] = y;
-    target[2] = z;
+    QKOpenAL_StoreVector(context, target, x, y, z);
 }
 
 void SetGain(ALCcontext* context, ALenum parameter, float value)
@@ -177,18 +163,18 @@ float LimitedGain(const ALsource* s, float gain, const ALCcontext* context)
 
 void alListenerf(ALenum parameter, ALfloat value)
 {
-    WithContext([&](ALCcontext* context) { SetGain(context, parameter, value); });
+    QKOpenAL_WithContext([&](ALCcontext* context) { SetGain(context, parameter, value); });
 }
 
 void alListener3f(ALenum parameter, ALfloat x, ALfloat y, ALfloat z)
 {
-    WithContext([&](ALCcontext* context) { SetVector(context, parameter, x, y, z); });
+    QKOpenAL_WithContext([&](ALCcontext* context) { SetVector(context, parameter, x, y, z); });
 }
 
 void alListenerfv(ALenum parameter, const ALfloat* values)
 {
     if (!values) return;
-    WithContext([&](ALCcontext* context) {
+    QKOpenAL_WithContext([&](ALCcontext* context) {
         switch (parameter) {
         case AL_POSITION:
         case AL_VELOCITY:

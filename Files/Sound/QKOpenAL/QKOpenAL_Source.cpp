@@ -43,10 +43,9 @@ void Dequeue(ALsource* s, ALbuffer* b)
 template <class Body>
 void WithSource(ALuint name, Body body)
 {
-    QKContextLock held;
-    ALCcontext* context = held.context();
-    if (!context) return;
-    if (ALsource* s = QKOpenAL_FindSource(context, name)) body(context, s);
+    QKOpenAL_WithContext([&](ALCcontext* context) {
+        if (ALsource* s = QKOpenAL_FindSource(context, name)) body(context, s);
+    });
 }
 
 // The same for the getters, which record AL_INVALID_VALUE for a null result
@@ -231,13 +230,7 @@ void alSource3f(ALuint source, ALenum parameter, ALfloat x, ALfloat y, ALfloat z
                         : parameter == AL_DIRECTION ? s->direction
                         : parameter == AL_VELOCITY  ? s->velocity
                                                     : nullptr;
-        if (!target) {
-            QKOpenAL_RecordError(context, AL_INVALID_ENUM);
-            return;
-        }
-        target[0] = x;
-        target[1] = y;
-        target[2] = z;
+        QKOpenAL_StoreVector(context, target, x, y, z);
     });
 }
 
