@@ -77,7 +77,6 @@ void StandIn_InitSoundFunctions() {}        // Files/Sound
 void StandIn_InitPhysicsFunctions() {}      // Files/Physics
 void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
-void StandIn_InitNetworkFunctions() {}      // Files/Networking
 void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
 void StandIn_InitVertexFormatFunctions() {} // Files/Graphics (vertex formats)
 void StandIn_InitSteamFunctions() {}        // Files/Steam
@@ -331,7 +330,7 @@ void InitQVLFunctions()
     InitBufferFunctions();
     StandIn_InitVertexFunctions();
     Log("Networking..");
-    StandIn_InitNetworkFunctions();
+    InitNetworkFunctions();
     Log("Shaders..");
     StandIn_InitShaderFunctions();
     StandIn_InitVertexFormatFunctions();
