@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "Files/Graphics/GR_Main.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Sound/QKOpenAL/QKOpenAL.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// The debug overlay's text and rectangles, and the end-of-frame overlay
-// drawing that calls the audio overlay.
+// The debug overlay's text and rectangles.  (GR_Timing_EndFrame, declared
+// in GR_Main.h, draws the overlays of the frame end with them.)
 
 #include <cstdint>
 #include <string>
@@ -16,9 +16,6 @@ void GR_Debug_FillRect(float x, float y, float width, float height, uint32_t col
 int GR_Debug_TextWidth(const char* text, int maxChars);
 // Height of one overlay text line.
 float GR_Debug_LineHeight();
-
-// Draws the overlays of the frame end that the overlay flags ask for.
-void GR_Timing_EndFrame();
 
 // Stand-in until the timing overlay lands (primitives, text and the timing
 // overlay): nothing is drawn.  Each text and rectangle call is recorded, so

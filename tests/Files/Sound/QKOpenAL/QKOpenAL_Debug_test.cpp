@@ -1,9 +1,11 @@
 // The audio debug overlay, read through the recorded debug-overlay calls.
 
 #include "Files/Graphics/GR_Debug.h"
+#include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "openal_test_support.h"
+#include "support/RendererSession.h"
 
 namespace {
 
@@ -134,14 +136,21 @@ TEST_F(Overlay, PlayingSourceWithoutCurrentBufferShowsNone)
 
 TEST_F(Overlay, DrawnAtFrameEndWhileTheAudioFlagIsSet)
 {
+    // A real frame on an offscreen renderer: its end draws the overlays.
+    GLTest::RendererSession session;
+    ASSERT_TRUE(session.Ok()) << session.Error();
     DebugDisplayFlags = 2;
-    End_Frame(true);
+    ASSERT_TRUE(Start_Frame());
+    ASSERT_TRUE(End_Frame(true));
     EXPECT_TRUE(Drawn().empty());
     DebugDisplayFlags = 16 | 2;
-    End_Frame(true);
-    std::vector<GRDebugCall> calls = Drawn();
-    ASSERT_FALSE(calls.empty());
-    ExpectText(calls[0], 10, 100, "Audio Debug!");
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(Start_Frame());
+        ASSERT_TRUE(End_Frame(true));
+        std::vector<GRDebugCall> calls = Drawn();
+        ASSERT_EQ(calls.size(), 2u) << "frame " << frame;
+        ExpectText(calls[0], 10, 100, "Audio Debug!");
+    }
 }
 
 }  // namespace
