@@ -33,7 +33,7 @@ void GR_Timing_Begin(uint32_t, const char*) {}
 void GR_Timing_End() {}
 void GR_Timing_Init() {}
 void GR_Timing_StartFrame() {}
-void GR_Timing_EndFrame() {}
+// GR_Timing_EndFrame: in GR_Debug.cpp, with the debug-overlay stand-ins.
 void GR_Window_SetCursor(int cursor) { g_frames.cursor = cursor; }
 void GR_Text_Reset() { ++g_frames.textResets; }
 bool GR_Window_IsVisible() { return g_frames.windowVisible; }
