@@ -19,7 +19,14 @@
 #include "Files/Debug/Debug_Packet.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Debug/Debug_Views.h"
+#include "Files/Graphics/GR_Device.h"
+#include "Files/Graphics/GR_Surface.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 #include "Files/Javascript/JS_Value.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_Globals.h"
@@ -374,11 +381,37 @@ void Debug_CmdSurfaces(DebugRequest& request, IBuffer* reply)
     const int32_t n = request.Count(8);
     Debug_PutU32(reply, uint32_t(n));
     for (int32_t i = 0; i < n; ++i) {
-        request.U32();  // surface or texture id
-        request.U32();  // is a texture
-        // Stand-in until the renderer core and textures land: there is no
-        // GPU texture to read pixels back from, so every entry is missing.
-        Debug_PutS32(reply, -1);
+        const int32_t id = request.S32();
+        const bool isTexture = request.U32() != 0;
+        int32_t textureId = id, surfaceId = -1;
+        bool known = true;
+        if (!isTexture) {
+            const GRSurface* surface = GR_Surface_Get(id);
+            known = surface != nullptr;
+            textureId = surface ? surface->textureId : -1;
+            surfaceId = id;
+        }
+        GLTexture* texture = known && g_Device.ready ? GR_Texture_GetGLTexture(textureId) : nullptr;
+        if (!texture) {
+            Debug_PutS32(reply, -1);
+            continue;
+        }
+        GR_Batch_Flush();
+        const int width = texture->Width(), height = texture->Height();
+        uint8_t* pixels = isTexture ? GR_Texture_ReadPixels(texture, 0, 0, width, height)
+                                    : GR_Surface_ReadPixels(texture, 0, 0, width, height);
+        if (!pixels) {
+            Debug_PutS32(reply, -1);
+            continue;
+        }
+        const int32_t bytes = width * height * 4;
+        Debug_PutS32(reply, textureId);
+        Debug_PutS32(reply, surfaceId);
+        Debug_PutU32(reply, uint32_t(width));
+        Debug_PutU32(reply, uint32_t(height));
+        Debug_PutU32(reply, uint32_t(bytes));
+        Debug_PutBytes(reply, pixels, bytes);
+        MEM_FREE(pixels);
     }
 }
 

@@ -13,6 +13,9 @@
 #include "Files/Debug/Debug_GameData.h"
 #include "Files/Debug/Debug_Packet.h"
 #include "Files/Debug/Debug_Profiler.h"
+#include "Files/Graphics/GR_DrawState.h"
+#include "Files/Graphics/GR_Surface.h"
+#include "Files/Graphics/GR_Texture.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Networking/Network_Main.h"
 #include "Files/Networking/qkServer.h"
@@ -175,9 +178,13 @@ void Debug_WriteTableIds(IBuffer* buffer, bool withList)
         Debug_PutU32(buffer, 0);
         return;
     }
-    // Stand-in until textures land: the texture table has no entries, so
-    // the list ends after its count.
-    Debug_PutS32(buffer, 0);
+    const int32_t textures = GR_Texture_TableLength();
+    Debug_PutS32(buffer, textures);
+    if (textures <= 0) return;
+    Debug_PutS32(buffer, g_ApplicationSurfaceId);
+    const std::vector<int> ids = GR_Surface_Ids();
+    Debug_PutU32(buffer, uint32_t(ids.size()));
+    for (int id : ids) Debug_PutU32(buffer, uint32_t(id));
 }
 
 int32_t Debug_TakeAverageFrameRate()

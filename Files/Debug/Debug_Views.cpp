@@ -6,6 +6,9 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Packet.h"
+#include "Files/Graphics/GR_Main.h"
+#include "Files/Graphics/GR_RenderStates.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Support/DS_Grid.h"
@@ -209,14 +212,12 @@ void Debug_WriteRenderState(IBuffer* packet, bool flag)
         Debug_PutU32(packet, 0);
         return;
     }
-    // Stand-in until the renderer core lands: its render-state block is not
-    // there to serialise, so the 35 items go out as zeros, the draw colour as
-    // white, the alpha as opaque and 3D mode off.
     Debug_PutU32(packet, 38);
-    for (int i = 0; i < 35; ++i) Debug_PutU32(packet, 0);
+    g_RenderStateManager.Serialise(packet);
+    // Stand-in until the draw colour lands: the colour is white.
     Debug_PutU32(packet, 0xFFFFFFu);
-    Debug_PutU32(packet, 0xFFu);
-    Debug_PutU32(packet, 0);
+    Debug_PutU32(packet, uint32_t(GR_AlphaTruncated(GR_Draw_GetAlpha())));
+    Debug_PutU32(packet, GR_3D_IsEnabled() ? 1 : 0);
 }
 
 // --- The instance view ---------------------------------------------------------------------------

@@ -29,7 +29,7 @@ constexpr int kProfilerEngine = 6;
 constexpr int kZoneStartFrame = 25;
 constexpr int kZoneEndFrame = 26;
 
-bool Profiling() { return g_ProfilingEnabled && g_pProfiler; }
+bool Profiling() { return Profiler_Active && g_pProfiler; }
 
 char* CopyText(const char* text)
 {

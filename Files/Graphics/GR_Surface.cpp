@@ -108,6 +108,14 @@ GRSurface* GR_Surface_Get(int id)
 
 bool GR_Surface_Exists(int id) { return GR_Surface_Get(id) != nullptr; }
 
+std::vector<int> GR_Surface_Ids()
+{
+    std::vector<int> ids;
+    ids.reserve(g_surfaces.size());
+    for (const auto& entry : g_surfaces) ids.push_back(entry.first);
+    return ids;
+}
+
 int GR_Surface_Create(int width, int height, int id) { return Create(width, height, id, 0, 4); }
 
 int GR_Surface_CreateSpecial(int width, int height, int id, int kind) { return Create(width, height, id, 1, kind); }

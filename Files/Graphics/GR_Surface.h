@@ -10,6 +10,7 @@
 // are not taken again until the counter wraps.
 
 #include <cstdint>
+#include <vector>
 
 class TBitmap;
 
@@ -25,6 +26,8 @@ extern int32_t g_ApplicationSurfaceWidth;
 extern int32_t g_ApplicationSurfaceHeight;
 
 GRSurface* GR_Surface_Get(int id);
+// The id of every surface, in the table's order.
+std::vector<int> GR_Surface_Ids();
 bool GR_Surface_Exists(int id);
 // A new surface (id -1) or the empty record of `id` filled again; -1 when the
 // size is not positive or no texture can be made.

@@ -203,6 +203,7 @@ GRTexture* GR_Texture_Get(int id)
 }
 
 bool GR_Texture_Exists(int id) { return GR_Texture_Get(id) != nullptr; }
+int GR_Texture_TableLength() { return g_tableLength; }
 
 int GR_Texture_Create(int width, int height, bool renderTarget, uint8_t stencilBits, int kind)
 {

@@ -83,6 +83,8 @@ float GR_Texture_GetHeight(int id);
 GLTexture* GR_Texture_GetGLTexture(int id);
 // The entry of an existing id, else null.
 GRTexture* GR_Texture_Get(int id);
+// The number of entries of the table, freed ones included.
+int GR_Texture_TableLength();
 // Binds the texture on the base-texture stage (null: the white texture).
 void GR_Texture_Set(int id);
 void GR_Texture_Preload(int id);

@@ -7,6 +7,9 @@
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Array.h"
+#include "Files/Graphics/GR_DrawState.h"
+#include "Files/Graphics/GR_Surface.h"
+#include "Files/Graphics/GR_Texture.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Globals.h"
@@ -370,7 +373,13 @@ TEST(DebugLink, StatusWhileRunningAndWhilePaused)
     paused.U32();
     EXPECT_EQ(paused.U32(), 38u) << "render state";
     paused.Take(4 * 38);
-    EXPECT_EQ(paused.S32(), 0) << "no textures, so no surface list";
+    const int32_t textures = paused.S32();
+    EXPECT_EQ(textures, GR_Texture_TableLength());
+    if (textures > 0) {
+        EXPECT_EQ(paused.S32(), g_ApplicationSurfaceId);
+        EXPECT_EQ(paused.U32(), uint32_t(GR_Surface_Ids().size()));
+        paused.Take(4 * GR_Surface_Ids().size());
+    }
     EXPECT_EQ(paused.Str(), "boom");
     EXPECT_TRUE(paused.AtEnd());
     Reader again = Payload(s.Ask(Request(DEBUG_CMD_STATUS).S32(0)), DEBUG_CMD_STATUS);
