@@ -121,7 +121,7 @@ Transfer* NewTransfer(const char* url, int id)
     // A transfer that stalls for a minute has failed.
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 60L);
-    t->requestHeaders = curl_slist_append(t->requestHeaders, "Cache-Control: no-cache");
+    // No "Expect: 100-continue" round trip before a large body.
     t->requestHeaders = curl_slist_append(t->requestHeaders, "Expect:");
     return t;
 }

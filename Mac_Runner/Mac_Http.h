@@ -11,8 +11,8 @@
 // so far, or "unknown error" when there is none, an empty header text and
 // "Download Error : <reason>" on the console.
 //
-// Requests are http or https only (redirects included) and never come from
-// a cache.  POST always sends "Content-Type: application/x-www-form-urlencoded".
+// Requests are http or https only (redirects included); the client keeps no
+// cache.  POST always sends "Content-Type: application/x-www-form-urlencoded".
 
 // Starts a GET that reports its progress.
 void Mac_HttpGet(const char* url, int id);

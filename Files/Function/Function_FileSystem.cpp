@@ -232,6 +232,7 @@ void F_FileFindFirst(RValue* result, CInstance*, CInstance*, int, RValue* args)
 {
     RValue_SetString(result, "");
     const char* mask = Argument_GetString(args, 0);
+    Argument_GetInt32(args, 1);  // the attributes are read but select nothing
     File_FindFree();
     if (!mask) return;
     AddMatches(EscapePrefix(SavePath(mask), GetSaveDirectory()));

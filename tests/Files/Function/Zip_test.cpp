@@ -56,6 +56,12 @@ TEST_F(Unzip, EntriesLandInTheTargetFolder)
 
 TEST_F(Unzip, EntriesThatClimbOutAreRefused)
 {
+    WriteArchive(area.saveArea + "/up.zip", {{"a/b.txt", "in"}, {"a/", ""}, {"../x", "out"}});
+    EXPECT_EQ(CallReal("zip_unzip", {"up.zip", "t"}), 3);
+    EXPECT_EQ(ReadText(SavePath("t/a/b.txt")), "in");
+    EXPECT_FALSE(Exists(SavePath("x")));
+    EXPECT_FALSE(Exists(area.save + "/x"));
+
     area.Write("save/corvane/keep.txt", std::string("player data"));
     WriteArchive(area.saveArea + "/evil.zip", {{"a/b.txt", "fine"},
                                               {"a/", ""},
@@ -75,6 +81,17 @@ TEST_F(Unzip, EntriesThatClimbOutAreRefused)
          at = text.find("UNZIP: Failed to write compressed file entry :o", at + 1))
         ++refused;
     EXPECT_EQ(refused, 3u);
+}
+
+TEST_F(Unzip, TheDevelopmentDownloadGetsTheEntryPaths)
+{
+    std::string archive = area.root + "/download.zip";
+    WriteArchive(archive, {{"game.ios", "FORM"}, {"assets/long_name.png", "png"}, {"third.txt", "3"}});
+    char names[2][16] = {};
+    EXPECT_EQ(LoadSave_ExtractZip(archive.c_str(), &names[0][0], 2, 16, area.saveArea.c_str()), 3);
+    EXPECT_EQ(ReadText(SavePath("assets/long_name.png")), "png");
+    EXPECT_EQ(std::string(names[0]), (area.saveArea + "/game.ios").substr(0, 15)) << "each slot cut to its size";
+    EXPECT_EQ(names[1][15], '\0');
 }
 
 TEST_F(Unzip, AMissingOrBrokenArchiveGivesZero)
