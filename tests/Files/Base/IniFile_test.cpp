@@ -12,8 +12,6 @@
 #include "Files/Base/IniFile.h"
 #include "Files/Code/Console.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Runner_CommandLine.h"
-#include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
 #include "support/RunnerTestUtil.h"
 
@@ -189,31 +187,15 @@ TEST(IniFile, ModifiedFlagFollowsChanges)
 
 class IniFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string game = area.Write("bundle/game.ios", std::string("FORM"));
-        Runner_SetText(&GamePath, game.c_str());
-        WorkingDirectory_Init(GamePath);
-        Mac_ResetDirectories();
-    }
-    void TearDown() override
-    {
-        Runner_SetText(&GamePath, nullptr);
-        WorkingDirectory_Init(nullptr);
-        Mac_ResetDirectories();
-    }
-    std::string SaveFile(const std::string& name) const { return area.saveArea + "/" + name; }
-    std::string Contents(const std::string& path) const
-    {
-        std::vector<uint8_t> bytes = area.Read(path);
-        return std::string(bytes.begin(), bytes.end());
-    }
+    std::string SaveFile(const std::string& name) const { return area.SavePath(name); }
+    std::string Contents(const std::string& path) const { return area.ReadText(path); }
     static bool Exists(const std::string& path)
     {
         struct stat st;
         return stat(path.c_str(), &st) == 0;
     }
     RunnerTest::TempArea area;
+    RunnerTest::GameInArea paths{area};
     RunnerTest::ConsoleCapture console;
 };
 
@@ -303,19 +285,10 @@ TEST(IniFile, MutatedTextsNeverBreakTheParser)
         "\xEF\xBB\xBF[a]\n#c\nk=\"v\"\n[b]\n=x\njunk\nz=1\n",
         "[x]k=\"unterminated\n[y]\n;\n#\n[z",
     };
-    const char alphabet[] = "[]=\"';#\r\n \tab\xEF\xBB\xBF";
+    const std::string alphabet = "[]=\"';#\r\n \tab\xEF\xBB\xBF";
     std::mt19937 random(1234);
     for (int round = 0; round < 3000; ++round) {
-        std::string text = seeds[size_t(round) % seeds.size()];
-        int edits = 1 + int(random() % 6);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            size_t at = random() % text.size();
-            switch (random() % 3) {
-            case 0: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
-            case 1: text.erase(at, 1 + random() % 4); break;
-            default: text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
-            }
-        }
+        std::string text = RunnerTest::MutateText(seeds[size_t(round) % seeds.size()], alphabet, random, 6);
         std::string once = Reserialised(text);
         std::string twice = Reserialised(once);
         ASSERT_EQ(Reserialised(twice), twice) << "from: " << text;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Files/Base/IniFile.h"
+#include "Files/Runner/Runner_CommandLine.h"
 #include "file_test_support.h"
 
 namespace {

@@ -17,15 +17,7 @@ namespace {
 
 using RunTest::HttpTestServer;
 
-std::string Entry(int mapId, const char* key)
-{
-    CDS_Map* map = DsMap_Get(mapId);
-    CDS_MapNode* node = map ? map->FindText(key) : nullptr;
-    if (!node) return "<absent>";
-    const RValue& v = node->m_value;
-    if ((v.kind & KIND_MASK) == VALUE_STRING) return v.pRefString->m_pString;
-    return std::to_string(int64_t(v.val));
-}
+std::string Entry(int mapId, const char* key) { return RunnerTest::MapEntryText(mapId, key); }
 
 class HttpBuiltins : public FileTest {
 protected:

@@ -17,9 +17,7 @@
 #include "Files/Function/Function_File.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Support/DS_Values.h"
-#include "Mac_Runner/Mac_Paths.h"
 #include "builtin_test_support.h"
 #include "support/RunnerTestUtil.h"
 
@@ -37,11 +35,6 @@ protected:
         g_ErrorEnding = false;
         g_ShowErrors = false;
         New_Room = -1;
-        game = area.Write("bundle/game.ios", std::string("FORM"));
-        Runner_SetText(&GamePath, game.c_str());
-        WorkingDirectory_Init(GamePath);
-        Mac_ResetDirectories();
-        GetSaveDirectory();
         ValueTest::SetUp();
     }
     void TearDown() override
@@ -52,19 +45,12 @@ protected:
         ReleaseLastError();
         g_ErrorEnding = false;
         ValueTest::TearDown();
-        Runner_SetText(&GamePath, nullptr);
-        WorkingDirectory_Init(nullptr);
-        Mac_ResetDirectories();
         Code_Function_Free();
     }
 
-    std::string SavePath(const std::string& name) const { return area.saveArea + "/" + name; }
+    std::string SavePath(const std::string& name) const { return area.SavePath(name); }
     std::string BundlePath(const std::string& name) const { return area.bundle + "/" + name; }
-    std::string ReadText(const std::string& path) const
-    {
-        std::vector<uint8_t> bytes = area.Read(path);
-        return std::string(bytes.begin(), bytes.end());
-    }
+    std::string ReadText(const std::string& path) const { return area.ReadText(path); }
     static bool Exists(const std::string& path)
     {
         struct stat st;
@@ -74,6 +60,6 @@ protected:
     std::string Console() const { return console.Text(); }
 
     RunnerTest::TempArea area;
+    RunnerTest::GameInArea paths{area};  // made before, and gone after, the memory check
     RunnerTest::ConsoleCapture console;
-    std::string game;
 };

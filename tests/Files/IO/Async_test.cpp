@@ -32,15 +32,7 @@ protected:
         AsyncRequest_FreeAll();
         Ds_FreeAll();
     }
-    static std::string Value(int mapId, const char* key)
-    {
-        CDS_Map* map = DsMap_Get(mapId);
-        CDS_MapNode* node = map ? map->FindText(key) : nullptr;
-        if (!node) return "<absent>";
-        const RValue& v = node->m_value;
-        if ((v.kind & KIND_MASK) == VALUE_STRING) return v.pRefString->m_pString;
-        return std::to_string(int64_t(v.val));
-    }
+    static std::string Value(int mapId, const char* key) { return RunnerTest::MapEntryText(mapId, key); }
     static HTTP_REQ_CONTEXT* Find(int id)
     {
         for (HTTP_REQ_CONTEXT* c = AsyncRequestList; c; c = c->m_pNext)

@@ -7,12 +7,9 @@
 #include "Files/Base/Base64.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_MapSecure.h"
-#include "Files/Support/Json_Convert.h"
-#include "Mac_Runner/Mac_Paths.h"
 #include "Mac_Runner/Mac_UDID.h"
 #include "ds_test_support.h"
 #include "support/RunnerTestUtil.h"
@@ -23,11 +20,6 @@ class SecureMap : public DsTest {
 protected:
     void SetUp() override
     {
-        game = area.Write("bundle/game.ios", std::string("FORM"));
-        Runner_SetText(&GamePath, game.c_str());
-        WorkingDirectory_Init(GamePath);
-        Mac_ResetDirectories();
-        GetSaveDirectory();
         Machine("02:00:00:00:00:01");
         DsTest::SetUp();
     }
@@ -36,9 +28,6 @@ protected:
         Buffer_DeleteAll();
         DsTest::TearDown();
         Mac_SetNetworkInterfaceRoot(nullptr);
-        Runner_SetText(&GamePath, nullptr);
-        WorkingDirectory_Init(nullptr);
-        Mac_ResetDirectories();
     }
     // The machine's one network interface has this address.
     void Machine(const std::string& address)
@@ -47,14 +36,7 @@ protected:
         area.Write("net/eth0/address", address);
         Mac_SetNetworkInterfaceRoot((area.root + "/net").c_str());
     }
-    std::string JsonOf(int id)
-    {
-        char* text = nullptr;
-        DsMap_ToJsonText(id, &text);
-        std::string s = text ? text : "";
-        MEM_FREE(text);
-        return s;
-    }
+    static std::string JsonOf(int id) { return MapJson(id); }
     int SampleMap()
     {
         int map = DsMap_Create(), list = DsList_Create(), inner = DsMap_Create();
@@ -67,15 +49,10 @@ protected:
         DsList_AddMap(list, inner);
         return map;
     }
-    std::string SaveFile(const std::string& name) const { return area.saveArea + "/" + name; }
-    std::string ReadFile(const std::string& name) const
-    {
-        std::vector<uint8_t> bytes = area.Read(SaveFile(name));
-        return std::string(bytes.begin(), bytes.end());
-    }
+    std::string ReadFile(const std::string& name) const { return area.ReadText(area.SavePath(name)); }
     RunnerTest::TempArea area;
+    RunnerTest::GameInArea paths{area};
     RunnerTest::ConsoleCapture console;
-    std::string game;
 };
 
 TEST_F(SecureMap, AFileRoundTripsOnTheSameMachine)

@@ -10,19 +10,13 @@
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/Json_Convert.h"
 #include "ds_test_support.h"
+#include "support/RunnerTestUtil.h"
 
 namespace {
 
 using Json = DsTest;
 
-std::string Encode(int mapId)
-{
-    char* text = nullptr;
-    DsMap_ToJsonText(mapId, &text);
-    std::string s = text ? text : "<no text>";
-    MEM_FREE(text);
-    return s;
-}
+std::string Encode(int mapId) { return MapJson(mapId); }
 
 // Adds a value under a key of any kind (both copied).
 void Put(int mapId, RValue key, RValue value)
@@ -213,19 +207,10 @@ TEST_F(Json, MutatedTextsNeverBreakTheConverters)
         "[1.5e300, -2, true, false, null, \"s\", {\"k\": []}]",
         "{\"n\": 18446744073709551615, \"m\": -9223372036854775809, \"e\": 1e-400}",
     };
-    const char alphabet[] = "{}[]\",:\\u0123456789.eE+-tfn ";
+    const std::string alphabet = "{}[]\",:\\u0123456789.eE+-tfn ";
     std::mt19937 random(99);
     for (int round = 0; round < 3000; ++round) {
-        std::string text = seeds[size_t(round) % seeds.size()];
-        int edits = 1 + int(random() % 5);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            size_t at = random() % text.size();
-            switch (random() % 3) {
-            case 0: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
-            case 1: text.erase(at, 1 + random() % 3); break;
-            default: text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
-            }
-        }
+        std::string text = RunnerTest::MutateText(seeds[size_t(round) % seeds.size()], alphabet, random, 5);
         int id = Json_Decode(text.c_str());
         if (id >= 0) {
             std::string json = Encode(id);
