@@ -51,6 +51,8 @@ void PhysicsFixture_FreeAll()
     g_fixtures.clear();
 }
 
+void PhysicsFixture_ResetIds() { g_nextFixtureId = 1; }
+
 // --- Definition ----------------------------------------------------------------------------
 
 CPhysicsFixture::CPhysicsFixture(int32_t id) : m_id(id) {}

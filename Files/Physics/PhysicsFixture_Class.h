@@ -68,6 +68,8 @@ CPhysicsFixture* PhysicsFixture_Find(int32_t id);
 bool PhysicsFixture_Delete(int32_t id);
 // Deletes every definition (program exit); ids keep counting.
 void PhysicsFixture_FreeAll();
+// The next definition gets id 1 again (tests that start a fresh run).
+void PhysicsFixture_ResetIds();
 // Binds to the instances of the target (-1 self, -3 all, an object index, an
 // instance id); the last binding's result, or -1.
 int32_t PhysicsFixture_BindToTarget(int32_t fixtureId, CInstance* self, float offsetX, float offsetY, int32_t target);

@@ -119,6 +119,8 @@ void PhysicsJoint_FreeAll()
     g_joints.clear();
 }
 
+void PhysicsJoint_ResetIds() { g_nextJointId = 1; }
+
 // --- Creation ------------------------------------------------------------------------------------
 
 int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float x1, float y1, float x2,

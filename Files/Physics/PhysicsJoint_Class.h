@@ -57,3 +57,5 @@ CPhysicsJoint* PhysicsJoint_FindByJoint(const b2Joint* joint);
 bool PhysicsJoint_Delete(CPhysicsWorld* world, int32_t id);
 // Deletes every record (program exit); ids keep counting.
 void PhysicsJoint_FreeAll();
+// The next joint gets id 1 again (tests that start a fresh run).
+void PhysicsJoint_ResetIds();

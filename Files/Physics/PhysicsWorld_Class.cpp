@@ -229,9 +229,10 @@ void CPhysicsWorld::DispatchContacts()
 const PhysicsContact* CPhysicsWorld::CurrentContactFor(const CInstance* instance) const
 {
     const PhysicsContact* c = m_pCurrentContact;
-    if (!c || !instance) return nullptr;
-    if (c->fixtureA && PhysicsBody_Instance(c->fixtureA->GetBody()) == instance) return c;
-    if (c->fixtureB && PhysicsBody_Instance(c->fixtureB->GetBody()) == instance) return c;
+    // A record that lost a fixture during its events is no contact any more.
+    if (!c || !instance || !c->fixtureA || !c->fixtureB) return nullptr;
+    if (PhysicsBody_Instance(c->fixtureA->GetBody()) == instance) return c;
+    if (PhysicsBody_Instance(c->fixtureB->GetBody()) == instance) return c;
     return nullptr;
 }
 
