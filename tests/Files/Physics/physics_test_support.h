@@ -12,6 +12,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Physics/PhysicsContactStack.h"
+#include "Files/Physics/PhysicsDebugRender.h"
 #include "Files/Physics/PhysicsFixture_Class.h"
 #include "Files/Physics/PhysicsJoint_Class.h"
 #include "Files/Physics/PhysicsObject_Class.h"
