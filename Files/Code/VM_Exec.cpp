@@ -10,6 +10,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Stack.h"
+#include "Files/Code/VM_Unwind.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
@@ -183,6 +184,7 @@ void VM_StopRun(VMExec* run)
     if (!run->stopped) {
         run->stopped = true;
         run->stoppedDepth = run->callDepth;
+        run->stoppedPC = run->pc;
     }
     run->pc = run->codeSize;
     run->callDepth = 0;
@@ -339,6 +341,7 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKOb
     run->pName = code->m_pName;
     TakeTables(run, code->m_pVM);
     run->pc = 0;
+    run->curPC = 0;
     run->nextInstr = InstructionAt(run, 0);
     run->pArgumentsObject = argumentsObject;
 
@@ -355,11 +358,13 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKOb
     return VM_ItemsBase(run);
 }
 
-uint8_t* VM_PopCallFrame(VMExec* run)
+uint8_t* VM_PopCallFrame(VMExec* run, uint8_t* sp)
 {
     VMFrame* frame = FrameAt(run->pFrame);
     uint8_t* args = run->pFrame + sizeof(VMFrame);
     if (!frame->code) return args;  // the initial record
+    // Items the callee left (a return from inside an expression or a loop).
+    if (sp < VM_ItemsBase(run)) VM_ReleaseFrameItems(run, sp, run->curPC, run->pc);
 
     if (g_ProfilingEnabled) g_pProfiler->EndSample();
     --run->callDepth;
@@ -377,6 +382,7 @@ uint8_t* VM_PopCallFrame(VMExec* run)
     run->pLocals = frame->locals;
     run->localsSupplied = frame->localsSupplied != 0;
     TakeTables(run, frame->code);
+    run->curPC = run->pc;
     run->nextInstr = InstructionAt(run, run->pc);
     frame->tryHandlers = nullptr;
 
@@ -410,8 +416,10 @@ uint8_t* DoCallBuiltin(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec*
     g_CurrentBuiltinName = savedName;
     if (profiling) g_pProfiler->EndSample();
     if (g_JSPendingThrow.pending) {
+        // The call is over: its arguments go with it, as after a result.
         RValue_Release(&result);
-        return sp;
+        ReleaseValues(sp, argc);
+        return sp + 16 * size_t(argc);
     }
     ReleaseValues(sp, argc);
     sp += 16 * size_t(argc);
@@ -490,7 +498,7 @@ uint8_t* DoRet(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
         // Another item type: the value it stands for.
         value = ItemAsValue(type, sp);
     }
-    sp = VM_PopCallFrame(run);
+    sp = VM_PopCallFrame(run, sp + (type <= VMT_STRING ? VM_StackItemSize(int(type)) : 0));
     return PushMovedValue(sp, &value);
 }
 
@@ -500,7 +508,7 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* run)
         run->pc = run->codeSize;
         return sp;
     }
-    sp = VM_PopCallFrame(run);
+    sp = VM_PopCallFrame(run, sp);
     return PushRealValue(sp, 0.0);
 }
 
@@ -656,22 +664,36 @@ uint8_t* DoBreak(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
 
 namespace {
 
-// Ends a run's loop: unwinds what a stopped run or an uncaught throw left,
-// hands the top value to `result`, frees the stack and the locals object.
+// Ends a run's loop: hands the top value of a finished run to `result`,
+// releases every other item still on the stack (a stopped run or an uncaught
+// throw leaves items in every frame it was in), frees the stack and the
+// locals object.
 void FinishRun(VMExec* run, uint8_t* sp, RValue* result, bool freeLocals)
 {
     bool abandoned = run->stopped || g_JSPendingThrow.pending;
-    if (run->stopped) run->callDepth = run->stoppedDepth;
-    while (run->callDepth > 0) sp = VM_PopCallFrame(run);
-    if (result && !abandoned && sp + 16 <= run->pInitialFrame - VM_FRAME_GUARD) {
-        RValue* top = Value(sp);
-        uint32_t kind = top->kind & KIND_MASK;
-        if (kind <= VALUE_ITERATOR || kind == VALUE_UNSET) {
-            RValue_Release(result);
-            result->v64 = top->v64;
-            result->flags = top->flags;
-            result->kind = top->kind;
+    if (abandoned) {
+        // The innermost frame holds what the failing instruction found, less
+        // what it took, or what the next one would have found; each frame
+        // below it is in the middle of its call.
+        if (run->stopped) run->callDepth = run->stoppedDepth;
+        VM_ReleaseFrameItems(run, sp, run->curPC, run->stopped ? run->stoppedPC : run->pc);
+        while (run->callDepth > 0) {
+            sp = VM_PopCallFrame(run, VM_ItemsBase(run));
+            VM_ReleaseCallerItems(run, sp);
         }
+    } else {
+        if (result && sp + 16 <= VM_ItemsBase(run)) {
+            RValue* top = Value(sp);
+            uint32_t kind = top->kind & KIND_MASK;
+            if (kind <= VALUE_ITERATOR || kind == VALUE_UNSET) {
+                RValue_Release(result);
+                result->v64 = top->v64;
+                result->flags = top->flags;
+                result->kind = top->kind;
+                sp += 16;
+            }
+        }
+        VM_ReleaseFrameItems(run, sp, run->curPC, run->pc);
     }
     MEM_FREE(run->pStack);
     run->pStack = nullptr;
@@ -736,11 +758,11 @@ inline void RunLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedL
     for (;;) {
         while (run->pc < run->codeSize) {
             if (sp - run->pStack < VM_LOOP_HEADROOM) {
-                sp = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
-                if (!sp) {
-                    sp = VM_ItemsBase(run);
-                    break;
-                }
+                // The stack is as the next instruction finds it.
+                run->curPC = run->pc;
+                uint8_t* grown = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
+                if (!grown) break;
+                sp = grown;
             }
             if (DEBUG && StepStops(run)) {
                 g_VMStep.stopNow = false;
@@ -771,7 +793,7 @@ inline void RunLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedL
         }
         if (run->stopped || run->callDepth <= 0) break;
         // A called script ran off its end: its result is 0.
-        sp = VM_PopCallFrame(run);
+        sp = VM_PopCallFrame(run, sp);
         sp = PushRealValue(sp, 0.0);
     }
 finished:

@@ -22,6 +22,7 @@
 #include "Files/Javascript/JS_Value.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_Globals.h"
+#include "memory_test_support.h"
 #include "support/VMAssembler.h"
 
 namespace vmtest {
@@ -400,6 +401,37 @@ protected:
         Quiet() { testing::internal::CaptureStdout(); }
         ~Quiet() { testing::internal::GetCapturedStdout(); }
     };
+
+    // Runs a program once, which settles what a first run keeps for good (the
+    // prepared code, the last error's report), then `times` more between two
+    // snapshots of the memory manager's blocks.
+    struct Repeated {
+        std::string firstError;  // the report of the first run ("" for none)
+        bool sameErrors = true;  // every later run ended with the same report
+        RValue result = RValue_MakeReal(-1);  // the last run's result (released here when counted)
+        MemorySnapshot before, after;
+    };
+    Repeated RunRepeatedly(const VMProgram& program, int times)
+    {
+        Repeated r;
+        Quiet quiet;
+        program.Run(&r.result);
+        r.firstError = TakeError();
+        RValue_Release(&r.result);
+        r.before = TakeMemorySnapshot();
+        for (int i = 0; i < times; ++i) {
+            RValue_Release(&r.result);
+            r.result = RValue_MakeReal(-1);
+            program.Run(&r.result);
+            r.sameErrors = r.sameErrors && TakeError() == r.firstError;
+        }
+        // The last result is counted as given back.
+        RValue last = r.result;
+        RValue_Release(&r.result);
+        r.after = TakeMemorySnapshot();
+        r.result = RValue_IsReleasable(last) ? RValue_MakeUndefined() : last;
+        return r;
+    }
 };
 
 // --- Handler rows ----------------------------------------------------------
