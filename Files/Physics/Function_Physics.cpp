@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
+#include "Files/Function/Function_GameArgs.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Physics/PhysicsFixture_Class.h"
@@ -35,9 +36,9 @@ inline void SetReal(RValue* result, double value)
     result->kind = VALUE_REAL;
     result->val = value;
 }
-inline float F(RValue* args, int i) { return Argument_GetFloat(args, i); }
-inline int32_t I(RValue* args, int i) { return Argument_GetInt32(args, i); }
-inline bool B(RValue* args, int i) { return Argument_GetBool(args, i); }
+inline float F(const RValue* args, int i) { return Argument_GetFloat(args, i); }
+inline int32_t I(const RValue* args, int i) { return Argument_GetInt32(args, i); }
+inline bool B(const RValue* args, int i) { return Argument_GetBool(args, i); }
 
 // The current room's world; reported (room first) when there is none.
 CPhysicsWorld* World(const char* noRoom = kNoRoom)
@@ -50,10 +51,20 @@ CPhysicsWorld* World(const char* noRoom = kNoRoom)
     return Run_Room->m_pPhysicsWorld;
 }
 
+// The current room's world; `message` reported when there is none (or no
+// room).
+CPhysicsWorld* WorldOr(const char* message)
+{
+    CPhysicsWorld* w = Run_Room ? Run_Room->m_pPhysicsWorld : nullptr;
+    if (!w) Report(message);
+    return w;
+}
+
 // --- World ---------------------------------------------------------------------------------
 
-void F_WorldCreate(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_WorldCreate(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<1> args(argc, argv);
     if (!Run_Room) {
         Report(kNoRoom);
         return;
@@ -69,45 +80,41 @@ void F_WorldCreate(RValue*, CInstance*, CInstance*, int, RValue* args)
     Run_Room->m_pPhysicsWorld = new CPhysicsWorld(scale, speed);
 }
 
-void F_WorldGravity(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_WorldGravity(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<2> args(argc, argv);
     if (CPhysicsWorld* w = World()) w->SetGravity(F(args, 0), F(args, 1));
 }
 
-void F_WorldUpdateSpeed(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_WorldUpdateSpeed(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<1> args(argc, argv);
     if (CPhysicsWorld* w = World()) w->m_updateSpeed = I(args, 0);
 }
 
-void F_WorldUpdateIterations(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_WorldUpdateIterations(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<1> args(argc, argv);
     if (CPhysicsWorld* w = World()) w->m_iterations = I(args, 0);
 }
 
-void F_WorldDrawDebug(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_WorldDrawDebug(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
-    CPhysicsWorld* w = Run_Room ? Run_Room->m_pPhysicsWorld : nullptr;
-    if (!w) {
-        Report(kNoWorld);
-        return;
-    }
-    w->DrawDebug(Argument_GetUint32(args, 0));
+    GameArgs<1> args(argc, argv);
+    if (CPhysicsWorld* w = WorldOr(kNoWorld)) w->DrawDebug(Argument_GetUint32(args, 0));
 }
 
-void F_PauseEnable(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_PauseEnable(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
-    CPhysicsWorld* w = Run_Room ? Run_Room->m_pPhysicsWorld : nullptr;
-    if (!w) {
-        Report("physics_pause_enable() The current room does not have a physics world representation");
-        return;
-    }
-    w->m_paused = B(args, 0);
+    GameArgs<1> args(argc, argv);
+    if (CPhysicsWorld* w = WorldOr("physics_pause_enable() The current room does not have a physics world representation"))
+        w->m_paused = B(args, 0);
 }
 
 // --- Fixture definitions ----------------------------------------------------------------------
 
 // The definition of argument 0; reported when it is not in the table.
-CPhysicsFixture* Fixture(RValue* args)
+CPhysicsFixture* Fixture(const RValue* args)
 {
     CPhysicsFixture* f = PhysicsFixture_Find(I(args, 0));
     if (!f) Report(kNoFixture);
@@ -118,13 +125,9 @@ CPhysicsFixture* Fixture(RValue* args)
 // converted; reported when there is no world.
 bool Scale(float* scale)
 {
-    CPhysicsWorld* w = Run_Room ? Run_Room->m_pPhysicsWorld : nullptr;
-    if (!w) {
-        Report(kNoWorld);
-        return false;
-    }
-    *scale = w->m_scale;
-    return true;
+    CPhysicsWorld* w = WorldOr(kNoWorld);
+    if (w) *scale = w->m_scale;
+    return w != nullptr;
 }
 
 void F_FixtureCreate(RValue* result, CInstance*, CInstance*, int, RValue*)
@@ -132,39 +135,49 @@ void F_FixtureCreate(RValue* result, CInstance*, CInstance*, int, RValue*)
     SetReal(result, PhysicsFixture_Create()->m_id);
 }
 
-void F_FixtureDelete(RValue*, CInstance*, CInstance*, int, RValue* args) { PhysicsFixture_Delete(I(args, 0)); }
-
-void F_FixtureCircle(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_FixtureDelete(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<1> args(argc, argv);
+    PhysicsFixture_Delete(I(args, 0));
+}
+
+void F_FixtureCircle(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
+{
+    GameArgs<2> args(argc, argv);
     float s;
     if (CPhysicsFixture* f = Fixture(args); f && Scale(&s)) f->SetCircleShape(F(args, 1) * s);
 }
 
-void F_FixtureBox(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_FixtureBox(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<3> args(argc, argv);
     float s;
     if (CPhysicsFixture* f = Fixture(args); f && Scale(&s)) f->SetBoxShape(F(args, 1) * s, F(args, 2) * s);
 }
 
-void F_FixtureEdge(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_FixtureEdge(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<5> args(argc, argv);
     float s;
     if (CPhysicsFixture* f = Fixture(args); f && Scale(&s))
         f->SetEdgeShape(F(args, 1) * s, F(args, 2) * s, F(args, 3) * s, F(args, 4) * s);
 }
 
-void F_FixturePolygon(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_FixturePolygon(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<1> args(argc, argv);
     if (CPhysicsFixture* f = Fixture(args)) f->SetPolygonShape();
 }
 
-void F_FixtureChain(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_FixtureChain(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<2> args(argc, argv);
     if (CPhysicsFixture* f = Fixture(args)) f->SetChainShape(B(args, 1));
 }
 
-void F_FixtureAddPoint(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_FixtureAddPoint(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<3> args(argc, argv);
     float s;
     CPhysicsFixture* f = Fixture(args);
     if (!f || !Scale(&s)) return;
@@ -172,30 +185,33 @@ void F_FixtureAddPoint(RValue*, CInstance*, CInstance*, int, RValue* args)
         Report("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
 }
 
-void F_FixtureBind(RValue* result, CInstance* self, CInstance*, int, RValue* args)
+void F_FixtureBind(RValue* result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<2> args(argc, argv);
     SetReal(result, PhysicsFixture_BindToTarget(I(args, 0), self, 0.0f, 0.0f, I(args, 1)));
 }
 
-void F_FixtureBindExt(RValue* result, CInstance* self, CInstance*, int, RValue* args)
+void F_FixtureBindExt(RValue* result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<4> args(argc, argv);
     SetReal(result, PhysicsFixture_BindToTarget(I(args, 0), self, F(args, 2), F(args, 3), I(args, 1)));
 }
 
-#define FIXTURE_SETTER(Name, statement)                                   \
-    void Name(RValue*, CInstance*, CInstance*, int, RValue* args)         \
+#define FIXTURE_SETTER(Name, n, statement)                                \
+    void Name(RValue*, CInstance*, CInstance*, int argc, RValue* argv)    \
     {                                                                     \
+        GameArgs<n> args(argc, argv);                                     \
         if (CPhysicsFixture* f = Fixture(args)) statement;                \
     }
-FIXTURE_SETTER(F_FixtureDensity, f->m_def.density = F(args, 1))
-FIXTURE_SETTER(F_FixtureRestitution, f->m_def.restitution = F(args, 1))
-FIXTURE_SETTER(F_FixtureFriction, f->m_def.friction = F(args, 1))
-FIXTURE_SETTER(F_FixtureGroup, f->m_def.filter.groupIndex = int16_t(I(args, 1)))
-FIXTURE_SETTER(F_FixtureSensor, f->m_def.isSensor = B(args, 1))
-FIXTURE_SETTER(F_FixtureLinearDamping, f->m_linearDamping = F(args, 1))
-FIXTURE_SETTER(F_FixtureAngularDamping, f->m_angularDamping = F(args, 1))
-FIXTURE_SETTER(F_FixtureAwake, f->m_awake = B(args, 1))
-FIXTURE_SETTER(F_FixtureKinematic, f->m_kinematic = true)
+FIXTURE_SETTER(F_FixtureDensity, 2, f->m_def.density = F(args, 1))
+FIXTURE_SETTER(F_FixtureRestitution, 2, f->m_def.restitution = F(args, 1))
+FIXTURE_SETTER(F_FixtureFriction, 2, f->m_def.friction = F(args, 1))
+FIXTURE_SETTER(F_FixtureGroup, 2, f->m_def.filter.groupIndex = int16_t(I(args, 1)))
+FIXTURE_SETTER(F_FixtureSensor, 2, f->m_def.isSensor = B(args, 1))
+FIXTURE_SETTER(F_FixtureLinearDamping, 2, f->m_linearDamping = F(args, 1))
+FIXTURE_SETTER(F_FixtureAngularDamping, 2, f->m_angularDamping = F(args, 1))
+FIXTURE_SETTER(F_FixtureAwake, 2, f->m_awake = B(args, 1))
+FIXTURE_SETTER(F_FixtureKinematic, 1, f->m_kinematic = true)
 #undef FIXTURE_SETTER
 
 // --- Bodies of instances ----------------------------------------------------------------------
@@ -216,59 +232,68 @@ CPhysicsObject* BodyInWorld(CInstance* self, float* scale)
     return object;
 }
 
-void F_ApplyForce(RValue*, CInstance* self, CInstance*, int, RValue* args)
+void F_ApplyForce(RValue*, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<4> args(argc, argv);
     float s;
     if (CPhysicsObject* o = BodyInWorld(self, &s)) o->ApplyForce(F(args, 0) * s, F(args, 1) * s, F(args, 2), F(args, 3));
 }
 
-void F_ApplyImpulse(RValue*, CInstance* self, CInstance*, int, RValue* args)
+void F_ApplyImpulse(RValue*, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<4> args(argc, argv);
     float s;
     if (CPhysicsObject* o = BodyInWorld(self, &s))
         o->ApplyImpulse(F(args, 0) * s, F(args, 1) * s, F(args, 2), F(args, 3));
 }
 
-void F_ApplyLocalForce(RValue*, CInstance* self, CInstance*, int, RValue* args)
+void F_ApplyLocalForce(RValue*, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<4> args(argc, argv);
     float s;
     if (CPhysicsObject* o = BodyInWorld(self, &s))
         o->ApplyLocalForce(F(args, 0) * s, F(args, 1) * s, F(args, 2), F(args, 3));
 }
 
-void F_ApplyLocalImpulse(RValue*, CInstance* self, CInstance*, int, RValue* args)
+void F_ApplyLocalImpulse(RValue*, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<4> args(argc, argv);
     float s;
     if (CPhysicsObject* o = BodyInWorld(self, &s))
         o->ApplyLocalImpulse(F(args, 0) * s, F(args, 1) * s, F(args, 2), F(args, 3));
 }
 
-void F_ApplyTorque(RValue*, CInstance* self, CInstance*, int, RValue* args)
+void F_ApplyTorque(RValue*, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<1> args(argc, argv);
     if (CPhysicsObject* o = Body(self)) o->ApplyTorque(F(args, 0));
 }
 
-void F_ApplyAngularImpulse(RValue*, CInstance* self, CInstance*, int, RValue* args)
+void F_ApplyAngularImpulse(RValue*, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<1> args(argc, argv);
     float s;
     if (CPhysicsObject* o = BodyInWorld(self, &s)) o->ApplyAngularImpulse(F(args, 0));
 }
 
-void F_MassProperties(RValue*, CInstance* self, CInstance*, int, RValue* args)
+void F_MassProperties(RValue*, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<4> args(argc, argv);
     float s;
     if (CPhysicsObject* o = BodyInWorld(self, &s)) o->SetMassData(F(args, 0), F(args, 1) * s, F(args, 2) * s, F(args, 3));
 }
 
 #define BODY_GETTER(Name, Getter)                                          \
-    void Name(RValue* result, CInstance* self, CInstance*, int, RValue* args) \
+    void Name(RValue* result, CInstance* self, CInstance*, int argc, RValue* argv) \
     {                                                                      \
+        GameArgs<1> args(argc, argv);                                      \
         CPhysicsObject* o = Body(self);                                    \
         SetReal(result, o ? double(o->Getter(I(args, 0))) : -1.0);         \
     }
 #define BODY_SETTER(Name, Setter)                                          \
-    void Name(RValue* result, CInstance* self, CInstance*, int, RValue* args) \
+    void Name(RValue* result, CInstance* self, CInstance*, int argc, RValue* argv) \
     {                                                                      \
+        GameArgs<2> args(argc, argv);                                      \
         SetReal(result, 0.0);                                              \
         if (CPhysicsObject* o = Body(self)) o->Setter(I(args, 0), F(args, 1)); \
     }
@@ -283,16 +308,13 @@ BODY_SETTER(F_SetRestitution, SetRestitution)
 
 void F_DrawDebug(RValue*, CInstance* self, CInstance*, int, RValue*)
 {
-    CPhysicsWorld* w = Run_Room ? Run_Room->m_pPhysicsWorld : nullptr;
-    if (!w) {
-        Report(kNoWorld);
-        return;
-    }
-    if (self && self->i_physics) self->i_physics->DrawDebug(1.0f / w->m_scale);
+    CPhysicsWorld* w = WorldOr(kNoWorld);
+    if (w && self && self->i_physics) self->i_physics->DrawDebug(1.0f / w->m_scale);
 }
 
-void F_TestOverlap(RValue* result, CInstance* self, CInstance*, int, RValue* args)
+void F_TestOverlap(RValue* result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<4> args(argc, argv);
     SetReal(result, 0.0);
     float s;
     if (!BodyInWorld(self, &s)) return;
@@ -332,13 +354,11 @@ void F_TestOverlap(RValue* result, CInstance* self, CInstance*, int, RValue* arg
     SetReal(result, w->TestOverlap(self, inst, x, y, angle) ? 1.0 : 0.0);
 }
 
-void F_RemoveFixture(RValue* result, CInstance* self, CInstance*, int, RValue* args)
+void F_RemoveFixture(RValue* result, CInstance* self, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<2> args(argc, argv);
     SetReal(result, -1.0);
-    if (!Run_Room || !Run_Room->m_pPhysicsWorld) {
-        Report("Cannot bind a fixture if no physics world exists for the current room");
-        return;
-    }
+    if (!WorldOr("Cannot bind a fixture if no physics world exists for the current room")) return;
     int32_t target = I(args, 0);
     int32_t fixture = I(args, 1);
     if (self && target == -1) target = self->i_id;
@@ -391,7 +411,7 @@ CInstance* JointInstance(CInstance* self, CInstance* other, int32_t value)
 
 // The two bodies of a joint creation; null (reported) when either is
 // missing.  `kind` names the creation in its message.
-bool JointPair(CInstance* self, CInstance* other, RValue* args, const char* kind, CPhysicsObject** a,
+bool JointPair(CInstance* self, CInstance* other, const RValue* args, const char* kind, CPhysicsObject** a,
                CPhysicsObject** b, CPhysicsWorld** world)
 {
     for (int i = 0; i < 2; ++i) {
@@ -426,9 +446,10 @@ bool JointPair(CInstance* self, CInstance* other, RValue* args, const char* kind
     return true;
 }
 
-#define JOINT_CREATE(Name, kind, call)                                                     \
-    void Name(RValue* result, CInstance* self, CInstance* other, int, RValue* args)         \
+#define JOINT_CREATE(Name, n, kind, call)                                                  \
+    void Name(RValue* result, CInstance* self, CInstance* other, int argc, RValue* argv)    \
     {                                                                                      \
+        GameArgs<n> args(argc, argv);                                                      \
         SetReal(result, -1.0);                                                             \
         CPhysicsObject *a, *b;                                                             \
         CPhysicsWorld* w;                                                                  \
@@ -438,33 +459,34 @@ bool JointPair(CInstance* self, CInstance* other, RValue* args, const char* kind
         SetReal(result, double(call));                                                     \
     }
 
-JOINT_CREATE(F_JointDistance, "physics_joint_distance_create",
+JOINT_CREATE(F_JointDistance, 7, "physics_joint_distance_create",
              w->CreateDistanceJoint(a, b, F(args, 2) * s, F(args, 3) * s, F(args, 4) * s, F(args, 5) * s,
                                     B(args, 6)))
-JOINT_CREATE(F_JointRope, "physics_rope_distance_create",
+JOINT_CREATE(F_JointRope, 8, "physics_rope_distance_create",
              w->CreateRopeJoint(a, b, F(args, 2) * s, F(args, 3) * s, F(args, 4) * s, F(args, 5) * s,
                                 F(args, 6) * s, B(args, 7)))
-JOINT_CREATE(F_JointRevolute, "physics_joint_revolute_create",
+JOINT_CREATE(F_JointRevolute, 11, "physics_joint_revolute_create",
              w->CreateRevoluteJoint(a, b, F(args, 2) * s, F(args, 3) * s, F(args, 4), F(args, 5), B(args, 6),
                                     F(args, 7), F(args, 8), B(args, 9), B(args, 10)))
-JOINT_CREATE(F_JointPrismatic, "physics_joint_prismatic_create",
+JOINT_CREATE(F_JointPrismatic, 13, "physics_joint_prismatic_create",
              w->CreatePrismaticJoint(a, b, F(args, 2) * s, F(args, 3) * s, F(args, 4), F(args, 5), F(args, 6) * s,
                                      F(args, 7) * s, B(args, 8), F(args, 9), F(args, 10), B(args, 11), B(args, 12)))
-JOINT_CREATE(F_JointPulley, "physics_joint_pulley_create",
+JOINT_CREATE(F_JointPulley, 12, "physics_joint_pulley_create",
              w->CreatePulleyJoint(a, b, F(args, 2) * s, F(args, 3) * s, F(args, 4) * s, F(args, 5) * s, F(args, 6),
                                   F(args, 7), F(args, 8), F(args, 9), F(args, 10), B(args, 11)))
-JOINT_CREATE(F_JointWheel, "physics_joint_wheel_create",
+JOINT_CREATE(F_JointWheel, 12, "physics_joint_wheel_create",
              w->CreateWheelJoint(a, b, F(args, 2) * s, F(args, 3) * s, F(args, 4), F(args, 5), B(args, 6),
                                  F(args, 7), F(args, 8), F(args, 9), F(args, 10), B(args, 11)))
-JOINT_CREATE(F_JointWeld, "physics_joint_weld_create",
+JOINT_CREATE(F_JointWeld, 8, "physics_joint_weld_create",
              w->CreateWeldJoint(a, b, F(args, 2) * s, F(args, 3) * s, F(args, 4), F(args, 5), F(args, 6),
                                 B(args, 7)))
-JOINT_CREATE(F_JointFriction, "physics_joint_friction_create",
+JOINT_CREATE(F_JointFriction, 7, "physics_joint_friction_create",
              w->CreateFrictionJoint(a, b, F(args, 2) * s, F(args, 3) * s, F(args, 4), F(args, 5), B(args, 6)))
 #undef JOINT_CREATE
 
-void F_JointGear(RValue* result, CInstance* self, CInstance* other, int, RValue* args)
+void F_JointGear(RValue* result, CInstance* self, CInstance* other, int argc, RValue* argv)
 {
+    GameArgs<5> args(argc, argv);
     SetReal(result, -1.0);
     CPhysicsObject *a, *b;
     CPhysicsWorld* w;
@@ -478,36 +500,35 @@ void F_JointGear(RValue* result, CInstance* self, CInstance* other, int, RValue*
 }
 
 // The joint of argument 0; reported when it is not in the table.
-CPhysicsJoint* Joint(RValue* args)
+CPhysicsJoint* Joint(const RValue* args)
 {
     CPhysicsJoint* j = PhysicsJoint_Find(I(args, 0));
     if (!j) Report(kNoJoint);
     return j;
 }
 
-void F_JointEnableMotor(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_JointEnableMotor(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<2> args(argc, argv);
     if (CPhysicsJoint* j = Joint(args)) j->EnableMotor(B(args, 1));
 }
 
-void F_JointGetValue(RValue* result, CInstance*, CInstance*, int, RValue* args)
+void F_JointGetValue(RValue* result, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<2> args(argc, argv);
     if (CPhysicsJoint* j = Joint(args)) SetReal(result, j->GetValue(I(args, 1)));
 }
 
-void F_JointSetValue(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_JointSetValue(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
+    GameArgs<3> args(argc, argv);
     if (CPhysicsJoint* j = Joint(args)) j->SetValue(I(args, 1), F(args, 2));
 }
 
-void F_JointDelete(RValue*, CInstance*, CInstance*, int, RValue* args)
+void F_JointDelete(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
 {
-    CPhysicsWorld* w = Run_Room ? Run_Room->m_pPhysicsWorld : nullptr;
-    if (!w) {
-        Report(kNoWorld);
-        return;
-    }
-    w->DeleteJoint(I(args, 0));
+    GameArgs<1> args(argc, argv);
+    if (CPhysicsWorld* w = WorldOr(kNoWorld)) w->DeleteJoint(I(args, 0));
 }
 
 }  // namespace

@@ -5,6 +5,31 @@
 
 namespace {
 
+// Every rigid-body built-in with its registered argument count.
+const std::pair<const char*, int> kBuiltins[] = {
+    {"physics_world_create", 1}, {"physics_world_gravity", 2}, {"physics_world_update_speed", 1},
+    {"physics_world_update_iterations", 1}, {"physics_world_draw_debug", 1}, {"physics_pause_enable", 1},
+    {"physics_fixture_create", 0}, {"physics_fixture_delete", 1}, {"physics_fixture_set_circle_shape", 2},
+    {"physics_fixture_set_box_shape", 3}, {"physics_fixture_set_edge_shape", 5},
+    {"physics_fixture_set_polygon_shape", 1}, {"physics_fixture_set_chain_shape", 2},
+    {"physics_fixture_add_point", 3}, {"physics_fixture_bind", 2}, {"physics_fixture_bind_ext", 4},
+    {"physics_fixture_set_density", 2}, {"physics_fixture_set_restitution", 2},
+    {"physics_fixture_set_friction", 2}, {"physics_fixture_set_collision_group", 2},
+    {"physics_fixture_set_sensor", 2}, {"physics_fixture_set_linear_damping", 2},
+    {"physics_fixture_set_angular_damping", 2}, {"physics_fixture_set_awake", 2},
+    {"physics_fixture_set_kinematic", 1}, {"physics_apply_force", 4}, {"physics_apply_impulse", 4},
+    {"physics_apply_local_force", 4}, {"physics_apply_local_impulse", 4}, {"physics_apply_torque", 1},
+    {"physics_apply_angular_impulse", 1}, {"physics_mass_properties", 4}, {"physics_get_friction", 1},
+    {"physics_get_density", 1}, {"physics_get_restitution", 1}, {"physics_set_friction", 2},
+    {"physics_set_density", 2}, {"physics_set_restitution", 2}, {"physics_draw_debug", 0},
+    {"physics_test_overlap", 4}, {"physics_remove_fixture", 2}, {"physics_joint_distance_create", 7},
+    {"physics_joint_rope_create", 8}, {"physics_joint_revolute_create", 11},
+    {"physics_joint_prismatic_create", 13}, {"physics_joint_pulley_create", 12},
+    {"physics_joint_wheel_create", 12}, {"physics_joint_gear_create", 5}, {"physics_joint_weld_create", 8},
+    {"physics_joint_friction_create", 7}, {"physics_joint_enable_motor", 2}, {"physics_joint_get_value", 2},
+    {"physics_joint_set_value", 3}, {"physics_joint_delete", 1},
+};
+
 class PhysicsBuiltins : public PhysicsTest {
 protected:
     // Calls a built-in with reals given at run time; its real result.
@@ -33,32 +58,9 @@ protected:
 
 TEST_F(PhysicsBuiltins, FiftyFourBuiltinsWithTheirArgumentCounts)
 {
-    const std::pair<const char*, int> table[] = {
-        {"physics_world_create", 1}, {"physics_world_gravity", 2}, {"physics_world_update_speed", 1},
-        {"physics_world_update_iterations", 1}, {"physics_world_draw_debug", 1}, {"physics_pause_enable", 1},
-        {"physics_fixture_create", 0}, {"physics_fixture_delete", 1}, {"physics_fixture_set_circle_shape", 2},
-        {"physics_fixture_set_box_shape", 3}, {"physics_fixture_set_edge_shape", 5},
-        {"physics_fixture_set_polygon_shape", 1}, {"physics_fixture_set_chain_shape", 2},
-        {"physics_fixture_add_point", 3}, {"physics_fixture_bind", 2}, {"physics_fixture_bind_ext", 4},
-        {"physics_fixture_set_density", 2}, {"physics_fixture_set_restitution", 2},
-        {"physics_fixture_set_friction", 2}, {"physics_fixture_set_collision_group", 2},
-        {"physics_fixture_set_sensor", 2}, {"physics_fixture_set_linear_damping", 2},
-        {"physics_fixture_set_angular_damping", 2}, {"physics_fixture_set_awake", 2},
-        {"physics_fixture_set_kinematic", 1}, {"physics_apply_force", 4}, {"physics_apply_impulse", 4},
-        {"physics_apply_local_force", 4}, {"physics_apply_local_impulse", 4}, {"physics_apply_torque", 1},
-        {"physics_apply_angular_impulse", 1}, {"physics_mass_properties", 4}, {"physics_get_friction", 1},
-        {"physics_get_density", 1}, {"physics_get_restitution", 1}, {"physics_set_friction", 2},
-        {"physics_set_density", 2}, {"physics_set_restitution", 2}, {"physics_draw_debug", 0},
-        {"physics_test_overlap", 4}, {"physics_remove_fixture", 2}, {"physics_joint_distance_create", 7},
-        {"physics_joint_rope_create", 8}, {"physics_joint_revolute_create", 11},
-        {"physics_joint_prismatic_create", 13}, {"physics_joint_pulley_create", 12},
-        {"physics_joint_wheel_create", 12}, {"physics_joint_gear_create", 5}, {"physics_joint_weld_create", 8},
-        {"physics_joint_friction_create", 7}, {"physics_joint_enable_motor", 2}, {"physics_joint_get_value", 2},
-        {"physics_joint_set_value", 3}, {"physics_joint_delete", 1},
-    };
-    EXPECT_EQ(std::size(table), 54u);
+    EXPECT_EQ(std::size(kBuiltins), 54u);
     EXPECT_EQ(Code_Function_Count(), 54);
-    for (const auto& [name, argc] : table) {
+    for (const auto& [name, argc] : kBuiltins) {
         int registered = -2;
         EXPECT_NE(GameTest::Routine(name, &registered), nullptr) << name;
         EXPECT_EQ(registered, argc) << name;
@@ -188,6 +190,28 @@ TEST_F(PhysicsBuiltins, BindingToAnEmptyRoomSaysNothing)
     double result = 0;
     EXPECT_EQ(Said(nullptr, "physics_fixture_bind", {f, -3}, &result), "");
     EXPECT_EQ(result, -1);
+}
+
+TEST_F(PhysicsBuiltins, MissingArgumentsReadAsZero)
+{
+    // The call bridge hands over only the arguments the call passed; each
+    // built-in reads the ones it lacks as 0 (the address checker sees any
+    // read past the passed ones).
+    MakeWorld();
+    int type = AddType("obj");
+    CInstance* self = BoxBody(type, 100, 100, 5, 1);
+    BoxBody(type, 200, 100, 5, 1);
+    Capture([&] {
+        for (const auto& [name, argc] : kBuiltins) {
+            if (std::string(name) == "physics_world_create") continue;  // a scale of 0 last
+            Call(self, name, {});
+            Call(self, name, {1});
+        }
+        Call(self, "physics_world_create", {});
+        PhysicsWorldUpdate(World(), 30, false);
+    });
+    EXPECT_EQ(World()->m_scale, 0.0f);
+    EXPECT_EQ(Call(self, "physics_fixture_create"), 5) << "two bodies and two calls above made four";
 }
 
 }  // namespace
