@@ -38,6 +38,7 @@ constexpr uint32_t KIND_MASK = 0x00FFFFFF;
 constexpr uint32_t RVALUE_FLAG_OWNED = 8;
 
 struct RValue;
+class QKObjectBase;
 
 struct RefString {
     char* m_pString;  // NUL-terminated UTF-8 from the memory manager; may be null
@@ -61,9 +62,9 @@ struct RefArray {
 };
 
 // An object that a kind-3 value may own: releasing the value deletes it.
-class YYOwnedObject {
+class QKOwnedObject {
 public:
-    virtual ~YYOwnedObject() = default;
+    virtual ~QKOwnedObject() = default;
 };
 
 struct RValue {
@@ -74,8 +75,8 @@ struct RValue {
         RefString* pRefString;
         RefArray* pRefArray;
         void* ptr;
-        YYOwnedObject* pOwned;
-        struct YYObjectBase* pObj;
+        QKOwnedObject* pOwned;
+        QKObjectBase* pObj;
     };
     uint32_t flags;
     uint32_t kind;

@@ -153,7 +153,7 @@ TEST_F(Values, ReleasingAnArrayReleasesEachItemOnce)
     RValue_Release(&inner);
 }
 
-struct CountedObject : YYOwnedObject {
+struct CountedObject : QKOwnedObject {
     explicit CountedObject(int* deaths) : m_deaths(deaths) {}
     ~CountedObject() override { ++*m_deaths; }
     int* m_deaths;

@@ -19,6 +19,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Array.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Javascript/JS_Error.h"
 #include "Files/Javascript/JS_Value.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_Globals.h"
@@ -368,6 +369,9 @@ protected:
         g_LaunchedByGame = true;  // errors return (see above)
         g_ObjectMode = false;
         New_Room = -1;
+        // The error kinds of the object model, so that a script exception
+        // that nothing catches is reported with its kind and message.
+        if (!g_JSBuiltins.typeErrorPrototype) JS_Error_InitKinds();
     }
     void TearDown() override
     {
