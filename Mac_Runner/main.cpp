@@ -1,19 +1,24 @@
 // Entry point of the Corvane application: stores the arguments and the
 // bundle's version and identifier, then runs the runner.
 //
-// The compiled game hands itself over here, before the runner starts:
-//     Code_Link_SetProvider(LinkDescriptor_Fill);
-// Until the game exists the runner runs the game data in assets/ beside the
-// executable (made at build time from tools/sample/game.txt), which has no
-// code of its own.
+// The compiled game (game/) hands itself over here, before the runner
+// starts, and the runner reads its data from assets/game.ios beside the
+// executable.  A build without the game runs the code-free sample game made
+// from tools/sample/game.txt instead.
 
 #include "Files/Runner/Runner_Main.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
+#ifdef CORVANE_LINKS_GAME
+#include "game/support/Game_Link.h"
+#endif
 
 int main(int argc, char** argv)
 {
     MemoryManager_CreateMutex();
+#ifdef CORVANE_LINKS_GAME
+    Code_Link_SetProvider(LinkDescriptor_Fill);
+#endif
     Runner_StoreArguments(argc, argv, Mac_GetBundleShortVersion(), Mac_GetBundleIdentifier());
     int status = Runner_Run();
     Runner_FreeProcess();

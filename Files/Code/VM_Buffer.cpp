@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Operators.h"
+#include "Files/Code/VM_Unwind.h"
 #include "Files/Code/VM_Variables.h"
 #include "Platform/MemoryManager.h"
 
@@ -33,6 +34,7 @@ VMBuffer::~VMBuffer()
 {
     MEM_FREE(m_pHandlers);
     MEM_FREE(m_pIndexes);
+    VM_FreeStackLayouts(m_pLayouts);
     if (m_ownsCode) MEM_FREE(m_pCode);
 }
 
@@ -78,6 +80,8 @@ int32_t VMWriteBuffer::Reserve(int32_t n)
         MEM_FREE(m_pIndexes);
         m_pHandlers = nullptr;
         m_pIndexes = nullptr;
+        VM_FreeStackLayouts(m_pLayouts);
+        m_pLayouts = nullptr;
     }
     return m_size - used;
 }
@@ -86,6 +90,9 @@ void VMWriteBuffer::WriteWords(int count, const uint32_t* words)
 {
     if (count <= 0) return;
     if (Reserve(4 * count) < 4 * count) return;
+    // The stack items worked out for the code so far do not cover the new words.
+    VM_FreeStackLayouts(m_pLayouts);
+    m_pLayouts = nullptr;
     memcpy(m_pWrite, words, 4 * size_t(count));
     m_pWrite += 4 * count;
 }

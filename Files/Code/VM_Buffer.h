@@ -22,6 +22,7 @@
 #include <cstring>
 
 struct VMExec;
+struct VMStackLayouts;
 
 // Operand type codes (t1, t2).
 enum VMType : uint32_t {
@@ -166,6 +167,9 @@ public:
     int32_t m_runSize = 0;
     int32_t m_instructionCount = 0;
     bool m_ownsCode = false;
+    // The stack items before each instruction, worked out when a frame of
+    // this code first ends with items left (VM_Unwind.h); null until then.
+    VMStackLayouts* m_pLayouts = nullptr;
 };
 
 // A growable buffer that code is written into.

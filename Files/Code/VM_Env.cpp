@@ -24,12 +24,6 @@ using namespace vmstack;
 
 namespace {
 
-constexpr int64_t kArrayMarker = -1;
-// The cursor slot of the array form carries this tag in its high half, so
-// that a pop without a matching frame (malformed code) never frees a stray
-// pointer.
-constexpr uint64_t kCursorTag = 0x5749544800000000ull;
-
 inline int64_t ItemsBytes(const VMExec* run, const uint8_t* sp) { return VM_ItemsBase(run) - sp; }
 
 uint8_t* PushFrame(uint8_t* sp, CInstance* savedSelf, CInstance* savedOther)
@@ -65,8 +59,8 @@ uint8_t* PushInstances(VMExec* run, uint8_t* sp, CInstance** list, int32_t n, bo
     sp = PushPointer(sp, savedSelf);
     sp = PushPointer(sp, savedOther);
     sp = PushPointer(sp, array);
-    sp = PushInt64(sp, int64_t(kCursorTag | uint64_t(n)));  // entry n is the last, visited now
-    sp = PushInt64(sp, kArrayMarker);
+    sp = PushInt64(sp, int64_t(kWithCursorTag | uint64_t(n)));  // entry n is the last, visited now
+    sp = PushInt64(sp, kWithArrayMarker);
     run->pSelf = array[n];
     run->pOther = savedSelf;
     return sp;
@@ -177,9 +171,9 @@ uint8_t* DoPopEnv(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
     if (ItemsBytes(run, sp) < 24) return Fail(run, sp, "DoPopEnv :: Execution Error - no with-block frame");
     int64_t top = LoadInt64(sp);
 
-    if (top == kArrayMarker) {
+    if (top == kWithArrayMarker) {
         uint64_t cursorWord = uint64_t(LoadInt64(sp + 8));
-        if (ItemsBytes(run, sp) < 40 || (cursorWord & 0xFFFFFFFF00000000ull) != kCursorTag)
+        if (ItemsBytes(run, sp) < 40 || (cursorWord & kWithCursorTagMask) != kWithCursorTag)
             return Fail(run, sp, "DoPopEnv :: Execution Error - no with-block frame");
         CInstance** array = static_cast<CInstance**>(LoadPointer(sp + 16));
         int64_t cursor = int64_t(cursorWord & 0xFFFFFFFFu);
@@ -187,7 +181,7 @@ uint8_t* DoPopEnv(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
             CInstance* next = array[--cursor];
             if (next) {
                 run->pSelf = next;
-                StoreInt64(sp + 8, int64_t(kCursorTag | uint64_t(cursor)));
+                StoreInt64(sp + 8, int64_t(kWithCursorTag | uint64_t(cursor)));
                 VM_JumpTo(run, bodyStart, "DoPopEnv");
                 return sp;
             }

@@ -10,6 +10,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Stack.h"
+#include "Files/Code/VM_Unwind.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
@@ -183,6 +184,7 @@ void VM_StopRun(VMExec* run)
     if (!run->stopped) {
         run->stopped = true;
         run->stoppedDepth = run->callDepth;
+        run->stoppedPC = run->pc;
     }
     run->pc = run->codeSize;
     run->callDepth = 0;
@@ -257,6 +259,18 @@ JSTryRecord** VM_TryList(VMExec* run)
 {
     if (!run || !run->pFrame) return nullptr;
     return &FrameAt(run->pFrame)->tryHandlers;
+}
+
+JSTryRecord** VM_TryListBelow(VMExec* run, int32_t levels)
+{
+    if (!run || !run->pFrame || levels < 0 || levels > run->callDepth) return nullptr;
+    uint8_t* frame = run->pFrame;
+    for (int32_t i = 0; i < levels; ++i) {
+        int64_t offset = FrameAt(frame)->frameOffset;
+        if (offset < 0) return nullptr;
+        frame = StackTop(run) - offset;
+    }
+    return &FrameAt(frame)->tryHandlers;
 }
 
 int64_t VM_StackOffset(const VMExec* run, const void* position)
@@ -360,6 +374,7 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKOb
     run->pName = code->m_pName;
     TakeTables(run, code->m_pVM);
     run->pc = 0;
+    run->curPC = 0;
     run->nextInstr = InstructionAt(run, 0);
     run->pArgumentsObject = argumentsObject;
 
@@ -376,11 +391,13 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKOb
     return VM_ItemsBase(run);
 }
 
-uint8_t* VM_PopCallFrame(VMExec* run)
+uint8_t* VM_PopCallFrame(VMExec* run, uint8_t* sp)
 {
     VMFrame* frame = FrameAt(run->pFrame);
     uint8_t* args = run->pFrame + sizeof(VMFrame);
     if (!frame->code) return args;  // the initial record
+    // Items the callee left (a return from inside an expression or a loop).
+    if (sp < VM_ItemsBase(run)) VM_ReleaseFrameItems(run, sp, run->curPC, run->pc);
 
     if (g_ProfilingEnabled) g_pProfiler->EndSample();
     --run->callDepth;
@@ -398,6 +415,7 @@ uint8_t* VM_PopCallFrame(VMExec* run)
     run->pLocals = frame->locals;
     run->localsSupplied = frame->localsSupplied != 0;
     TakeTables(run, frame->code);
+    run->curPC = run->pc;
     run->nextInstr = InstructionAt(run, run->pc);
     JS_TryRecords_Free(frame->tryHandlers);
     frame->tryHandlers = nullptr;
@@ -432,8 +450,10 @@ uint8_t* DoCallBuiltin(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec*
     g_CurrentBuiltinName = savedName;
     if (profiling) g_pProfiler->EndSample();
     if (JS_Unwinding()) {
+        // The call is over: its arguments go with it, as after a result.
         RValue_Release(&result);
-        return sp;
+        ReleaseValues(sp, argc);
+        return sp + 16 * size_t(argc);
     }
     ReleaseValues(sp, argc);
     sp += 16 * size_t(argc);
@@ -556,7 +576,7 @@ uint8_t* DoRet(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
         // Another item type: the value it stands for.
         value = ItemAsValue(type, sp);
     }
-    sp = VM_PopCallFrame(run);
+    sp = VM_PopCallFrame(run, sp + (type <= VMT_STRING ? VM_StackItemSize(int(type)) : 0));
     return PushMovedValue(sp, &value);
 }
 
@@ -566,7 +586,7 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* run)
         run->pc = run->codeSize;
         return sp;
     }
-    sp = VM_PopCallFrame(run);
+    sp = VM_PopCallFrame(run, sp);
     return PushRealValue(sp, 0.0);
 }
 
@@ -722,27 +742,41 @@ uint8_t* DoBreak(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
 
 namespace {
 
-// Ends a run's loop: unwinds what a stopped run or an uncaught throw left,
-// hands the top value to `result`, frees the stack and the locals object.
+// Ends a run's loop: hands the top value of a finished run to `result`,
+// releases every other item still on the stack (a stopped run or an uncaught
+// throw leaves items in every frame it was in), frees the stack and the
+// locals object.
 void FinishRun(VMExec* run, uint8_t* sp, RValue* result, bool freeLocals)
 {
     bool abandoned = run->stopped || JS_Unwinding();
-    if (run->stopped) run->callDepth = run->stoppedDepth;
-    while (run->callDepth > 0) sp = VM_PopCallFrame(run);
+    if (abandoned) {
+        // The innermost frame holds what the failing instruction found, less
+        // what it took, or what the next one would have found; each frame
+        // below it is in the middle of its call.
+        if (run->stopped) run->callDepth = run->stoppedDepth;
+        VM_ReleaseFrameItems(run, sp, run->curPC, run->stopped ? run->stoppedPC : run->pc);
+        while (run->callDepth > 0) {
+            sp = VM_PopCallFrame(run, VM_ItemsBase(run));
+            VM_ReleaseCallerItems(run, sp);
+        }
+    } else {
+        if (result && sp + 16 <= VM_ItemsBase(run)) {
+            RValue* top = Value(sp);
+            uint32_t kind = top->kind & KIND_MASK;
+            if (kind <= VALUE_ITERATOR || kind == VALUE_UNSET) {
+                RValue_Release(result);
+                result->v64 = top->v64;
+                result->flags = top->flags;
+                result->kind = top->kind;
+                sp += 16;
+            }
+        }
+        VM_ReleaseFrameItems(run, sp, run->curPC, run->pc);
+    }
     if (run->pFrame) {
         VMFrame* initial = FrameAt(run->pFrame);
         JS_TryRecords_Free(initial->tryHandlers);
         initial->tryHandlers = nullptr;
-    }
-    if (result && !abandoned && sp + 16 <= run->pInitialFrame - VM_FRAME_GUARD) {
-        RValue* top = Value(sp);
-        uint32_t kind = top->kind & KIND_MASK;
-        if (kind <= VALUE_ITERATOR || kind == VALUE_UNSET) {
-            RValue_Release(result);
-            result->v64 = top->v64;
-            result->flags = top->flags;
-            result->kind = top->kind;
-        }
     }
     MEM_FREE(run->pStack);
     run->pStack = nullptr;
@@ -752,20 +786,29 @@ void FinishRun(VMExec* run, uint8_t* sp, RValue* result, bool freeLocals)
     }
 }
 
-// After an instruction that threw: the run that holds the handler resets
-// its stack to the level of the try record, pushes the exception value and
-// goes on at the handler (the new stack pointer); any other run stops (null).
-uint8_t* HandleThrow(VMExec* run)
+// After an instruction that threw: the run that holds the handler leaves the
+// frames above the handler's frame (releasing what they hold), resets its
+// stack to the level of the try record, pushes the exception value and goes
+// on at the handler (the new stack pointer); any other run stops (null).
+uint8_t* HandleThrow(VMExec* run, uint8_t* sp)
 {
     JSExceptionState& state = JS_ExceptionState;
     if (state.resumeRun != run) return nullptr;
-    uint8_t* sp = StackTop(run) - state.resumeStackOffset;
+    if (run->callDepth > state.resumeDepth) {
+        VM_ReleaseFrameItems(run, sp, run->curPC, run->pc);
+        while (run->callDepth > state.resumeDepth) {
+            sp = VM_PopCallFrame(run, VM_ItemsBase(run));
+            if (run->callDepth > state.resumeDepth) VM_ReleaseCallerItems(run, sp);
+        }
+    }
+    state.unwinding = false;
+    if (state.resumeTarget != -1 && !VM_JumpTo(run, state.resumeTarget, "JS_FindExceptionHandler")) return nullptr;
+    sp = StackTop(run) - state.resumeStackOffset;
     if (state.resumeStackOffset < 16 || sp > VM_ItemsBase(run)) sp = VM_ItemsBase(run);
     sp = VM_EnsureStack(run, sp, 16);
     if (!sp) return nullptr;
     sp -= 16;
     RValue_Copy(Value(sp), &state.value);
-    state.unwinding = false;
     run->nextInstr = InstructionAt(run, run->pc);
     return sp;
 }
@@ -810,11 +853,11 @@ inline void RunLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedL
     for (;;) {
         while (run->pc < run->codeSize) {
             if (sp - run->pStack < VM_LOOP_HEADROOM) {
-                sp = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
-                if (!sp) {
-                    sp = VM_ItemsBase(run);
-                    break;
-                }
+                // The stack is as the next instruction finds it.
+                run->curPC = run->pc;
+                uint8_t* grown = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
+                if (!grown) break;
+                sp = grown;
             }
             if (DEBUG && StepStops(run)) {
                 g_VMStep.stopNow = false;
@@ -838,14 +881,14 @@ inline void RunLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedL
             }
             if (sp > VM_ItemsBase(run)) sp = Underflow(run);
             if (JS_Unwinding()) {
-                uint8_t* resumed = HandleThrow(run);
+                uint8_t* resumed = HandleThrow(run, sp);
                 if (!resumed) goto finished;
                 sp = resumed;
             }
         }
         if (run->stopped || run->callDepth <= 0) break;
         // A called script ran off its end: its result is 0.
-        sp = VM_PopCallFrame(run);
+        sp = VM_PopCallFrame(run, sp);
         sp = PushRealValue(sp, 0.0);
     }
 finished:
@@ -939,6 +982,8 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
     g_pCurrentArguments = savedArgs;
     g_CurrentArgumentCount = savedCount;
     if (!run.localsSupplied && !run.localsFreed) FreeLocals(run.pLocals);
+    // A throw that nothing caught has stopped every run; the outermost clears it.
+    if (!g_pVMCurrentRun && JS_Unwinding() && !JS_ExceptionState.resumeRun) JS_ClearPendingThrow();
     return true;
 }
 

@@ -39,8 +39,8 @@ struct VMErrorContext {
 // Fills the context of the current bytecode run (inactive when none).
 void VM_GetErrorContext(VMErrorContext* out);
 // Stops a run at once: its program counter goes to the end, call depth to 0
-// (the frames it still holds are unwound when its loop ends).  Null: the
-// current run.
+// (the frames it still holds are unwound, and every item left on its stack
+// released, when its loop ends).  Null: the current run.
 void VM_StopRun(VMExec* run);
 
 // The state of one active run.  Runs nest (a built-in called from bytecode
@@ -70,6 +70,7 @@ struct VMExec {
     int32_t nextInstr;     // number of the next instruction
     int32_t callDepth;     // frames above the entry code
     int32_t stoppedDepth;  // call depth when the run was stopped
+    int32_t stoppedPC;     // where the run would have gone on when it was stopped
     VMHandler* pHandlers;
     int32_t* pIndexes;
     QKObjectBase* pArgumentsObject;  // of a function-value call, or null
@@ -129,9 +130,10 @@ void VM_DebugLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLoc
 // arguments lie at `sp` (argument 0 on top).  Returns the new stack pointer.
 uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKObjectBase* locals,
                        QKObjectBase* argumentsObject);
-// Pops the current call frame and releases the callee's arguments; returns
-// the stack pointer just above them.
-uint8_t* VM_PopCallFrame(VMExec* run);
+// Pops the current call frame: releases the items the callee left between
+// `sp` and its frame (VM_Unwind.h) and its arguments; returns the stack
+// pointer just above them.
+uint8_t* VM_PopCallFrame(VMExec* run, uint8_t* sp);
 
 // A new locals object with that many slots and no parent scope.
 QKObjectBase* VM_NewLocalsObject(int slotCount);
@@ -140,8 +142,10 @@ QKObjectBase* VM_NewLocalsObject(int slotCount);
 
 struct JSTryRecord;
 // The try-record list of the run's current call frame (the initial frame
-// record at call depth 0).
+// record at call depth 0), and that of the frame `levels` calls below it
+// (null past the initial record).
 JSTryRecord** VM_TryList(VMExec* run);
+JSTryRecord** VM_TryListBelow(VMExec* run, int32_t levels);
 // The distance of a stack position from the top of the run's stack block, or
 // -1 when it lies outside the block.
 int64_t VM_StackOffset(const VMExec* run, const void* position);

@@ -117,6 +117,16 @@ inline uint8_t* PushUndefinedValue(uint8_t* sp)
     return sp;
 }
 
+// The with-block frames (Files/Code/VM_Env.cpp, 8-byte slots, top first):
+//   one instance:        [0] [saved other] [saved self]
+//   two instances:       [the second] [0] [saved other] [saved self]
+//   three or more:       [-1] [cursor] [array] [saved other] [saved self]
+// The cursor slot of the array form carries a tag in its high half, so that
+// nothing takes a stray word for a frame's array.
+constexpr int64_t kWithArrayMarker = -1;
+constexpr uint64_t kWithCursorTag = 0x5749544800000000ull;
+constexpr uint64_t kWithCursorTagMask = 0xFFFFFFFF00000000ull;
+
 // Gives up the references an item of the type holds.
 inline void ReleaseItem(uint32_t type, uint8_t* p)
 {

@@ -10,3 +10,9 @@ void Debug_InitRemoteInterface() {}
 void Debug_PausedLoop() {}
 void Debug_Tick() {}
 bool Debug_GameHeld() { return false; }
+
+// Stand-in until the remote debugger link is built (see the header).
+void ProcessDebugPacket(qkSocket*, IBuffer*, const uint8_t*, int32_t) {}
+void DebuggerDestroyIPSocket() {}
+void Debug_SetConnected(bool) {}
+void Debug_SetPaused(bool) {}

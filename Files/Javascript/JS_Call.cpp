@@ -118,6 +118,9 @@ QKObjectBase* NewFunctionRecord(const JSName& body, void* routine, int length, b
 
 int JS_Call(QKObjectBase* self, RValue* result, QKObjectBase* function, int argc, RValue* args)
 {
+    // A throw that found no handler is cleared by the run it stopped; the
+    // count tells that one happened.
+    uint32_t uncaught = JS_ExceptionState.uncaughtCount;
     if (function) {
         RValue* script = JS_OwnValue(function, JS_CALL_SCRIPT);
         if (script && JS_Kind(script) == VALUE_PTR && script->ptr) {
@@ -126,7 +129,7 @@ int JS_Call(QKObjectBase* self, RValue* result, QKObjectBase* function, int argc
             routine(result, JS_AsInstance(self), JS_AsInstance(self), argc, args);
         }
     }
-    return JS_Unwinding() ? JS_CALL_THREW : JS_CALL_OK;
+    return JS_Unwinding() || uncaught != JS_ExceptionState.uncaughtCount ? JS_CALL_THREW : JS_CALL_OK;
 }
 
 int JS_CallFunctionValue(QKObjectBase* self, RValue* result, const RValue* function, int argc, RValue* args)

@@ -18,7 +18,7 @@
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 
-JSExceptionState JS_ExceptionState = {{{0.0}, 0, VALUE_REAL}, false, false, nullptr, 0};
+JSExceptionState JS_ExceptionState = {{{0.0}, 0, VALUE_REAL}, false, false, nullptr, 0, 0, -1, 0};
 
 namespace {
 
@@ -105,6 +105,8 @@ void JS_ClearPendingThrow()
     JS_ExceptionState.unwinding = false;
     JS_ExceptionState.resumeRun = nullptr;
     JS_ExceptionState.resumeStackOffset = 0;
+    JS_ExceptionState.resumeDepth = 0;
+    JS_ExceptionState.resumeTarget = -1;
 }
 
 void JS_Throw(const RValue* value)
@@ -124,33 +126,31 @@ void JS_FindExceptionHandler()
 {
     JSExceptionState& s = JS_ExceptionState;
     for (VMExec* run = g_pVMCurrentRun; run; run = run->pPrev) {
-        JSTryRecord** list = VM_TryList(run);
-        while (list && !*list && run->callDepth > 0) {
-            VM_PopCallFrame(run);
-            list = VM_TryList(run);
-        }
-        if (list && *list) {
+        for (int32_t levels = 0; levels <= run->callDepth; ++levels) {
+            JSTryRecord** list = VM_TryListBelow(run, levels);
+            if (!list || !*list) continue;
             // The record stays on its list: the compiled code removes it
             // with "@@try_unhook@@".
             JSTryRecord* top = *list;
-            int32_t target = top->catchTarget != -1 ? top->catchTarget : top->finallyTarget;
             s.resumeRun = run;
+            s.resumeDepth = run->callDepth - levels;
+            s.resumeTarget = top->catchTarget != -1 ? top->catchTarget : top->finallyTarget;
             s.resumeStackOffset = top->stackOffset;
             s.unwinding = true;
-            if (target != -1) VM_JumpTo(run, target, "JS_FindExceptionHandler");
             return;
         }
     }
 
     s.unwinding = false;
     s.resumeRun = nullptr;
+    ++s.uncaughtCount;
     RValue text = RValue_MakeUndefined();
     const char* shown = "[[unknown]]";
     if (JS_ToString(&text, &s.value) == JS_CONVERT_OK && JS_TextOf(&text)) shown = JS_TextOf(&text);
     ScriptError("Unable to find a handler for exception %s", shown);
     RValue_Release(&text);
-    // When the report returns, no script code goes on: every run stops (the
-    // next outermost run starts clean).
+    // When the report returns, no script code goes on: every run stops and
+    // the outermost one clears the state.
     s.unwinding = true;
     s.resumeRun = nullptr;
 }

@@ -4,19 +4,20 @@
 // handler and the error throwers used throughout the model.
 //
 // A throw records the value and searches the engine's runs from the current
-// one outwards: in each run, call frames without try records are left
-// (VM_PopCallFrame) until a frame holds one; its catch target (else its
-// finally target) becomes the run's program counter and the run becomes the
-// resume run.  After every instruction the engine looks at `unwinding`: the
-// resume run resets its stack to the level of the try record, pushes the
-// exception value and continues at the handler; every other run stops.
+// one outwards, and in each run its call frames from the current one down,
+// for a frame that holds a try record; its catch target (else its finally
+// target) is where the run resumes.  After every instruction the engine looks
+// at `unwinding`: the resume run leaves the frames above the handler's
+// (VM_PopCallFrame, releasing what they hold), resets its stack to the level
+// of the try record, pushes the exception value and continues at the
+// handler; every other run stops, releasing its frames.
 // `pending` stays set until a catch block completes ("@@finish_catch@@"), so
 // that a finally block ("@@finish_finally@@") can throw the value again.
 //
 // A value that nothing catches is reported as the fatal script error "Unable
 // to find a handler for exception %s"; when the report returns (a game
 // launched by another, or errors being suppressed), every run stops and the
-// next outermost run starts clean.
+// outermost one clears the state.
 
 #include <cstdint>
 
@@ -31,6 +32,9 @@ struct JSExceptionState {
     bool unwinding;    // the engine must resume at the handler (or stop)
     VMExec* resumeRun;           // the run holding the handler; null: none
     int64_t resumeStackOffset;   // its stack level, as a distance from the top of its block
+    int32_t resumeDepth;         // the call depth of the frame holding the handler
+    int32_t resumeTarget;        // the handler's code offset in that frame, -1 none
+    uint32_t uncaughtCount;      // throws that found no handler (what JS_Call compares)
 };
 extern JSExceptionState JS_ExceptionState;
 

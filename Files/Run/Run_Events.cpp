@@ -69,14 +69,7 @@ inline void ForListed(int type, int subtype, uint64_t stamp, F&& visit)
 
 inline uint64_t TakeStamp() { return g_PassStamp++; }
 
-// Raises (type, subtype) on the listed instances with a stamp of its own.
-void RaiseListed(int type, int subtype)
-{
-    const EventList& list = Object_GetEventList(type, subtype);
-    uint64_t stamp = TakeStamp();
-    if (list.count == 0) return;
-    ForListed(type, subtype, stamp, [&](CInstance* inst) { PerformEventForInstance(inst, inst, type, subtype); });
-}
+void RaiseListed(int type, int subtype) { PerformListedEvent(type, subtype, false); }
 
 // --- Other events -----------------------------------------------------------------------
 
@@ -369,13 +362,23 @@ void HandleOther()
 
 // --- Asynchronous results -------------------------------------------------------------------
 
+void PerformListedEvent(int type, int subtype, bool async)
+{
+    const EventList& list = Object_GetEventList(type, subtype);
+    uint64_t stamp = TakeStamp();
+    if (list.count == 0) return;
+    ForListed(type, subtype, stamp, [&](CInstance* inst) {
+        if (async)
+            PerformEventAsync(inst, inst, inst->i_objindex, type, subtype);
+        else
+            PerformEventForInstance(inst, inst, type, subtype);
+    });
+}
+
 void PerformAsyncEvent(int subtype)
 {
     if (subtype < 60 || subtype > 75 || subtype == 65 || subtype == 66 || subtype == 68) return;
-    uint64_t stamp = TakeStamp();
-    ForListed(EVENT_OTHER, subtype, stamp, [subtype](CInstance* inst) {
-        PerformEventAsync(inst, inst, inst->i_objindex, EVENT_OTHER, subtype);
-    });
+    PerformListedEvent(EVENT_OTHER, subtype, true);
 }
 
 namespace {

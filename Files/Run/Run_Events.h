@@ -37,3 +37,8 @@ void ProcessAsyncEvents();
 // Raises other event `subtype` (60..75, except 65, 66 and 68) on the listed
 // live instances, not held back by a pending room change.
 void PerformAsyncEvent(int subtype);
+// Raises (type, subtype) on the listed live instances with a pass stamp of
+// its own, self and other both the instance: through the room-change filter
+// of PerformEventForInstance, or with `async` without it
+// (PerformEventAsync).  The network layer raises its events this way.
+void PerformListedEvent(int type, int subtype, bool async);

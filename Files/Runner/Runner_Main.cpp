@@ -78,7 +78,6 @@ void StandIn_InitSoundFunctions() {}        // Files/Sound
 void StandIn_InitPhysicsFunctions() {}      // Files/Physics
 void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
-void StandIn_InitNetworkFunctions() {}      // Files/Networking
 void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
 void StandIn_InitVertexFormatFunctions() {} // Files/Graphics (vertex formats)
 void StandIn_InitSteamFunctions() {}        // Files/Steam
@@ -334,7 +333,7 @@ void InitQVLFunctions()
     InitBufferFunctions();
     StandIn_InitVertexFunctions();
     Log("Networking..");
-    StandIn_InitNetworkFunctions();
+    InitNetworkFunctions();
     Log("Shaders..");
     StandIn_InitShaderFunctions();
     StandIn_InitVertexFormatFunctions();
@@ -392,7 +391,7 @@ static bool Phase2()
     Sprite_InitTextures();
     Log("Font_InitTextures()\n");
     Font_InitTextures();
-    GR_EndInitHook();
+    GR_D3D_EndInit();
     Log("IO Init\n");
     IO_Init();
     Log("Process Messages\n");

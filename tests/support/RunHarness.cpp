@@ -20,6 +20,7 @@
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Various.h"
+#include "tools/gamedata/Description.h"
 #include "tools/gamedata/Writer.h"
 
 namespace RunTest {
@@ -108,6 +109,7 @@ void ResetFrameLoopState()
     memset(&IO_KeyState, 0, sizeof IO_KeyState);
     memset(&IO_MouseState, 0, sizeof IO_MouseState);
     GR_StandIn_Frames() = GRStandInFrames{};
+    GR_Frame_Calls() = GRFrameCalls{};
     Extension_StandIn_SetMissingInitFunction(nullptr);
     Extension_StandIn_SetMissingFinalFunction(nullptr);
 }
@@ -149,8 +151,23 @@ RunHarness::~RunHarness()
 
 // --- Building ------------------------------------------------------------------------------------
 
+void RunHarness::UseGame(const std::string& descriptionPath, LinkDescriptorFillFn fill)
+{
+    try {
+        game = gdw::ParseDescriptionFile(descriptionPath);
+    } catch (const std::exception& e) {
+        fprintf(stderr, "RunHarness: %s\n", e.what());
+        abort();
+    }
+    m_fill = fill;
+}
+
 int32_t RunHarness::Code(const std::string& label, Action action)
 {
+    if (m_fill) {
+        fprintf(stderr, "RunHarness: a linked game has its own code table\n");
+        abort();
+    }
     int32_t index = game.AddCode(EntryName(m_code.size()));
     if (index >= kMaxCode || size_t(index) != m_code.size()) {
         fprintf(stderr, "RunHarness: code entries must come from Code() (at most %d)\n", kMaxCode);
@@ -183,7 +200,7 @@ void RunHarness::Prepare(const std::vector<std::string>& switches)
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     Runner_StoreArguments(int(argv.size()), argv.data(), "1.0", "corvane");
-    Code_Link_SetProvider(StepGameFill);
+    Code_Link_SetProvider(m_fill ? m_fill : StepGameFill);
 }
 
 int RunHarness::Run(const std::vector<std::string>& switches)

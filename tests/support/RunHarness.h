@@ -18,6 +18,11 @@
 //     h.Tick(3);
 //     EXPECT_EQ(h.Labels(), (std::vector<std::string>{"step", "step", "step"}));
 //
+// It can also run a compiled game (the real one, or a fixture game built the
+// same way) on its own description: UseGame reads the description into
+// `game` and links the game's code table instead of the step game's.  Tests
+// may change the model before Start, but add no code entries.
+//
 // Every code entry made with Code() records an EventRecord when it runs (its
 // label, self's id and object, the current event, the step counter), then
 // runs the test's action, which may do anything compiled game code does
@@ -31,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Code_Main.h"
 #include "support/RunnerTestUtil.h"
 #include "tools/gamedata/Model.h"
 
@@ -65,6 +71,9 @@ public:
     gdw::Game game;
 
     // --- Building -------------------------------------------------------------------------
+    // Reads the description file into `game` (aborts with the description's
+    // error when it does not read) and links `fill`'s code table at Start.
+    void UseGame(const std::string& descriptionPath, LinkDescriptorFillFn fill);
     // A new code entry that records `label` and then runs `action`; its code
     // index (for object events, timeline moments, creation code).
     int32_t Code(const std::string& label, Action action = nullptr);
@@ -149,6 +158,7 @@ private:
     std::unique_ptr<RunnerTest::TempArea> m_area;
     RunnerTest::ConsoleCapture m_console;
     std::string m_gamePath;
+    LinkDescriptorFillFn m_fill = nullptr;  // the linked game's, or null for the step game
     bool m_started = false;
     bool m_recording = true;
 };

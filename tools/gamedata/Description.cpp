@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -35,8 +37,24 @@ struct Token {
     bool attr = false;
 };
 
+// A file of the description: the main one or an included one.  `name` goes
+// into error messages; `dir` resolves the paths its lines name.
+struct SourceFile {
+    std::string name;
+    std::string dir;
+    std::string key;  // the file's canonical path ("" for text given in memory)
+};
+
+std::string CanonicalPath(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : p.string();
+}
+
 struct Line {
     int number = 0;
+    const SourceFile* file = nullptr;
     std::vector<Token> tokens;
 };
 
@@ -50,7 +68,7 @@ int HexDigit(char c)
 
 class Tokenizer {
 public:
-    Tokenizer(const std::string& file) : file_(file) {}
+    explicit Tokenizer(const SourceFile* file) : source_(file), file_(file->name) {}
 
     std::vector<Line> Run(const std::string& text)
     {
@@ -64,7 +82,7 @@ public:
             ++number;
             std::string raw = text.substr(pos, eol - pos);
             if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-            Line line{number, Split(raw, number)};
+            Line line{number, source_, Split(raw, number)};
             if (!line.tokens.empty()) lines.push_back(std::move(line));
             if (eol == text.size()) break;
             pos = eol + 1;
@@ -156,8 +174,20 @@ private:
         return tokens;
     }
 
+    const SourceFile* source_;
     std::string file_;
 };
+
+bool IsIdentifier(const std::string& s)
+{
+    if (s.empty()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        bool ok = c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && c >= '0' && c <= '9');
+        if (!ok) return false;
+    }
+    return true;
+}
 
 // Block keywords (closed by "end") at the top level and inside a room.
 const std::set<std::string> kTopBlocks = {"header", "options", "language", "object",
@@ -180,6 +210,7 @@ public:
     // in the error).
     const Token& One();
     const Token* Attr(const std::string& key);
+    bool HasAttributes() const { return !attrs_.empty(); }
     void Done();
 
 private:
@@ -191,13 +222,36 @@ private:
     std::set<std::string> used_;
 };
 
+// Whether a line opens a block, given the blocks open before it: a block
+// keyword at the top level (an object line with attributes is a whole object
+// and opens none), or a layer inside a room.
+bool OpensBlock(const Line& line, const std::vector<std::string>& open)
+{
+    const Token& first = line.tokens[0];
+    if (first.attr || first.quoted) return false;
+    const std::string& kw = first.value;
+    if (open.empty()) {
+        if (!kTopBlocks.count(kw)) return false;
+        if (kw == "object")
+            for (const Token& t : line.tokens)
+                if (t.attr) return false;
+        return true;
+    }
+    return kw == "layer" && open.back() == "room";
+}
+
 class Parser {
 public:
-    Parser(const std::string& file, const std::string& baseDir) : file_(file), baseDir_(baseDir) {}
+    Parser(const std::string& file, const std::string& baseDir)
+    {
+        files_.push_back(SourceFile{file, baseDir, file.empty() ? "" : CanonicalPath(file)});
+        current_ = &files_.front();
+    }
 
     Game Run(const std::string& text)
     {
-        lines_ = Tokenizer(file_).Run(text);
+        std::vector<const SourceFile*> including;
+        Load(text, &files_.front(), including);
         Declare();
         pos_ = 0;
         while (pos_ < lines_.size()) TopStatement();
@@ -205,7 +259,8 @@ public:
         return std::move(game_);
     }
 
-    [[noreturn]] void Fail(int line, const std::string& msg) { throw DescriptionError(file_, line, msg); }
+    [[noreturn]] void Fail(int line, const std::string& msg) { throw DescriptionError(current_->name, line, msg); }
+    void SetCurrent(const Line& line) { current_ = line.file; }
 
     // ----------------------------------------------------------- values ---
     std::int64_t Integer(const Token& t, int line, std::int64_t min, std::int64_t max)
@@ -304,8 +359,7 @@ public:
     }
     Bytes FileBytes(const Token& t, int line)
     {
-        std::string path = t.value;
-        if (!path.empty() && path[0] != '/') path = baseDir_ + "/" + path;
+        std::string path = PathOf(t.value, current_);
         std::ifstream in(path, std::ios::binary);
         if (!in) Fail(line, "cannot read the file '" + t.value + "'");
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -350,26 +404,116 @@ public:
     }
 
 private:
+    // ------------------------------------------------------------ files ---
+    // A path named in `file`, relative to that file's folder.
+    static std::string PathOf(const std::string& path, const SourceFile* file)
+    {
+        if (path.empty() || path[0] == '/') return path;
+        return file->dir + "/" + path;
+    }
+
+    // Appends the lines of `text` (the contents of `file`) to the line list,
+    // with the lines of every file named by an include statement at the top
+    // level in its place.  `including` holds the files whose includes are
+    // being expanded, so that a file that includes itself is refused.
+    void Load(const std::string& text, const SourceFile* file, std::vector<const SourceFile*>& including)
+    {
+        including.push_back(file);
+        std::vector<std::string> open;
+        for (Line& line : Tokenizer(file).Run(text)) {
+            current_ = file;
+            const Token& first = line.tokens[0];
+            bool keyword = !first.attr && !first.quoted;
+            if (keyword && first.value == "end") {
+                if (!open.empty()) open.pop_back();
+            } else if (keyword && first.value == "include") {
+                if (!open.empty()) Fail(line.number, "include belongs at the top level, not in a block");
+                if (line.tokens.size() != 2 || line.tokens[1].attr)
+                    Fail(line.number, "'include' takes 1 value(s) (include PATH)");
+                Include(line.tokens[1].value, line.number, file, including);
+                continue;
+            } else if (OpensBlock(line, open)) {
+                open.push_back(first.value);
+            }
+            lines_.push_back(std::move(line));
+        }
+        // A block must close in the file that opens it.
+        if (!open.empty()) {
+            for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
+                if (it->file == file && it->tokens[0].value == open.back() && !it->tokens[0].quoted) {
+                    current_ = file;
+                    Fail(it->number, "'" + open.back() + "' block is not closed with 'end'");
+                }
+        }
+        including.pop_back();
+    }
+
+    void Include(const std::string& path, int line, const SourceFile* from, std::vector<const SourceFile*>& including)
+    {
+        std::string full = PathOf(path, from);
+        std::string key = CanonicalPath(full);
+        for (const SourceFile* f : including)
+            if (f->key == key) Fail(line, "'" + path + "' includes itself");
+        std::ifstream in(full, std::ios::binary);
+        if (!in) Fail(line, "cannot read the included file '" + path + "'");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t slash = full.rfind('/');
+        std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : full.substr(0, slash));
+        files_.push_back(SourceFile{full, dir, key});
+        Load(text, &files_.back(), including);
+    }
+
     // -------------------------------------------------------- declarations ---
-    void DeclareName(std::map<std::string, std::int32_t>& names, std::map<std::string, int>& where,
+    struct Where {
+        const SourceFile* file = nullptr;
+        int line = 0;
+    };
+    // Where a name was declared, as an error message names it: the line in
+    // the same file, FILE:LINE in another.
+    std::string Describe(const Where& w) const
+    {
+        if (w.file == current_ || w.file->name.empty()) return "line " + std::to_string(w.line);
+        return w.file->name + ":" + std::to_string(w.line);
+    }
+
+    void Claim(std::map<std::string, std::int32_t>& names, std::map<std::string, Where>& where, std::int32_t index,
+               const std::string& name, int line, const char* what)
+    {
+        auto [it, fresh] = names.emplace(name, index);
+        if (!fresh)
+            Fail(line, std::string(what) + " '" + name + "' is already declared at " + Describe(where[name]));
+        where[name] = Where{current_, line};
+    }
+
+    void DeclareName(std::map<std::string, std::int32_t>& names, std::map<std::string, Where>& where,
                      std::int32_t& next, const Token& t, int line, const char* what)
     {
         if (t.attr) Fail(line, std::string("a ") + what + " needs a name");
         if (!t.quoted && t.value == "none") Fail(line, std::string("'none' cannot name a ") + what);
-        auto [it, fresh] = names.emplace(t.value, next);
-        if (!fresh)
-            Fail(line, std::string(what) + " '" + t.value + "' is already declared at line " +
-                           std::to_string(where[t.value]));
-        where[t.value] = line;
+        Claim(names, where, next, t.value, line, what);
         ++next;
+    }
+
+    // True for the top-level statements that make a code entry of their own
+    // with a name built from what they name: `on`, `script NAME`, `room_code`
+    // and `moment TIMELINE TIME`.
+    static bool MakesCode(const Line& line)
+    {
+        const std::string& kw = line.tokens[0].value;
+        std::size_t values = 0;
+        for (std::size_t i = 1; i < line.tokens.size() && !line.tokens[i].attr; ++i) ++values;
+        return kw == "on" || kw == "room_code" || (kw == "script" && values == 1 && line.tokens.size() == 2) ||
+               (kw == "moment" && values == 2);
     }
 
     void Declare()
     {
         std::int32_t code = 0, object = 0, room = 0, script = 0, timeline = 0, shader = 0;
-        std::map<std::string, int> codeAt, objectAt, roomAt, scriptAt, timelineAt, shaderAt;
+        std::map<std::string, Where> codeAt, objectAt, roomAt, scriptAt, timelineAt, shaderAt;
+        std::vector<std::pair<const Line*, std::int32_t>> generated;  // lines that make a code entry
         std::vector<std::string> open;  // keywords of the open blocks
         for (const Line& line : lines_) {
+            current_ = line.file;
             const Token& first = line.tokens[0];
             if (first.attr || first.quoted) continue;  // reported by the second pass
             const std::string& kw = first.value;
@@ -379,6 +523,7 @@ private:
                 continue;
             }
             if (open.empty()) {
+                if (MakesCode(line)) generated.emplace_back(&line, code++);
                 if (kw == "code" && hasName) DeclareName(codes_, codeAt, code, line.tokens[1], line.number, "code entry");
                 if (kw == "object" && hasName) DeclareName(objects_, objectAt, object, line.tokens[1], line.number, "object");
                 if (kw == "room" && hasName) DeclareName(rooms_, roomAt, room, line.tokens[1], line.number, "room");
@@ -394,11 +539,71 @@ private:
                     if (what == "timeline") ++timeline;
                     if (what == "shader") ++shader;
                 }
-                if (kTopBlocks.count(kw)) open.push_back(kw);
-            } else if (kw == "layer" && open.back() == "room") {
-                open.push_back(kw);
             }
+            if (OpensBlock(line, open)) open.push_back(kw);
         }
+        // The names of the generated entries need the object indexes (a
+        // collision event is named by the other object's index), so they are
+        // made once every object is declared.
+        for (const auto& [line, index] : generated) {
+            current_ = line->file;
+            std::string name = GeneratedCodeName(*line);
+            Claim(codes_, codeAt, index, name, line->number, "code entry");
+            generatedNames_[line] = name;
+        }
+    }
+
+    // The name of the code entry a generating statement makes; its values
+    // are checked again, with every error, by the second pass.
+    std::string GeneratedCodeName(const Line& line)
+    {
+        Statement st(*this, line);
+        const std::string& kw = st.Keyword();
+        int n = st.LineNo();
+        if (kw == "script") return "qvl_Script_" + st.Arg(0).value;
+        if (kw == "room_code") return "qvl_Room_" + NameOf(st.One(), n, rooms_, "room") + "_Create";
+        if (kw == "moment") {
+            st.Args(2, 2, "moment TIMELINE TIME");
+            return "Timeline_" + NameOf(st.Arg(0), n, timelines_, "timeline") + "_" +
+                   std::to_string(Integer(st.Arg(1), n, 0, INT32_MAX));
+        }
+        // on OBJECT EVENT [SUBTYPE]
+        st.Args(2, 3, "on OBJECT EVENT [SUBTYPE]");
+        std::uint32_t type = EventByName(st.Arg(1), n);
+        std::int64_t sub = 0;
+        if (st.Count() == 3) {
+            sub = type == kEvCollision ? ObjectRef(st.Arg(2), n) : Integer(st.Arg(2), n, 0, 255);
+            if (sub < 0) Fail(n, "a collision event needs an object");
+        } else if (type == kEvCollision) {
+            Fail(n, "a collision event needs the other object");
+        }
+        return "qvl_Object_" + NameOf(st.Arg(0), n, objects_, "object") + "_" + st.Arg(1).value + "_" +
+               std::to_string(sub);
+    }
+
+    // The declared name a reference stands for (a reference by index gives
+    // the name declared at that index).
+    std::string NameOf(const Token& t, int line, const std::map<std::string, std::int32_t>& names, const char* what)
+    {
+        std::int32_t index = RefTo(t, line, names, what);
+        for (const auto& [name, i] : names)
+            if (i == index) return name;
+        Fail(line, std::string("no ") + what + " " + t.value + " with a name");
+    }
+
+    // The event types by the names the compiled functions carry.
+    std::uint32_t EventByName(const Token& t, int line)
+    {
+        static const std::map<std::string, std::uint32_t> names = {
+            {"Create", kEvCreate},   {"Destroy", kEvDestroy},   {"Alarm", kEvAlarm},       {"Step", kEvStep},
+            {"Collision", kEvCollision}, {"Keyboard", kEvKeyboard}, {"Mouse", kEvMouse},   {"Other", kEvOther},
+            {"Draw", kEvDraw},       {"KeyPress", kEvKeyPress}, {"KeyRelease", kEvKeyRelease}, {"Trigger", kEvTrigger}};
+        auto it = names.find(t.value);
+        if (it == names.end() || t.quoted)
+            Fail(line, "unknown event '" + t.value +
+                           "' (Create, Destroy, Alarm, Step, Collision, Keyboard, Mouse, Other, Draw, KeyPress, "
+                           "KeyRelease or Trigger)");
+        return it->second;
     }
 
     // -------------------------------------------------------- statements ---
@@ -428,11 +633,110 @@ private:
         Fail(st.LineNo(), "unknown keyword '" + st.Keyword() + "' " + where);
     }
 
+    // The code entry a generating statement makes (its name was made by the
+    // first pass); its index.
+    std::int32_t GeneratedCode(const Line& l)
+    {
+        CodeEntry e;
+        e.name = generatedNames_.at(&l);
+        game_.code.push_back(std::move(e));
+        return static_cast<std::int32_t>(game_.code.size() - 1);
+    }
+
+    // Each of these is checked and applied by Finish, once every object,
+    // room and timeline exists.
+    struct PendingEvent {
+        Where where;
+        std::int32_t object;
+        std::uint32_t type, subtype;
+        std::int32_t code;
+    };
+    struct PendingRoomCode {
+        Where where;
+        std::int32_t room, code;
+    };
+    struct PendingMoment {
+        Where where;
+        std::int32_t timeline, time, code;
+    };
+    struct PendingInstance {
+        Where where;
+        std::int32_t room;
+        RoomInstance instance;
+        bool autoId;
+    };
+
+    void LinkNames(Statement& st, std::vector<std::string>& list, std::set<std::string>& seen)
+    {
+        st.Args(1, SIZE_MAX, (st.Keyword() + " NAME...").c_str());
+        for (std::size_t i = 0; i < st.Count(); ++i) {
+            const Token& t = st.Arg(i);
+            if (t.quoted || !IsIdentifier(t.value))
+                Fail(st.LineNo(), "'" + t.value + "' is not a name the compiled code can use");
+            if (seen.insert(t.value).second) list.push_back(t.value);
+        }
+    }
+
     void TopStatement()
     {
-        Statement st(*this, lines_[pos_++]);
+        const Line& source = lines_[pos_++];
+        Statement st(*this, source);
         const std::string& kw = st.Keyword();
         int line = st.LineNo();
+        Where here{current_, line};
+        if (kw == "on") {
+            st.Args(2, 3, "on OBJECT EVENT [SUBTYPE]");
+            PendingEvent ev{here, ObjectRef(st.Arg(0), line), EventByName(st.Arg(1), line), 0, 0};
+            if (ev.object < 0) Fail(line, "'on' needs an object");
+            if (st.Count() == 3)
+                ev.subtype = ev.type == kEvCollision ? static_cast<std::uint32_t>(ObjectRef(st.Arg(2), line))
+                                                     : static_cast<std::uint32_t>(Integer(st.Arg(2), line, 0, 255));
+            ev.code = GeneratedCode(source);
+            pendingEvents_.push_back(ev);
+            st.Done();
+            return;
+        }
+        if (kw == "room_code") {
+            std::int32_t room = RoomRef(st.One(), line);
+            if (room < 0) Fail(line, "'room_code' needs a room");
+            pendingRoomCode_.push_back({here, room, GeneratedCode(source)});
+            st.Done();
+            return;
+        }
+        if (kw == "moment") {
+            st.Args(2, 2, "moment TIMELINE TIME (a moment block line belongs in a timeline)");
+            std::int32_t timeline = RefTo(st.Arg(0), line, timelines_, "timeline");
+            if (timeline < 0) Fail(line, "'moment' needs a timeline");
+            std::int32_t time = static_cast<std::int32_t>(Integer(st.Arg(1), line, 0, INT32_MAX));
+            pendingMoments_.push_back({here, timeline, time, GeneratedCode(source)});
+            st.Done();
+            return;
+        }
+        if (kw == "place") {
+            st.Args(2, 2, "place ROOM OBJECT");
+            PendingInstance p{here, RoomRef(st.Arg(0), line), RoomInstance{}, true};
+            if (p.room < 0) Fail(line, "'place' needs a room");
+            p.instance.object = ObjectRef(st.Arg(1), line);
+            InstanceAttributes(st, p.instance, p.autoId);
+            pendingInstances_.push_back(p);
+            st.Done();
+            return;
+        }
+        if (kw == "link_variables") {
+            LinkNames(st, game_.linkVariables, linkVariableSet_);
+            st.Done();
+            return;
+        }
+        if (kw == "link_functions") {
+            LinkNames(st, game_.linkFunctions, linkFunctionSet_);
+            st.Done();
+            return;
+        }
+        if (kw == "script" && st.Count() == 1 && generatedNames_.count(&source)) {
+            game_.scripts.emplace_back(Script{st.Arg(0).value, GeneratedCode(source)});
+            st.Done();
+            return;
+        }
         if (kw == "header") {
             st.Args(0, 0, "header");
             Header_(st);
@@ -479,7 +783,10 @@ private:
             for (std::size_t i = 0; i < st.Count(); ++i) game_.globalInit.push_back(Code(st.Arg(i), line));
         } else if (kw == "object") {
             st.Args(1, 1, "object NAME");
-            Object_(st);
+            if (st.HasAttributes())
+                ObjectLine(st);
+            else
+                Object_(st);
         } else if (kw == "room") {
             st.Args(1, 1, "room NAME");
             Room_(st);
@@ -533,7 +840,7 @@ private:
         } else if (kw == "chunks") {
             st.Args(1, SIZE_MAX, "chunks TAG...");
             game_.chunks.clear();
-            chunksLine_ = line;
+            chunksAt_ = Where{current_, line};
             for (std::size_t i = 0; i < st.Count(); ++i)
                 game_.chunks.push_back({Tag(st.Arg(i), line), std::nullopt, std::nullopt});
         } else if (kw == "raw_chunk") {
@@ -828,6 +1135,49 @@ private:
                            std::to_string(it->second));
     }
 
+    // The attributes of a placed instance; `autoId` tells whether its id is
+    // to be given at the end (no id= attribute).
+    void InstanceAttributes(Statement& st, RoomInstance& i, bool& autoId)
+    {
+        int line = st.LineNo();
+        OptI32(st, "x", i.x);
+        OptI32(st, "y", i.y);
+        autoId = true;
+        if (const Token* t = st.Attr("id")) {
+            i.id = I32(*t, line);
+            ClaimId(instanceIds_, i.id, line, "instance");
+            autoId = false;
+        }
+        if (const Token* t = st.Attr("code")) i.creationCode = Code(*t, line);
+        OptF32(st, "xscale", i.xscale);
+        OptF32(st, "yscale", i.yscale);
+        OptU32(st, "colour", i.colour);
+        OptF32(st, "angle", i.angle);
+    }
+
+    // object NAME with attributes: the whole object on one line.  index=N
+    // checks that the object lands at index N.
+    void ObjectLine(Statement& st)
+    {
+        int line = st.LineNo();
+        Object o;
+        o.name = st.Arg(0).value;
+        if (const Token* t = st.Attr("index")) {
+            std::int64_t want = Integer(*t, line, 0, INT32_MAX);
+            if (want != static_cast<std::int64_t>(game_.objects.size()))
+                Fail(line, "object '" + *o.name + "' has index " + std::to_string(game_.objects.size()) +
+                               ", not " + std::to_string(want));
+        }
+        OptI32(st, "sprite", o.sprite);
+        OptBool(st, "visible", o.visible);
+        OptBool(st, "solid", o.solid);
+        OptI32(st, "depth", o.depth);
+        OptBool(st, "persistent", o.persistent);
+        if (const Token* t = st.Attr("parent")) o.parent = ObjectRef(*t, line);
+        OptI32(st, "mask", o.mask);
+        game_.objects.emplace_back(std::move(o));
+    }
+
     Tile TileOf(Statement& st)
     {
         Tile t;
@@ -914,19 +1264,9 @@ private:
                 st.Args(1, 1, "instance OBJECT");
                 RoomInstance i;
                 i.object = ObjectRef(st.Arg(0), line);
-                OptI32(st, "x", i.x);
-                OptI32(st, "y", i.y);
-                if (const Token* t = st.Attr("id")) {
-                    i.id = I32(*t, line);
-                    ClaimId(instanceIds_, i.id, line, "instance");
-                } else {
-                    autoInstances_.push_back({game_.rooms.size(), r.instances.size()});
-                }
-                if (const Token* t = st.Attr("code")) i.creationCode = Code(*t, line);
-                OptF32(st, "xscale", i.xscale);
-                OptF32(st, "yscale", i.yscale);
-                OptU32(st, "colour", i.colour);
-                OptF32(st, "angle", i.angle);
+                bool autoId = false;
+                InstanceAttributes(st, i, autoId);
+                if (autoId) autoInstances_.push_back({game_.rooms.size(), r.instances.size()});
                 r.instances.push_back(i);
             } else if (kw == "tile") {
                 st.Args(0, 0, "tile");
@@ -1079,8 +1419,56 @@ private:
         game_.shaders.emplace_back(std::move(s));
     }
 
+    // The record a statement amends; an error when the slot is empty or out
+    // of the table.
+    template <class T>
+    T& Amended(std::vector<std::optional<T>>& table, std::int32_t index, const Where& w, const char* what)
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= table.size() || !table[static_cast<std::size_t>(index)]) {
+            current_ = w.file;
+            Fail(w.line, std::string("no ") + what + " " + std::to_string(index) + " to add to");
+        }
+        return *table[static_cast<std::size_t>(index)];
+    }
+
+    // The statements that amend objects, rooms and timelines declared
+    // anywhere in the description.
+    void ApplyAmendments()
+    {
+        for (const PendingEvent& p : pendingEvents_) {
+            Object& o = Amended(game_.objects, p.object, p.where, "object");
+            if (p.type >= o.events.size()) o.events.resize(p.type + 1);
+            for (const Event& e : o.events[p.type])
+                if (e.subtype == p.subtype) {
+                    current_ = p.where.file;
+                    Fail(p.where.line, "object '" + o.name.value_or("") + "' already has that event");
+                }
+            o.events[p.type].push_back(Event(p.subtype, p.code));
+        }
+        for (const PendingRoomCode& p : pendingRoomCode_) {
+            Room& r = Amended(game_.rooms, p.room, p.where, "room");
+            if (r.creationCode >= 0) {
+                current_ = p.where.file;
+                Fail(p.where.line, "room '" + r.name.value_or("") + "' already has creation code");
+            }
+            r.creationCode = p.code;
+        }
+        for (const PendingMoment& p : pendingMoments_) {
+            Timeline& t = Amended(game_.timelines, p.timeline, p.where, "timeline");
+            // Moments stay in ascending order of time.
+            auto at = std::find_if(t.moments.begin(), t.moments.end(), [&](const Moment& m) { return m.time > p.time; });
+            t.moments.insert(at, Moment(p.time, p.code));
+        }
+        for (const PendingInstance& p : pendingInstances_) {
+            Room& r = Amended(game_.rooms, p.room, p.where, "room");
+            if (p.autoId) autoInstances_.push_back({static_cast<std::size_t>(p.room), r.instances.size()});
+            r.instances.push_back(p.instance);
+        }
+    }
+
     void Finish()
     {
+        ApplyAmendments();
         // Ids not given take the next free ones, in file order, after the
         // explicit ones are known.
         std::int64_t next = 100000;
@@ -1107,13 +1495,23 @@ private:
         bool header = false;
         for (const ChunkSpec& c : game_.chunks) {
             if (c.tag == "GEN8" || c.tag == "GEN7" || c.tag == "GENL") header = true;
-            if (!header && (c.tag == "CODE" || c.tag == "STRG" || c.tag == "VARI"))
-                Fail(chunksLine_, "chunk " + c.tag + " comes before the header (GEN8)");
+            if (!header && (c.tag == "CODE" || c.tag == "STRG" || c.tag == "VARI")) {
+                current_ = chunksAt_.file ? chunksAt_.file : &files_.front();
+                Fail(chunksAt_.line, "chunk " + c.tag + " comes before the header (GEN8)");
+            }
         }
     }
 
-    std::string file_, baseDir_;
+    // Every file read; a deque, so that the lines' pointers stay valid.
+    std::deque<SourceFile> files_;
+    const SourceFile* current_ = nullptr;  // the file of the line being read
     std::vector<Line> lines_;
+    std::map<const Line*, std::string> generatedNames_;
+    std::vector<PendingEvent> pendingEvents_;
+    std::vector<PendingRoomCode> pendingRoomCode_;
+    std::vector<PendingMoment> pendingMoments_;
+    std::vector<PendingInstance> pendingInstances_;
+    std::set<std::string> linkVariableSet_, linkFunctionSet_;
     std::size_t pos_ = 0;
     Game game_;
     std::map<std::string, std::int32_t> codes_, objects_, rooms_, scripts_, timelines_, shaders_;
@@ -1121,11 +1519,12 @@ private:
     std::map<std::int32_t, int> instanceIds_, tileIds_;
     std::vector<std::pair<std::size_t, std::size_t>> autoInstances_, autoTiles_;
     bool lastInstanceIdSet_ = false, lastTileIdSet_ = false;
-    int chunksLine_ = 1;
+    Where chunksAt_{nullptr, 1};
 };
 
 Statement::Statement(Parser& p, const Line& line) : parser_(p), line_(line.number)
 {
+    parser_.SetCurrent(line);
     const Token& first = line.tokens[0];
     if (first.attr || first.quoted) parser_.Fail(line_, "a line must start with a keyword");
     keyword_ = first.value;
@@ -1171,16 +1570,6 @@ void Statement::Done()
         if (!used_.count(key)) parser_.Fail(line_, "unknown attribute '" + key + "' for '" + keyword_ + "'");
 }
 
-bool IsIdentifier(const std::string& s)
-{
-    if (s.empty()) return false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        bool ok = c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && c >= '0' && c <= '9');
-        if (!ok) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -1209,23 +1598,105 @@ std::string CodeNamesList(const Game& game)
     return out;
 }
 
-std::string CodeNamesHeader(const Game& game, const std::string& macro, const std::string& source)
+namespace {
+
+std::string GeneratedBanner(const std::string& source)
 {
-    if (!IsIdentifier(macro)) throw std::runtime_error("'" + macro + "' is not a macro name");
     std::string out = "// Generated by mkgame";
     if (!source.empty()) out += " from " + source;
-    out += "; do not edit.\n// Code entry i of the game data is compiled function i.\n#pragma once\n\n";
-    out += "#define " + macro + "_COUNT " + std::to_string(game.code.size()) + "\n\n";
-    out += "#define " + macro + "(X)";
+    return out + "; do not edit.\n";
+}
+
+// The X-macro `name(X)` over the entries for which `pick` holds.
+template <class Pick>
+std::string XMacro(const Game& game, const std::string& name, Pick pick)
+{
+    std::string out = "#define " + name + "(X)";
+    for (std::size_t i = 0; i < game.code.size(); ++i)
+        if (pick(i)) out += " \\\n    X(" + std::to_string(i) + ", " + *game.code[i].name + ")";
+    return out + "\n";
+}
+
+const std::set<std::string>& CppKeywords()
+{
+    static const std::set<std::string> words = {
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+        "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+        "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+        "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+        "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+        "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
+        "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
+    return words;
+}
+
+std::string CppName(const std::string& name) { return CppKeywords().count(name) ? name + "_" : name; }
+
+void RecordBlock(std::string& out, const char* space, const char* table, const std::vector<std::string>& names)
+{
+    out += "namespace " + std::string(space) + " {\n";
+    for (const std::string& n : names) {
+        if (!IsIdentifier(n)) throw std::runtime_error("'" + n + "' is not a name the compiled code can use");
+        out += "inline LinkNameRecord " + CppName(n) + "{\"" + n + "\", -2};\n";
+    }
+    out += "}  // namespace " + std::string(space) + "\n\n";
+    out += "inline LinkNameRecord* const " + std::string(table) + "[] = {";
+    for (const std::string& n : names) out += "\n    &" + std::string(space) + "::" + CppName(n) + ",";
+    out += "\n    nullptr};\n";
+    out += "constexpr int " + std::string(table) + "Count = " + std::to_string(names.size()) + ";\n\n";
+}
+
+// Checks the macro and every entry name; which entries scripts run.
+std::vector<bool> CheckedScriptEntries(const Game& game, const std::string& macro)
+{
+    if (!IsIdentifier(macro)) throw std::runtime_error("'" + macro + "' is not a macro name");
     for (std::size_t i = 0; i < game.code.size(); ++i) {
         const Text& name = game.code[i].name;
         if (!name) throw std::runtime_error("code entry " + std::to_string(i) + " has no name");
         if (!IsIdentifier(*name))
             throw std::runtime_error("code entry " + std::to_string(i) + " name '" + *name +
                                      "' is not a C++ identifier");
-        out += " \\\n    X(" + std::to_string(i) + ", " + *name + ")";
     }
-    out += "\n";
+    std::vector<bool> script(game.code.size(), false);
+    for (const std::optional<Script>& s : game.scripts)
+        if (s && s->code >= 0 && static_cast<std::size_t>(s->code) < script.size())
+            script[static_cast<std::size_t>(s->code)] = true;
+    return script;
+}
+
+}  // namespace
+
+std::string ScriptNamesHeader(const Game& game, const std::string& macro, const std::string& source)
+{
+    std::vector<bool> script = CheckedScriptEntries(game, macro);
+    std::string out = GeneratedBanner(source);
+    out += "// The code entries that scripts run.\n#pragma once\n\n";
+    out += XMacro(game, macro + "_SCRIPTS", [&](std::size_t i) { return script[i]; });
+    return out;
+}
+
+std::string CodeNamesHeader(const Game& game, const std::string& macro, const std::string& source)
+{
+    std::vector<bool> script = CheckedScriptEntries(game, macro);
+    std::string out = GeneratedBanner(source);
+    out += "// Code entry i of the game data is compiled function i.\n#pragma once\n\n";
+    out += "#define " + macro + "_COUNT " + std::to_string(game.code.size()) + "\n\n";
+    out += XMacro(game, macro, [](std::size_t) { return true; }) + "\n";
+    out += "// The entries that scripts run, and every other entry.\n";
+    out += XMacro(game, macro + "_SCRIPTS", [&](std::size_t i) { return script[i]; });
+    out += XMacro(game, macro + "_EVENTS", [&](std::size_t i) { return !script[i]; });
+    return out;
+}
+
+std::string LinkRecordsHeader(const Game& game, const std::string& source)
+{
+    std::string out = GeneratedBanner(source);
+    out += "// The names the compiled code uses; the runner writes each record's id\n"
+           "// when it links the game.\n#pragma once\n\n#include \"Files/Code/Code_Main.h\"\n\n";
+    RecordBlock(out, "GameVar", "GameVariableNames", game.linkVariables);
+    RecordBlock(out, "GameFn", "GameFunctionNames", game.linkFunctions);
     return out;
 }
 

@@ -26,9 +26,21 @@ Game ParseDescriptionFile(const std::string& path);
 // The code entry names, one per line, in code entry order.
 std::string CodeNamesList(const Game& game);
 // A C++ header with the names in code entry order: `<macro>_COUNT` and the
-// X-macro `<macro>(X)` expanding to X(index, name) per entry.  Throws
-// std::runtime_error when a name is missing or is not a C++ identifier.
+// X-macro `<macro>(X)` expanding to X(index, name) per entry, and the same
+// split by kind: `<macro>_SCRIPTS(X)` for the entries that scripts run,
+// `<macro>_EVENTS(X)` for every other entry.  Throws std::runtime_error when
+// a name is missing or is not a C++ identifier.
 std::string CodeNamesHeader(const Game& game, const std::string& macro = "GAME_CODE_ENTRIES",
                             const std::string& source = "");
+// A C++ header with `<macro>_SCRIPTS(X)` alone, for the code that calls
+// scripts: it changes only when a script is added or removed.
+std::string ScriptNamesHeader(const Game& game, const std::string& macro = "GAME_CODE_ENTRIES",
+                              const std::string& source = "");
+// A C++ header with the link name records of the compiled code: one
+// LinkNameRecord per name of `linkVariables` in namespace GameVar and of
+// `linkFunctions` in namespace GameFn (a name that is a C++ keyword gets a
+// trailing underscore), and the two tables of the link descriptor,
+// GameVariableNames and GameFunctionNames, each ended by a null pointer.
+std::string LinkRecordsHeader(const Game& game, const std::string& source = "");
 
 }  // namespace gdw

@@ -431,6 +431,10 @@ struct Game {
     std::vector<Texture> textures;
     std::vector<std::optional<Shader>> shaders;
     std::vector<ChunkSpec> chunks = DefaultChunkOrder();
+    // Names the compiled game's code uses, for its link tables (not written
+    // into the file): variable names and built-in function names, each once,
+    // in the order first named.
+    std::vector<std::string> linkVariables, linkFunctions;
 
     // Conveniences; each returns the new index.
     std::int32_t AddCode(const std::string& name);

@@ -3,10 +3,11 @@
 // the compiled game's code table is generated from.
 //
 //   mkgame DESCRIPTION [-o game.ios] [--names FILE] [--header FILE]
-//          [--macro NAME] [--layout]
+//          [--scripts FILE] [--macro NAME] [--records FILE] [--layout]
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -17,18 +18,31 @@
 namespace {
 
 const char* kUsage =
-    "usage: mkgame DESCRIPTION [-o OUTPUT] [--names FILE] [--header FILE] [--macro NAME] [--layout]\n"
+    "usage: mkgame DESCRIPTION [-o OUTPUT] [--names FILE] [--header FILE] [--scripts FILE] [--macro NAME]\n"
+    "              [--records FILE] [--layout]\n"
     "  -o OUTPUT      write the game data file\n"
     "  --names FILE   write the code entry names, one per line, in code entry order\n"
     "  --header FILE  write the code entry names as a C++ header (X-macro)\n"
-    "  --macro NAME   name of that macro (default GAME_CODE_ENTRIES)\n"
+    "  --scripts FILE write only the entries that scripts run as a C++ header (X-macro)\n"
+    "  --macro NAME   name of those macros (default GAME_CODE_ENTRIES)\n"
+    "  --records FILE write the link name records of the compiled code as a C++ header\n"
     "  --layout       print the chunks and their file offsets\n";
 
-// Writes the whole file or reports why not.
+// The file holds exactly these bytes already.
+bool SameContent(const std::string& path, const void* data, std::size_t size)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return have.size() == size && (size == 0 || std::memcmp(have.data(), data, size) == 0);
+}
+
 // Writes the whole file through a temporary name, so that a build never
-// sees half a file.
+// sees half a file, or reports why not.  A file that already holds these
+// bytes is left alone, so that what depends on it is not rebuilt.
 bool WriteFile(const std::string& path, const void* data, std::size_t size)
 {
+    if (SameContent(path, data, size)) return true;
     std::string temp = path + ".tmp";
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) {
@@ -49,7 +63,7 @@ bool WriteFile(const std::string& path, const void* data, std::size_t size)
 
 int main(int argc, char** argv)
 {
-    std::string input, output, names, header, macro = "GAME_CODE_ENTRIES";
+    std::string input, output, names, header, scripts, records, macro = "GAME_CODE_ENTRIES";
     bool layout = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -64,6 +78,8 @@ int main(int argc, char** argv)
         else if (arg == "--names") value(names);
         else if (arg == "--header") value(header);
         else if (arg == "--macro") value(macro);
+        else if (arg == "--records") value(records);
+        else if (arg == "--scripts") value(scripts);
         else if (arg == "--layout") layout = true;
         else if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
@@ -77,7 +93,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (input.empty() || (output.empty() && names.empty() && header.empty() && !layout)) {
+    if (input.empty() || (output.empty() && names.empty() && header.empty() && scripts.empty() && records.empty() && !layout)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -88,10 +104,14 @@ int main(int argc, char** argv)
         gdw::Game game = gdw::ParseDescriptionFile(input);
         std::string namesText = names.empty() ? "" : gdw::CodeNamesList(game);
         std::string headerText = header.empty() ? "" : gdw::CodeNamesHeader(game, macro, input);
+        std::string recordsText = records.empty() ? "" : gdw::LinkRecordsHeader(game, input);
+        std::string scriptsText = scripts.empty() ? "" : gdw::ScriptNamesHeader(game, macro, input);
         gdw::Output out;
         if (!output.empty() || layout) out = gdw::Write(game);
         if (!names.empty() && !WriteFile(names, namesText.data(), namesText.size())) return 1;
         if (!header.empty() && !WriteFile(header, headerText.data(), headerText.size())) return 1;
+        if (!records.empty() && !WriteFile(records, recordsText.data(), recordsText.size())) return 1;
+        if (!scripts.empty() && !WriteFile(scripts, scriptsText.data(), scriptsText.size())) return 1;
         if (!output.empty() && !WriteFile(output, out.bytes.data(), out.bytes.size())) return 1;
         if (layout) {
             std::printf("FORM %zu bytes\n", out.bytes.size());

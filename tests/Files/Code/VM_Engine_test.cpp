@@ -204,20 +204,6 @@ TEST_F(VMEngine, BranchesAndLoops)
     EXPECT_EQ(RunReal("push.d 1\nconv.d.v\nb end\npush.d 2\nconv.d.v\nend:\n"), 1.0);
 }
 
-TEST_F(VMEngine, BranchOutsideTheCodeStopsTheRun)
-{
-    {
-        Quiet quiet;
-        Run(".word 0x16000100\n");  // 256 words ahead
-    }
-    EXPECT_EQ(TakeError(), "DoB :: Execution Error - branch to 1024 is not an instruction");
-    {
-        Quiet quiet;
-        Run("push.i 5\n.word 0x167FFFFF\n");  // one word back: into the operand of push.i
-    }
-    EXPECT_EQ(TakeError(), "DoB :: Execution Error - branch to 4 is not an instruction");
-}
-
 TEST_F(VMEngine, DuplicateAndSwap)
 {
     EXPECT_EQ(RunReal("push.i 3\npush.i 4\ndup.i 1\nadd.i.i\nadd.i.i\nadd.i.i\nconv.i.v\n"), 14.0);
@@ -232,16 +218,6 @@ TEST_F(VMEngine, DuplicateAndSwap)
     RValue s = Run("push.s \"x\"\ndup.s 0\nadd.s.s\nconv.s.v\n");
     EXPECT_STREQ(s.pRefString->m_pString, "xx") << "a duplicated string item shares its record";
     RValue_Release(&s);
-    {
-        Quiet quiet;
-        Run("push.i 1\ndup.i 5\n");
-    }
-    EXPECT_EQ(TakeError(), "DoDup :: Execution Error - 6 items are not on the stack");
-    {
-        Quiet quiet;
-        Run("push.i 1\ndupswap.i 1 1\n");
-    }
-    EXPECT_EQ(TakeError(), "Argument type 2 currently unhandled by DoDup swap mode");
 }
 
 TEST_F(VMEngine, PopNull)
@@ -249,46 +225,11 @@ TEST_F(VMEngine, PopNull)
     EXPECT_EQ(RunReal("push.d 9\nconv.d.v\npush.d 1\npopz.d\npush.l 2\npopz.l\npush.b 1\npopz.b\npush.s \"x\"\npopz.s\n"
                       "push.d 1\nconv.d.v\npopz.v\npopz.e\n"),
               9.0);
-    {
-        Quiet quiet;
-        Run("push.v nothing #100000\npopz.v\n");
-    }
-    std::string error = TakeError();
-    // Until variables are available the push itself fails; afterwards the
-    // unset value is a reference error.
-    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(VMEngine, ArrayIndexCheck)
 {
     EXPECT_EQ(RunReal("push.i 31999\nchkindex\nconv.i.v\n"), 31999.0) << "the index stays on the stack";
-    {
-        Quiet quiet;
-        Run("push.i 32000\nchkindex\n");
-    }
-    EXPECT_EQ(TakeError(), "Array index must be < 32000");
-    {
-        Quiet quiet;
-        Run("push.i -1\nchkindex\n");
-    }
-    EXPECT_EQ(TakeError(), "Array index must be +'ve");
-}
-
-// Mended: code that takes more from the stack than it pushed stops the run
-// before the frame record is touched.
-TEST_F(VMEngine, StackUnderflowStopsTheRun)
-{
-    {
-        Quiet quiet;
-        Run("push.i 1\nadd.v.v\n");
-    }
-    EXPECT_EQ(TakeError(), "Execution Engine - stack underflow at 8");
-    Scripts({{"scr_greedy", "popz.v\npopz.v\nret.e\n"}});
-    {
-        Quiet quiet;
-        Run("push.d 1\nconv.d.v\ncall scr_greedy 1\n");
-    }
-    EXPECT_EQ(TakeError(), "Execution Engine - stack underflow at 0");
 }
 
 // --- Calls ---------------------------------------------------------------------
@@ -301,21 +242,6 @@ TEST_F(VMEngine, BuiltinCalls)
     EXPECT_STREQ(name.pRefString->m_pString, "vmtest_name") << "the current built-in name";
     RValue_Release(&name);
     EXPECT_EQ(g_CurrentBuiltinName, before) << "restored after the call";
-    {
-        Quiet quiet;
-        Run("call #99999 0\n");
-    }
-    EXPECT_EQ(TakeError(), "DoCall :: Execution Engine - unknown built-in function 99999");
-    {
-        Quiet quiet;
-        Run("push.i 1\ncall vmtest_sum 3\n");
-    }
-    EXPECT_EQ(TakeError(), "DoCall :: Execution Engine - 3 arguments are not on the stack");
-    {
-        Quiet quiet;
-        Run(".word 0x19000000\n");  // t1 0
-    }
-    EXPECT_EQ(TakeError(), "DoCall :: Execution Engine type error");
 }
 
 TEST_F(VMEngine, ScriptCallsAndReturns)
@@ -351,16 +277,6 @@ TEST_F(VMEngine, ScriptExecuteTakesTheScriptFromTheArguments)
     ASSERT_EQ(g_seen.args.size(), 2u);
     EXPECT_EQ(g_seen.args[0], 12.0);
     EXPECT_EQ(g_seen.args[1], 30.0);
-}
-
-TEST_F(VMEngine, CallOfAMissingScript)
-{
-    Scripts({{"scr_a", "ret.e\n"}});
-    {
-        Quiet quiet;
-        Run("call #100005 0\n");
-    }
-    EXPECT_EQ(TakeError(), "call to non-existent script\n");
 }
 
 // Mended: ids from 500000 on are extension functions; 500000 is the first.
@@ -425,34 +341,11 @@ TEST_F(VMEngine, DeepRecursionGrowsTheStack)
     EXPECT_EQ(RunReal("push.d 3000\nconv.d.v\ncall scr_count 1\n"), 3000.0);
 }
 
-// Mended: the stack cannot grow without bound; runaway recursion stops the run.
-TEST_F(VMEngine, RunawayRecursionStopsWithAnError)
-{
-    Scripts({{"scr_forever", "call #100000 0\nret.v\n"}});
-    {
-        Quiet quiet;
-        Run("call scr_forever 0\n");
-    }
-    std::string message = TakeError();
-    EXPECT_EQ(message.rfind("Execution Engine - stack overflow", 0), 0u) << message;
-}
-
 // Mended: pushes without a call grow the stack too.
 TEST_F(VMEngine, LongExpressionsGrowTheStack)
 {
     std::string program = "push.d 1\nconv.d.v\n" + Repeat("dup.v 0\n", 3000) + Repeat("add.v.v\n", 3000);
     EXPECT_EQ(RunReal(program), 3001.0);
-    std::string wide = "push.i 1\ndup.i 0\ndup.i @32767\n";
-    {
-        Quiet quiet;
-        Run(wide);
-    }
-    EXPECT_EQ(TakeError(), "DoDup :: Execution Error - 32768 items are not on the stack");
-    {
-        Quiet quiet;
-        Run("push.i 1\ndup.i 255\n");
-    }
-    EXPECT_EQ(TakeError(), "DoDup :: Execution Error - 256 items are not on the stack");
 }
 
 TEST_F(VMEngine, CodeEntriesRunThroughTheirEntryPoint)
@@ -636,14 +529,63 @@ TEST_F(VMEngine, DebuggingLoopGivesTheSameResults)
 
 // --- Script-object calls ------------------------------------------------------------
 
-TEST_F(VMEngine, FunctionValueCallsNeedAnObject)
+// Errors of the engine stop the run with their message, and what the run
+// had on its stack is given back (the block counts show it).
+TEST_F(VMEngine, ErrorsStopTheRunWithTheirMessage)
 {
-    {
-        Quiet quiet;
-        Run("push.d 1\nconv.d.v\npush.d 2\nconv.d.v\ncallv 0\n");
+    struct Case {
+        const char* what;
+        const char* source;
+        const char* message;
+        bool prefix = false;      // the message starts so
+        bool objectMode = false;  // the script object model is on
+    } cases[] = {
+        {"a branch past the end", ".word 0x16000100\n", "DoB :: Execution Error - branch to 1024 is not an instruction"},
+        {"a branch into an operand", "push.i 5\n.word 0x167FFFFF\n",
+         "DoB :: Execution Error - branch to 4 is not an instruction"},
+        {"a duplication of more than there is", "push.i 1\ndup.i 5\n",
+         "DoDup :: Execution Error - 6 items are not on the stack"},
+        {"a swap of items that are not values", "push.i 1\ndupswap.i 1 1\n",
+         "Argument type 2 currently unhandled by DoDup swap mode"},
+        {"a duplication from too deep", "push.i 1\ndup.i 0\ndup.i @32767\n",
+         "DoDup :: Execution Error - 32768 items are not on the stack"},
+        {"a duplication of too many", "push.i 1\ndup.i 255\n", "DoDup :: Execution Error - 256 items are not on the stack"},
+        {"a read of an unset variable", "push.v nothing #100000\npopz.v\n",
+         "Variable <unknown_object>.<unknown variable>(100000, -2147483648) not set before reading it."},
+        {"a discarded unset variable", "push.v nothing #100000\npopz.v\n",
+         "Unable to find a handler for exception ReferenceError: DoPopNull : Could not find variable", false, true},
+        {"an array index of 32000", "push.i 32000\nchkindex\n", "Array index must be < 32000"},
+        {"a negative array index", "push.i -1\nchkindex\n", "Array index must be +'ve"},
+        {"an operator without operands", "push.i 1\nadd.v.v\n", "Execution Engine - stack underflow at 8"},
+        {"a script that pops its caller's items", "push.d 1\nconv.d.v\ncall scr_greedy 1\n",
+         "Execution Engine - stack underflow at 0"},
+        {"an unknown built-in", "call #99999 0\n", "DoCall :: Execution Engine - unknown built-in function 99999"},
+        {"a call with missing arguments", "push.i 1\ncall vmtest_sum 3\n",
+         "DoCall :: Execution Engine - 3 arguments are not on the stack"},
+        {"a call of type real", ".word 0x19000000\n", "DoCall :: Execution Engine type error"},
+        {"a call of a missing script", "call #100005 0\n", "call to non-existent script\n"},
+        {"runaway recursion", "call scr_forever 0\n", "Execution Engine - stack overflow", true},
+        {"a call of a value that is no function", "push.d 1\nconv.d.v\npush.d 2\nconv.d.v\ncallv 0\n",
+         "Unable to find a handler for exception TypeError: Invalid callv target #2"},
+    };
+    Scripts({{"scr_forever", "push.s \"held by every frame\"\ncall #100000 0\nret.v\n"},
+             {"scr_greedy", "popz.v\npopz.v\nret.e\n"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto p = VMAsm_Assemble(c.source, &error);
+        ASSERT_TRUE(p) << error;
+        g_ObjectMode = c.objectMode;
+        Repeated r = RunRepeatedly(*p, 1);
+        g_ObjectMode = false;
+        if (c.prefix)
+            EXPECT_EQ(r.firstError.rfind(c.message, 0), 0u) << r.firstError;
+        else
+            EXPECT_EQ(r.firstError, c.message);
+        EXPECT_TRUE(r.sameErrors);
+        ExpectSameBlocks(r.before, r.after);
+        EXPECT_FALSE(JS_ExceptionState.pending);
     }
-    EXPECT_EQ(TakeError(), "Unable to find a handler for exception TypeError: Invalid callv target #2");
-    JS_ClearPendingThrow();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Object/instance_test_support.h"
+#include "memory_test_support.h"
 #include "vm_test_support.h"
 
 using namespace vmtest;
@@ -152,7 +153,42 @@ TEST_F(VMWith, LeavingEarlyRestoresSelfAndFreesTheArray)
         ASSERT_EQ(g_visits.size(), 2u) << target;
         EXPECT_EQ(g_visits[0].first, std::string(target) == "-3" ? c->i_id : a->i_id) << target;
         EXPECT_EQ(g_visits[1], std::make_pair(a->i_id, -1)) << target;
+        MemorySnapshot before = TakeMemorySnapshot();
+        for (int i = 0; i < 10; ++i) p->Run(&r, a, nullptr);
+        ExpectSameBlocks(before, TakeMemorySnapshot());
     }
+}
+
+// A body that stops the run leaves its block's frame on the stack; the
+// instance array of three or more goes with the run.
+TEST_F(VMWith, ABodyThatStopsTheRunFreesTheArray)
+{
+    int type = AddType("obj_a");
+    for (int i = 0; i < 3; ++i) Make(type);
+    std::string error;
+    auto p = VMAsm_Assemble(R"(
+            push.i -3
+            pushenv end
+        body:
+            push.s "a string left in the body"
+            push.i 1
+            push.i 0
+            div.i.i
+            popz.i
+            popz.s
+        end:
+            popenv body
+        )",
+                            &error);
+    ASSERT_TRUE(p) << error;
+    g_ErrorSilent = true;
+    RValue r = RValue_MakeUndefined();
+    p->Run(&r);
+    MemorySnapshot before = TakeMemorySnapshot();
+    for (int i = 0; i < 100; ++i) p->Run(&r);
+    ExpectSameBlocks(before, TakeMemorySnapshot());
+    EXPECT_TRUE(g_RunFailed);
+    g_ErrorSilent = false;
 }
 
 TEST_F(VMWith, NestedBlocks)

@@ -15,22 +15,7 @@
 #include "Files/Code/RValue_Array.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Runner/Runner_Globals.h"
-#include "Platform/MemoryManager.h"
-
-struct MemorySnapshot {
-    int64_t handedOut[5];
-    int64_t largeBlocks;
-};
-
-inline MemorySnapshot TakeMemorySnapshot()
-{
-    MemoryStats s;
-    MemoryManager::GetStats(s);
-    MemorySnapshot m;
-    for (int i = 0; i < 5; ++i) m.handedOut[i] = s.classes[i].handedOut;
-    m.largeBlocks = s.largeBlocks;
-    return m;
-}
+#include "memory_test_support.h"
 
 class ValueTest : public testing::Test {
 protected:
@@ -45,10 +30,7 @@ protected:
     void TearDown() override
     {
         g_ErrorSilent = false;
-        MemorySnapshot after = TakeMemorySnapshot();
-        for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(after.handedOut[i], m_before.handedOut[i]) << "blocks of size class " << (8 << i);
-        EXPECT_EQ(after.largeBlocks, m_before.largeBlocks) << "large blocks";
+        ExpectSameBlocks(m_before, TakeMemorySnapshot());
     }
     MemorySnapshot m_before;
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,8 +22,10 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Javascript/JS_Error.h"
 #include "Files/Javascript/JS_Value.h"
+#include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_Globals.h"
+#include "memory_test_support.h"
 #include "support/VMAssembler.h"
 
 namespace vmtest {
@@ -404,6 +407,54 @@ protected:
         Quiet() { testing::internal::CaptureStdout(); }
         ~Quiet() { testing::internal::GetCapturedStdout(); }
     };
+
+    // Runs a program once, which settles what a first run keeps for good (the
+    // prepared code, the last error's report), then `times` more between two
+    // snapshots of the memory manager's blocks.
+    struct Repeated {
+        std::string firstError;  // the report of the first run ("" for none)
+        bool sameErrors = true;  // every later run ended with the same report
+        RValue result = RValue_MakeReal(-1);  // the last run's result (released here when counted)
+        MemorySnapshot before, after;
+    };
+    // The script objects a run makes (the error object of a throw) are
+    // garbage once it ends: they are freed after each run, as the collector
+    // of script objects would.
+    static std::vector<QKObjectBase*> LiveObjects()
+    {
+        std::vector<QKObjectBase*> live;
+        for (int32_t i = 0; i < ObjectTable_Capacity(); ++i)
+            if (QKObjectBase* o = ObjectTable_Get(i)) live.push_back(o);
+        return live;
+    }
+    static void RunAndCollect(const VMProgram& program, RValue* result)
+    {
+        std::vector<QKObjectBase*> before = LiveObjects();
+        program.Run(result);
+        for (QKObjectBase* o : LiveObjects())
+            if (std::find(before.begin(), before.end(), o) == before.end()) QKObjectBase::Free(o);
+    }
+    Repeated RunRepeatedly(const VMProgram& program, int times)
+    {
+        Repeated r;
+        Quiet quiet;
+        RunAndCollect(program, &r.result);
+        r.firstError = TakeError();
+        RValue_Release(&r.result);
+        r.before = TakeMemorySnapshot();
+        for (int i = 0; i < times; ++i) {
+            RValue_Release(&r.result);
+            r.result = RValue_MakeReal(-1);
+            RunAndCollect(program, &r.result);
+            r.sameErrors = r.sameErrors && TakeError() == r.firstError;
+        }
+        // The last result is counted as given back.
+        RValue last = r.result;
+        RValue_Release(&r.result);
+        r.after = TakeMemorySnapshot();
+        r.result = RValue_IsReleasable(last) ? RValue_MakeUndefined() : last;
+        return r;
+    }
 };
 
 // --- Handler rows ----------------------------------------------------------

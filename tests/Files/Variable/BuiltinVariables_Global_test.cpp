@@ -787,9 +787,7 @@ TEST_F(GlobalVariables, TextSettingsKeepAnyValueAndReleaseTheOldText)
     Run_FreeCaptions();
     RefString_Release(g_pLastError);
     g_pLastError = nullptr;
-    MemorySnapshot after = TakeMemorySnapshot();
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(after.handedOut[i], before.handedOut[i]) << "size class " << i;
-    EXPECT_EQ(after.largeBlocks, before.largeBlocks);
+    ExpectSameBlocks(before, TakeMemorySnapshot());
 }
 
 TEST_F(GlobalVariables, WorkingDirectoryIsAnnouncedOnceFromTheGameFile)

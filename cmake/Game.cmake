@@ -1,0 +1,49 @@
+# A compiled game: its description in plain-text data files, the code table
+# and name records generated from it, and its C++ files.
+#
+#   corvane_add_game(<target>
+#       DESCRIPTION <the main description file>
+#       DATA_DIR <folder of the description's files: every *.txt below it>
+#       SOURCE_DIRS <folders whose *.cpp files are the game's code> ...
+#       [ASSETS_DIR <folder that receives game.ios>])
+#
+# mkgame reads the description once and writes game.ios and, into the
+# target's generated folder, Game_CodeEntries.h (code entry i is compiled
+# function i), Game_Scripts.h (the scripts alone) and Game_LinkNames.h (the
+# name records).  A generated file whose content does not change is not
+# rewritten, so adding an event recompiles the code table only.  The target is
+# a static library of game/support and the game's files; the generated
+# folder is on its include path.
+
+function(corvane_add_game target)
+  cmake_parse_arguments(G "" "DESCRIPTION;DATA_DIR;ASSETS_DIR" "SOURCE_DIRS" ${ARGN})
+  set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}_generated)
+  if(NOT G_ASSETS_DIR)
+    set(G_ASSETS_DIR ${gen}/assets)
+  endif()
+  file(GLOB_RECURSE data CONFIGURE_DEPENDS ${G_DATA_DIR}/*.txt)
+  set(headers ${gen}/Game_CodeEntries.h ${gen}/Game_Scripts.h ${gen}/Game_LinkNames.h)
+  add_custom_command(
+    OUTPUT ${headers} ${G_ASSETS_DIR}/game.ios
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${gen} ${G_ASSETS_DIR}
+    COMMAND mkgame ${G_DESCRIPTION} -o ${G_ASSETS_DIR}/game.ios
+            --header ${gen}/Game_CodeEntries.h --scripts ${gen}/Game_Scripts.h
+            --records ${gen}/Game_LinkNames.h
+    DEPENDS mkgame ${data}
+    COMMENT "Game data, code table and name records of ${target}")
+  add_custom_target(${target}_data DEPENDS ${headers} ${G_ASSETS_DIR}/game.ios)
+
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/support/*.cpp)
+  set(sources "")
+  foreach(dir IN LISTS G_SOURCE_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${target} STATIC ${support} ${sources} ${headers})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${gen})
+  target_link_libraries(${target} PUBLIC runner)
+  add_dependencies(${target} ${target}_data)
+  # Tests run the game on its description (tests/support/GameHarness.h).
+  target_compile_definitions(${target} INTERFACE GAME_DESCRIPTION_PATH="${G_DESCRIPTION}")
+  set_target_properties(${target} PROPERTIES GAME_DESCRIPTION ${G_DESCRIPTION} GAME_ASSETS_DIR ${G_ASSETS_DIR})
+endfunction()
