@@ -195,11 +195,7 @@ void ReadProperty(QKObjectBase* o, const char* name, int32_t id, RValue* out)
         o = proto ? RValue_GetObject(&proto->m_value) : nullptr;
     }
     // An accessor runs its getter with the object read from as this.
-    if (JS_IsAccessorDescriptor(out)) {
-        RValue accessor = *out;
-        *out = RValue_MakeUndefined();
-        JS_Accessor_CallGetter(self, out, &accessor);
-    }
+    JS_ResolveAccessor(self, out);
 }
 
 // The object value of a -9 or -10 target: converted when it is not an

@@ -279,18 +279,6 @@ QKObjectBase* MakePrototype(const char* className)
     return p;
 }
 
-// The ordinary internal properties of an object made before the Object
-// prototype exists: its prototype link holds no object.
-void GiveOrdinaryProperties(QKObjectBase* o)
-{
-    JS_SetOwnObject(o, JS_PROTOTYPE, g_JSBuiltins.objectPrototype);
-    JS_SetOwnString(o, JS_CLASS, "Object");
-    JS_SetOwnReal(o, JS_EXTENSIBLE, 1.0);
-    JS_SetOwnPointer(o, JS_GET_OWN_PROPERTY, JS_RoutinePointer(&JS_Object_GetOwnProperty));
-    JS_SetOwnPointer(o, JS_DELETE, JS_RoutinePointer(&JS_Object_Delete));
-    JS_SetOwnPointer(o, JS_DEFINE_OWN_PROPERTY, JS_RoutinePointer(&JS_Object_DefineOwnProperty));
-}
-
 void BuildFunction(QKObjectBase* global)
 {
     QKObjectBase* p = JS_NewOrdinaryObject();
@@ -310,10 +298,11 @@ void BuildGlobalsAndEngine(QKObjectBase* global)
     global->AddReal("NaN", JS_NaN(), int32_t(kFixed));
     global->AddReal("Infinity", std::numeric_limits<double>::infinity(), int32_t(kFixed));
     AddAll(global, kGlobalFunctions);
-    GiveOrdinaryProperties(global);
+    // Made before the Object prototype exists: the prototype link holds no object.
+    JS_GiveOrdinaryProperties(global);
 
     QKObjectBase* engine = JS_NewObjectRecord();
-    GiveOrdinaryProperties(engine);
+    JS_GiveOrdinaryProperties(engine);
     g_JSBuiltins.engine = engine;
     const BuiltinFunctionEntry* table = Code_Function_Table();
     for (int i = 0; i < Code_Function_Count(); ++i) {

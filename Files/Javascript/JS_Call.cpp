@@ -151,6 +151,14 @@ void JS_Accessor_CallGetter(QKObjectBase* self, RValue* result, const RValue* ac
     RunHalf(self, result, getter, 0, nullptr);
 }
 
+void JS_ResolveAccessor(QKObjectBase* self, RValue* value)
+{
+    if (!JS_AccessorPairOf(value)) return;
+    RValue accessor = *value;  // an object value: nothing to release
+    *value = RValue_MakeUndefined();
+    JS_Accessor_CallGetter(self, value, &accessor);
+}
+
 void JS_Accessor_CallSetter(QKObjectBase* self, const RValue* value, const RValue* accessor)
 {
     QKObjectBase* pair = JS_AccessorPairOf(accessor);

@@ -29,6 +29,9 @@ int JS_CallFunctionValue(QKObjectBase* self, RValue* result, const RValue* funct
 // the pair has no getter), or its setter with `value`.
 void JS_Accessor_CallGetter(QKObjectBase* self, RValue* result, const RValue* accessor);
 void JS_Accessor_CallSetter(QKObjectBase* self, const RValue* value, const RValue* accessor);
+// When `value` is an accessor property value, it becomes its getter's result
+// (run with `self` as this); any other value stays.
+void JS_ResolveAccessor(QKObjectBase* self, RValue* value);
 
 // `out` becomes the Arguments object of a call of `function`.
 void JS_CreateArgumentsObject(RValue* out, QKObjectBase* function, int argc, const RValue* args, bool noCallee);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Javascript/JS_Call.h"
 #include "Files/Javascript/JS_Exception.h"
 #include "Files/Javascript/JS_Object.h"
@@ -347,37 +348,32 @@ bool JS_ToBoolean(const RValue* value)
     }
 }
 
-int F_JS_ToObject(RValue* out, const RValue* value)
+namespace {
+// `out` becomes the wrapper object a constructor routine makes of `value`.
+int Wrap(BuiltinRoutine construct, RValue* out, const RValue* value)
 {
     RValue argument;
+    RValue_Copy(&argument, value);
+    RValue made = RValue_MakeUndefined();
+    construct(&made, nullptr, nullptr, 1, &argument);
+    RValue_Release(&argument);
+    RValue_Release(out);
+    RValue_Move(out, &made);
+    return JS_CONVERT_OK;
+}
+}  // namespace
+
+int F_JS_ToObject(RValue* out, const RValue* value)
+{
     switch (JS_Kind(value)) {
     case VALUE_REAL:
     case VALUE_INT32:
-    case VALUE_INT64: {
-        RValue_Copy(&argument, value);
-        RValue made = RValue_MakeUndefined();
-        JS_NewNumberObject(&made, nullptr, nullptr, 1, &argument);
-        RValue_Release(out);
-        RValue_Move(out, &made);
-        return JS_CONVERT_OK;
-    }
-    case VALUE_BOOL: {
-        RValue_Copy(&argument, value);
-        RValue made = RValue_MakeUndefined();
-        JS_NewBooleanObject(&made, nullptr, nullptr, 1, &argument);
-        RValue_Release(out);
-        RValue_Move(out, &made);
-        return JS_CONVERT_OK;
-    }
-    case VALUE_STRING: {
-        RValue_Copy(&argument, value);
-        RValue made = RValue_MakeUndefined();
-        JS_String_Construct(&made, nullptr, nullptr, 1, &argument);
-        RValue_Release(&argument);
-        RValue_Release(out);
-        RValue_Move(out, &made);
-        return JS_CONVERT_OK;
-    }
+    case VALUE_INT64:
+        return Wrap(JS_NewNumberObject, out, value);
+    case VALUE_BOOL:
+        return Wrap(JS_NewBooleanObject, out, value);
+    case VALUE_STRING:
+        return Wrap(JS_String_Construct, out, value);
     case VALUE_OBJECT:
         if (out != value) {
             RValue_Release(out);
@@ -572,21 +568,32 @@ void JS_Global_IsFinite(RValue* result, CInstance*, CInstance*, int argc, RValue
     RValue_SetBool(result, finite);
 }
 
-void JS_Global_ParseInt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+namespace {
+// The text of parseInt's and parseFloat's first argument, its leading white
+// space skipped: false (with NaN or an exception) when there is none.
+bool NumberText(RValue* result, int argc, RValue* args, const char* message, RValue* text, const char** start)
 {
     if (argc < 1) {
         RValue_SetReal(result, JS_NaN());
-        return;
+        return false;
     }
-    RValue s = RValue_MakeUndefined();
-    int code = JS_ToString(&s, &args[0]);
-    if (code == JS_CONVERT_THREW) return;
+    int code = JS_ToString(text, &args[0]);
     if (code != JS_CONVERT_OK) {
-        JS_ThrowTypeError("parseInt expects a string as the first argument");
-        return;
+        if (code == JS_CONVERT_FAILED) JS_ThrowTypeError(message);
+        return false;
     }
-    const char* p = JS_TextOf(&s);
+    const char* p = JS_TextOf(text);
     while (ByteSpace(uint8_t(*p))) ++p;
+    *start = p;
+    return true;
+}
+}  // namespace
+
+void JS_Global_ParseInt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue s = RValue_MakeUndefined();
+    const char* p;
+    if (!NumberText(result, argc, args, "parseInt expects a string as the first argument", &s, &p)) return;
     int32_t sign = 1;
     if (*p == '+') {
         ++p;
@@ -600,7 +607,7 @@ void JS_Global_ParseInt(RValue* result, CInstance*, CInstance*, int argc, RValue
     RValue undefined = RValue_MakeUndefined();
     const RValue* radix = argc > 1 ? &args[1] : &undefined;
     RValue r = RValue_MakeReal(0);
-    code = JS_ToNumber(&r, radix);
+    int code = JS_ToNumber(&r, radix);
     if (code == JS_CONVERT_THREW) {
         RValue_Release(&s);
         return;
@@ -636,19 +643,9 @@ void JS_Global_ParseInt(RValue* result, CInstance*, CInstance*, int argc, RValue
 
 void JS_Global_ParseFloat(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc < 1) {
-        RValue_SetReal(result, JS_NaN());
-        return;
-    }
     RValue s = RValue_MakeUndefined();
-    int code = JS_ToString(&s, &args[0]);
-    if (code == JS_CONVERT_THREW) return;
-    if (code != JS_CONVERT_OK) {
-        JS_ThrowTypeError("parseFloat expects a string as the first argument");
-        return;
-    }
-    const char* p = JS_TextOf(&s);
-    while (ByteSpace(uint8_t(*p))) ++p;
+    const char* p;
+    if (!NumberText(result, argc, args, "parseFloat expects a string as the first argument", &s, &p)) return;
     char* end = nullptr;
     errno = 0;
     double value = strtod(p, &end);

@@ -53,8 +53,8 @@ void JS_Error_Create(const char* kindName, QKObjectBase* kindPrototype, RValue* 
     *slot = JS_MakeObjectValue(holder);
 }
 
-QKObjectBase* JS_Error_InitKind(const char* kindName, void (*construct)(RValue*, CInstance*, CInstance*, int, RValue*),
-                                QKObjectBase** prototype, QKObjectBase* parentPrototype)
+QKObjectBase* JS_Error_InitKind(const char* kindName, BuiltinRoutine construct, QKObjectBase** prototype,
+                                QKObjectBase* parentPrototype)
 {
     QKObjectBase* p = JS_NewOrdinaryObject();
     JS_SetOwnString(p, JS_CLASS, "Error");
@@ -74,45 +74,40 @@ QKObjectBase* JS_Error_InitKind(const char* kindName, void (*construct)(RValue*,
     return c;
 }
 
-void JS_Error_InitKinds()
+namespace {
+struct KindEntry {
+    const char* name;
+    QKObjectBase* JSBuiltinObjects::*prototype;
+    BuiltinRoutine construct;
+};
+const KindEntry kKinds[JS_ERROR_KIND_COUNT] = {
+    {"Error", &JSBuiltinObjects::errorPrototype, JS_Error_KindConstruct<JS_ERROR_ERROR>},
+    {"EvalError", &JSBuiltinObjects::evalErrorPrototype, JS_Error_KindConstruct<JS_ERROR_EVAL>},
+    {"RangeError", &JSBuiltinObjects::rangeErrorPrototype, JS_Error_KindConstruct<JS_ERROR_RANGE>},
+    {"ReferenceError", &JSBuiltinObjects::referenceErrorPrototype, JS_Error_KindConstruct<JS_ERROR_REFERENCE>},
+    {"SyntaxError", &JSBuiltinObjects::syntaxErrorPrototype, JS_Error_KindConstruct<JS_ERROR_SYNTAX>},
+    {"TypeError", &JSBuiltinObjects::typeErrorPrototype, JS_Error_KindConstruct<JS_ERROR_TYPE>},
+    {"URIError", &JSBuiltinObjects::uriErrorPrototype, JS_Error_KindConstruct<JS_ERROR_URI>},
+};
+}  // namespace
+
+const char* JS_Error_KindName(int kind)
 {
-    JSBuiltinObjects& b = g_JSBuiltins;
-    JS_Error_InitKind("Error", &JS_Error_Construct, &b.errorPrototype, b.objectPrototype);
-    JS_Error_InitKind("EvalError", &JS_EvalError_Construct, &b.evalErrorPrototype, b.errorPrototype);
-    JS_Error_InitKind("RangeError", &JS_RangeError_Construct, &b.rangeErrorPrototype, b.errorPrototype);
-    JS_Error_InitKind("ReferenceError", &JS_ReferenceError_Construct, &b.referenceErrorPrototype, b.errorPrototype);
-    JS_Error_InitKind("SyntaxError", &JS_SyntaxError_Construct, &b.syntaxErrorPrototype, b.errorPrototype);
-    JS_Error_InitKind("TypeError", &JS_TypeError_Construct, &b.typeErrorPrototype, b.errorPrototype);
-    JS_Error_InitKind("URIError", &JS_URIError_Construct, &b.uriErrorPrototype, b.errorPrototype);
+    return kind >= 0 && kind < JS_ERROR_KIND_COUNT ? kKinds[kind].name : "Error";
 }
 
-void JS_Error_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+QKObjectBase* JS_Error_KindPrototype(int kind)
 {
-    JS_Error_Create("Error", g_JSBuiltins.errorPrototype, result, argc, args);
+    return kind >= 0 && kind < JS_ERROR_KIND_COUNT ? g_JSBuiltins.*kKinds[kind].prototype : nullptr;
 }
-void JS_EvalError_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+
+void JS_Error_InitKinds()
 {
-    JS_Error_Create("EvalError", g_JSBuiltins.evalErrorPrototype, result, argc, args);
-}
-void JS_RangeError_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    JS_Error_Create("RangeError", g_JSBuiltins.rangeErrorPrototype, result, argc, args);
-}
-void JS_ReferenceError_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    JS_Error_Create("ReferenceError", g_JSBuiltins.referenceErrorPrototype, result, argc, args);
-}
-void JS_SyntaxError_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    JS_Error_Create("SyntaxError", g_JSBuiltins.syntaxErrorPrototype, result, argc, args);
-}
-void JS_TypeError_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    JS_Error_Create("TypeError", g_JSBuiltins.typeErrorPrototype, result, argc, args);
-}
-void JS_URIError_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    JS_Error_Create("URIError", g_JSBuiltins.uriErrorPrototype, result, argc, args);
+    for (const KindEntry& k : kKinds) {
+        // Error descends from the Object prototype, the six others from Error's.
+        QKObjectBase* parent = &k == &kKinds[0] ? g_JSBuiltins.objectPrototype : g_JSBuiltins.errorPrototype;
+        JS_Error_InitKind(k.name, k.construct, &(g_JSBuiltins.*k.prototype), parent);
+    }
 }
 
 void JS_Error_Prototype_ToString(RValue* result, CInstance* self, CInstance*, int, RValue*)

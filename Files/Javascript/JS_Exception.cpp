@@ -40,12 +40,12 @@ JSTryRecord* NewRecord()
     return r;
 }
 
-void ThrowKind(const char* kind, QKObjectBase* prototype, const char* message)
+void ThrowKind(int kind, const char* message)
 {
     RValue text = RValue_MakeUndefined();
     RValue_SetString(&text, message ? message : "");
     RValue error = RValue_MakeUndefined();
-    JS_Error_Create(kind, prototype, &error, 1, &text);
+    JS_Error_Create(JS_Error_KindName(kind), JS_Error_KindPrototype(kind), &error, 1, &text);
     JS_Throw(&error);
     RValue_Release(&error);
     RValue_Release(&text);
@@ -155,16 +155,10 @@ void JS_FindExceptionHandler()
     s.resumeRun = nullptr;
 }
 
-void JS_ThrowTypeError(const char* message) { ThrowKind("TypeError", g_JSBuiltins.typeErrorPrototype, message); }
-void JS_ThrowReferenceError(const char* message)
-{
-    ThrowKind("ReferenceError", g_JSBuiltins.referenceErrorPrototype, message);
-}
-void JS_ThrowSyntaxError(const char* message)
-{
-    ThrowKind("SyntaxError", g_JSBuiltins.syntaxErrorPrototype, message);
-}
-void JS_ThrowRangeError(const char* message) { ThrowKind("RangeError", g_JSBuiltins.rangeErrorPrototype, message); }
+void JS_ThrowTypeError(const char* message) { ThrowKind(JS_ERROR_TYPE, message); }
+void JS_ThrowReferenceError(const char* message) { ThrowKind(JS_ERROR_REFERENCE, message); }
+void JS_ThrowSyntaxError(const char* message) { ThrowKind(JS_ERROR_SYNTAX, message); }
+void JS_ThrowRangeError(const char* message) { ThrowKind(JS_ERROR_RANGE, message); }
 
 // --- Runtime built-ins ----------------------------------------------------------------------------
 
@@ -337,24 +331,29 @@ void JS_Function_Prototype_ToString(RValue* result, CInstance* self, CInstance*,
     RValue_SetString(result, "function () {}");
 }
 
-void JS_Function_Prototype_Call(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+namespace {
+// The function of call and apply (after the TypeError when it has no body).
+QKObjectBase* CallableThis(CInstance* self, const char* message)
 {
     QKObjectBase* f = JS_AsObject(self);
-    if (!HasOwnCallBody(f)) {
-        JS_ThrowTypeError("Using Function.prototype.call on a non-callable object");
-        return;
-    }
+    if (HasOwnCallBody(f)) return f;
+    JS_ThrowTypeError(message);
+    return nullptr;
+}
+}  // namespace
+
+void JS_Function_Prototype_Call(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    QKObjectBase* f = CallableThis(self, "Using Function.prototype.call on a non-callable object");
+    if (!f) return;
     QKObjectBase* thisObject = ThisArgument(argc, args);
     JS_Call(thisObject, result, f, argc > 1 ? argc - 1 : 0, argc > 1 ? args + 1 : nullptr);
 }
 
 void JS_Function_Prototype_Apply(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QKObjectBase* f = JS_AsObject(self);
-    if (!HasOwnCallBody(f)) {
-        JS_ThrowTypeError("Using Function.prototype.apply on a non-callable object");
-        return;
-    }
+    QKObjectBase* f = CallableThis(self, "Using Function.prototype.apply on a non-callable object");
+    if (!f) return;
     QKObjectBase* thisObject = ThisArgument(argc, args);
     uint32_t kind = argc > 1 ? JS_Kind(&args[1]) : VALUE_UNDEFINED;
     if (kind == VALUE_UNDEFINED || kind == VALUE_NULL) {

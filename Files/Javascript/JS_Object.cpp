@@ -66,30 +66,12 @@ RValue* OwnSlot(QKObjectBase* o, const JSName& name)
     return &r->m_value;
 }
 
-// Equal values as the definition steps compare them: numbers by ==, strings
-// by bytes, objects by identity, undefined and null to themselves.
+// Equal values as the definition steps compare them: JS_SameValue, and bools
+// by value.
 bool SameValueOf(const RValue* a, const RValue* b)
 {
-    uint32_t k = JS_Kind(a);
-    if (k != JS_Kind(b)) return false;
-    switch (k) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        return a->val == b->val;
-    case VALUE_INT32:
-        return a->v32 == b->v32;
-    case VALUE_INT64:
-        return a->v64 == b->v64;
-    case VALUE_STRING:
-        return strcmp(JS_TextOf(a), JS_TextOf(b)) == 0;
-    case VALUE_UNDEFINED:
-    case VALUE_NULL:
-        return true;
-    case VALUE_OBJECT:
-        return a->ptr == b->ptr;
-    default:
-        return false;
-    }
+    if (JS_Kind(a) == VALUE_BOOL && JS_Kind(b) == VALUE_BOOL) return a->val == b->val;
+    return JS_SameValue(a, b);
 }
 
 // The "[[GetOwnProperty]]" routine that applies to `o`: the first entry of
@@ -172,9 +154,10 @@ void JS_SetOwnReal(QKObjectBase* object, const JSName& name, double value, uint3
 
 void JS_SetOwnString(QKObjectBase* object, const JSName& name, const char* text, uint32_t flags)
 {
-    RValue* slot = OwnSlot(object, name);
-    RValue_SetString(slot, text);
-    slot->flags = flags;
+    RValue v = RValue_MakeUndefined();
+    RValue_SetString(&v, text);
+    JS_SetOwn(object, name, &v, flags);
+    RValue_Release(&v);
 }
 
 void JS_SetOwnPointer(QKObjectBase* object, const JSName& name, void* pointer, uint32_t flags)
@@ -202,15 +185,20 @@ QKObjectBase* JS_NewObjectRecord()
     return o;
 }
 
-QKObjectBase* JS_NewOrdinaryObject()
+void JS_GiveOrdinaryProperties(QKObjectBase* o)
 {
-    QKObjectBase* o = JS_NewObjectRecord();
     JS_SetOwnObject(o, JS_PROTOTYPE, g_JSBuiltins.objectPrototype);
     JS_SetOwnString(o, JS_CLASS, "Object");
     JS_SetOwnReal(o, JS_EXTENSIBLE, 1.0);
     JS_SetOwnPointer(o, JS_GET_OWN_PROPERTY, JS_RoutinePointer(&JS_Object_GetOwnProperty));
     JS_SetOwnPointer(o, JS_DELETE, JS_RoutinePointer(&JS_Object_Delete));
     JS_SetOwnPointer(o, JS_DEFINE_OWN_PROPERTY, JS_RoutinePointer(&JS_Object_DefineOwnProperty));
+}
+
+QKObjectBase* JS_NewOrdinaryObject()
+{
+    QKObjectBase* o = JS_NewObjectRecord();
+    JS_GiveOrdinaryProperties(o);
     return o;
 }
 
@@ -249,11 +237,7 @@ void JS_Object_GetOwnProperty(QKObjectBase* object, RValue* result, const char* 
         int32_t index = JS_SlotIndexOf(object, name);
         if (index >= 0) RValue_Copy(result, object->GetVarRefDirect(index));
     }
-    if (JS_IsAccessorDescriptor(result)) {
-        RValue accessor = *result;
-        *result = RValue_MakeUndefined();
-        JS_Accessor_CallGetter(object, result, &accessor);
-    }
+    JS_ResolveAccessor(object, result);
 }
 
 int32_t JS_Object_DefineOwnProperty(QKObjectBase* object, const char* name, RValue* descriptor, bool throwFlag)

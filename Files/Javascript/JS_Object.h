@@ -210,6 +210,8 @@ QKObjectBase* JS_NewObjectRecord();
 // A new ordinary object: "[[Prototype]]" the Object prototype, "[[Class]]"
 // "Object", "[[Extensible]]" 1 and the three ordinary routines.
 QKObjectBase* JS_NewOrdinaryObject();
+// Gives an object those ordinary properties.
+void JS_GiveOrdinaryProperties(QKObjectBase* object);
 // `result` becomes an object value of a new ordinary object; the object.
 QKObjectBase* JS_MakeOrdinaryObject(RValue* result);
 // A new accessor pair with both halves unset.

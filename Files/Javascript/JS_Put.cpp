@@ -50,11 +50,7 @@ bool JS_IsIndexName(const char* name, int32_t* index)
 void JS_GetPropertyValue(QKObjectBase* object, RValue* result, const char* name)
 {
     JS_GetProperty(object, result, name);
-    if (IsAccessorValue(result)) {
-        RValue accessor = *result;
-        *result = RValue_MakeUndefined();
-        JS_Accessor_CallGetter(object, result, &accessor);
-    }
+    JS_ResolveAccessor(object, result);
 }
 
 void JS_LookupProperty(QKObjectBase* object, RValue* result, const char* name)
@@ -145,11 +141,7 @@ void JS_Arguments_GetOwnProperty(QKObjectBase* object, RValue* result, const cha
         int32_t slot = JS_SlotIndexOf(object, name);
         if (slot >= 0) RValue_Copy(result, object->GetVarRefDirect(slot));
     }
-    if (IsAccessorValue(result)) {
-        RValue accessor = *result;
-        *result = RValue_MakeUndefined();
-        JS_Accessor_CallGetter(object, result, &accessor);
-    }
+    JS_ResolveAccessor(object, result);
 }
 
 void JS_Arguments_Put(QKObjectBase* object, RValue* record, const char* name)

@@ -104,7 +104,8 @@ protected:
 TEST_F(JSRuntime, ThrowInANestedCallResumesAtTheCatch)
 {
     Scripts({{"thrower", kThrower}, {"middle", "call #100000 0\npopz.v\npush.d 2\nconv.d.v\nret.v\n"}});
-    RValue& r = Run(R"(
+    // A try with a catch, then a call inside an expression that throws.
+    const std::string tryCall = R"(
             push.i -1
             conv.i.v
             push.i $catch
@@ -114,6 +115,8 @@ TEST_F(JSRuntime, ThrowInANestedCallResumesAtTheCatch)
             push.d 5
             conv.d.v
             call #100001 0
+    )";
+    RValue& r = Run(tryCall + R"(
             popz.v
             popz.v
             push.s "no throw"
@@ -132,16 +135,7 @@ TEST_F(JSRuntime, ThrowInANestedCallResumesAtTheCatch)
     // The catch block sees the stack as it was at the try: what the
     // interrupted expression had pushed is gone, so once the exception value
     // is taken off the run leaves nothing.
-    RValue& empty = Run(R"(
-            push.i -1
-            conv.i.v
-            push.i $catch
-            conv.i.v
-            call @@try_hook@@ 2
-            popz.v
-            push.d 5
-            conv.d.v
-            call #100001 0
+    RValue& empty = Run(tryCall + R"(
         catch:
             call @@finish_catch@@ 0
             popz.v
@@ -392,7 +386,7 @@ TEST_F(JSBuiltinCalls, TypeofNewAndDelete)
 
 TEST_F(JSBuiltinCalls, ErrorObjects)
 {
-    RValue plain = CallRoutine(JS_Error_Construct, Global(), {});
+    RValue plain = CallRoutine(JS_Error_KindConstruct<JS_ERROR_ERROR>, Global(), {});
     QKObjectBase* e = JS_ObjectOf(&plain);
     ASSERT_TRUE(e);
     EXPECT_TRUE(JS_ClassIs(e, "Error"));
@@ -400,8 +394,8 @@ TEST_F(JSBuiltinCalls, ErrorObjects)
     EXPECT_EQ(Text(JS_FindOwnEntry(e, "message")->m_value), "");
     EXPECT_EQ(JS_FindOwnEntry(e, "message")->m_value.flags, 0u);
     EXPECT_EQ(ToText(plain), "Error");
-    EXPECT_EQ(ToText(CallRoutine(JS_TypeError_Construct, Global(), {Str("bad")})), "TypeError: bad");
-    EXPECT_EQ(ToText(CallRoutine(JS_SyntaxError_Construct, Global(), {Obj(JS_NewOrdinaryObject())})), "SyntaxError");
+    EXPECT_EQ(ToText(CallRoutine(JS_Error_KindConstruct<JS_ERROR_TYPE>, Global(), {Str("bad")})), "TypeError: bad");
+    EXPECT_EQ(ToText(CallRoutine(JS_Error_KindConstruct<JS_ERROR_SYNTAX>, Global(), {Obj(JS_NewOrdinaryObject())})), "SyntaxError");
     QKObjectBase* holder = JS_ObjectOf(e->GetVarRefDirect(0));
     ASSERT_TRUE(holder);
     EXPECT_EQ(GetObject(holder, "constructor"), e);
@@ -409,7 +403,7 @@ TEST_F(JSBuiltinCalls, ErrorObjects)
     EXPECT_EQ(Throws([&] { CallMethod(JS_NewOrdinaryObject(), g_JSBuiltins.errorPrototype, "toString"); }),
               "TypeError: NoMessage");
     // An empty name leaves the message alone.
-    QKObjectBase* odd = JS_ObjectOf(&CallRoutine(JS_Error_Construct, Global(), {Str("only")}));
+    QKObjectBase* odd = JS_ObjectOf(&CallRoutine(JS_Error_KindConstruct<JS_ERROR_ERROR>, Global(), {Str("only")}));
     JS_SetOwnString(odd, JSName{"name"}, "");
     EXPECT_EQ(ToText(Obj(odd)), "only");
 }
