@@ -10,6 +10,7 @@
 #include "Files/Javascript/JS_Exception.h"
 #include "Files/Javascript/JS_Object.h"
 #include "Files/Support/Json_Convert.h"
+#include "Platform/MemoryManager.h"
 
 void JS_JSON_Stringify(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
@@ -35,7 +36,11 @@ void JS_JSON_Stringify(RValue* result, CInstance*, CInstance*, int argc, RValue*
     JS_PropertyIterator_Release(&it);
     RValue_Release(&name);
     RValue_Release(&value);
-    if (!JS_Unwinding()) RValue_SetString(result, json_object_to_json_string(json));
+    if (!JS_Unwinding()) {
+        char* text = Json_PrintText(json);
+        RValue_SetString(result, text);
+        MEM_FREE(text);
+    }
     json_object_put(json);
 }
 

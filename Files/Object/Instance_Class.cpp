@@ -9,6 +9,7 @@
 #include "Files/Javascript/JS_Main.h"
 #include "Files/Javascript/JS_Object.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Room/Room_RTree.h"
@@ -50,9 +51,9 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
 CInstance::~CInstance()
 {
     if (i_listed_object) i_listed_object->RemoveInstance(this);
-    // The physics body and the skeleton state belong to subsystems that are
-    // not built yet; no instance has either.
-    i_physics = nullptr;
+    Physics_DestroyBinding(this);
+    // The skeleton state belongs to a subsystem that is not built yet; no
+    // instance has one.
     i_skeleton = nullptr;
     ObjectTable_Leave(this);
     RTree_RemoveInstance(this);
@@ -102,9 +103,9 @@ void CInstance::SetObjectIndex(int32_t objectIndex)
     i_object = type;
     TakeTypeDefaults(type);
     PendingDepthChanges.Add(this);
-    // The physics binding is rebuilt for the new type (there is no physics
-    // world until the physics layer is built, so there is nothing to drop).
-    i_physics = nullptr;
+    // The physics binding is rebuilt for the new type: the old body goes
+    // with its joints' records and its pending contact records.
+    Physics_DestroyBinding(this);
     if (type->m_usesPhysics) CreatePhysicsFixture(Run_Room);
     MarkBBoxDirty();
 }
@@ -126,7 +127,7 @@ void CInstance::ApplyObjectChange()
 
 void CInstance::RebuildPhysicsBody(CRoom* room)
 {
-    i_physics = nullptr;
+    Physics_DestroyBinding(this);
     if (i_object && i_object->m_usesPhysics) CreatePhysicsFixture(room);
 }
 

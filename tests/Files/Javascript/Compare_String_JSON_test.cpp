@@ -312,6 +312,11 @@ TEST_F(JSJson, Stringify)
     EXPECT_FALSE(json_object_object_get_ex(json, "hidden", nullptr));
     json_object_put(json);
 
+    // The text is the runner's JSON form.
+    QKObjectBase* single = JS_NewOrdinaryObject();
+    single->AddReal("a", 1.5, 7);
+    EXPECT_EQ(Text(CallRoutine(JS_JSON_Stringify, Global(), {Obj(single)})), "{ \"a\": 1.500000 }");
+
     EXPECT_EQ(Throws([&] { CallRoutine(JS_JSON_Stringify, Global(), {RValue_MakeReal(3)}); }), "TypeError: NoMessage");
     EXPECT_EQ(Throws([&] { CallRoutine(JS_JSON_Stringify, Global(), {}); }), "TypeError: NoMessage");
 }
