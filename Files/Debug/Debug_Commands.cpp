@@ -25,7 +25,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Javascript/JS_Value.h"
+#include "Files/Javascript/JS_Exception.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Globals.h"
@@ -117,7 +117,7 @@ void Debug_EvaluateWatch(const uint8_t* code, int32_t size, const char* const* s
     result->kind = VALUE_UNSET;
 
     const bool savedSilent = g_ErrorSilent, savedShow = g_ShowErrors, savedFailed = g_RunFailed;
-    const bool throwPending = g_JSPendingThrow.pending;
+    const bool unwinding = JS_Unwinding();
     g_ErrorSilent = true;
     g_ShowErrors = false;
     g_RunFailed = false;
@@ -136,7 +136,7 @@ void Debug_EvaluateWatch(const uint8_t* code, int32_t size, const char* const* s
     bool failed = g_RunFailed;
     // A throw that nothing in the watch caught ends the watch, not the code
     // the debugger stopped in.
-    if (g_JSPendingThrow.pending && !throwPending) {
+    if (JS_Unwinding() && !unwinding) {
         JS_ClearPendingThrow();
         failed = true;
     }

@@ -9,6 +9,9 @@
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
+#include "Files/Javascript/JS_Call.h"
+#include "Files/Javascript/JS_Exception.h"
+#include "Files/Javascript/JS_Object.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Support/DS_Grid.h"
@@ -21,7 +24,6 @@
 #include "Files/Support/Support_Various.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_Instance.h"
-#include "Files/Variable/Variable_List.h"
 
 namespace {
 
@@ -160,24 +162,27 @@ void Debug_WriteGlobals(IBuffer* packet, bool flag)
 
 void Debug_WriteObjectProperties(IBuffer* packet, QKObjectBase* object, bool flag)
 {
-    // Stand-in until the script object model lands: the object's own
-    // enumerable named properties, read from its variable list, stand in for
-    // what the model's property iterator yields (prototypes are not walked).
     CountedList(packet, flag, [&] {
         uint32_t count = 0;
-        CVariableList* list = object ? object->variables : nullptr;
-        if (!list) return count;
-        for (RVariable* head : list->m_buckets)
-            for (RVariable* r = head; r; r = r->m_pNext) {
-                if ((r->m_key.kind & KIND_MASK) != VALUE_STRING || !(r->m_value.flags & 1) || !IsSet(&r->m_value))
-                    continue;
-                const char* name = r->m_key.pRefString ? r->m_key.pRefString->m_pString : nullptr;
-                // Internal slots ("[[Prototype]]", ...) are not properties.
-                if (name && name[0] == '[' && name[1] == '[') continue;
-                Debug_PutString(packet, name);
-                Debug_WriteValue(&r->m_value, packet);
-                ++count;
-            }
+        if (!object) return count;
+        JSPropertyIterator it;
+        JS_PropertyIterator_Init(&it, object, int32_t(JS_ENUMERABLE));
+        RValue name = RValue_MakeUndefined();
+        RValue value = RValue_MakeUndefined();
+        const bool unwinding = JS_Unwinding();
+        while (JS_PropertyIterator_Next(&it, &name)) {
+            const char* text = JS_TextOf(&name);
+            JS_GetProperty(object, &value, text ? text : "");
+            // An accessor that throws while the debugger looks changes
+            // nothing in the game: the throw is dropped.
+            if (JS_Unwinding() && !unwinding) JS_ClearPendingThrow();
+            Debug_PutString(packet, text);
+            Debug_WriteValue(&value, packet);
+            ++count;
+        }
+        JS_PropertyIterator_Release(&it);
+        RValue_Release(&name);
+        RValue_Release(&value);
         return count;
     });
 }

@@ -45,7 +45,7 @@ void RunScript(QKObjectBase* self, RValue* result, QKObjectBase* function, CScri
         if (QKObjectBase* outer = JS_ObjectOf(scope)) locals->pool_aux = reinterpret_cast<uintptr_t>(outer);
     RValue arguments = RValue_MakeUndefined();
     JS_CreateArgumentsObject(&arguments, function, argc, args, false);
-    bool profiling = g_ProfilingEnabled;
+    bool profiling = Profiler_Active;
     if (profiling) g_pProfiler->BeginSample(1, code->m_index);
     VM_Execute(code, JS_AsInstance(self), JS_AsInstance(self), result, locals, argc, args, false,
                JS_ObjectOf(&arguments));

@@ -2,6 +2,8 @@
 // code and its call frames, instances, and the data-structure views with
 // their edits.
 
+#include <map>
+
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Array.h"
@@ -18,6 +20,7 @@
 #include "Files/Support/DS_Values.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
+#include "Files/Javascript/js_test_support.h"
 #include "debug_test_support.h"
 
 using namespace DebugTest;
@@ -452,4 +455,59 @@ TEST_F(DebugViews, TheCallStackListsTheCallerFramesInnermostFirst)
     EXPECT_EQ(r.U32(), 0u) << "the entry code had no arguments";
     g_probed.reset();
     VMAsm_ClearScripts();
+}
+
+// --- Script objects ---------------------------------------------------------------------------------------
+
+namespace {
+class DebugObjectProperties : public JSWorld {
+protected:
+    void TearDown() override
+    {
+        Debug_ResetState();
+        JSWorld::TearDown();
+    }
+};
+}  // namespace
+
+TEST_F(DebugObjectProperties, EnumerablePropertiesAreListedWithTheirValuesWhileTheObjectLives)
+{
+    QKObjectBase* o = JS_NewOrdinaryObject();
+    o->AddReal("a", 1.5, 7);
+    o->AddReal("hidden", 2, 6);  // not enumerable
+    o->AddString("s", "txt", 7);
+    auto reply = ReplyBuffer();
+    Debug_WriteObjectProperties(reply.get(), o, true);
+    Reader r = Reader::Of(*reply);
+    ASSERT_EQ(r.U32(), 2u);
+    std::map<std::string, Reader::Value> seen;
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = r.Str();
+        seen[name] = r.Val();
+    }
+    EXPECT_TRUE(r.AtEnd());
+    ASSERT_EQ(seen.count("a"), 1u);
+    EXPECT_EQ(seen["a"].real, 1.5);
+    EXPECT_EQ(seen["s"].text, "txt");
+
+    // Through the command: the handle a reply gave names the object until it
+    // is freed.
+    reply->Seek(0, 0);
+    RValue value = Obj(o);
+    Debug_WriteValue(&value, reply.get());
+    const uint64_t handle = uint64_t(Reader::Of(*reply).Val().integer);
+    auto ask = [&] {
+        Request req(DEBUG_CMD_OBJECT_PROPERTIES);
+        req.U32(1).U64(handle);
+        DebugRequest request(req.Payload().data(), int32_t(req.Payload().size()));
+        auto out = ReplyBuffer();
+        Debug_ReadCommand(DEBUG_CMD_OBJECT_PROPERTIES, out.get(), request);
+        Reader p = Reader::Of(*out);
+        p.U32();
+        EXPECT_EQ(p.U64(), handle);
+        return p.U32();
+    };
+    EXPECT_EQ(ask(), 1u);
+    QKObjectBase::Free(o);
+    EXPECT_EQ(ask(), 0u) << "a freed object is missing, not read";
 }
