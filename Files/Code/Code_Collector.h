@@ -3,7 +3,8 @@
 // reaches any more.  It runs at the start of every step and when a game
 // ends; outside the script object model it does nothing.
 //
-// Roots, marked in this order: the global object; while a room is current,
+// Roots, marked in this order: the global object (which reaches the script
+// object model's built-in graph); while a room is current,
 // the instances of its active list and of its deactivated list, the layer
 // system's script instance and the camera system's (when they exist), and the
 // values of every ds_map, ds_list, ds_stack, ds_queue, ds_grid and

@@ -16,6 +16,7 @@
 #include "Files/Support/DS_Values.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
+#include "Files/Javascript/js_test_support.h"
 
 namespace {
 
@@ -160,4 +161,22 @@ TEST_F(Collector, InstancesHoldWhatTheyReachAndAreNeverFreedByIt)
     delete active;
     delete elsewhere;
     delete stray;
+}
+
+namespace {
+class CollectorWithBuiltins : public JSWorld {};
+}  // namespace
+
+TEST_F(CollectorWithBuiltins, TheGlobalObjectKeepsTheBuiltInGraphAndWhatNothingReachesGoes)
+{
+    SetCurrentRoom(nullptr, -1);
+    QKObjectBase* prototype = g_JSBuiltins.objectPrototype;
+    ASSERT_NE(prototype, nullptr);
+    const int32_t kept = prototype->table_index;
+    QKObjectBase* loose = JS_NewOrdinaryObject();
+    const int32_t looseAt = loose->table_index;
+    VM_GarbageCollect();
+    EXPECT_EQ(ObjectTable_Get(kept), prototype);
+    EXPECT_EQ(g_JSBuiltins.engine ? ObjectTable_Get(g_JSBuiltins.engine->table_index) : nullptr, g_JSBuiltins.engine);
+    EXPECT_NE(ObjectTable_Get(looseAt), loose);
 }
