@@ -336,6 +336,8 @@ int F_JS_ToObject(RValue* result, const RValue* value)
     return JS_CONVERT_OK;
 }
 
+// Stand-in until the script object model lands: no accessor object exists,
+// so a getter gives undefined and a setter does nothing.
 void JS_Accessor_CallGetter(QKObjectBase*, RValue* value, const RValue*) { RValue_SetUndefined(value); }
 void JS_Accessor_CallSetter(QKObjectBase*, const RValue*, const RValue*) {}
 

@@ -36,17 +36,17 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
     i_y = i_ystart = i_yprevious = y;
     i_id = id;
     ObjectTable_Enter(this);
-    // In the script object model every built-in variable also becomes an
-    // accessor property of the instance; that model is not built yet, and a
-    // legacy game never switches it on.
+    // Stand-in until the script object model lands: there every built-in
+    // variable also becomes an accessor property of the instance (a legacy
+    // game never switches that model on).
     unpooled = 1;
 }
 
 CInstance::~CInstance()
 {
     if (i_listed_object) i_listed_object->RemoveInstance(this);
-    // The physics body and the skeleton state belong to subsystems that are
-    // not built yet; no instance has either.
+    // Stand-in until the physics layer and the skeleton sprite land: they
+    // free the physics body and the skeleton state; no instance has either.
     i_physics = nullptr;
     i_skeleton = nullptr;
     ObjectTable_Leave(this);
@@ -220,8 +220,8 @@ void CInstance::Assign(CInstance* source, bool addToObjectLists)
     i_timelineloop = source->i_timelineloop;
     i_creation_code = source->i_creation_code;
     i_outside_room = source->i_outside_room;
-    // Skeleton states belong to the skeletal animation subsystem, not built
-    // yet: no instance has one.
+    // Stand-in until the skeleton sprite lands: it copies the skeleton state;
+    // no instance has one yet.
     i_skeleton = nullptr;
     i_layer = source->i_layer;
 }

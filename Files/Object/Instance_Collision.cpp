@@ -209,11 +209,11 @@ bool CInstance::Collision_Instance(CInstance* other, bool precise)
                             other->i_imagescalex, other->i_imagescaley, other->i_imageangle);
 }
 
-// Skeleton states belong to the skeletal animation subsystem, which is not
-// built yet; no instance has one, so nothing reaches here.
+// Stand-in until the skeleton sprite lands: skeleton states belong to the
+// skeletal animation subsystem; no instance has one, so nothing reaches here.
 bool CInstance::CollisionSkeleton(CInstance*, CInstance*, bool) { return false; }
 
-// The physics body of an instance is built in the room's physics world; rooms
-// have no physics world until the physics layer is built, so there is nothing
-// to build.
+// Stand-in until the physics layer lands: the physics body of an instance is
+// built in the room's physics world, and no room has one yet, so there is
+// nothing to build.
 void CInstance::CreatePhysicsFixture(CRoom*) {}

@@ -212,7 +212,8 @@ void CRoom::Reset()
     if (m_ownsCode) delete m_pCode;
     m_pCode = nullptr;
     m_ownsCode = false;
-    // The physics world is not made until the physics layer lands.
+    // Stand-in until the physics layer lands: no room has a physics world to
+    // free yet.
     m_pPhysicsWorld = nullptr;
     // The name and the private-lists flag belong to whoever set them (the
     // room table, the duplicate operation): a reset keeps them.
@@ -284,8 +285,8 @@ bool CRoom::LoadFromChunk(const uint8_t* record, const GameDataSpan& data)
         m_physicsGravityX = Real_TruncInt32(r.F32(at + 76));
         m_physicsGravityY = Real_TruncInt32(r.F32(at + 80));
         m_physicsPixToMeters = r.F32(at + 84);
-        // The physics world itself is made by the physics layer, not built
-        // yet: the settings are kept for it.
+        // Stand-in until the physics layer lands: the settings are kept for
+        // the world it will make.
     }
     return ReadLists(record, data, flags) || fail("one of its lists or records lies outside the file");
 }
@@ -459,8 +460,8 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances)
         if (g_LayerMode && source->m_pViews[i]->cameraId != -1)
             view->cameraId = CameraManager_CloneCamera(source->m_pViews[i]->cameraId);
     }
-    // A copy of the source's physics world belongs to the physics layer,
-    // not built yet.
+    // Stand-in until the physics layer lands: it copies the source's physics
+    // world here.
 
     if (m_privateLists) {
         m_hasSourceRecord = true;

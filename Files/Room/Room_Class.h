@@ -297,7 +297,8 @@ public:
     bool m_hasSourceRecord = false;     // a game-data or private source record
     bool m_privateRecord = false;
     int32_t m_sourceSpeed = 0;          // the speed of a private record
-    void* m_pPhysicsWorld = nullptr;    // no physics world is made yet
+    // Stand-in until the physics layer lands: no physics world is made yet.
+    void* m_pPhysicsWorld = nullptr;
     int32_t m_tileCount = 0;
     int32_t m_tileCapacity = 0;
     CRoomTile* m_pTiles = nullptr;

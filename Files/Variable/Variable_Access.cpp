@@ -521,9 +521,9 @@ void Variable_Scope_SetChain(QKObjectBase* const* objects, int32_t count)
     g_scopeChain.assign(objects, objects + (count > 0 ? count : 0));
 }
 
-// Accessor properties (getters and setters) belong to the script object
-// model, which is not built yet: until then an accessor value found on the
-// chain is read and written like any other value.
+// Stand-in until the script object model lands: accessor properties (getters
+// and setters) belong to it; until then an accessor value found on the chain
+// is read and written like any other value.
 
 bool Variable_Scope_GetValue(int32_t id, int32_t index, RValue* out)
 {
