@@ -326,8 +326,8 @@ bool GameData_ScanChunks(uint8_t* data, size_t size, const char* who, std::vecto
         gMainConsole->Output("%s: %s: it is not a FORM file\n", who, kDamaged);
         return false;
     }
-    // Mended: a FORM whose size word does not match the file used to be
-    // skipped by both walks, so the game "loaded" with empty tables.
+    // A FORM whose size word does not match the file is refused: both walks
+    // would skip it, and the game would "load" with empty tables.
     uint32_t formSize = GameData_ReadU32(data + 4);
     if (size_t(formSize) + 8 != size) {
         gMainConsole->Output("%s: %s: its FORM size %u does not match the file size %zu (truncated or damaged)\n",
