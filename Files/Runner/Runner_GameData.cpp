@@ -25,6 +25,7 @@
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_Globals.h"
+#include "Files/Runner/Runner_HeaderLayout.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Main.h"
@@ -61,18 +62,6 @@ void TagText(const uint8_t* p, char out[5])
     out[4] = '\0';
 }
 
-// Where the room order sits for a header version: the count's offset.
-uint32_t RoomOrderAt(int version)
-{
-    if (version <= 7) return 36;
-    if (version <= 9) return 100;
-    if (version == 10) return 104;
-    if (version == 11) return 112;
-    if (version == 12) return 120;
-    if (version == 13) return 124;
-    return 128;
-}
-
 // The header's layout checked against its chunk: the room order (and, for
 // version 14 and up in layer mode, the ten words and the game speed after
 // it) must fit.
@@ -90,7 +79,7 @@ bool CheckHeader(const uint8_t* p, size_t size, HeaderLayout* out)
         return false;
     }
     out->version = p[1];
-    out->orderAt = RoomOrderAt(out->version);
+    out->orderAt = GameHeader_RoomOrderAt(out->version);
     // Versions up to 7 keep the room order over the project name and the
     // layer-mode word; those fields are not read for them.
     out->layerMode = out->version > 7 && GameData_ReadU32(p + 44) > 1;
