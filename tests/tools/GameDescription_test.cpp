@@ -375,6 +375,8 @@ TEST(GameDescription, BadInputNamesTheLine)
         {"room r\n  layer L type=instances\n    tile x=1\n  end\nend\n", 3, "layer of type assets"},
         {"room r\n  layer L type=tilemap\n    tilemap width=1 height=1\n    cells 1 2\n  end\nend\n", 2,
          "2 cells for 1 places"},
+        {"room r\n  layer L type=tilemap\n    tilemap width=100000 height=100000\n  end\nend\n", 2,
+         "100000 x 100000 cells are more than the 16777216 a tilemap may have"},
         {"texture data=abc\n", 1, "odd number of digits"},
         {"texture flags=1\n", 1, "needs data=HEX or file=PATH"},
         {"texture file=does/not/exist.png\n", 1, "cannot read the file"},
