@@ -387,7 +387,7 @@ static bool Phase2()
     Sprite_InitTextures();
     Log("Font_InitTextures()\n");
     Font_InitTextures();
-    GR_EndInitHook();
+    GR_D3D_EndInit();
     Log("IO Init\n");
     IO_Init();
     Log("Process Messages\n");

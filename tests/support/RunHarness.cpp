@@ -109,6 +109,7 @@ void ResetFrameLoopState()
     memset(&IO_KeyState, 0, sizeof IO_KeyState);
     memset(&IO_MouseState, 0, sizeof IO_MouseState);
     GR_StandIn_Frames() = GRStandInFrames{};
+    GR_Frame_Calls() = GRFrameCalls{};
     Extension_StandIn_SetMissingInitFunction(nullptr);
     Extension_StandIn_SetMissingFinalFunction(nullptr);
 }

@@ -90,7 +90,7 @@ TEST(RunStep, ARoomChangeInBeginStepEndsTheStepAndTheRoomChangesAfterTheFrame)
     ASSERT_TRUE(h.Start());
     h.Find(100001)->i_timer[0] = 1;
     h.Tick();
-    int presented = GR_StandIn_Frames().presented;
+    int presented = GR_Frame_Calls().presented;
     int draws = Room_StandIn_DrawCount();
     int steps = g_StepCounter;
     h.ClearEvents();
@@ -101,8 +101,8 @@ TEST(RunStep, ARoomChangeInBeginStepEndsTheStepAndTheRoomChangesAfterTheFrame)
     // is not shown and the step is not counted.  The change is made after
     // the frame.
     EXPECT_EQ(Trace(h), (Events{"begin step@100001", "room end@100001", "room start@100002"}));
-    EXPECT_EQ(GR_StandIn_Frames().presented, presented);
-    EXPECT_EQ(GR_StandIn_Frames().ended, presented + 1);
+    EXPECT_EQ(GR_Frame_Calls().presented, presented);
+    EXPECT_EQ(GR_Frame_Calls().ended, presented + 1);
     EXPECT_EQ(Room_StandIn_DrawCount(), draws);
     EXPECT_EQ(g_StepCounter, steps);
     EXPECT_EQ(Current_Room, 1);
@@ -119,10 +119,10 @@ TEST(RunStep, GameEndStopsAfterItsStageAndPresentsTheLastFrame)
     int32_t obj = h.AddObject(o);
     h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}, 30));
     ASSERT_TRUE(h.Start());
-    int presented = GR_StandIn_Frames().presented;
+    int presented = GR_Frame_Calls().presented;
     EXPECT_EQ(Run_Tick(), 60);
     EXPECT_EQ(h.Labels(), (Events{"begin step", "step"}));
-    EXPECT_EQ(GR_StandIn_Frames().presented, presented + 1) << "the code is negative: the frame is shown";
+    EXPECT_EQ(GR_Frame_Calls().presented, presented + 1) << "the code is negative: the frame is shown";
     EXPECT_FALSE(h.Running());
 }
 
@@ -133,12 +133,12 @@ TEST(RunStep, APausedTickRunsNoStepButCountsFramesAndRunsTheAudio)
     h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}, 60));
     ASSERT_TRUE(h.Start());
     int sound = Sound_StandIn_TickCount();
-    int started = GR_StandIn_Frames().started;
+    int started = GR_Frame_Calls().started;
     g_Paused = true;
     h.Tick(150);  // two and a half seconds at 60 frames per second
     EXPECT_TRUE(h.Events().empty());
     EXPECT_EQ(g_StepCounter, 0);
-    EXPECT_EQ(GR_StandIn_Frames().started, started) << "no frame begins";
+    EXPECT_EQ(GR_Frame_Calls().started, started) << "no frame begins";
     EXPECT_EQ(Sound_StandIn_TickCount(), sound + 150);
     EXPECT_EQ(g_Fps, 60);
     g_Paused = false;
@@ -227,12 +227,12 @@ TEST(RunStep, WithTheDrawSwitchOffStepsRunButNothingIsDrawnOrShown)
     h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
     ASSERT_TRUE(h.Start());
     g_DrawEnabled = false;
-    int presented = GR_StandIn_Frames().presented;
-    int ended = GR_StandIn_Frames().ended;
+    int presented = GR_Frame_Calls().presented;
+    int ended = GR_Frame_Calls().ended;
     h.Tick(3);
     EXPECT_EQ(h.Labels(), (Events{"step", "step", "step"}));
-    EXPECT_EQ(GR_StandIn_Frames().presented, presented);
-    EXPECT_EQ(GR_StandIn_Frames().ended, ended + 3);
+    EXPECT_EQ(GR_Frame_Calls().presented, presented);
+    EXPECT_EQ(GR_Frame_Calls().ended, ended + 3);
 }
 
 TEST(RunStep, AnInstanceCreatedInAStepEventGetsEndStepButNotThatStep)
@@ -263,10 +263,10 @@ TEST(RunStep, TheDisplayResetCountdownAsksForAResetWhenItRunsOut)
     g_DisplayResetCountdown = 3;
     h.Tick();
     h.Tick();
-    EXPECT_EQ(GR_StandIn_Frames().resetsPending, 2);
-    EXPECT_EQ(GR_StandIn_Frames().resets, 0);
+    EXPECT_EQ(GR_Frame_Calls().resetsPending, 2);
+    EXPECT_EQ(GR_Frame_Calls().resets, 0);
     h.Tick(2);
-    EXPECT_EQ(GR_StandIn_Frames().resets, 1);
+    EXPECT_EQ(GR_Frame_Calls().resets, 1);
     EXPECT_EQ(g_DisplayResetCountdown, 0);
 }
 
