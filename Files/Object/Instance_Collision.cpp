@@ -213,7 +213,3 @@ bool CInstance::Collision_Instance(CInstance* other, bool precise)
 // skeletal animation subsystem; no instance has one, so nothing reaches here.
 bool CInstance::CollisionSkeleton(CInstance*, CInstance*, bool) { return false; }
 
-// Stand-in until the physics layer lands: the physics body of an instance is
-// built in the room's physics world, and no room has one yet, so there is
-// nothing to build.
-void CInstance::CreatePhysicsFixture(CRoom*) {}
