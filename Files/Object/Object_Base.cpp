@@ -379,6 +379,21 @@ void QKObjectBase::Mark(QKObjectBase* object, uint8_t* marks, int32_t length)
     }
 }
 
+void QKObjectBase::MarkAll(QKObjectBase* const* objects, size_t count, uint8_t* marks, int32_t length)
+{
+    // Two stages ahead: the object itself eight visits early, then the
+    // variable list its visit reads four visits early (by then the object's
+    // own line has arrived).
+    constexpr size_t kObjectAhead = 8, kListAhead = 4;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kObjectAhead < count && objects[i + kObjectAhead]) __builtin_prefetch(objects[i + kObjectAhead]);
+        if (i + kListAhead < count)
+            if (QKObjectBase* ahead = objects[i + kListAhead]; ahead && ahead->variables)
+                __builtin_prefetch(&ahead->variables->m_count);
+        Mark(objects[i], marks, length);
+    }
+}
+
 // --- Named properties of the script object model ----------------------------------------
 
 bool QKObjectBase::IsExtensible()

@@ -75,6 +75,10 @@ public:
     // The collector's visit (epoch kept by the collector).
     static void Mark(QKObjectBase* object, uint8_t* marks, int32_t length);
     static void MarkValue(const RValue* value, uint8_t* marks, int32_t length);
+    // Marks many objects at once (null entries passed over).  Objects reached
+    // in no particular memory order (a hashed container's values) are fetched
+    // ahead of their visit, so their memory waits overlap.
+    static void MarkAll(QKObjectBase* const* objects, size_t count, uint8_t* marks, int32_t length);
     static uint32_t s_MarkEpoch;
 
     // Script object model: the named-property setters.  Each does nothing when

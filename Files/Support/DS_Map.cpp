@@ -3,10 +3,12 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Object/Object_Base.h"
 #include "Files/Support/CStream.h"
 #include "Files/Support/DS_Values.h"
 #include "Platform/MemoryManager.h"
@@ -429,11 +431,18 @@ bool CDS_Map::AddEntry(const char* key, double real, const char* text)
 
 void CDS_Map::Mark(uint8_t* buffer, int32_t length)
 {
+    // The objects are gathered first and marked together: in bucket order
+    // they lie all over memory, and marking them one by one along the chains
+    // would wait on every one in turn.
+    static std::vector<QKObjectBase*> objects;
+    objects.clear();
     for (int32_t b = 0; b <= m_mask; ++b)
         for (CDS_MapNode* n = m_pBuckets[b].m_pFirst; n; n = n->m_pNext) {
-            DsValue_Mark(&n->m_key, buffer, length);
-            DsValue_Mark(&n->m_value, buffer, length);
+            __builtin_prefetch(n->m_pNext);
+            if (QKObjectBase* o = RValue_GetObject(&n->m_key)) objects.push_back(o);
+            if (QKObjectBase* o = RValue_GetObject(&n->m_value)) objects.push_back(o);
         }
+    QKObjectBase::MarkAll(objects.data(), objects.size(), buffer, length);
 }
 
 // --- Text forms --------------------------------------------------------------------------
