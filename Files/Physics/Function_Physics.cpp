@@ -1,5 +1,6 @@
 // The rigid-body physics built-ins: the current room's world, fixture
-// definitions and their binding, the bodies of instances, and joints.  Every
+// definitions and their binding, the bodies of instances, and joints (the
+// soft-body particle ones are in Function_PhysicsParticles).  Every
 // message is a non-fatal error report after which the built-in does nothing
 // else but store its result.  Positions and lengths arrive in pixels and are
 // multiplied by the world's scale; angles arrive in degrees.
@@ -592,4 +593,6 @@ void InitPhysicsFunctions()
     Code_Function_Add("physics_joint_get_value", F_JointGetValue, 2);
     Code_Function_Add("physics_joint_set_value", F_JointSetValue, 3);
     Code_Function_Add("physics_joint_delete", F_JointDelete, 1);
+
+    InitPhysicsParticleFunctions();
 }
