@@ -14,6 +14,7 @@
 #include "Files/Function/Function_GameArgs.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Physics/Function_Physics.h"
 #include "Files/Physics/PhysicsFixture_Class.h"
 #include "Files/Physics/PhysicsJoint_Class.h"
 #include "Files/Physics/PhysicsObject_Class.h"
@@ -23,23 +24,14 @@
 
 namespace {
 
-const char* const kNoWorld = "The current room does not have a physics world representation";
+using namespace PhysicsBuiltin;
+
 const char* const kNoRoom = "No room is available to create a physics world for";
 const char* const kNoBody = "The instance does not have an associated physics representation";
 const char* const kNoFixture = "The physics fixture does not exist";
 const char* const kNoJoint = "A joint does not exist";
 
-constexpr float kDegToRad = 0.017453292f;
-
 inline void Report(const char* message) { Error_Report(message, false); }
-inline void SetReal(RValue* result, double value)
-{
-    result->kind = VALUE_REAL;
-    result->val = value;
-}
-inline float F(const RValue* args, int i) { return Argument_GetFloat(args, i); }
-inline int32_t I(const RValue* args, int i) { return Argument_GetInt32(args, i); }
-inline bool B(const RValue* args, int i) { return Argument_GetBool(args, i); }
 
 // The current room's world; reported (room first) when there is none.
 CPhysicsWorld* World(const char* noRoom = kNoRoom)

@@ -20,6 +20,7 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
+#include "Files/Physics/Function_Physics.h"
 #include "Files/Physics/PhysicsParticleSystem.h"
 #include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Physics/Physics_Check.h"
@@ -31,8 +32,7 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.295776f;
+using namespace PhysicsBuiltin;
 
 // Read-out items, in the order they are written per particle.
 enum : uint32_t {
@@ -43,15 +43,6 @@ enum : uint32_t {
     kDataCategory = 16,
 };
 
-inline void SetReal(RValue* result, double value)
-{
-    result->kind = VALUE_REAL;
-    result->val = value;
-}
-inline float F(const RValue* args, int i) { return Argument_GetFloat(args, i); }
-inline int32_t I(const RValue* args, int i) { return Argument_GetInt32(args, i); }
-inline uint32_t U(const RValue* args, int i) { return Argument_GetUint32(args, i); }
-
 // The current room's world; "<name>() The current room does not have a
 // physics world representation" when there is none (or no room).
 CPhysicsWorld* World(const char* name)
@@ -59,7 +50,7 @@ CPhysicsWorld* World(const char* name)
     CPhysicsWorld* w = Run_Room ? Run_Room->m_pPhysicsWorld : nullptr;
     if (!w) {
         char message[256];
-        snprintf(message, sizeof message, "%s() The current room does not have a physics world representation", name);
+        snprintf(message, sizeof message, "%s() %s", name, kNoWorld);
         Error_Report(message, false);
     }
     return w;
