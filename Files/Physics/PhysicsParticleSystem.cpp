@@ -345,14 +345,22 @@ void b2ParticleSystem::FindContacts()
     b2ParticleGroup* const* groups = m_groups.data();
     m_contacts.clear();
     auto test = [&](int32_t a, int32_t b) {
-        if ((flags[a] & flags[b]) & b2_wallParticle) return;
-        if (groups[a] && groups[a] == groups[b] && (groups[a]->m_groupFlags & b2_rigidParticleGroup)) return;
+        const bool wallA = flags[a] & b2_wallParticle, wallB = flags[b] & b2_wallParticle;
+        if (wallA && wallB) return;
+        const b2ParticleGroup* ga = groups[a];
+        const b2ParticleGroup* gb = groups[b];
+        if (ga && ga == gb && (ga->m_groupFlags & b2_rigidParticleGroup)) return;
         b2Vec2 d = p[b] - p[a];
         float dd = b2Dot(d, d);
         if (!(dd < d2)) return;
         float dist = std::sqrt(dd);
         b2Vec2 normal = dist > b2_epsilon ? (1.0f / dist) * d : b2Vec2(1.0f, 0.0f);
-        m_contacts.push_back(Contact{a, b, 1.0f - dist * inverseDiameter, normal});
+        // Particles of another group are kept out of a solid group.
+        const bool solid = ga != gb && ((ga && (ga->m_groupFlags & b2_solidParticleGroup)) ||
+                                        (gb && (gb->m_groupFlags & b2_solidParticleGroup)));
+        const float moveA = wallA ? 0.0f : wallB ? 1.0f : 0.5f;
+        m_contacts.push_back(Contact{a, b, 1.0f - dist * inverseDiameter, normal, moveA, 1.0f - moveA,
+                                     solid ? 1.0f : kPressureStrength});
     };
 
     const Proxy* proxies = m_proxies.data();
@@ -502,44 +510,23 @@ void b2ParticleSystem::FindBodyContacts()
     }
 }
 
-namespace {
-
-// Whether the rounds may move a particle: walls never, particles of rigid
-// groups only with their group.
-inline bool Movable(uint32_t flags, const b2ParticleGroup* group)
-{
-    return !(flags & b2_wallParticle) && !(group && (group->GetGroupFlags() & b2_rigidParticleGroup));
-}
-
-}  // namespace
-
 void b2ParticleSystem::SolvePressure(bool forward)
 {
     const float diameter = 2.0f * m_radius;
-    const uint32_t* flags = m_flags.data();
-    b2ParticleGroup* const* groups = m_groups.data();
     b2Vec2* p = m_positions.data();
-    const size_t count = m_contacts.size();
-    for (size_t k = 0; k < count; ++k) {
-        const Contact& c = m_contacts[forward ? k : count - 1 - k];
-        const b2ParticleGroup* ga = groups[c.a];
-        const b2ParticleGroup* gb = groups[c.b];
-        // Rigid particles take part as if walls: their group follows in
-        // SolveRigidPositions.
-        const float ma = Movable(flags[c.a], ga) ? 1.0f : 0.0f;
-        const float mb = Movable(flags[c.b], gb) ? 1.0f : 0.0f;
-        if (ma + mb == 0.0f) continue;
+    const Contact* contacts = m_contacts.data();
+    const ptrdiff_t count = ptrdiff_t(m_contacts.size());
+    const ptrdiff_t first = forward ? 0 : count - 1, step = forward ? 1 : -1;
+    for (ptrdiff_t k = first, left = count; left > 0; k += step, --left) {
+        const Contact& c = contacts[k];
         b2Vec2 d = p[c.b] - p[c.a];
         float distance = d.Length();
         float overlap = diameter - distance;
         if (!(overlap > 0.0f)) continue;
         b2Vec2 normal = distance > b2_epsilon ? (1.0f / distance) * d : c.normal;
-        // Particles of another group are kept out of a solid group.
-        bool solid = ga != gb && ((ga && (ga->m_groupFlags & b2_solidParticleGroup)) ||
-                                  (gb && (gb->m_groupFlags & b2_solidParticleGroup)));
-        float push = (solid ? 1.0f : kPressureStrength) * overlap / (ma + mb);
-        p[c.a] -= (ma * push) * normal;
-        p[c.b] += (mb * push) * normal;
+        float push = c.strength * overlap;
+        p[c.a] -= (c.moveA * push) * normal;
+        p[c.b] += (c.moveB * push) * normal;
     }
 }
 
@@ -632,20 +619,15 @@ void b2ParticleSystem::SolveSpeeds(float dt)
     }
 
     // Damping: touching pairs lose their speed along the line between them;
-    // viscosity: a viscous particle shares speed with its neighbours.
-    const float damping = 0.5f * std::clamp(m_damping, 0.0f, 1.0f);
-    b2ParticleGroup* const* groups = m_groups.data();
+    // viscosity: a viscous particle shares speed with its neighbours.  What
+    // a wall does not take, the other end takes.
+    const float damping = std::clamp(m_damping, 0.0f, 1.0f);
     for (const Contact& c : m_contacts) {
-        const float ma = Movable(flags[c.a], groups[c.a]) ? 1.0f : 0.0f;
-        const float mb = Movable(flags[c.b], groups[c.b]) ? 1.0f : 0.0f;
-        if (ma + mb == 0.0f) continue;
         b2Vec2 relative = v[c.b] - v[c.a];
         b2Vec2 f = (damping * b2Dot(relative, c.normal)) * c.normal;
-        if ((flags[c.a] | flags[c.b]) & b2_viscousParticle) f += kViscousStrength * relative;
-        // What a particle that cannot move does not take, the other takes.
-        f *= 2.0f / (ma + mb);
-        v[c.a] += ma * f;
-        v[c.b] -= mb * f;
+        if ((flags[c.a] | flags[c.b]) & b2_viscousParticle) f += (2.0f * kViscousStrength) * relative;
+        v[c.a] += c.moveA * f;
+        v[c.b] -= c.moveB * f;
     }
 }
 

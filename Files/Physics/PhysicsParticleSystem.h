@@ -23,9 +23,10 @@
 //      diameter of a non-sensor fixture of the world;
 //   4. a few rounds over the contacts: pressure moves overlapping pairs
 //      apart by a share of their overlap (all of it between particles of
-//      different groups when one of them is solid), fixtures put particles
-//      back on their surface (a rigid group as a whole), and a rigid group
-//      is set back to a rigid placement of its particles;
+//      different groups when one of them is solid), a rigid group is set to
+//      the rigid placement of its particles that fits them best, and
+//      fixtures put particles back on their surface (a rigid group as a
+//      whole);
 //   5. speeds become the moves over dt; sliding along a fixture is slowed by
 //      its friction and a dynamic body takes the opposite impulse; touching
 //      pairs lose their speed along the line between them (damping 1: all of
@@ -219,8 +220,10 @@ private:
     };
     struct Contact {
         int32_t a, b;
-        float weight;   // 1 - distance / diameter
-        b2Vec2 normal;  // from a towards b
+        float weight;        // 1 - distance / diameter
+        b2Vec2 normal;       // from a towards b
+        float moveA, moveB;  // the shares of a change each end takes (a wall none)
+        float strength;      // the share of the overlap that pressure undoes per round
     };
     // A particle near a fixture at the start of the step: the normal points
     // from the fixture to the particle, the separation is between the
