@@ -93,6 +93,12 @@ const char* JS_TextOf(const RValue* v)
     return v->pRefString && v->pRefString->m_pString ? v->pRefString->m_pString : "";
 }
 
+const RValue* JS_ArgumentAt(int argc, const RValue* args, int index)
+{
+    static const RValue undefined = RValue_MakeUndefined();
+    return index >= 0 && index < argc && args ? &args[index] : &undefined;
+}
+
 RVariable* JS_FindOwnEntry(const QKObjectBase* object, const JSName& name)
 {
     if (!object || !object->variables) return nullptr;
