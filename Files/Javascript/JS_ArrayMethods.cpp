@@ -1,6 +1,7 @@
 #include "Files/Javascript/JS_ArrayMethods.h"
 
 #include <cinttypes>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,6 @@
 #include "Files/Javascript/JS_Object.h"
 #include "Files/Javascript/JS_ObjectMethods.h"
 #include "Files/Support/DS_Slots.h"
-#include "Files/Variable/Variable_List.h"
 
 namespace {
 
@@ -40,13 +40,7 @@ bool Has(QKObjectBase* o, uint64_t index) { return JS_HasProperty(o, IndexName(i
 RValue* FindAccessor(QKObjectBase* o, const char* name)
 {
     for (int depth = 0; o && depth < kMaxChain; ++depth, o = JS_PrototypeOf(o)) {
-        RValue* raw = nullptr;
-        if (RVariable* r = JS_FindOwnEntry(o, name)) {
-            raw = &r->m_value;
-        } else {
-            int32_t slot = JS_SlotIndexOf(o, name);
-            if (slot >= 0) raw = o->FindVarRef(slot);
-        }
+        RValue* raw = JS_StoredOwnValue(o, name);
         if (raw && !JS_IsUnset(raw)) return JS_IsAccessorDescriptor(raw) ? raw : nullptr;
     }
     return nullptr;
@@ -82,6 +76,19 @@ void Delete(QKObjectBase* o, uint64_t index)
     else
         JS_Object_Delete(o, &result, IndexName(index).text, true);
     RValue_Release(&result);
+}
+
+// The end of pop and shift: deletes the last of `length` elements, puts the
+// shorter length and gives `taken` (undefined when it was missing) as the
+// result, unless an exception stopped it.
+void TakeLast(QKObjectBase* o, uint32_t length, RValue* taken, RValue* result)
+{
+    Delete(o, length - 1);
+    if (!JS_Unwinding()) PutLength(o, length - 1);
+    if (JS_Unwinding()) return;
+    if (JS_IsUnset(taken)) *taken = RValue_MakeUndefined();
+    RValue_Release(result);
+    RValue_Move(result, taken);
 }
 
 // The this object's "length" as an unsigned 32-bit number; false when
@@ -496,13 +503,7 @@ void JS_Array_Prototype_Pop(RValue* result, CInstance* self, CInstance*, int, RV
     element.v = JS_MakeUnset();
     Get(o, length - 1, &element.v);
     if (JS_Unwinding()) return;
-    Delete(o, length - 1);
-    if (JS_Unwinding()) return;
-    PutLength(o, length - 1);
-    if (JS_Unwinding()) return;
-    if (JS_IsUnset(&element.v)) element.v = RValue_MakeUndefined();
-    RValue_Release(result);
-    RValue_Move(result, &element.v);
+    TakeLast(o, length, &element.v, result);
 }
 
 void JS_Array_Prototype_Push(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -573,13 +574,7 @@ void JS_Array_Prototype_Shift(RValue* result, CInstance* self, CInstance*, int, 
             Delete(o, k - 1);
         }
     }
-    if (JS_Unwinding()) return;
-    Delete(o, length - 1);
-    if (!JS_Unwinding()) PutLength(o, length - 1);
-    if (JS_Unwinding()) return;
-    if (JS_IsUnset(&first.v)) first.v = RValue_MakeUndefined();
-    RValue_Release(result);
-    RValue_Move(result, &first.v);
+    if (!JS_Unwinding()) TakeLast(o, length, &first.v, result);
 }
 
 void JS_Array_Prototype_Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -717,8 +712,11 @@ void JS_Array_Prototype_IndexOf(RValue* result, CInstance* self, CInstance*, int
     QKObjectBase* store = ThisStore(self, &array);
     if (!store) return;
     const RValue* search = JS_ArgumentAt(argc, args, 0);
-    const int64_t count = Count(store);
+    // The start is read first: converting it may run script code that
+    // changes the array.
     int64_t start = argc >= 2 ? Argument_GetInt32(args, 1) : 0;
+    if (JS_Unwinding()) return;
+    const int64_t count = Count(store);
     double found = -1;
     for (int64_t i = start < 0 ? count : start; i < count; ++i) {
         if (Matches(&store->slots[i], search)) {
@@ -735,8 +733,9 @@ void JS_Array_Prototype_LastIndexOf(RValue* result, CInstance* self, CInstance*,
     QKObjectBase* store = ThisStore(self, &array);
     if (!store) return;
     const RValue* search = JS_ArgumentAt(argc, args, 0);
+    int64_t start = argc >= 2 ? Argument_GetInt32(args, 1) : INT64_MAX;
+    if (JS_Unwinding()) return;
     const int64_t count = Count(store);
-    int64_t start = argc >= 2 ? Argument_GetInt32(args, 1) : count - 1;
     if (start > count - 1) start = count - 1;
     double found = -1;
     for (int64_t i = start; i >= 0; --i) {

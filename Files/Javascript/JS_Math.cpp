@@ -349,16 +349,30 @@ void JS_Number_Prototype_ToString(RValue* result, CInstance* self, CInstance*, i
     RValue_SetString(result, RadixText(x, int(radix)).c_str());
 }
 
+namespace {
+// The digit count of toFixed, toExponential and toPrecision: `fallback`
+// without an argument (and for undefined when `undefinedFallsBack`), else
+// the integer conversion of argument 0, which must lie from `lowest` to 20
+// (a RangeError carrying `message` otherwise).  False when it threw.
+bool DigitArgument(int argc, RValue* args, double fallback, bool undefinedFallsBack, double lowest,
+                   const char* message, double* out)
+{
+    *out = fallback;
+    if (argc < 1 || (undefinedFallsBack && JS_Kind(&args[0]) == VALUE_UNDEFINED)) return true;
+    if (!IntegerArgument(&args[0], out)) return false;
+    if (*out >= lowest && *out <= 20) return true;
+    JS_ThrowRangeError(message);
+    return false;
+}
+}  // namespace
+
 void JS_Number_Prototype_ToFixed(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    double f = 0;
-    if (argc > 0 && !IntegerArgument(&args[0], &f)) return;
-    if (f < 0 || f > 20) {
-        JS_ThrowRangeError("Number.prototype.toFixed fraction digits should be >= 1 and <= 20");
+    double f, x;
+    if (!DigitArgument(argc, args, 0, false, 0,
+                       "Number.prototype.toFixed fraction digits should be >= 1 and <= 20", &f) ||
+        !ThisNumber(self, &x))
         return;
-    }
-    double x;
-    if (!ThisNumber(self, &x)) return;
     if (std::isnan(x))
         RValue_SetString(result, "NaN");
     else if (std::fabs(x) >= 1e21)
@@ -369,14 +383,11 @@ void JS_Number_Prototype_ToFixed(RValue* result, CInstance* self, CInstance*, in
 
 void JS_Number_Prototype_ToExponential(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    double f = 5;
-    if (argc > 0 && JS_Kind(&args[0]) != VALUE_UNDEFINED && !IntegerArgument(&args[0], &f)) return;
-    if (f < 0 || f > 20) {
-        JS_ThrowRangeError("Number.prototype.toExponential fraction digits should be >= 1 and <= 20");
+    double f, x;
+    if (!DigitArgument(argc, args, 5, true, 0,
+                       "Number.prototype.toExponential fraction digits should be >= 1 and <= 20", &f) ||
+        !ThisNumber(self, &x))
         return;
-    }
-    double x;
-    if (!ThisNumber(self, &x)) return;
     if (std::isnan(x))
         RValue_SetString(result, "NaN");
     else
@@ -391,12 +402,10 @@ void JS_Number_Prototype_ToPrecision(RValue* result, CInstance* self, CInstance*
         return;
     }
     double p;
-    if (!IntegerArgument(&args[0], &p)) return;
-    if (p < 1 || p > 20) {
-        JS_ThrowRangeError("Number.prototype.toPrecision fraction digits should be > 1 and <= 20");
+    if (!DigitArgument(argc, args, 0, false, 1,
+                       "Number.prototype.toPrecision fraction digits should be > 1 and <= 20", &p) ||
+        !ThisNumber(self, &x))
         return;
-    }
-    if (!ThisNumber(self, &x)) return;
     if (std::isnan(x)) {
         RValue_SetString(result, "NaN");
         return;

@@ -117,6 +117,13 @@ RValue* JS_OwnValue(const QKObjectBase* object, const JSName& name)
     return r ? &r->m_value : nullptr;
 }
 
+RValue* JS_StoredOwnValue(QKObjectBase* object, const char* name)
+{
+    if (RVariable* r = JS_FindOwnEntry(object, name)) return &r->m_value;
+    int32_t slot = object && name ? JS_SlotIndexOf(object, name) : -1;
+    return slot >= 0 ? object->FindVarRef(slot) : nullptr;
+}
+
 QKObjectBase* JS_PrototypeOf(const QKObjectBase* object)
 {
     RValue* v = JS_OwnValue(object, JS_PROTOTYPE);

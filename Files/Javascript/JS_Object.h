@@ -192,6 +192,10 @@ RVariable* JS_FindOwnEntry(const QKObjectBase* object, const JSName& name);
 RVariable* JS_FindOwnEntry(const QKObjectBase* object, const char* name);
 // The value of the own named entry, or null.
 RValue* JS_OwnValue(const QKObjectBase* object, const JSName& name);
+// An own property as it is stored (an accessor not resolved): the named
+// entry, else the variable slot of a compiled instance-variable name; null
+// when neither exists.
+RValue* JS_StoredOwnValue(QKObjectBase* object, const char* name);
 // The object held by the own "[[Prototype]]" entry, or null.
 QKObjectBase* JS_PrototypeOf(const QKObjectBase* object);
 // Whether the own "[[Class]]" entry is a string equal to `name`.

@@ -13,7 +13,6 @@
 #include "Files/Javascript/JS_Exception.h"
 #include "Files/Javascript/JS_Object.h"
 #include "Files/Javascript/JS_String.h"
-#include "Files/Variable/Variable_List.h"
 
 namespace {
 
@@ -114,13 +113,7 @@ bool LockProperty(QKObjectBase* o, const char* name, uint32_t cleared)
         if (store && store->slots && index < store->slot_count) store->slots[index].flags &= ~cleared;
         return true;
     }
-    RValue* raw = nullptr;
-    if (RVariable* r = JS_FindOwnEntry(o, name)) {
-        raw = &r->m_value;
-    } else {
-        int32_t slot = JS_SlotIndexOf(o, name);
-        if (slot >= 0) raw = o->FindVarRef(slot);
-    }
+    RValue* raw = JS_StoredOwnValue(o, name);
     if (raw && JS_IsAccessorDescriptor(raw)) {
         raw->flags &= ~cleared;
         return true;

@@ -71,6 +71,23 @@ uint32_t UnitAt(const char* text, double index)
     }
 }
 
+// The this string's units with the start and end positions of slice and
+// substring (the end is the length when absent or undefined).
+struct Range {
+    C_UTF16String units;
+    double length = 0, start = 0, end = 0;
+
+    // False when a conversion threw.
+    bool Read(CInstance* self, int argc, RValue* args)
+    {
+        JSScopedValue s;
+        if (!ThisText(self, &s.v) || !Position(JS_ArgumentAt(argc, args, 0), &start)) return false;
+        C_UTF16String_FromUTF8(&units, JS_TextOf(&s.v));
+        end = length = units.count;
+        return argc < 2 || JS_Kind(&args[1]) == VALUE_UNDEFINED || Position(&args[1], &end);
+    }
+};
+
 // The first index at or after `start` where all units of `search` match
 // within `s`, or -1.
 int32_t FindUnits(const Units& s, const Units& search, int32_t start)
@@ -285,31 +302,21 @@ void JS_String_Prototype_Replace(RValue* result, CInstance* self, CInstance*, in
 
 void JS_String_Prototype_Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    JSScopedValue s;
-    double start, end;
-    if (!ThisText(self, &s.v) || !Position(JS_ArgumentAt(argc, args, 0), &start)) return;
-    Units units(JS_TextOf(&s.v));
-    const double length = units.count();
-    end = length;
-    if (argc >= 2 && JS_Kind(&args[1]) != VALUE_UNDEFINED && !Position(&args[1], &end)) return;
-    auto clamp = [length](double v) { return v < 0 ? std::fmax(length + v, 0.0) : std::fmin(v, length); };
-    int32_t from = int32_t(clamp(start)), to = int32_t(clamp(end));
-    C_UTF16String_ToUTF8(&units.s, result, from, to > from ? to - from : 0);
+    Range r;
+    if (!r.Read(self, argc, args)) return;
+    auto clamp = [&r](double v) { return v < 0 ? std::fmax(r.length + v, 0.0) : std::fmin(v, r.length); };
+    int32_t from = int32_t(clamp(r.start)), to = int32_t(clamp(r.end));
+    C_UTF16String_ToUTF8(&r.units, result, from, to > from ? to - from : 0);
 }
 
 void JS_String_Prototype_Substring(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    JSScopedValue s;
-    double start, end;
-    if (!ThisText(self, &s.v) || !Position(JS_ArgumentAt(argc, args, 0), &start)) return;
-    Units units(JS_TextOf(&s.v));
-    const double length = units.count();
-    end = length;
-    if (argc >= 2 && JS_Kind(&args[1]) != VALUE_UNDEFINED && !Position(&args[1], &end)) return;
-    int32_t a = int32_t(std::fmin(std::fmax(start, 0.0), length));
-    int32_t b = int32_t(std::fmin(std::fmax(end, 0.0), length));
+    Range r;
+    if (!r.Read(self, argc, args)) return;
+    int32_t a = int32_t(std::fmin(std::fmax(r.start, 0.0), r.length));
+    int32_t b = int32_t(std::fmin(std::fmax(r.end, 0.0), r.length));
     if (b < a) std::swap(a, b);
-    C_UTF16String_ToUTF8(&units.s, result, a, b - a);
+    C_UTF16String_ToUTF8(&r.units, result, a, b - a);
 }
 
 void JS_String_Prototype_Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
