@@ -58,4 +58,14 @@ uint32_t RendererSession::Pixel(int x, int y)
     return m_gl.Pixel(x, y);
 }
 
+bool FillQuad(float x, float y, float w, float h, uint32_t colour)
+{
+    auto* v = static_cast<SVertexColour*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VERTEX_STRIDE_COLOUR, 6));
+    if (!v) return false;
+    const float xs[6] = {x, x + w, x + w, x + w, x, x};
+    const float ys[6] = {y, y, y + h, y + h, y + h, y};
+    for (int i = 0; i < 6; ++i) v[i] = SVertexColour{xs[i], ys[i], 0.0f, colour};
+    return true;
+}
+
 }  // namespace GLTest

@@ -30,4 +30,8 @@ private:
     OffscreenGL m_gl;
 };
 
+// An untextured quad in the current 2D view, added to the vertex batch;
+// false when the batch gave no room for it.
+bool FillQuad(float x, float y, float w, float h, uint32_t colour);
+
 }  // namespace GLTest

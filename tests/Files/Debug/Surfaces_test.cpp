@@ -7,7 +7,6 @@
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics/GR_Surface.h"
 #include "Files/Graphics/GR_Texture.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 #include "debug_test_support.h"
 #include "support/RendererSession.h"
 #include "support/RunnerTestUtil.h"
@@ -26,16 +25,6 @@ Reader AskSurfaces(const std::vector<std::pair<int32_t, bool>>& entries)
     auto reply = ReplyBuffer();
     Debug_ReadCommand(DEBUG_CMD_SURFACES, reply.get(), request);
     return Reader::Of(*reply);
-}
-
-// An untextured quad in the current 2D view.
-void Fill(float x, float y, float w, float h, uint32_t colour)
-{
-    auto* v = static_cast<SVertexColour*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VERTEX_STRIDE_COLOUR, 6));
-    ASSERT_NE(v, nullptr);
-    const float xs[6] = {x, x + w, x + w, x + w, x, x};
-    const float ys[6] = {y, y, y + h, y + h, y + h, y};
-    for (int i = 0; i < 6; ++i) v[i] = SVertexColour{xs[i], ys[i], 0.0f, colour};
 }
 
 class DebugRenderer : public ::testing::Test {
@@ -61,7 +50,7 @@ TEST_F(DebugRenderer, TexturesAndSurfacesComeBackWithTheirPixels)
     const int surface = GR_Surface_Create(4, 4, -1);
     ASSERT_GE(surface, 0);
     ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
-    Fill(0, 0, 4, 4, 0xFF0000FFu);  // opaque red
+    ASSERT_TRUE(GLTest::FillQuad(0, 0, 4, 4, 0xFF0000FFu));  // opaque red
     GR_Surface_ResetTarget();
 
     Reader r = AskSurfaces({{texture, true}, {surface, false}, {surface + 50, false}, {999, true}});

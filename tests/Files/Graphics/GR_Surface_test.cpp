@@ -29,16 +29,6 @@ namespace {
 
 using GLTest::RGBA;
 
-// An untextured quad in the current 2D view.
-void Fill(float x, float y, float w, float h, uint32_t colour)
-{
-    auto* v = static_cast<SVertexColour*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VERTEX_STRIDE_COLOUR, 6));
-    ASSERT_NE(v, nullptr);
-    const float xs[6] = {x, x + w, x + w, x + w, x, x};
-    const float ys[6] = {y, y, y + h, y + h, y + h, y};
-    for (int i = 0; i < 6; ++i) v[i] = SVertexColour{xs[i], ys[i], 0.0f, colour};
-}
-
 class Surfaces : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(session.Ok()) << session.Error(); }
@@ -69,7 +59,7 @@ TEST_F(Surfaces, IdsCountUpAndAreNotReused)
 
     // Resizing keeps the id and gives a new, cleared texture.
     ASSERT_TRUE(GR_Surface_SetTarget(0, 2));
-    Fill(0, 0, 8, 8, RGBA(255, 0, 0));
+    ASSERT_TRUE(GLTest::FillQuad(0, 0, 8, 8, RGBA(255, 0, 0)));
     ASSERT_TRUE(GR_Surface_ResetTarget());
     EXPECT_TRUE(GR_Surface_Resize(2, 16, 4));
     EXPECT_EQ(GR_Surface_GetWidth(2), 16);
@@ -120,10 +110,10 @@ TEST_F(Surfaces, DrawingGoesIntoTheSurfaceUprightAndBack)
 {
     const int id = GR_Surface_Create(16, 16, -1);
     ASSERT_TRUE(GR_Surface_SetTarget(0, id));
-    Fill(0, 0, 16, 16, RGBA(0, 0, 255));
-    Fill(0, 0, 8, 4, RGBA(255, 0, 0));  // the surface's top-left corner
+    ASSERT_TRUE(GLTest::FillQuad(0, 0, 16, 16, RGBA(0, 0, 255)));
+    ASSERT_TRUE(GLTest::FillQuad(0, 0, 8, 4, RGBA(255, 0, 0)));  // the surface's top-left corner
     ASSERT_TRUE(GR_Surface_ResetTarget());
-    Fill(0, 0, 64, 64, RGBA(0, 0, 0));
+    ASSERT_TRUE(GLTest::FillQuad(0, 0, 64, 64, RGBA(0, 0, 0)));
     GR_Surface_Draw(id, 20, 30);
     EXPECT_EQ(session.Pixel(21, 31), RGBA(255, 0, 0));
     EXPECT_EQ(session.Pixel(21, 40), RGBA(0, 0, 255));
@@ -194,8 +184,8 @@ TEST_F(Surfaces, CopyLeavesViewportMatricesAndFramebuffer)
 
 TEST_F(Surfaces, ScreenReadBackIsTopRowFirst)
 {
-    Fill(0, 0, 64, 64, RGBA(0, 0, 255));
-    Fill(0, 0, 64, 1, RGBA(255, 0, 0));
+    ASSERT_TRUE(GLTest::FillQuad(0, 0, 64, 64, RGBA(0, 0, 255)));
+    ASSERT_TRUE(GLTest::FillQuad(0, 0, 64, 1, RGBA(255, 0, 0)));
     int32_t w = 2, h = 2;
     uint8_t* pixels = GR_Screen_ReadPixels(0, 0, 0, 0, &w, &h);
     ASSERT_NE(pixels, nullptr);
