@@ -6,3 +6,8 @@ void Font_Init() {}
 bool Font_Load(const uint8_t*, size_t, const GameDataSpan&) { return true; }
 void Font_InitTextures() {}
 void Font_FreeAll() {}
+
+// Stand-in until fonts exist: no index names a font, so text is drawn with
+// the text layer's default font.
+bool Font_Exists(int32_t) { return false; }
+CFontMoldra* Font_Get(int32_t) { return nullptr; }

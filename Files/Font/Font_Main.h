@@ -15,3 +15,10 @@ bool Font_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);
 void Font_InitTextures();
 // Frees the table (end of run).
 void Font_FreeAll();
+
+// The font table as the text layer sees it.
+class CFontMoldra;
+// The index names a loaded font.
+bool Font_Exists(int32_t index);
+// The font of the index, or null.
+CFontMoldra* Font_Get(int32_t index);

@@ -24,3 +24,6 @@ void SoundTick() { ++g_soundTicks; }
 void Audio_StopAll(bool) { ++g_stopAlls; }
 int Sound_StandIn_TickCount() { return g_soundTicks; }
 int Sound_StandIn_StopAllCount() { return g_stopAlls; }
+
+// Stand-in until the audio engine lands (see the header).
+void Audio_DrawSyncDebug() {}

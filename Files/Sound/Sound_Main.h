@@ -34,3 +34,8 @@ void SoundTick();
 void Audio_StopAll(bool hard);
 int Sound_StandIn_TickCount();
 int Sound_StandIn_StopAllCount();
+
+// The audio synchronisation debug display (overlay flag 0x20), drawn in
+// window space at the frame end.
+// Stand-in until the audio engine lands: there are no sync groups to show.
+void Audio_DrawSyncDebug();
