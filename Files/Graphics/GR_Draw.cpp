@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/GR_Device.h"
@@ -34,6 +35,17 @@ int g_primitiveKind = -1;
 int g_primitiveTexture = -1;
 const QKTPageEntry* g_primitiveEntry = nullptr;
 float g_primitiveTexWidth = 1.0f, g_primitiveTexHeight = 1.0f;
+
+std::vector<GRDrawShape>* g_shapeLog = nullptr;
+
+void LogShape(GRDrawShape::Kind kind, std::initializer_list<float> values, bool outline, uint32_t colour)
+{
+    if (!g_shapeLog) return;
+    GRDrawShape shape{kind, {}, outline, colour};
+    int i = 0;
+    for (float v : values) shape.v[i++] = v;
+    g_shapeLog->push_back(shape);
+}
 
 uint32_t WithAlpha(uint32_t colour) { return (colour & 0xFFFFFFu) | g_alphaByte << 24; }
 
@@ -108,6 +120,7 @@ void BorderRectangle(float x1, float y1, float x2, float y2)
 
 void Line(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2)
 {
+    LogShape(GRDrawShape::LINE, {x1, y1, x2, y2}, true, c1);
     SVertexColour* v = AllocColour(PR_LINELIST, 2);
     if (!v) return;
     Put(v[0], x1 + kNudge, y1 + kNudge, c1);
@@ -131,6 +144,7 @@ void LineWidth(float x1, float y1, float x2, float y2, float width, uint32_t c1,
 void Triangle(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t c1, uint32_t c2, uint32_t c3,
               bool outline)
 {
+    LogShape(GRDrawShape::TRIANGLE, {x1, y1, x2, y2, x3, y3}, outline, c1);
     SVertexTextured* v = AllocTextured(outline ? PR_LINESTRIP : PR_TRIANGLELIST, outline ? 4 : 3);
     if (!v) return;
     Put(v[0], x1, y1, c1);
@@ -243,6 +257,7 @@ void GR_Draw_Point(float x, float y) { GR_Draw_PointColour(x, y, g_drawColour); 
 
 void GR_Draw_PointColour(float x, float y, uint32_t colour)
 {
+    LogShape(GRDrawShape::POINT, {x, y}, false, WithAlpha(colour));
     SVertexColour* v = AllocColour(PR_POINTLIST, 1);
     if (v) Put(v[0], x + kNudge, y + kNudge, WithAlpha(colour));
 }
@@ -277,6 +292,7 @@ void GR_Draw_TriangleColour(float x1, float y1, float x2, float y2, float x3, fl
 
 void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline)
 {
+    LogShape(GRDrawShape::RECTANGLE, {x1, y1, x2, y2}, outline, g_drawColour);
     const float left = std::min(x1, x2), right = std::max(x1, x2);
     const float top = std::min(y1, y2), bottom = std::max(y1, y2);
     if (!outline) {
@@ -299,6 +315,7 @@ void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline)
 void GR_Draw_RectangleColour(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3,
                              uint32_t c4, bool outline)
 {
+    LogShape(GRDrawShape::RECTANGLE, {x1, y1, x2, y2}, outline, WithAlpha(c1));
     ColouredRectangle(x1, y1, x2, y2, WithAlpha(c1), WithAlpha(c2), WithAlpha(c3), WithAlpha(c4), outline);
 }
 
@@ -321,6 +338,7 @@ void GR_Draw_InitCircleTable() { GR_Draw_SetCirclePrecision(24); }
 void GR_Draw_EllipseGradient(float x1, float y1, float x2, float y2, uint32_t centreColour, uint32_t edgeColour,
                              bool outline)
 {
+    LogShape(GRDrawShape::ELLIPSE, {x1, y1, x2, y2}, outline, edgeColour);
     const float cx = (x1 + x2) / 2.0f, cy = (y1 + y2) / 2.0f;
     const float rx = std::fabs(x1 - x2) / 2.0f, ry = std::fabs(y1 - y2) / 2.0f;
     const int n = g_circleCount;
@@ -538,3 +556,5 @@ void GR_Draw_PrimitiveEnd()
 }
 
 int GR_Draw_PrimitiveCount() { return g_primitiveCount; }
+
+void GR_Draw_SetShapeLog(std::vector<GRDrawShape>* log) { g_shapeLog = log; }

@@ -12,6 +12,7 @@
 // through the pixel centres nudged by 0.01.
 
 #include <cstdint>
+#include <vector>
 
 // --- Colour helpers -----------------------------------------------------------------------------
 // r | g << 8 | b << 16 from the low byte of each.
@@ -111,3 +112,16 @@ void GR_Draw_PrimitiveVertexTextureColour(float x, float y, float u, float v, ui
 void GR_Draw_PrimitiveEnd();
 // Vertices in the list (tests).
 int GR_Draw_PrimitiveCount();
+
+// --- Shape log ----------------------------------------------------------------------------------
+// With a log set, every point, line, triangle, rectangle and ellipse drawn
+// is also appended to it (what a drawing routine drew, for its tests); null
+// stops logging.  v holds the coordinates as given: x, y of a point, x1, y1,
+// x2, y2 of a line, rectangle or ellipse box, three corners of a triangle.
+struct GRDrawShape {
+    enum Kind { POINT, LINE, TRIANGLE, RECTANGLE, ELLIPSE } kind;
+    float v[6];
+    bool outline;
+    uint32_t colour;  // the (first) vertex colour, 0xAABBGGRR
+};
+void GR_Draw_SetShapeLog(std::vector<GRDrawShape>* log);
