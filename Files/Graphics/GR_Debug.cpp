@@ -383,6 +383,7 @@ void GR_Debug_PrintCentred(float y, int screenWidth, uint32_t colour, const char
     FormatV(text, format, args);
     va_end(args);
     const float x = float(screenWidth + 1 - GR_Debug_TextWidth(text, INT_MAX)) * 0.5f;
+    Log(GRDebugCall::kText, x, y, 0.0f, 0.0f, 0, colour, text);
     GR_Debug_DrawString(x, y, 1.0f, 1.0f, colour, text, INT_MAX);
 }
 
@@ -407,6 +408,7 @@ void GR_Debug_PrintAt(float x, float y, uint32_t colour, const char* format, ...
     va_start(args, format);
     FormatV(text, format, args);
     va_end(args);
+    Log(GRDebugCall::kText, x, y, 0.0f, 0.0f, 0, colour, text);
     GR_Debug_DrawString(x, y, 1.0f, 1.0f, colour, text, INT_MAX);
 }
 

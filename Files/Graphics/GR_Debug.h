@@ -110,8 +110,10 @@ int GR_Debug_TapProgress();
 void GR_Debug_ResetTaps();
 
 // --- Call log -----------------------------------------------------------------------------------
-// With a log set, every GR_Debug_Printf and GR_Debug_FillRect call is also
-// appended to it (what an overlay drew, for its tests); null stops logging.
+// With a log set, every GR_Debug_Printf, GR_Debug_PrintCentred,
+// GR_Debug_PrintAt and GR_Debug_FillRect call is also appended to it (what an
+// overlay drew, for its tests; the two plain prints log outline colour 0);
+// null stops logging.
 struct GRDebugCall {
     enum Kind { kText, kRect } kind;
     float x, y;
