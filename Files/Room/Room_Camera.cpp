@@ -209,10 +209,13 @@ void CCamera::Apply()
         GR_View_SetBounds(x, y, width, height, angle);
     }
     GR_Matrix_Set(MATRIX_VIEW, m_viewMat);
-    if (g_RenderTargetSign > 0) {
+    // The camera's projection puts room y up in clip space, which is what a
+    // texture target wants here (its rows run bottom-up as OpenGL keeps
+    // them); on the window y is flipped, as the renderer's own 2D view flips
+    // it, so that room y grows downward on both.
+    if (g_RenderTargetSign < 0) {
         GR_Matrix_Set(MATRIX_PROJECTION, m_projMat);
     } else {
-        // Drawing into a surface: y is flipped.
         Matrix44 flipped = m_projMat;
         flipped.m[1] = -flipped.m[1];
         flipped.m[5] = -flipped.m[5];

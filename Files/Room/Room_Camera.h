@@ -59,7 +59,8 @@ public:
     // Once a frame before drawing: the update script, or follow the target.
     void Update();
     // The view area and bounds of the renderer from the matrices, and the
-    // view and projection (y flipped while drawing into a surface).
+    // view and projection (y flipped on the window, so that room y grows
+    // downward as in the renderer's 2D view).
     void Apply();
     void RunBeginScript();
     void RunEndScript();
