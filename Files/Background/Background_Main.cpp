@@ -77,3 +77,7 @@ void CBackground::DrawGeneral(float, float, float width, float height, float x, 
     }
     GR_Draw_FilledQuad(px, py, GR_ColourWithAlpha(c1, GR_AlphaToByte(alpha)));
 }
+
+// Stand-in until backgrounds land (see the header).
+int32_t Background_GetCount() { return int32_t(g_backgrounds.size()); }
+const char* Background_GetName(int32_t) { return nullptr; }

@@ -27,3 +27,11 @@ int Sound_StandIn_StopAllCount() { return g_stopAlls; }
 
 // Stand-in until the audio engine lands (see the header).
 void Audio_DrawSyncDebug() {}
+
+// Stand-in until the audio engine and the legacy sound layer land (see the header).
+int32_t Sound_GetCount() { return 0; }
+bool Sound_Exists(int32_t) { return false; }
+const char* Sound_GetName(int32_t) { return nullptr; }
+int32_t Audio_GetSoundCount() { return 0; }
+bool Audio_Exists(int32_t) { return false; }
+const char* Audio_GetSoundName(int32_t) { return nullptr; }

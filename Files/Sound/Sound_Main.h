@@ -39,3 +39,13 @@ int Sound_StandIn_StopAllCount();
 // window space at the frame end.
 // Stand-in until the audio engine lands: there are no sync groups to show.
 void Audio_DrawSyncDebug();
+
+// The sound tables by index (the script object model's resource names).
+// Stand-in until the audio engine and the legacy sound layer land: neither
+// table holds a sound yet.
+int32_t Sound_GetCount();
+bool Sound_Exists(int32_t index);
+const char* Sound_GetName(int32_t index);
+int32_t Audio_GetSoundCount();
+bool Audio_Exists(int32_t index);
+const char* Audio_GetSoundName(int32_t index);

@@ -145,3 +145,5 @@ void CSprite::DrawTiled(int frame, float x, float y, float xscale, float yscale,
     const float height = vtiled ? clipHeight : float(m_height) * yscale;
     SolidImage(left, top, width, height, left, top, 0.0f, colour, alpha);
 }
+
+int32_t Sprite_GetCount() { return int32_t(g_sprites.size()); }

@@ -60,3 +60,6 @@ struct SpriteStandInDraw {
     float alpha;
 };
 std::vector<SpriteStandInDraw>& Sprite_StandIn_Draws();
+
+// The number of slots of the sprite table.
+int32_t Sprite_GetCount();
