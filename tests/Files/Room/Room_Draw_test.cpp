@@ -413,3 +413,170 @@ TEST_F(RoomPixels, LayerModeDrawsThroughTheDefaultCameraUpright)
 }
 
 }  // namespace
+
+// --- Layers, elements and tilemaps (a room built by hand) ------------------------------------------
+
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Room/Room_Layers.h"
+#include "Platform/MemoryManager.h"
+#include "support/RendererSession.h"
+#include "support/RunnerTestUtil.h"
+
+namespace {
+
+class LayerPixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.Ok()) << session.Error();
+        Layer_InitPools();
+        room = new CRoom();
+        room->m_width = 64;
+        room->m_height = 64;
+        SetCurrentRoom(room, 0);
+        GR_Draw_Clear(0xFF000000);
+    }
+    void TearDown() override
+    {
+        SetCurrentRoom(nullptr, -1);
+        Layer_FreeAll(room);
+        delete room;
+        Layer_FreePools();
+        Sprite_StandIn_Clear();
+        Sprite_StandIn_Draws().clear();
+        Background_StandIn_Clear();
+        GR_Texture_Shutdown();
+        g_LayerDrawDepthForced = false;
+        g_LayerMode = false;
+        GR_3D_SetDepth(0);
+    }
+    CLayer* AddLayer(int32_t depth)
+    {
+        CLayer* layer = Layer_PoolTakeLayer();
+        layer->m_id = nextId++;
+        layer->m_depth = depth;
+        Layer_InsertByDepth(room, layer);
+        return layer;
+    }
+    // A background element without a sprite: it fills the target.
+    void AddFill(CLayer* layer, uint32_t colour)
+    {
+        CLayerBackgroundElement* e = Layer_NewBackgroundElement();
+        e->m_pBackground = static_cast<CLayerBackgroundData*>(MEM_ALLOC(sizeof(CLayerBackgroundData), true));
+        new (e->m_pBackground) CLayerBackgroundData();
+        e->m_pBackground->visible = true;
+        e->m_pBackground->blend = colour;
+        Layer_AddElement(room, layer, e);
+    }
+    void AddSprite(CLayer* layer, int32_t sprite, float x, float y, uint32_t colour)
+    {
+        CLayerSpriteElement* e = Layer_NewSpriteElement();
+        e->m_spriteIndex = sprite;
+        e->m_x = x, e->m_y = y;
+        e->m_blend = colour;
+        Layer_AddElement(room, layer, e);
+    }
+    void Draw()
+    {
+        GR_D3D_SetViewArea(0, 0, 64, 64, 0);
+        const GRViewRect rect{g_Device.viewLeft, g_Device.viewTop, g_Device.viewRight, g_Device.viewBottom};
+        DrawTheRoom(rect);
+    }
+    uint32_t Rgb(int x, int y) { return session.Pixel(x, y) & 0xFFFFFF; }
+
+    RunnerTest::ConsoleCapture quiet;
+    GLTest::RendererSession session{64, 64};
+    CRoom* room = nullptr;
+    int32_t nextId = 1;
+};
+
+TEST_F(LayerPixels, LayersDrawFromTheDeepestAndEqualDepthsLaterFirst)
+{
+    const tagQKRECT box{0, 0, 15, 7};
+    const int32_t sprite = Sprite_StandIn_Add("s", 16, 8, 0, 0, box, 1, false);
+    room->m_showColour = false;
+    AddFill(AddLayer(100), kBlue);         // deepest: the whole target
+    AddSprite(AddLayer(0), sprite, 10, 10, kRed);
+    AddSprite(AddLayer(0), sprite, 14, 10, kGreen);  // same depth, made later: drawn first
+    Draw();
+    EXPECT_EQ(Rgb(40, 40), kBlue) << "the background fill";
+    EXPECT_EQ(Rgb(12, 12), kRed);
+    EXPECT_EQ(Rgb(20, 12), kRed) << "the earlier layer is drawn last, in front";
+    EXPECT_EQ(Rgb(28, 12), kGreen);
+    // A hidden layer draws nothing.
+    room->m_Layers.m_pFirst->m_visible = false;
+    Draw();
+    EXPECT_EQ(Rgb(12, 12), kBlue);
+}
+
+TEST_F(LayerPixels, ForcedDepthKeepsTheLayerOrder)
+{
+    const tagQKRECT box{0, 0, 15, 7};
+    const int32_t sprite = Sprite_StandIn_Add("s", 16, 8, 0, 0, box, 1, false);
+    AddSprite(AddLayer(-5), sprite, 10, 10, kRed);
+    AddSprite(AddLayer(5), sprite, 14, 10, kGreen);
+    g_LayerMode = true;  // the drawing depth counts in layer mode
+    g_LayerDrawDepthForced = true;
+    g_LayerForcedDepth = 42;
+    Sprite_StandIn_Draws().clear();
+    Draw();
+    ASSERT_EQ(Sprite_StandIn_Draws().size(), 2u);
+    EXPECT_EQ(Sprite_StandIn_Draws()[0].colour, kGreen) << "depth 5 first";
+    EXPECT_EQ(Rgb(20, 12), kRed);
+    EXPECT_EQ(GR_3D_GetDepth(), 42.0f);
+}
+
+TEST_F(LayerPixels, TilemapsMapCellsThroughTheFrameTableWithMirroredTiles)
+{
+    // Tile images on a 24 x 8 texture: image 0 blank, 1 red, 2 green then
+    // blue (left and right halves).
+    std::vector<uint32_t> pixels(24 * 8, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 24; ++x) pixels[size_t(y * 24 + x)] = x < 16 ? 0xFF0000FFu : x < 20 ? 0xFF00FF00u : 0xFFFF0000u;
+    const int texture = GR_Texture_CreateFromPixels(24, 8, pixels.data(), int(pixels.size() * 4));
+    ASSERT_GE(texture, 0);
+    const int32_t index = Background_StandIn_Add(24, 8);
+    CBackground* tileset = Background_Get(index);
+    static const int32_t frames[3] = {0, 1, 2};
+    tileset->m_textureId = texture;
+    tileset->m_tileWidth = tileset->m_tileHeight = 8;
+    tileset->m_tileColumns = 3;
+    tileset->m_tileCount = 3;
+    tileset->m_framesPerTile = 1;
+    tileset->m_pFrameTable = frames;
+    CLayer* layer = AddLayer(0);
+    layer->m_yoffset = 20;
+    CLayerTilemapElement* map = Layer_NewTilemapElement();
+    map->m_backgroundIndex = index;
+    map->m_mapWidth = 4;
+    map->m_mapHeight = 1;
+    map->m_pTiles = static_cast<uint32_t*>(MEM_ALLOC(4 * sizeof(uint32_t), true));
+    map->m_ownsTiles = true;
+    map->m_pTiles[0] = 1;
+    map->m_pTiles[1] = 2;
+    map->m_pTiles[2] = 2 | 1u << 28;  // mirrored
+    map->m_pTiles[3] = 0;             // empty
+    Layer_AddElement(room, layer, map);
+    room->m_colour = 0x000000;
+    Draw();
+    EXPECT_EQ(Rgb(4, 24), kRed);
+    EXPECT_EQ(Rgb(9, 24), kGreen);
+    EXPECT_EQ(Rgb(14, 24), kBlue);
+    EXPECT_EQ(Rgb(17, 24), kBlue) << "mirrored: blue on the left";
+    EXPECT_EQ(Rgb(22, 24), kGreen);
+    EXPECT_EQ(Rgb(28, 24), 0u) << "an empty cell";
+    EXPECT_EQ(Rgb(4, 19), 0u) << "above the layer's offset";
+
+    // The tilemap's mask (and the global one) can hide what a cell holds.
+    map->m_mask = 0x7FFFFFFE;  // tile index 1 becomes 0
+    Draw();
+    EXPECT_EQ(Rgb(4, 24), 0u);
+    EXPECT_EQ(Rgb(9, 24), kGreen);
+
+    // One tile on its own, with a negative frame wrapped into its frames.
+    GR_Draw_Clear(0xFF000000);
+    Tile_Draw(GRViewRect{0, 0, 64, 64}, tileset, 1, -1, 40, 40, 0);
+    EXPECT_EQ(Rgb(44, 44), kRed);
+}
+
+}  // namespace
