@@ -1,7 +1,8 @@
 // Drawing a room frame by frame on a generated game: the draw events in
 // their order, default drawing, views following objects, port scales, the
-// application surface, the legacy depth order with tiles, and what a frame
-// looks like in pixels (offscreen GL, read back).
+// application surface, the legacy depth order with tiles, what a frame looks
+// like in pixels (offscreen GL, read back), and layers, their elements and
+// tilemaps drawn on a room built by hand.
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,20 @@
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Surface.h"
+#include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/GR_ViewMap.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Camera.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Draw.h"
+#include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Platform/MemoryManager.h"
 #include "support/OffscreenGL.h"
+#include "support/RendererSession.h"
+#include "support/RunnerTestUtil.h"
 #include "tests/Files/Run/run_test_support.h"
 
 namespace {
@@ -415,12 +421,6 @@ TEST_F(RoomPixels, LayerModeDrawsThroughTheDefaultCameraUpright)
 }  // namespace
 
 // --- Layers, elements and tilemaps (a room built by hand) ------------------------------------------
-
-#include "Files/Graphics/GR_Texture.h"
-#include "Files/Room/Room_Layers.h"
-#include "Platform/MemoryManager.h"
-#include "support/RendererSession.h"
-#include "support/RunnerTestUtil.h"
 
 namespace {
 
