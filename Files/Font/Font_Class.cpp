@@ -53,6 +53,21 @@ void WriteQuad(SVertexTextured* v, const float px[4], const float py[4], float u
     }
 }
 
+// The glyph's quad with its texture coordinates: on a page entry the glyph
+// sits at the entry's place, grown by the texel border `t`; on its own
+// texture the glyph's cell as it is.
+void WriteGlyph(SVertexTextured* v, const float px[4], const float py[4], const FontGlyph& g,
+                const QKTPageEntry* e, const GRTexture& texture, float t, const uint32_t colours[4])
+{
+    if (e)
+        WriteQuad(v, px, py, (float(e->x + g.x) - t) * texture.texelWidth, (float(e->y + g.y) - t) * texture.texelHeight,
+                  (float(e->x + g.x + g.w) + t) * texture.texelWidth,
+                  (float(e->y + g.y + g.h) + t) * texture.texelHeight, colours);
+    else
+        WriteQuad(v, px, py, float(g.x) * texture.texelWidth, float(g.y) * texture.texelHeight,
+                  float(g.x + g.w) * texture.texelWidth, float(g.y + g.h) * texture.texelHeight, colours);
+}
+
 }  // namespace
 
 CFontMoldra::CFontMoldra() { Clear(); }
@@ -191,19 +206,7 @@ void CFontMoldra::DrawLine(float x, float y, const uint16_t* text, float sx, flo
         const float top = y - t, bottom = y + float(g->h) * sy + t;
         const float px[4] = {left, right, right, left};
         const float py[4] = {top, top, bottom, bottom};
-        float u0, v0, u1, v1;
-        if (e) {
-            u0 = (float(e->x + g->x) - t) * texture->texelWidth;
-            u1 = (float(e->x + g->x + g->w) + t) * texture->texelWidth;
-            v0 = (float(e->y + g->y) - t) * texture->texelHeight;
-            v1 = (float(e->y + g->y + g->h) + t) * texture->texelHeight;
-        } else {
-            u0 = float(g->x) * texture->texelWidth;
-            u1 = float(g->x + g->w) * texture->texelWidth;
-            v0 = float(g->y) * texture->texelHeight;
-            v1 = float(g->y + g->h) * texture->texelHeight;
-        }
-        WriteQuad(v, px, py, u0, v0, u1, v1, colours);
+        WriteGlyph(v, px, py, *g, e, *texture, t, colours);
         x += float(g->advance) * sx;
     }
 }
@@ -239,19 +242,7 @@ void CFontMoldra::DrawTransformed(float x, float y, const uint16_t* text, float 
             const float trx = ox + w * xscale * c, try_ = oy - w * xscale * s;
             const float px[4] = {ox - t, trx + t, trx + h * yscale * s + t, ox + h * yscale * s - t};
             const float py[4] = {oy - t, try_ - t, try_ + h * yscale * c + t, oy + h * yscale * c + t};
-            float u0, v0, u1, v1;
-            if (e) {
-                u0 = (float(e->x + g->x) - t) * texture->texelWidth;
-                u1 = (float(e->x + g->x + g->w) + t) * texture->texelWidth;
-                v0 = (float(e->y + g->y) - t) * texture->texelHeight;
-                v1 = (float(e->y + g->y + g->h) + t) * texture->texelHeight;
-            } else {
-                u0 = float(g->x) * texture->texelWidth;
-                u1 = float(g->x + g->w) * texture->texelWidth;
-                v0 = float(g->y) * texture->texelHeight;
-                v1 = float(g->y + g->h) * texture->texelHeight;
-            }
-            WriteQuad(v, px, py, u0, v0, u1, v1, colours);
+            WriteGlyph(v, px, py, *g, e, *texture, t, colours);
         }
         x += float(g->advance) * xscale * c;
         y -= float(g->advance) * xscale * s;

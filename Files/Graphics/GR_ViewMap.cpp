@@ -220,21 +220,29 @@ int32_t View_GetMouseRoomY(int device)
     return y;
 }
 
-int32_t Window_ViewMouseGetX(int view)
+namespace {
+// The first mouse, less the letterbox bars, through one view into the room
+// (a view that cannot map leaves the position less the bars).
+void ViewMouse(int view, int* x, int* y)
 {
     int bx, by;
     View_GetLetterbox(&bx, &by);
-    int x = IO_MouseState.x[0] - bx, y = IO_MouseState.y[0] - by;
-    View_ScreenToRoom(view, x, y, &x, &y);
+    *x = IO_MouseState.x[0] - bx, *y = IO_MouseState.y[0] - by;
+    View_ScreenToRoom(view, *x, *y, x, y);
+}
+}  // namespace
+
+int32_t Window_ViewMouseGetX(int view)
+{
+    int x, y;
+    ViewMouse(view, &x, &y);
     return x;
 }
 
 int32_t Window_ViewMouseGetY(int view)
 {
-    int bx, by;
-    View_GetLetterbox(&bx, &by);
-    int x = IO_MouseState.x[0] - bx, y = IO_MouseState.y[0] - by;
-    View_ScreenToRoom(view, x, y, &x, &y);
+    int x, y;
+    ViewMouse(view, &x, &y);
     return y;
 }
 
