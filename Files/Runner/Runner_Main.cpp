@@ -82,7 +82,6 @@ void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
 void StandIn_InitVertexFormatFunctions() {} // Files/Graphics (vertex formats)
-void StandIn_InitSteamFunctions() {}        // Files/Steam
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
 void StandIn_Kesh_Functions_Init() {}       // Files/Function/Function_Kesh
 void StandIn_InitWin8Functions() {}         // Files/Function
@@ -338,7 +337,7 @@ void InitQVLFunctions()
     Log("Shaders..");
     StandIn_InitShaderFunctions();
     StandIn_InitVertexFormatFunctions();
-    StandIn_InitSteamFunctions();
+    InitSteamFunctions();
     StandIn_InitPushFunctions();
     Log("Kesh..");
     StandIn_Kesh_Functions_Init();
