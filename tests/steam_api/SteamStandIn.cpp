@@ -96,7 +96,7 @@ std::deque<PendingCall> g_pendingCalls;
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...)
 {
-    char line[1024];
+    char line[4096];
     va_list ap;
     va_start(ap, format);
     vsnprintf(line, sizeof line, format, ap);
