@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Files/Runner/Runner_CommandLine.h"
+#include "tools/gamedata/Writer.h"
 #include "steam_test_support.h"
 
 namespace {
@@ -293,6 +294,29 @@ TEST_F(SteamLifecycle, ShutdownStopsTheServicesAndTheClientOnce)
     Steam_Shutdown();
     EXPECT_EQ(std::string(steam->CallLog()), "");
     EXPECT_EQ(Log(), "Steam_Shutdown\n");
+}
+
+// The runner's own start-up: the game data header's app id starts Steam
+// while the built-ins are registered, and the runner's teardown stops it.
+TEST(SteamInTheRunner, TheHeaderAppIdStartsSteamAndTeardownStopsIt)
+{
+    RunnerTest::ResetRunnerState();
+    g_Headless = true;
+    SteamStandIn steam(Place::BesideExecutable);
+    gdw::Game game = RunnerTest::TestGameModel();
+    game.header.version = 14;
+    game.header.steamAppId = 480;
+    RunnerTest::ConsoleCapture capture;
+    ASSERT_TRUE(RunnerTest::Load(gdw::WriteBytes(game)).fullPass);
+    EXPECT_TRUE(Steam_IsInitialised());
+    EXPECT_EQ(FileText(steam.exeDir + "/steam_appid.txt"), "480");
+    int id = -1;
+    EXPECT_TRUE(Code_Function_Find("steam_initialised", &id));
+    EXPECT_TRUE(Code_Function_Find("steam_ugc_send_query", &id));
+    RunnerTest::Unload();
+    EXPECT_FALSE(Steam_IsInitialised());
+    EXPECT_NE(capture.Text().find("Steam_Shutdown\n"), std::string::npos);
+    EXPECT_NE(std::string(steam->CallLog()).find("SteamAPI_Shutdown()"), std::string::npos);
 }
 
 }  // namespace
