@@ -99,6 +99,30 @@ private:
     CSteamRequestHandler* m_pNext = nullptr;
 };
 
+// Arms a call result for the call, or, when the client started nothing
+// (call handle 0), runs the handler at once with `failed` as an I/O failure,
+// so that the request ends instead of waiting for an answer that never
+// comes.  The handler may delete its object: the caller must not use it
+// afterwards.
+template <class Target, class Param>
+void Steam_ArmOrFail(CCallResult<Target, Param>& result, SteamCallHandle call, Target* target,
+                     void (Target::*handler)(Param*, bool), Param failed = Param{})
+{
+    if (call == kSteamNoCall) {
+        (target->*handler)(&failed, true);
+        return;
+    }
+    result.Set(call, target, handler);
+}
+
+// A number of a script truncated to a signed 32-bit integer (NaN and values
+// out of range give 0), and its low 32 bits as an unsigned one.
+inline int32_t Steam_WholeInt(double v) { return v == v && v > -2147483649.0 && v < 2147483648.0 ? int32_t(v) : 0; }
+inline uint32_t Steam_WholeUint(double v)
+{
+    return v == v && v > -9.2e18 && v < 9.2e18 ? uint32_t(int64_t(v)) : 0;
+}
+
 // A path of a game file: the save area's when the file exists there, else
 // the bundle's when it exists there; false when neither.
 bool Steam_ResolveLocalFile(const char* name, char* path, int pathSize);

@@ -143,8 +143,7 @@ double Steam_Friends_ActivateOverlayStore(double appId)
     ISteamFriends* friends = Steam_Friends();
     if (!friends) return 0;
     // The number truncated to an integer, its low 32 bits.
-    int64_t whole = appId == appId && appId > -9.2e18 && appId < 9.2e18 ? int64_t(appId) : 0;
-    friends->ActivateGameOverlayToStore(uint32_t(whole), 0);
+    friends->ActivateGameOverlayToStore(Steam_WholeUint(appId), 0);
     return 1;
 }
 
@@ -223,8 +222,7 @@ double Steam_Screenshots_SendScreenshot(const char* name, double width, double h
         gMainConsole->Output("steam_send_screenshot: failed to find file %s\n", name ? name : "");
         return -1;
     }
-    auto whole = [](double v) { return v == v && v > -2147483649.0 && v < 2147483648.0 ? int32_t(v) : 0; };
-    return screenshots->AddScreenshotToLibrary(path, nullptr, whole(width), whole(height));
+    return screenshots->AddScreenshotToLibrary(path, nullptr, Steam_WholeInt(width), Steam_WholeInt(height));
 }
 
 // --- Cloud files ------------------------------------------------------------------------
@@ -263,12 +261,7 @@ public:
     // The publish call itself; a call that cannot be started fails at once.
     void Arm(SteamCallHandle call)
     {
-        if (call == kSteamNoCall) {
-            RemoteStoragePublishFileResult_t none{};
-            OnPublishFileResult(&none, true);
-            return;
-        }
-        m_publishResult.Set(call, this, &RemoteStorageCallbacks::OnPublishFileResult);
+        Steam_ArmOrFail(m_publishResult, call, this, &RemoteStorageCallbacks::OnPublishFileResult);
     }
     CCallResult<RemoteStorageCallbacks, RemoteStoragePublishFileResult_t> m_publishResult;
 };
@@ -327,14 +320,9 @@ public:
     // once as failed.
     void Arm(SteamCallHandle call)
     {
-        auto handler = m_forPublish ? &CFileShareResultHandler::OnPublishFileShared
-                                    : &CFileShareResultHandler::OnFileShared;
-        if (call == kSteamNoCall) {
-            RemoteStorageFileShareResult_t none{};
-            (this->*handler)(&none, true);
-            return;
-        }
-        m_result.Set(call, this, handler);
+        Steam_ArmOrFail(m_result, call, this,
+                        m_forPublish ? &CFileShareResultHandler::OnPublishFileShared
+                                     : &CFileShareResultHandler::OnFileShared);
     }
 
 private:
@@ -414,7 +402,7 @@ double Steam_RemoteStorage_FileWrite(const char* name, const char* data, double 
 {
     ISteamRemoteStorage* storage = Steam_RemoteStorage();
     if (!storage) return -1;
-    int32_t n = length == length && length > -2147483649.0 && length < 2147483648.0 ? int32_t(length) : 0;
+    int32_t n = Steam_WholeInt(length);
     // The client reads `n` bytes of the text: never more than the text holds.
     const char* text = data ? data : "";
     size_t available = strlen(text) + 1;

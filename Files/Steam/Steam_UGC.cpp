@@ -24,12 +24,7 @@ namespace {
 
 void Log(const char* text) { gMainConsole->Output("%s", text); }
 
-int32_t WholeInt(double v) { return v == v && v > -2147483649.0 && v < 2147483648.0 ? int32_t(v) : 0; }
-uint32_t WholeUint(double v)
-{
-    return v == v && v > -9.2e18 && v < 9.2e18 ? uint32_t(int64_t(v)) : 0;
-}
-bool Flag(double v) { return WholeInt(v) != 0; }
+bool Flag(double v) { return Steam_WholeInt(v) != 0; }
 
 // A fixed-size text field of the client, read up to its first NUL.
 template <size_t N>
@@ -120,15 +115,7 @@ class CUGCRequestHandler : public CSteamRequestHandler {
 public:
     explicit CUGCRequestHandler(int requestId) : m_requestId(requestId) {}
     // Last use of the object.
-    void Arm(SteamCallHandle call)
-    {
-        if (call == kSteamNoCall) {
-            Param none{};
-            OnResult(&none, true);
-            return;
-        }
-        m_result.Set(call, this, &CUGCRequestHandler::OnResult);
-    }
+    void Arm(SteamCallHandle call) { Steam_ArmOrFail(m_result, call, this, &CUGCRequestHandler::OnResult); }
     void OnResult(Param* param, bool ioFailure)
     {
         static_cast<Derived*>(this)->Answer(param, ioFailure);
@@ -367,14 +354,14 @@ double Steam_UGC_CreateItem(double consumerAppId, double fileType)
     if (!ugc) return -1;
     int id = AsyncRequest_TakeId();
     auto* handler = new CCreateItemResultHandler(id);
-    handler->Arm(ugc->CreateItem(WholeUint(consumerAppId), WholeInt(fileType)));
+    handler->Arm(ugc->CreateItem(Steam_WholeUint(consumerAppId), Steam_WholeInt(fileType)));
     return id;
 }
 
 int64_t Steam_UGC_StartItemUpdate(double appId, int64_t publishedFileId)
 {
     ISteamUGC* ugc = Steam_UGC();
-    return ugc ? int64_t(ugc->StartItemUpdate(WholeUint(appId), uint64_t(publishedFileId))) : -1;
+    return ugc ? int64_t(ugc->StartItemUpdate(Steam_WholeUint(appId), uint64_t(publishedFileId))) : -1;
 }
 
 double Steam_UGC_SetItemTitle(int64_t update, const char* title)
@@ -392,7 +379,7 @@ double Steam_UGC_SetItemDescription(int64_t update, const char* description)
 double Steam_UGC_SetItemVisibility(int64_t update, double visibility)
 {
     ISteamUGC* ugc = Steam_UGC();
-    return ugc ? (ugc->SetItemVisibility(uint64_t(update), WholeInt(visibility)) ? 1 : 0) : -1;
+    return ugc ? (ugc->SetItemVisibility(uint64_t(update), Steam_WholeInt(visibility)) ? 1 : 0) : -1;
 }
 
 double Steam_UGC_SetItemTags(int64_t update, const char** tags, int count)
@@ -554,7 +541,7 @@ double Steam_UGC_RequestItemDetails(int64_t publishedFileId, double maxAgeSecond
     if (!ugc) return -1;
     int id = AsyncRequest_TakeId();
     auto* handler = new CRequestUGCDetailsResultHandler(id);
-    handler->Arm(ugc->RequestUGCDetails(uint64_t(publishedFileId), WholeUint(maxAgeSeconds)));
+    handler->Arm(ugc->RequestUGCDetails(uint64_t(publishedFileId), Steam_WholeUint(maxAgeSeconds)));
     return id;
 }
 
@@ -567,8 +554,8 @@ int64_t Steam_UGC_CreateQueryUser(double listType, double matchingType, double s
     uint32_t appId = 0;
     if (!ugc || !user || !Steam_ClientAppId(&appId)) return -1;
     uint32_t account = uint32_t(user->GetSteamID());
-    return int64_t(ugc->CreateQueryUserUGCRequest(account, WholeInt(listType), WholeInt(matchingType),
-                                                  WholeInt(sortOrder), 0, appId, WholeUint(page)));
+    return int64_t(ugc->CreateQueryUserUGCRequest(account, Steam_WholeInt(listType), Steam_WholeInt(matchingType),
+                                                  Steam_WholeInt(sortOrder), 0, appId, Steam_WholeUint(page)));
 }
 
 int64_t Steam_UGC_CreateQueryUserEx(double listType, double matchingType, double sortOrder, double page,
@@ -576,9 +563,9 @@ int64_t Steam_UGC_CreateQueryUserEx(double listType, double matchingType, double
 {
     ISteamUGC* ugc = Steam_UGC();
     if (!ugc) return -1;
-    return int64_t(ugc->CreateQueryUserUGCRequest(WholeUint(accountId), WholeInt(listType), WholeInt(matchingType),
-                                                  WholeInt(sortOrder), WholeUint(creatorAppId),
-                                                  WholeUint(consumerAppId), WholeUint(page)));
+    return int64_t(ugc->CreateQueryUserUGCRequest(Steam_WholeUint(accountId), Steam_WholeInt(listType), Steam_WholeInt(matchingType),
+                                                  Steam_WholeInt(sortOrder), Steam_WholeUint(creatorAppId),
+                                                  Steam_WholeUint(consumerAppId), Steam_WholeUint(page)));
 }
 
 int64_t Steam_UGC_CreateQueryAll(double queryType, double matchingType, double page)
@@ -586,8 +573,8 @@ int64_t Steam_UGC_CreateQueryAll(double queryType, double matchingType, double p
     ISteamUGC* ugc = Steam_UGC();
     uint32_t appId = 0;
     if (!ugc || !Steam_ClientAppId(&appId)) return -1;
-    return int64_t(ugc->CreateQueryAllUGCRequest(WholeInt(queryType), WholeInt(matchingType), 0, appId,
-                                                 WholeUint(page)));
+    return int64_t(ugc->CreateQueryAllUGCRequest(Steam_WholeInt(queryType), Steam_WholeInt(matchingType), 0, appId,
+                                                 Steam_WholeUint(page)));
 }
 
 int64_t Steam_UGC_CreateQueryAllEx(double queryType, double matchingType, double page, double creatorAppId,
@@ -595,9 +582,9 @@ int64_t Steam_UGC_CreateQueryAllEx(double queryType, double matchingType, double
 {
     ISteamUGC* ugc = Steam_UGC();
     if (!ugc) return -1;
-    return int64_t(ugc->CreateQueryAllUGCRequest(WholeInt(queryType), WholeInt(matchingType),
-                                                 WholeUint(creatorAppId), WholeUint(consumerAppId),
-                                                 WholeUint(page)));
+    return int64_t(ugc->CreateQueryAllUGCRequest(Steam_WholeInt(queryType), Steam_WholeInt(matchingType),
+                                                 Steam_WholeUint(creatorAppId), Steam_WholeUint(consumerAppId),
+                                                 Steam_WholeUint(page)));
 }
 
 #define UGC_QUERY_SETTER(Name, ArgType, Call)                    \
@@ -612,14 +599,14 @@ UGC_QUERY_SETTER(Steam_UGC_QuerySetCloudFilenameFilter, const char*,
                  SetCloudFileNameFilter(uint64_t(query), value ? value : ""))
 UGC_QUERY_SETTER(Steam_UGC_QuerySetMatchAnyTag, double, SetMatchAnyTag(uint64_t(query), Flag(value)))
 UGC_QUERY_SETTER(Steam_UGC_QuerySetSearchText, const char*, SetSearchText(uint64_t(query), value ? value : ""))
-UGC_QUERY_SETTER(Steam_UGC_QuerySetRankedByTrendDays, double, SetRankedByTrendDays(uint64_t(query), WholeUint(value)))
+UGC_QUERY_SETTER(Steam_UGC_QuerySetRankedByTrendDays, double, SetRankedByTrendDays(uint64_t(query), Steam_WholeUint(value)))
 UGC_QUERY_SETTER(Steam_UGC_QueryAddRequiredTag, const char*, AddRequiredTag(uint64_t(query), value ? value : ""))
 UGC_QUERY_SETTER(Steam_UGC_QueryAddExcludedTag, const char*, AddExcludedTag(uint64_t(query), value ? value : ""))
 UGC_QUERY_SETTER(Steam_UGC_QuerySetReturnLongDescription, double,
                  SetReturnLongDescription(uint64_t(query), Flag(value)))
 UGC_QUERY_SETTER(Steam_UGC_QuerySetReturnTotalOnly, double, SetReturnTotalOnly(uint64_t(query), Flag(value)))
 UGC_QUERY_SETTER(Steam_UGC_QuerySetAllowCachedResponse, double,
-                 SetAllowCachedResponse(uint64_t(query), WholeUint(value)))
+                 SetAllowCachedResponse(uint64_t(query), Steam_WholeUint(value)))
 
 #undef UGC_QUERY_SETTER
 

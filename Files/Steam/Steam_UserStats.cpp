@@ -30,8 +30,6 @@ void NameCopy(char* out, const char* name)
 }
 bool NameMatch(const char* stored, const char* name) { return strncmp(stored, name ? name : "", kNameSize - 1) == 0; }
 
-int32_t WholeInt(double v) { return v == v && v > -2147483649.0 && v < 2147483648.0 ? int32_t(v) : 0; }
-
 // --- Statistics ---------------------------------------------------------------------
 
 bool g_statsReady = false;
@@ -240,14 +238,10 @@ public:
     // at once as failed.
     void Arm(SteamCallHandle call, uint64_t leaderboard, int32_t score)
     {
-        if (call == kSteamNoCall) {
-            LeaderboardScoreUploaded_t none{};
-            none.leaderboard = leaderboard;
-            none.score = score;
-            OnScoreUploaded(&none, true);
-            return;
-        }
-        m_result.Set(call, this, &CLeaderboardUploadHandler::OnScoreUploaded);
+        LeaderboardScoreUploaded_t failed{};
+        failed.leaderboard = leaderboard;
+        failed.score = score;
+        Steam_ArmOrFail(m_result, call, this, &CLeaderboardUploadHandler::OnScoreUploaded, failed);
     }
     void OnScoreUploaded(LeaderboardScoreUploaded_t* result, bool ioFailure)
     {
@@ -268,12 +262,7 @@ public:
     // at once as failed.
     void Arm(SteamCallHandle call)
     {
-        if (call == kSteamNoCall) {
-            LeaderboardScoresDownloaded_t none{};
-            OnScoresDownloaded(&none, true);
-            return;
-        }
-        m_result.Set(call, this, &CLeaderboardDownloadHandler::OnScoresDownloaded);
+        Steam_ArmOrFail(m_result, call, this, &CLeaderboardDownloadHandler::OnScoresDownloaded);
     }
     void OnScoresDownloaded(LeaderboardScoresDownloaded_t* result, bool ioFailure)
     {
@@ -587,7 +576,7 @@ double Steam_UserStats_ClearAchievement(const char* name)
 double Steam_UserStats_SetStatInt(const char* name, double value)
 {
     STATS_OR_ANSWER(stats)
-    return Changed(stats->SetStat(name ? name : "", WholeInt(value)));
+    return Changed(stats->SetStat(name ? name : "", Steam_WholeInt(value)));
 }
 
 double Steam_UserStats_SetStatFloat(const char* name, double value)
@@ -657,7 +646,7 @@ double Steam_UserStats_CreateLeaderboard(const char* name, double sortMethod, do
     if (e && (e->found || e->createRequested)) return 1;
     if (!e) e = AppendEntry(name);
     e->createRequested = true;
-    (new CLeaderboardFindHandler(name, true, WholeInt(sortMethod), WholeInt(displayType)))->Start();
+    (new CLeaderboardFindHandler(name, true, Steam_WholeInt(sortMethod), Steam_WholeInt(displayType)))->Start();
     return 1;
 }
 
@@ -691,7 +680,7 @@ double Steam_UserStats_UploadScore(const char* name, double score, int bufferInd
             }
         }
     }
-    int32_t whole = WholeInt(score);
+    int32_t whole = Steam_WholeInt(score);
     int32_t postId = g_nextPostId++;
     uint64_t handle = 0;
     LookupState state = Lookup(name, &handle);
@@ -717,12 +706,12 @@ double Steam_UserStats_UploadScore(const char* name, double score, int bufferInd
 
 double Steam_UserStats_DownloadScores(const char* name, double rangeStart, double rangeEnd)
 {
-    return Download(name, kLeaderboardDownloadGlobal, WholeInt(rangeStart), WholeInt(rangeEnd));
+    return Download(name, kLeaderboardDownloadGlobal, Steam_WholeInt(rangeStart), Steam_WholeInt(rangeEnd));
 }
 
 double Steam_UserStats_DownloadScoresAroundUser(const char* name, double rangeStart, double rangeEnd)
 {
-    return Download(name, kLeaderboardDownloadAroundUser, WholeInt(rangeStart), WholeInt(rangeEnd));
+    return Download(name, kLeaderboardDownloadAroundUser, Steam_WholeInt(rangeStart), Steam_WholeInt(rangeEnd));
 }
 
 double Steam_UserStats_DownloadFriendsScores(const char* name)
