@@ -21,6 +21,7 @@
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
@@ -192,6 +193,7 @@ void ResetRunnerState()
     GR_DrawState_Reset();
     ViewMap_ResetAll();
     g_DisplayScaleX = g_DisplayScaleY = 1.0f;
+    Steam_ResetState();
 }
 
 LoadResult Load(const std::vector<uint8_t>& bytes) { return Load(bytes, TestGame::LinkDescriptorFill); }
