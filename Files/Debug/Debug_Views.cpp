@@ -6,6 +6,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Packet.h"
+#include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
@@ -219,9 +220,9 @@ void Debug_WriteRenderState(IBuffer* packet, bool flag)
     }
     Debug_PutU32(packet, 38);
     g_RenderStateManager.Serialise(packet);
-    // Stand-in until the draw colour lands: the colour is white.
-    Debug_PutU32(packet, 0xFFFFFFu);
-    Debug_PutU32(packet, uint32_t(GR_AlphaTruncated(GR_Draw_GetAlpha())));
+    // The colour without its alpha byte: the alpha follows on its own.
+    Debug_PutU32(packet, GR_Draw_GetColour() & 0xFFFFFFu);
+    Debug_PutU32(packet, uint32_t(GR_Draw_GetAlphaByte()));
     Debug_PutU32(packet, GR_3D_IsEnabled() ? 1 : 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "Files/Debug/Debug_Views.h"
 #include "Files/Graphics/GR_Device.h"
+#include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics/GR_Surface.h"
@@ -90,17 +91,20 @@ TEST_F(DebugRenderer, TexturesAndSurfacesComeBackWithTheirPixels)
 TEST_F(DebugRenderer, TheRenderStateIsTheWantedBlockThenColourAlphaAndThreeD)
 {
     g_RenderStateManager.SetRenderState(7, 0x1234);
+    GR_Draw_SetColour(0x123456);
+    GR_Draw_SetAlpha(0.5f);
     auto reply = ReplyBuffer();
     Debug_WriteRenderState(reply.get(), true);
     Reader r = Reader::Of(*reply);
     EXPECT_EQ(r.U32(), 38u);
     for (int id = 1; id < RenderStateManager::kRenderStates; ++id)
         EXPECT_EQ(r.U32(), g_RenderStateManager.GetRenderState(id)) << "render state " << id;
-    EXPECT_EQ(r.U32(), 0xFFFFFFu);
-    EXPECT_EQ(r.U32(), 255u);
+    EXPECT_EQ(r.U32(), 0x123456u) << "the draw colour without its alpha byte";
+    EXPECT_EQ(r.U32(), 127u);
     EXPECT_EQ(r.U32(), 0u);
     EXPECT_TRUE(r.AtEnd());
     g_RenderStateManager.Reset();
+    GR_Draw_ResetColour();
 }
 
 TEST(DebugRendererAbsent, WithoutADeviceEveryEntryIsMissing)
