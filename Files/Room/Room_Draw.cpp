@@ -50,7 +50,7 @@ constexpr int kDrawNormal = 0, kDrawGui = 64, kDrawBegin = 72, kDrawEnd = 73, kD
 
 constexpr float kParticlesNone = -1e8f;  // particle depths at or below this are done
 
-bool Profiling() { return g_ProfilingEnabled && g_pProfiler; }
+bool Profiling() { return Profiler_Active && g_pProfiler; }
 
 uint32_t WindowColourWord() { return GetWindowColour() | 0xFF000000u; }
 
