@@ -17,6 +17,7 @@
 namespace {
 
 std::vector<CAudioGroup*> g_groups;
+void (*g_loaderHook)(const CAudioGroup*) = nullptr;
 
 void Report(int id, const char* what) { gMainConsole->Output("Audio group %d -> %s\n", id, what); }
 
@@ -41,8 +42,11 @@ void PrepareGroupSounds(CAudioGroup* group)
         if (!sound || sound->group != group->id) continue;
         Audio_PrepareSound(sound, group->id);
         ++group->loadedCount;
-        MutexLock lock(*group->loaderMutex);
-        group->progress = group->soundCount > 0 ? group->loadedCount * 100 / group->soundCount : 100;
+        {
+            MutexLock lock(*group->loaderMutex);
+            group->progress = group->soundCount > 0 ? group->loadedCount * 100 / group->soundCount : 100;
+        }
+        if (g_loaderHook) g_loaderHook(group);
     }
 }
 
@@ -76,6 +80,8 @@ void DropGroupData(CAudioGroup* group)
 }
 
 }  // namespace
+
+void AudioGroup_SetLoaderHook(void (*hook)(const CAudioGroup* group)) { g_loaderHook = hook; }
 
 int AudioGroup_Count() { return int(g_groups.size()); }
 

@@ -54,3 +54,7 @@ void AudioGroup_StopAll(int id);
 void AudioGroup_SetGain(int id, float gain, int milliseconds);
 bool AudioGroup_IsUnused(int id);
 void AudioGroup_Tick();
+
+// Tests: called on the loader thread after each sound it has prepared and
+// counted (null: nothing), so that a test can hold the loader between sounds.
+void AudioGroup_SetLoaderHook(void (*hook)(const CAudioGroup* group));
