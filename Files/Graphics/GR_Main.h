@@ -20,39 +20,27 @@ void GR_Draw_InitCircleTable();
 // Start-up phase 1: the window at the header's size.
 void GR_Window_InitSize(int width, int height);
 
-// A texture from an encoded image of `length` bytes; its id.
-int GR_Texture_CreateFromFileData(const uint8_t* data, size_t length, bool scale);
 // Reads the SHDR chunk; false when the chunk is damaged.
 bool Shader_LoadAll(const uint8_t* payload, size_t size, const GameDataSpan& data);
 
 // End of run.
 void GR_VertexFormat_FreeAll();
-void GR_Texture_Shutdown();
 void GR_Text_Shutdown();
 void GR_Platform_Shutdown();
 // A game window exists (GR_Platform_Shutdown closes it).
 bool GR_HasWindow();
 
-// Stand-in until textures land: every texture request since the last
-// GR_Texture_Shutdown, for tests.
-#include <vector>
-struct GRTextureRequest {
-    const uint8_t* data;
-    size_t length;
-    bool scale;
-};
-const std::vector<GRTextureRequest>& GR_StandIn_TextureRequests();
+// Textures, surfaces, read-back and the PNG writer.
+#include "Files/Graphics/GR_Surface.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
 
-// Stand-in until the texture table, surfaces and frozen vertex buffers land:
-// no texture table (ids are -1, no texture object), no surfaces, no frozen
-// buffers.
-void GR_Texture_InitTable();
-int GR_Texture_CreateFromPixels(int width, int height, const void* data, int byteCount);
-GLTexture* GR_Texture_GetGLTexture(int id);
-void GR_Texture_Free(int id);
-void GR_Texture_FlushAll();
-void GR_Surface_FreeAll();
+// Stand-in until frozen vertex buffers land: there are none to free.
 void VertexBuffer_FreeAllFrozen();
+
+// Stand-in until the draw colour lands: the current draw alpha is 1.
+float GR_Draw_GetAlpha();
 
 // --- Timing bars, cursor, text and window of the frame loop -----------------------------------
 // Stand-in until the frame timing, the window and text drawing land: nothing
@@ -91,13 +79,7 @@ int GR_Platform_DisplayHeight();
 bool GraphicsResetM();
 bool GR_Platform_MakeContextCurrent();
 
-// Stand-in until screen read-back, the PNG writer and the window sizing land
-// (screen snapshots): the screen size is 0 x 0, no pixels can be read and no
-// PNG is written.
+// Stand-in until the window sizing lands (screen snapshots): the screen is
+// the window.
 int32_t GetScreenWidth();
 int32_t GetScreenHeight();
-// The window's pixels as w x h RGBA rows from the top (a memory-manager block
-// the caller frees), or null.
-uint8_t* GR_Screen_ReadPixels(int unused1, int unused2, int x, int y, int32_t* w, int32_t* h);
-// Writes RGBA pixels as a PNG file in the save area; true when written.
-bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height);

@@ -36,6 +36,9 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Physics/PhysicsFixture_Class.h"
+#include "Files/Physics/PhysicsJoint_Class.h"
+#include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
@@ -74,7 +77,6 @@ void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitSoundFunctions() {}        // Files/Sound
-void StandIn_InitPhysicsFunctions() {}      // Files/Physics
 void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
@@ -136,6 +138,8 @@ void Runner_FreeAll()
     Motion_Grid_FreeAll();
     Room_FreeAll();
     Instance_FreeAll();
+    PhysicsFixture_FreeAll();
+    PhysicsJoint_FreeAll();
     PersistentCarry_Free();
     Object_FreeEventLists();
     Object_FreeAll();
@@ -323,7 +327,7 @@ void InitQVLFunctions()
     Log("Sound..");
     StandIn_InitSoundFunctions();
     Log("Physics..");
-    StandIn_InitPhysicsFunctions();
+    InitPhysicsFunctions();
     Log("Gamepad..");
     StandIn_InitGamepadFunctions();
     Log("Buffers..");
