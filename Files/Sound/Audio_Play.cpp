@@ -21,19 +21,25 @@ void CheckPlain(const char* message)
     if (alGetError() != AL_NO_ERROR) gMainConsole->Output("%s", message);
 }
 
-// The sound an id names, with the console line for none; null then.
-CAudioSound* SoundToPlay(int soundId)
+// The checks every play makes, then the voice it takes: null, with the
+// play's result in *failure, for no sound (0, with its console line), a
+// group that is not loaded (`unloaded`, with its line) or no voice (-1).
+CAudioVoice* TakeForPlay(int soundId, double priority, int unloaded, CAudioSound** sound, int* failure)
 {
-    CAudioSound* sound = Audio_ResolveSound(soundId);
-    if (!sound) gMainConsole->Output("Error: no sound exists for soundid %d\n", soundId);
-    return sound;
-}
-
-bool GroupLoaded(int soundId, const CAudioSound* sound)
-{
-    if (AudioGroup_IsLoaded(sound->group)) return true;
-    gMainConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->group);
-    return false;
+    *sound = Audio_ResolveSound(soundId);
+    if (!*sound) {
+        gMainConsole->Output("Error: no sound exists for soundid %d\n", soundId);
+        *failure = 0;
+        return nullptr;
+    }
+    if (!AudioGroup_IsLoaded((*sound)->group)) {
+        gMainConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), (*sound)->group);
+        *failure = unloaded;
+        return nullptr;
+    }
+    CAudioVoice* voice = Audio_TakeVoice(soundId, float(priority));
+    *failure = -1;
+    return voice;
 }
 
 // The fields every play gives the voice it took.
@@ -61,11 +67,10 @@ bool SourcePlaying(const CAudioVoice* voice)
 int Audio_PlaySimpleSound(int soundId, double priority, int loop)
 {
     if (!Audio_On()) return -1;
-    CAudioSound* sound = SoundToPlay(soundId);
-    if (!sound) return 0;
-    if (!GroupLoaded(soundId, sound)) return -1;
-    CAudioVoice* voice = Audio_TakeVoice(soundId, float(priority));
-    if (!voice) return -1;
+    CAudioSound* sound;
+    int failure;
+    CAudioVoice* voice = TakeForPlay(soundId, priority, -1, &sound, &failure);
+    if (!voice) return failure;
     const ALuint source = Audio_VoiceSource(voice);
     if (Audio_IsQueueId(soundId) && Audio_SourceState(voice) == AL_PLAYING) return -1;
     CheckWith("Error before playing sample %d\n", soundId);
@@ -92,11 +97,10 @@ int Audio_PlaySound(int emitterId, int soundId, int loop, double priority)
         gMainConsole->Output("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterId);
         return -1;
     }
-    CAudioSound* sound = SoundToPlay(soundId);
-    if (!sound) return 0;
-    if (!GroupLoaded(soundId, sound)) return 0;
-    CAudioVoice* voice = Audio_TakeVoice(soundId, float(priority));
-    if (!voice) return -1;
+    CAudioSound* sound;
+    int failure;
+    CAudioVoice* voice = TakeForPlay(soundId, priority, 0, &sound, &failure);
+    if (!voice) return failure;
     FillVoice(voice, soundId, loop, priority);
     emitter->AddVoice(voice);
     CheckWith("Error prior to playing sample %d\n", soundId);
@@ -118,11 +122,10 @@ int Audio_PlaySoundAt(int soundId, double x, double y, double z, double falloffR
                       double falloffFactor, int loop, double priority)
 {
     if (!Audio_On()) return -1;
-    CAudioSound* sound = SoundToPlay(soundId);
-    if (!sound) return 0;
-    if (!GroupLoaded(soundId, sound)) return 0;
-    CAudioVoice* voice = Audio_TakeVoice(soundId, float(priority));
-    if (!voice) return -1;
+    CAudioSound* sound;
+    int failure;
+    CAudioVoice* voice = TakeForPlay(soundId, priority, 0, &sound, &failure);
+    if (!voice) return failure;
     FillVoice(voice, soundId, loop, priority);
     voice->listenerMask = g_AudioDefaultListenerMask;
     CheckPlain("Error prior to playing sample\n");
@@ -174,71 +177,62 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
 
 // --- Pause and resume --------------------------------------------------------------------------
 
-void Audio_PauseVoice(CAudioVoice* voice)
+namespace {
+
+// An Ogg voice goes through the Ogg voice manager; a buffer-backed one is
+// paused only while playing and resumed only while paused.
+void SetPaused(CAudioVoice* voice, bool pause)
 {
     if (!voice || g_NoAudio || !voice->active) return;
     const CAudioSound* sound = Audio_ResolveSound(voice->soundId);
     if (!sound) return;
     if (sound->IsOgg()) {
-        g_OggAudio.PauseSound(voice->sourceIndex);
+        if (pause)
+            g_OggAudio.PauseSound(voice->sourceIndex);
+        else
+            g_OggAudio.ResumeSound(voice->sourceIndex);
         return;
     }
-    if (Audio_SourceState(voice) != AL_PLAYING) return;
-    alSourcePause(Audio_VoiceSource(voice));
+    if (Audio_SourceState(voice) != (pause ? AL_PLAYING : AL_PAUSED)) return;
+    if (pause)
+        alSourcePause(Audio_VoiceSource(voice));
+    else
+        Audio_PlaySource(Audio_VoiceSource(voice), voice->listenerMask);
     ALenum error = alGetError();
-    if (error != AL_NO_ERROR) gMainConsole->Output("Error pausing sound %d error code %d\n", voice->soundId, error);
+    if (error == AL_NO_ERROR) return;
+    if (pause)
+        gMainConsole->Output("Error pausing sound %d error code %d\n", voice->soundId, error);
+    else
+        gMainConsole->Output("Error resuming sound %d error code %d\n", voice->soundId, error);
 }
 
-void Audio_ResumeVoice(CAudioVoice* voice)
-{
-    if (!voice || g_NoAudio || !voice->active) return;
-    const CAudioSound* sound = Audio_ResolveSound(voice->soundId);
-    if (!sound) return;
-    if (sound->IsOgg()) {
-        g_OggAudio.ResumeSound(voice->sourceIndex);
-        return;
-    }
-    if (Audio_SourceState(voice) != AL_PAUSED) return;
-    Audio_PlaySource(Audio_VoiceSource(voice), voice->listenerMask);
-    ALenum error = alGetError();
-    if (error != AL_NO_ERROR) gMainConsole->Output("Error resuming sound %d error code %d\n", voice->soundId, error);
-}
-
-void Audio_PauseSound(int id)
+// A voice id: that voice; a sound id: every voice of the sound.
+void SetSoundPaused(int id, bool pause)
 {
     if (!Audio_On()) return;
     if (id >= AUDIO_VOICE_BASE) {
-        Audio_PauseVoice(Audio_FindVoice(id));
+        SetPaused(Audio_FindVoice(id), pause);
         return;
     }
     for (CAudioVoice* voice : g_AudioVoices)
-        if (voice->soundId == id) Audio_PauseVoice(voice);
+        if (voice->soundId == id) SetPaused(voice, pause);
 }
 
-void Audio_ResumeSound(int id)
-{
-    if (!Audio_On()) return;
-    if (id >= AUDIO_VOICE_BASE) {
-        Audio_ResumeVoice(Audio_FindVoice(id));
-        return;
-    }
-    for (CAudioVoice* voice : g_AudioVoices)
-        if (voice->soundId == id) Audio_ResumeVoice(voice);
-}
-
-void Audio_PauseAll()
+void SetAllPaused(bool pause)
 {
     if (!Audio_On()) return;
     for (CAudioVoice* voice : g_AudioVoices)
-        if (voice->active) Audio_PauseVoice(voice);
+        if (voice->active) SetPaused(voice, pause);
 }
 
-void Audio_ResumeAll()
-{
-    if (!Audio_On()) return;
-    for (CAudioVoice* voice : g_AudioVoices)
-        if (voice->active) Audio_ResumeVoice(voice);
-}
+}  // namespace
+
+void Audio_PauseVoice(CAudioVoice* voice) { SetPaused(voice, true); }
+void Audio_ResumeVoice(CAudioVoice* voice) { SetPaused(voice, false); }
+void Audio_PauseSound(int id) { SetSoundPaused(id, true); }
+void Audio_ResumeSound(int id) { SetSoundPaused(id, false); }
+void Audio_PauseAll() { SetAllPaused(true); }
+void Audio_ResumeAll() { SetAllPaused(false); }
 
 // --- Queries ---------------------------------------------------------------------------------------
 
