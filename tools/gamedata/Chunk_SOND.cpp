@@ -46,9 +46,12 @@ Bytes WriteAudioGroupFile(const std::vector<std::optional<Bytes>>& entries)
     auto patch = [&out](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     };
-    out.insert(out.end(), {'F', 'O', 'R', 'M'});
+    auto tag = [&out](const char* text) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(text[i]));
+    };
+    tag("FORM");
     u32(0);
-    out.insert(out.end(), {'A', 'U', 'D', 'O'});
+    tag("AUDO");
     u32(0);
     u32(static_cast<std::uint32_t>(entries.size()));
     const std::size_t table = out.size();
