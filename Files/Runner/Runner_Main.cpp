@@ -23,6 +23,7 @@
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Graphics/GR_Main.h"
@@ -42,6 +43,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
+#include "Files/Javascript/JS_Exception.h"
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
@@ -55,6 +57,7 @@
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Mac_Runner/Mac_Http.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
 
@@ -69,7 +72,6 @@ namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
 void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
-void StandIn_InitFileFunctions() {}         // Files/Function (files, INI)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitInteractionFunctions() {}  // keyboard, mouse and dialog built-ins
 void StandIn_Init3DFunctions() {}           // Files/Graphics (3D)
@@ -83,14 +85,15 @@ void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
 void StandIn_InitVertexFormatFunctions() {} // Files/Graphics (vertex formats)
 void StandIn_InitSteamFunctions() {}        // Files/Steam
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
-void StandIn_Kesh_Functions_Init() {}       // Files/Function/Function_Kesh
+// Files/Function/Function_Kesh: until the group exists, its last step alone,
+// the script object model's runtime functions.
+void StandIn_Kesh_Functions_Init() { JS_RegisterRuntimeFunctions(); }
 void StandIn_InitWin8Functions() {}         // Files/Function
 void StandIn_InitLayerFunctions() {}        // Files/Room (layers)
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
 void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
 void StandIn_Event_Cleanup() {}                     // Files/Object
-void StandIn_File_CloseAll() {}                     // Files/Function (file built-ins)
 void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
 }  // namespace
 
@@ -160,7 +163,7 @@ void Runner_FreeAll()
     Font_FreeAll();
     GR_Text_Shutdown();
     StandIn_Event_Cleanup();
-    StandIn_File_CloseAll();
+    File_CloseAll();
     TimeLine_FreeAll();
     GameData_Free();
     Options_FreeConstants();
@@ -311,7 +314,7 @@ void InitQVLFunctions()
     Log("Action..");
     StandIn_InitActionFunctions();
     Log("File..");
-    StandIn_InitFileFunctions();
+    InitFileFunctions();
     Log("Resource..");
     StandIn_InitResourceFunctions();
     Log("Interaction..");
@@ -436,6 +439,9 @@ void Runner_Tick()
         g_Running = false;
         return;
     }
+    // The HTTP client's progress and completions land before the step, whose
+    // asynchronous pump then raises their events.
+    Mac_HttpPoll();
     Run_Tick();
 }
 

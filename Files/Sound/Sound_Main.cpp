@@ -25,3 +25,8 @@ void SoundTick()
     Audio_Tick();
 }
 int Sound_StandIn_TickCount() { return g_soundTicks; }
+
+// Stand-in until the legacy sound layer lands (see the header).
+int32_t Sound_GetCount() { return 0; }
+bool Sound_Exists(int32_t) { return false; }
+const char* Sound_GetName(int32_t) { return nullptr; }

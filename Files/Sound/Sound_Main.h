@@ -31,3 +31,11 @@ void Sound_PlatformInit(IniFile* ini);
 // runs only the audio engine's tick, and counts its calls (for tests).
 void SoundTick();
 int Sound_StandIn_TickCount();
+
+// The legacy sound table by index (the script object model's resource
+// names).  Stand-in until the legacy sound layer lands: it holds no sound.
+// (The audio engine's are Audio_GetSoundCount, Audio_Exists and
+// Audio_GetSoundName.)
+int32_t Sound_GetCount();
+bool Sound_Exists(int32_t index);
+const char* Sound_GetName(int32_t index);
