@@ -18,6 +18,7 @@
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
@@ -185,6 +186,7 @@ void ResetRunnerState()
     g_WindowHeight = 480;
     OptionFlags = 2;
     New_Room = -1;
+    Steam_ResetState();
 }
 
 LoadResult Load(const std::vector<uint8_t>& bytes) { return Load(bytes, TestGame::LinkDescriptorFill); }
