@@ -42,3 +42,6 @@ void COggAudio::Shutdown()
     m_threadCount = 0;
     m_channelTotal = 0;
 }
+
+// Stand-in until the streaming threads land (see Audio_Main.h).
+void Audio_DrawSyncDebug() {}
