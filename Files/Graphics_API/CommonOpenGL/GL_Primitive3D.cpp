@@ -114,13 +114,46 @@ float Length2D(float a, float b)
     return squared > 0.0f ? squared * (1.0f / sqrtf(squared)) : 0.0f;
 }
 
-// The closing fan of a cylinder or cone at z1, rim walked backwards.
-void BottomFan(const GRTextureRef& t, const RimTable& rim, float cx, float cy, float rx, float ry, float z1)
+// A cylinder, or a cone whose top is the apex (cx, cy, z2): a fan closing
+// the top (cylinder only), the side strip pairing each top vertex with the
+// rim at z1, and a fan closing z1 with the rim walked backwards.
+void RoundBody(bool cone, float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float hrepeat,
+               float vrepeat, bool closed, int steps)
 {
+    ShapeFrame frame;
+    const GRTextureRef t = GR_3D_ResolveTexture(texture);
+    const RimTable rim(steps);
+    const int s = rim.steps;
+    const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
+    if (closed && !cone) {
+        BeginPiece(PR_TRIANGLEFAN, t, GR_PRIM3D_MAX_VERTS);
+        ShapeVertex(cx, cy, z2, 0, 0, 1, 0, vrepeat);
+        for (int i = 0; i <= s; ++i)
+            ShapeVertex(cx + rx * rim.cosine[i], cy + ry * rim.sine[i], z2, 0, 0, 1, 0, vrepeat);
+        GR_3D_PrimitiveEnd();
+    }
+    BeginPiece(PR_TRIANGLESTRIP, t, GR_PRIM3D_MAX_VERTS);
+    for (int i = 0; i <= s; ++i) {
+        const float px = cx + rx * rim.cosine[i], py = cy + ry * rim.sine[i], u = float(i) * hrepeat / float(s);
+        if (cone)
+            ShapeVertex(cx, cy, z2, 0, 0, 1, u, vrepeat);
+        else
+            ShapeVertex(px, py, z2, rim.cosine[i], rim.sine[i], 0, u, vrepeat);
+        ShapeVertex(px, py, z1, rim.cosine[i], rim.sine[i], 0, u, 0);
+    }
+    GR_3D_PrimitiveEnd();
+    if (!closed) return;
     BeginPiece(PR_TRIANGLEFAN, t, GR_PRIM3D_MAX_VERTS);
     ShapeVertex(cx, cy, z1, 0, 0, -1, 0, 0);
-    for (int i = rim.steps; i >= 0; --i)
-        ShapeVertex(cx + rx * rim.cosine[i], cy + ry * rim.sine[i], z1, 0, 0, -1, 0, 0);
+    for (int i = s; i >= 0; --i) ShapeVertex(cx + rx * rim.cosine[i], cy + ry * rim.sine[i], z1, 0, 0, -1, 0, 0);
+    GR_3D_PrimitiveEnd();
+}
+
+// A flat fan of four corners (x, y, z, u, v) sharing one normal.
+void FlatFan(intptr_t texture, const float normal[3], const float (&corners)[4][5])
+{
+    BeginPiece(PR_TRIANGLEFAN, GR_3D_ResolveTexture(texture), GR_PRIM3D_MAX_VERTS);
+    for (const auto& c : corners) ShapeVertex(c[0], c[1], c[2], normal[0], normal[1], normal[2], c[3], c[4]);
     GR_3D_PrimitiveEnd();
 }
 
@@ -285,44 +318,13 @@ void GR_3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2,
 void GR_3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float hrepeat,
                         float vrepeat, bool closed, int steps)
 {
-    ShapeFrame frame;
-    const GRTextureRef t = GR_3D_ResolveTexture(texture);
-    const RimTable rim(steps);
-    const int s = rim.steps;
-    const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
-    if (closed) {
-        BeginPiece(PR_TRIANGLEFAN, t, GR_PRIM3D_MAX_VERTS);
-        ShapeVertex(cx, cy, z2, 0, 0, 1, 0, vrepeat);
-        for (int i = 0; i <= s; ++i)
-            ShapeVertex(cx + rx * rim.cosine[i], cy + ry * rim.sine[i], z2, 0, 0, 1, 0, vrepeat);
-        GR_3D_PrimitiveEnd();
-    }
-    BeginPiece(PR_TRIANGLESTRIP, t, GR_PRIM3D_MAX_VERTS);
-    for (int i = 0; i <= s; ++i) {
-        float px = cx + rx * rim.cosine[i], py = cy + ry * rim.sine[i], u = float(i) * hrepeat / float(s);
-        ShapeVertex(px, py, z2, rim.cosine[i], rim.sine[i], 0, u, vrepeat);
-        ShapeVertex(px, py, z1, rim.cosine[i], rim.sine[i], 0, u, 0);
-    }
-    GR_3D_PrimitiveEnd();
-    if (closed) BottomFan(t, rim, cx, cy, rx, ry, z1);
+    RoundBody(false, x1, y1, z1, x2, y2, z2, texture, hrepeat, vrepeat, closed, steps);
 }
 
 void GR_3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float hrepeat,
                     float vrepeat, bool closed, int steps)
 {
-    ShapeFrame frame;
-    const GRTextureRef t = GR_3D_ResolveTexture(texture);
-    const RimTable rim(steps);
-    const int s = rim.steps;
-    const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
-    BeginPiece(PR_TRIANGLESTRIP, t, GR_PRIM3D_MAX_VERTS);
-    for (int i = 0; i <= s; ++i) {
-        float u = float(i) * hrepeat / float(s);
-        ShapeVertex(cx, cy, z2, 0, 0, 1, u, vrepeat);
-        ShapeVertex(cx + rx * rim.cosine[i], cy + ry * rim.sine[i], z1, rim.cosine[i], rim.sine[i], 0, u, 0);
-    }
-    GR_3D_PrimitiveEnd();
-    if (closed) BottomFan(t, rim, cx, cy, rx, ry, z1);
+    RoundBody(true, x1, y1, z1, x2, y2, z2, texture, hrepeat, vrepeat, closed, steps);
 }
 
 void GR_3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float hrepeat,
@@ -355,14 +357,9 @@ void GR_3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, 
     ShapeFrame frame;
     const float length = Length2D(x2 - x1, y2 - y1);
     if (length == 0.0f) return;
-    const GRTextureRef t = GR_3D_ResolveTexture(texture);
-    const float nx = (y2 - y1) / length, ny = -(x2 - x1) / length;
-    BeginPiece(PR_TRIANGLEFAN, t, GR_PRIM3D_MAX_VERTS);
-    ShapeVertex(x1, y1, z1, nx, ny, 0, 0, 0);
-    ShapeVertex(x2, y2, z1, nx, ny, 0, hrepeat, 0);
-    ShapeVertex(x2, y2, z2, nx, ny, 0, hrepeat, vrepeat);
-    ShapeVertex(x1, y1, z2, nx, ny, 0, 0, vrepeat);
-    GR_3D_PrimitiveEnd();
+    const float normal[3] = {(y2 - y1) / length, -(x2 - x1) / length, 0.0f};
+    FlatFan(texture, normal,
+            {{x1, y1, z1, 0, 0}, {x2, y2, z1, hrepeat, 0}, {x2, y2, z2, hrepeat, vrepeat}, {x1, y1, z2, 0, vrepeat}});
 }
 
 void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float hrepeat,
@@ -371,12 +368,7 @@ void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2,
     ShapeFrame frame;
     const float length = Length2D(x2 - x1, z2 - z1);
     if (length == 0.0f) return;
-    const GRTextureRef t = GR_3D_ResolveTexture(texture);
-    const float nx = -(z2 - z1) / length, nz = (x2 - x1) / length;
-    BeginPiece(PR_TRIANGLEFAN, t, GR_PRIM3D_MAX_VERTS);
-    ShapeVertex(x1, y1, z1, nx, 0, nz, 0, 0);
-    ShapeVertex(x1, y2, z1, nx, 0, nz, 0, vrepeat);
-    ShapeVertex(x2, y2, z2, nx, 0, nz, hrepeat, vrepeat);
-    ShapeVertex(x2, y1, z2, nx, 0, nz, hrepeat, 0);
-    GR_3D_PrimitiveEnd();
+    const float normal[3] = {-(z2 - z1) / length, 0.0f, (x2 - x1) / length};
+    FlatFan(texture, normal,
+            {{x1, y1, z1, 0, 0}, {x1, y2, z1, 0, vrepeat}, {x2, y2, z2, hrepeat, vrepeat}, {x2, y1, z2, hrepeat, 0}});
 }
