@@ -13,9 +13,15 @@
 
 struct GLTexture;
 
-// Core initialisation.
-void BuiltinImages_Init();
-void GR_Draw_InitCircleTable();
+// Core initialisation: the built-in image table (BuiltinImages_Init) and the
+// circle table (GR_Draw_InitCircleTable).  Drawing, text, the overlays and
+// the view map are in their own headers, included here for the frame loop,
+// start-up and teardown.
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Graphics/GR_Debug.h"
+#include "Files/Graphics/GR_Draw.h"
+#include "Files/Graphics/GR_Text.h"
+#include "Files/Graphics/GR_ViewMap.h"
 
 // Start-up phase 1: the window at the header's size.
 void GR_Window_InitSize(int width, int height);
@@ -25,7 +31,6 @@ bool Shader_LoadAll(const uint8_t* payload, size_t size, const GameDataSpan& dat
 
 // End of run.
 void GR_VertexFormat_FreeAll();
-void GR_Text_Shutdown();
 void GR_Platform_Shutdown();
 // A game window exists (GR_Platform_Shutdown closes it).
 bool GR_HasWindow();
@@ -39,30 +44,17 @@ bool GR_HasWindow();
 // Stand-in until frozen vertex buffers land: there are none to free.
 void VertexBuffer_FreeAllFrozen();
 
-// Stand-in until the draw colour lands: the current draw alpha is 1.
-float GR_Draw_GetAlpha();
+// --- Cursor and window of the frame loop --------------------------------------------------------
+// Stand-in until the window lands: the calls that tests look at are recorded
+// in GR_StandIn_Frames.
 
-// --- Timing bars, cursor, text and window of the frame loop -----------------------------------
-// Stand-in until the frame timing, the window and text drawing land: nothing
-// is drawn; the calls that tests look at are recorded in GR_StandIn_Frames.
-
-// Opens and closes a marker of the timing bar (colour 0xAARRGGBB).
-void GR_Timing_Begin(uint32_t colour, const char* label);
-void GR_Timing_End();
-// Frame timing of the scene bracket and its set-up.
-void GR_Timing_Init();
-void GR_Timing_StartFrame();
-void GR_Timing_EndFrame();
 // 0 shows the system cursor, -1 hides it.
 void GR_Window_SetCursor(int cursor);
-// Back to the default font, alignment and colour of text drawing.
-void GR_Text_Reset();
 // The game window is shown (window_get_visible).
 bool GR_Window_IsVisible();
 
 struct GRStandInFrames {
     int cursor = 0;     // last GR_Window_SetCursor argument
-    int textResets = 0;
     bool windowVisible = true;  // what GR_Window_IsVisible answers
 };
 GRStandInFrames& GR_StandIn_Frames();
@@ -78,8 +70,3 @@ int GR_Platform_DisplayWidth();
 int GR_Platform_DisplayHeight();
 bool GraphicsResetM();
 bool GR_Platform_MakeContextCurrent();
-
-// Stand-in until the window sizing lands (screen snapshots): the screen is
-// the window.
-int32_t GetScreenWidth();
-int32_t GetScreenHeight();

@@ -11,13 +11,17 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Graphics/GR_DrawState.h"
+#include "Files/Graphics/GR_ViewMap.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
@@ -185,6 +189,11 @@ void ResetRunnerState()
     g_WindowHeight = 480;
     OptionFlags = 2;
     New_Room = -1;
+    // Drawing state of the frame: application surface, views, view map.
+    GR_DrawState_Reset();
+    ViewMap_ResetAll();
+    g_DisplayScaleX = g_DisplayScaleY = 1.0f;
+    Steam_ResetState();
 }
 
 LoadResult Load(const std::vector<uint8_t>& bytes) { return Load(bytes, TestGame::LinkDescriptorFill); }

@@ -22,7 +22,7 @@ bool Submits(int kind) { return kind >= 1 && kind <= 6; }
 
 // The colour of a vertex given its own colour: bit 0 set, the alpha byte on
 // top.
-uint32_t OwnColour(uint32_t colour, float alpha) { return ((colour | 1u) & 0xFFFFFFu) | GR_AlphaTruncated(alpha) << 24; }
+uint32_t OwnColour(uint32_t colour, float alpha) { return ((colour | 1u) & 0xFFFFFFu) | GR_AlphaToByte(alpha) << 24; }
 uint32_t DrawColour() { return GR_Draw_GetColour() & ~1u; }
 
 void MapUV(float& u, float& v)
