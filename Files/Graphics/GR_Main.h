@@ -17,8 +17,8 @@ struct GLTexture;
 void BuiltinImages_Init();
 void GR_Draw_InitCircleTable();
 
-// Start-up phase 1: the window at the header's size.
-void GR_Window_InitSize(int width, int height);
+// The window (start-up size, caption, cursor, sizes, display size, context).
+#include "Files/Graphics/GR_Window.h"
 
 // A texture from an encoded image of `length` bytes; its id.
 int GR_Texture_CreateFromFileData(const uint8_t* data, size_t length, bool scale);
@@ -29,9 +29,6 @@ bool Shader_LoadAll(const uint8_t* payload, size_t size, const GameDataSpan& dat
 void GR_VertexFormat_FreeAll();
 void GR_Texture_Shutdown();
 void GR_Text_Shutdown();
-void GR_Platform_Shutdown();
-// A game window exists (GR_Platform_Shutdown closes it).
-bool GR_HasWindow();
 
 // Stand-in until textures land: every texture request since the last
 // GR_Texture_Shutdown, for tests.
@@ -54,9 +51,9 @@ void GR_Texture_FlushAll();
 void GR_Surface_FreeAll();
 void VertexBuffer_FreeAllFrozen();
 
-// --- Timing bars, cursor, text and window of the frame loop -----------------------------------
-// Stand-in until the frame timing, the window and text drawing land: nothing
-// is drawn; the calls that tests look at are recorded in GR_StandIn_Frames.
+// --- Timing bars and text of the frame loop ----------------------------------------------------
+// Stand-in until the frame timing and text drawing land: nothing is drawn;
+// the calls that tests look at are recorded in GR_StandIn_Frames.
 
 // Opens and closes a marker of the timing bar (colour 0xAARRGGBB).
 void GR_Timing_Begin(uint32_t colour, const char* label);
@@ -65,37 +62,16 @@ void GR_Timing_End();
 void GR_Timing_Init();
 void GR_Timing_StartFrame();
 void GR_Timing_EndFrame();
-// 0 shows the system cursor, -1 hides it.
-void GR_Window_SetCursor(int cursor);
 // Back to the default font, alignment and colour of text drawing.
 void GR_Text_Reset();
-// The game window is shown (window_get_visible).
-bool GR_Window_IsVisible();
 
 struct GRStandInFrames {
-    int cursor = 0;     // last GR_Window_SetCursor argument
     int textResets = 0;
-    bool windowVisible = true;  // what GR_Window_IsVisible answers
 };
 GRStandInFrames& GR_StandIn_Frames();
 
-// Stand-in until the game view and the window control land: the window's
-// size in pixels is the one given to GR_Window_InitSize, the display is as
-// large as the window, the platform display reset succeeds, and the GL
-// context of this thread is whatever SDL made current (the tests' offscreen
-// context): the device is ready only when there is one.
-int GR_Window_GetWidth();
-int GR_Window_GetHeight();
-int GR_Platform_DisplayWidth();
-int GR_Platform_DisplayHeight();
-bool GraphicsResetM();
-bool GR_Platform_MakeContextCurrent();
-
-// Stand-in until screen read-back, the PNG writer and the window sizing land
-// (screen snapshots): the screen size is 0 x 0, no pixels can be read and no
-// PNG is written.
-int32_t GetScreenWidth();
-int32_t GetScreenHeight();
+// Stand-in until screen read-back and the PNG writer land: no pixels can be
+// read and no PNG is written.
 // The window's pixels as w x h RGBA rows from the top (a memory-manager block
 // the caller frees), or null.
 uint8_t* GR_Screen_ReadPixels(int unused1, int unused2, int x, int y, int32_t* w, int32_t* h);

@@ -18,7 +18,10 @@
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Files/Support/Support_Various.h"
+#include "Files/Graphics/GR_Window.h"
 #include "Mac_Runner/Mac_Paths.h"
+#include "Mac_Runner/Mac_RunnerAppDelegate.h"
 #include "Platform/MemoryManager.h"
 #include "TestGame.h"
 
@@ -136,6 +139,23 @@ void ResetRunnerState()
     g_WindowHeight = 480;
     OptionFlags = 2;
     New_Room = -1;
+    Mac_ResetApplicationState();
+    GR_Window_Reset();
+}
+
+namespace {
+int64_t g_applicationNow = 0;
+int64_t ApplicationNow() { return g_applicationNow; }
+void ApplicationAdvance(int64_t n) { g_applicationNow += n; }
+}  // namespace
+
+int RunApplication()
+{
+    g_applicationNow = 10 * 1000000;
+    Clock_SetTestSource(ApplicationNow, ApplicationAdvance);
+    int status = Mac_ApplicationMain();
+    Clock_SetTestSource(nullptr, nullptr);
+    return status;
 }
 
 LoadResult Load(const std::vector<uint8_t>& bytes)
