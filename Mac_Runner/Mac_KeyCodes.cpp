@@ -127,6 +127,9 @@ const std::array<int16_t, SDL_NUM_SCANCODES> kTable = BuildTable();
 // The desktop system's characters of keys that type nothing.
 constexpr uint16_t kUpArrowCharacter = 0xF700;
 constexpr uint16_t kF1Character = 0xF704;
+// The character of any other key that types nothing (outside 32..255, so it
+// is never added to the typed string).
+constexpr uint16_t kNoTextCharacter = 0xF8FF;
 
 }  // namespace
 
@@ -191,6 +194,26 @@ uint16_t Mac_KeyCharacter(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t m
     }
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
         return uint16_t(kF1Character + (scancode - SDL_SCANCODE_F1));
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return uint16_t('1' + (scancode - SDL_SCANCODE_KP_1));
+    switch (scancode) {
+    case SDL_SCANCODE_KP_0:
+        return '0';
+    case SDL_SCANCODE_KP_PERIOD:
+        return '.';
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return '*';
+    case SDL_SCANCODE_KP_PLUS:
+        return '+';
+    case SDL_SCANCODE_KP_MINUS:
+        return '-';
+    case SDL_SCANCODE_KP_DIVIDE:
+        return '/';
+    case SDL_SCANCODE_KP_EQUALS:
+        return '=';
+    default:
+        break;
+    }
     if (keycode >= 32 && keycode < 127) {
         uint16_t c = uint16_t(keycode);
         bool letter = c >= 'a' && c <= 'z';
@@ -198,5 +221,6 @@ uint16_t Mac_KeyCharacter(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t m
         if (letter && (((mod & KMOD_SHIFT) != 0) != ((mod & KMOD_CAPS) != 0))) return uint16_t(c - 'a' + 'A');
         return c;
     }
-    return 0;
+    // A key that types nothing still goes down and up.
+    return kNoTextCharacter;
 }

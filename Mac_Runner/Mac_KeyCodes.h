@@ -45,6 +45,8 @@ uint32_t Mac_ModifierFlags(uint16_t sdlMod);
 // it: the control characters of Return (13), Tab (9), Escape (27) and
 // Backspace (127), the function-key characters of the desktop system (arrows
 // 0xF700.., F1 0xF704.., Home, End, Page Up and Down, forward delete, Help)
-// for keys that type nothing, and for a printable key its own character (a
-// control character while Control is held).  0 when the key gives none.
+// for keys that type nothing, for a printable or keypad key its own character
+// (a control character while Control is held), and for any other key a
+// character outside 32..255 (a key event without a character would not count
+// as a press).
 uint16_t Mac_KeyCharacter(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t sdlMod);

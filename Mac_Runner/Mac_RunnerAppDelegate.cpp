@@ -655,9 +655,7 @@ int KeyCharacters(const SDL_KeyboardEvent& key, uint16_t* out, int capacity)
         int n = TextUnits(next.text.text, out, capacity);
         if (n > 0) return n;
     }
-    uint16_t c = Mac_KeyCharacter(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
-    if (!c) return 0;
-    out[0] = c;
+    out[0] = Mac_KeyCharacter(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "Mac_Runner/Mac_KeyCodes.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
+#include "Mac_Runner/Mac_Window.h"
 
 int32_t g_DrawableWidth = 0, g_DrawableHeight = 0;
 int32_t g_DisplayWidth = 0, g_DisplayHeight = 0;

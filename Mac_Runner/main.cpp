@@ -19,7 +19,7 @@ int main(int argc, char** argv)
 {
     MemoryManager_CreateMutex();
 #ifdef CORVANE_LINKS_GAME
-    Code_Link_SetProvider(LinkDescriptorFill);
+    Code_Link_SetProvider(LinkDescriptor_Fill);
 #endif
     Runner_StoreArguments(argc, argv, Mac_GetBundleShortVersion(), Mac_GetBundleIdentifier());
     int status = Mac_ApplicationMain();

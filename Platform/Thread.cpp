@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "Platform/MemoryManager.h"
 
 static void* ThreadEntry(void* arg)
 {
@@ -33,21 +32,4 @@ void Thread_Sleep(int milliseconds)
     // the callers expect (they pass at most 16).
     timespec ts{0, long(milliseconds) * 1000000L};
     nanosleep(&ts, nullptr);
-}
-
-void RingBuffer_Init(RingBuffer* ring, int capacity)
-{
-    ring->data = static_cast<uint8_t*>(MEM_ALLOC(size_t(capacity), true));
-    ring->capacity = capacity;
-    ring->writePos = 0;
-    ring->readPos = 0;
-    ring->lock = new Mutex("QKRingBufferMutex");
-}
-
-void RingBuffer_Free(RingBuffer* ring)
-{
-    MEM_FREE(ring->data);
-    ring->data = nullptr;
-    delete ring->lock;
-    ring->lock = nullptr;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// Worker threads and the ring buffer that carries captured audio.
+// Worker threads.  (The ring buffer that carries captured audio is in
+// Platform/RingBuffer.h.)
 
 #include <pthread.h>
 
 #include <cstdint>
 
 #include "Platform/Mutex.h"
+#include "Platform/RingBuffer.h"
 
 struct Thread;
 typedef void* (*ThreadRoutine)(Thread* thread);
@@ -23,13 +25,3 @@ void Thread_Join(Thread* thread);
 // Sleeps 0..999 milliseconds; other values return at once.
 void Thread_Sleep(int milliseconds);
 
-struct RingBuffer {
-    Mutex* lock;
-    uint8_t* data;
-    int capacity;
-    int writePos;
-    int readPos;
-};
-
-void RingBuffer_Init(RingBuffer* ring, int capacity);
-void RingBuffer_Free(RingBuffer* ring);

@@ -8,24 +8,26 @@
 #include "Files/Base/Digest.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Buffer/IBuffer_Internal.h"
+#include "Files/Graphics/GR_Surface.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
 #include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 using namespace BufferDetail;
 
-// Stand-in until surfaces exist: the renderer has no surfaces yet, so none
-// exists and there are no pixels to exchange.  The real version asks
-// GR_Surface_Exists and reads with GR_Surface_ReadPixels.
-bool BufferDetail::SurfaceExists(int32_t /*surface*/) { return false; }
-bool BufferDetail::SurfaceSize(int32_t /*surface*/, int32_t* width, int32_t* height)
+// The surface exchange reads the surface's texture through its framebuffer.
+bool BufferDetail::SurfaceExists(int32_t surface) { return GR_Surface_Exists(surface); }
+bool BufferDetail::SurfaceSize(int32_t surface, int32_t* width, int32_t* height)
 {
-    *width = -1;
-    *height = -1;
-    return false;
+    *width = GR_Surface_GetWidth(surface);
+    *height = GR_Surface_GetHeight(surface);
+    return *width >= 0 && *height >= 0;
 }
-uint8_t* BufferDetail::SurfaceReadPixels(int32_t /*surface*/, int32_t /*width*/, int32_t /*height*/)
+uint8_t* BufferDetail::SurfaceReadPixels(int32_t surface, int32_t width, int32_t height)
 {
-    return nullptr;
+    GLTexture* texture = GR_Texture_GetGLTexture(GR_Surface_GetTexture(surface));
+    return texture ? GR_Surface_ReadPixels(texture, 0, 0, width, height) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -199,7 +199,10 @@ void GR_D3D_ReleaseResources()
 {
     ShaderManager_LoseAll();
     FreeAllTextures();
+    // Everything goes, render targets included: they come back cleared.
+    g_TexturesReleasingAll = true;
     GR_Texture_FlushAll();
+    g_TexturesReleasingAll = false;
     FreeFixedFunctionShaders();
     ShaderManager_FreeAll();
 }

@@ -20,36 +20,24 @@ void GR_Draw_InitCircleTable();
 // The window (start-up size, caption, cursor, sizes, display size, context).
 #include "Files/Graphics/GR_Window.h"
 
-// A texture from an encoded image of `length` bytes; its id.
-int GR_Texture_CreateFromFileData(const uint8_t* data, size_t length, bool scale);
 // Reads the SHDR chunk; false when the chunk is damaged.
 bool Shader_LoadAll(const uint8_t* payload, size_t size, const GameDataSpan& data);
 
 // End of run.
 void GR_VertexFormat_FreeAll();
-void GR_Texture_Shutdown();
 void GR_Text_Shutdown();
 
-// Stand-in until textures land: every texture request since the last
-// GR_Texture_Shutdown, for tests.
-#include <vector>
-struct GRTextureRequest {
-    const uint8_t* data;
-    size_t length;
-    bool scale;
-};
-const std::vector<GRTextureRequest>& GR_StandIn_TextureRequests();
+// Textures, surfaces, read-back and the PNG writer.
+#include "Files/Graphics/GR_Surface.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
 
-// Stand-in until the texture table, surfaces and frozen vertex buffers land:
-// no texture table (ids are -1, no texture object), no surfaces, no frozen
-// buffers.
-void GR_Texture_InitTable();
-int GR_Texture_CreateFromPixels(int width, int height, const void* data, int byteCount);
-GLTexture* GR_Texture_GetGLTexture(int id);
-void GR_Texture_Free(int id);
-void GR_Texture_FlushAll();
-void GR_Surface_FreeAll();
+// Stand-in until frozen vertex buffers land: there are none to free.
 void VertexBuffer_FreeAllFrozen();
+
+// Stand-in until the draw colour lands: the current draw alpha is 1.
+float GR_Draw_GetAlpha();
 
 // --- Timing bars and text of the frame loop ----------------------------------------------------
 // Stand-in until the frame timing and text drawing land: nothing is drawn;
@@ -70,10 +58,3 @@ struct GRStandInFrames {
 };
 GRStandInFrames& GR_StandIn_Frames();
 
-// Stand-in until screen read-back and the PNG writer land: no pixels can be
-// read and no PNG is written.
-// The window's pixels as w x h RGBA rows from the top (a memory-manager block
-// the caller frees), or null.
-uint8_t* GR_Screen_ReadPixels(int unused1, int unused2, int x, int y, int32_t* w, int32_t* h);
-// Writes RGBA pixels as a PNG file in the save area; true when written.
-bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height);

@@ -1,5 +1,6 @@
 #include "Files/Room/Room_Draw.h"
 
+#include "Files/Graphics/GR_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Room/Room_Class.h"
@@ -35,3 +36,11 @@ void Room_ScrollBackgrounds(CRoom* room)
 
 // Stand-in until room drawing lands.
 void Room_ApplyDisplaySize() {}
+
+// Stand-in until room drawing lands (see the header).
+void GR_SetWindowProjection()
+{
+    const int w = GR_Window_GetWidth(), h = GR_Window_GetHeight();
+    GR_D3D_SetViewport(0, 0, w, h);
+    GR_D3D_SetViewArea(0.0f, 0.0f, float(w), float(h), 0.0f);
+}

@@ -21,3 +21,8 @@ void Room_ScrollBackgrounds(CRoom* room);
 // renderer is resized when it differs.
 // Stand-in until room drawing lands: there is no display to size.
 void Room_ApplyDisplaySize();
+
+// The window projection of the GUI passes: the viewport and the 2D view of the
+// whole window.
+// Stand-in until room drawing lands: the GUI size and offsets are not applied.
+void GR_SetWindowProjection();

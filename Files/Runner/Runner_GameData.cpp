@@ -622,6 +622,7 @@ bool TXTR_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
             if (texture >= 0 && uint32_t(texture) < count) {
                 uint16_t id = uint16_t(g_textureIds[size_t(texture)]);
                 memcpy(entry + 20, &id, 2);
+                GR_TPageEntry_Register(reinterpret_cast<const QKTPageEntry*>(entry));
             } else {
                 gMainConsole->Output("what!!!!\n");
             }

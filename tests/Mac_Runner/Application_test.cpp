@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Graphics_API/CommonOpenGL/gl_test_support.h"
+#include "support/OffscreenGL.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Run/run_test_support.h"

@@ -88,12 +88,16 @@ TEST_F(GameView, ModifiersGiveGenericAndSideKeysWithoutTheTable)
         memset(&PendingInput, 0, sizeof PendingInput);
         Key(r.scancode, true, r.mod);
         app->pumpEvents();
-        if (r.generic) EXPECT_EQ(PendingInput.pressed[r.generic], 1);
+        if (r.generic) {
+            EXPECT_EQ(PendingInput.pressed[r.generic], 1);
+        }
         EXPECT_EQ(PendingInput.pressed[r.side], 1);
         EXPECT_EQ(PendingInput.currentKey, r.side);
         Key(r.scancode, false, KMOD_NONE);
         app->pumpEvents();
-        if (r.generic) EXPECT_EQ(PendingInput.released[r.generic], 1);
+        if (r.generic) {
+            EXPECT_EQ(PendingInput.released[r.generic], 1);
+        }
         EXPECT_EQ(PendingInput.released[r.side], 1);
         EXPECT_EQ(PendingInput.down[r.side], 0);
     }

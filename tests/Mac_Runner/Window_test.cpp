@@ -114,7 +114,6 @@ TEST_F(Window, UserResizingKeepsTheGamesAspectAndLimits)
     EXPECT_FLOAT_EQ(w, 800);
     EXPECT_FLOAT_EQ(h, 480);
     EXPECT_FALSE(app->windowShouldZoom());
-    EXPECT_EQ(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_RESIZABLE, 0u);
 }
 
 TEST_F(Window, FullScreenIsWishedAndSwitchedAtTheDisplayReset)

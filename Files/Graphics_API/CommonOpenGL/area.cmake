@@ -1,3 +1,5 @@
-# The OpenGL library (Mesa through the vendor-neutral dispatch library).
+# The OpenGL library (Mesa through the vendor-neutral dispatch library) and
+# libpng for reading and writing PNG images.
 find_package(OpenGL REQUIRED)
-target_link_libraries(${AREA_TARGET} PUBLIC OpenGL::GL)
+find_package(PNG REQUIRED)
+target_link_libraries(${AREA_TARGET} PUBLIC OpenGL::GL PNG::PNG)

@@ -10,6 +10,7 @@
 #include "Files/Code/Code_GameData.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Graphics/GR_Main.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Language/Language_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Base.h"
@@ -225,23 +226,26 @@ TEST_F(GameData, TextureImagesNeverRunPastTheirChunkAndPagesPointAtTextures)
     RunnerTest::LoadResult r = RunnerTest::Load(out.bytes);
     ASSERT_TRUE(r.fullPass) << capture.Text();
     const gdw::ChunkInfo* txtr = out.layout.Find("TXTR");
-    const std::vector<GRTextureRequest>& requests = GR_StandIn_TextureRequests();
-    ASSERT_EQ(requests.size(), 5u + 3u);
+    ASSERT_EQ(GameData_GetTextureCount(), 3);
     for (int i = 0; i < 3; ++i) {
         uint32_t image = out.layout.Symbol("TXTR.image[" + std::to_string(i) + "]");
-        const GRTextureRequest& q = requests[5 + size_t(i)];
-        EXPECT_EQ(q.data, g_pGameData + image);
-        EXPECT_EQ(q.length, size_t(txtr->payload + txtr->size - image)) << "texture " << i;
-        EXPECT_LT(q.length, size_t(txtr->size));
-        EXPECT_EQ(q.scale, i == 1);
+        const GLTexture* t = GR_Texture_GetGLTexture(GameData_GetTextureId(i));
+        ASSERT_NE(t, nullptr) << "texture " << i;
+        EXPECT_EQ(t->source, g_pGameData + image);
+        EXPECT_EQ(size_t(t->sourceLength), size_t(txtr->payload + txtr->size - image)) << "texture " << i;
+        EXPECT_LT(size_t(t->sourceLength), size_t(txtr->size));
+        EXPECT_EQ((t->flags & 2) == 0, i == 1);  // the scale flag allows reduction
     }
     auto field = [&](int entry) {
         int16_t v;
         memcpy(&v, g_pGameData + out.layout.Symbol("TPAG[" + std::to_string(entry) + "]") + 20, 2);
         return v;
     };
+    EXPECT_EQ(GameData_GetTextureId(0), 5);
     EXPECT_EQ(field(0), 5);
     EXPECT_EQ(field(1), 7);
+    EXPECT_TRUE(GR_TPageEntry_IsLive(g_pGameData + out.layout.Symbol("TPAG[1]")));
+    EXPECT_FALSE(GR_TPageEntry_IsLive(g_pGameData + out.layout.Symbol("TPAG[2]")));
     EXPECT_EQ(field(2), 5);  // out of range: kept
     EXPECT_NE(capture.Text().find("what!!!!\n"), std::string::npos);
 }

@@ -1,0 +1,132 @@
+#pragma once
+// The texture table, texture-page entries and the quad emitters.
+//
+// Every image the runner draws lives in the texture table: texture pages of
+// the game data, images added at run time, surface textures, glyph pages and
+// bitmaps.  A script texture id is an index into the table.  Sprite frames,
+// backgrounds and glyph sheets are QKTPageEntry rectangles on a page.
+//
+// Ids: a freed texture only clears its entry's valid flag; a creation takes
+// the lowest index whose entry is not valid, or grows the table by one.
+//
+// The emitters turn a texture (or a page entry), a position, scale, rotation
+// (radians), script colour (0x00BBGGRR) and alpha (0..1) into 24-byte
+// textured vertices of the vertex batch, at the current 2D drawing depth.
+// They answer false, drawing nothing, for an id that does not exist or a null
+// entry or one whose page does not exist.  Alpha bytes are truncated
+// (alpha x 255 toward zero) except in GR_TPageEntry_DrawGeneral and
+// GR_Texture_DrawTiled, which round to nearest (ties to even); both clamp to
+// 0..255.  While GR_CornerIdsEnabled is on, the page-entry emitters and
+// GR_Texture_DrawSimple mark each vertex with its corner (top-left 0,
+// top-right 1, bottom-right 2, bottom-left 3) in bit 0 (low bit) and bit 16
+// (high bit) of its colour.
+
+#include <cstddef>
+#include <cstdint>
+
+struct GLTexture;
+class CBitmap32;
+
+// One texture-table entry.
+struct GRTexture {
+    GLTexture* texture;  // null when the entry has none
+    int16_t width;       // the image's size as its creator gave it
+    int16_t height;
+    float texelWidth;    // 1 / the GPU texture's width, or 1.0
+    float texelHeight;
+    bool valid;
+};
+
+// A rectangle on a texture page: eleven int16 fields, 22 bytes, read in place
+// from the game data (the loader replaces `texture` by the page's id).
+struct QKTPageEntry {
+    int16_t x, y;                    // the stored pixels on the page
+    int16_t width, height;
+    int16_t trimX, trimY;            // where they start inside the untrimmed image
+    int16_t cropWidth, cropHeight;   // their drawn size in image pixels
+    int16_t fullWidth, fullHeight;   // the untrimmed image (tiling steps by it)
+    int16_t texture;                 // texture id of the page
+};
+static_assert(sizeof(QKTPageEntry) == 22, "page entries are read in place");
+
+// Set by shader_enable_corner_id.
+extern bool GR_CornerIdsEnabled;
+
+// --- Table ----------------------------------------------------------------------------------------
+void GR_Texture_InitTable();
+// A blank texture: a render target (flags stencil bits x 8 + 2) when asked;
+// kind 1 and 2 select formats 12 and 13, any other kind 6.
+int GR_Texture_Create(int width, int height, bool renderTarget, uint8_t stencilBits, int kind);
+// Raw RGBA pixels when byteCount is width x height x 4, otherwise an encoded
+// image in memory (kept by the caller while the texture lives).  -1 when the
+// image cannot be held (larger than the largest texture).
+int GR_Texture_CreateFromPixels(int width, int height, const void* data, int byteCount);
+// A texture of the game data's encoded image (kept in place); `scale` allows
+// reduction by the global texture scale.
+int GR_Texture_CreateFromFileData(const uint8_t* data, size_t length, bool scale);
+int GR_Texture_CreateFromGLTexture(GLTexture* texture, int width, int height);
+// The bitmap's pixels (0xAARRGGBB words) as a texture; -1 for null.
+int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap);
+// A white texture whose alpha is the coverage bytes; -1 when they cannot be
+// copied in.
+int GR_Texture_CreateFromAlpha8(int width, int height, const uint8_t* coverage);
+void GR_Texture_Free(int id);
+// Frees every texture and entry, then every surface record.
+void GR_Texture_FreeAll();
+void GR_Texture_Shutdown();
+// Drops the GPU objects of every texture object (sources kept).
+void GR_Texture_FlushAll();
+bool GR_Texture_Exists(int id);
+// The fraction of the GPU texture the image covers (1.0 for an unknown id).
+float GR_Texture_GetWidth(int id);
+float GR_Texture_GetHeight(int id);
+GLTexture* GR_Texture_GetGLTexture(int id);
+// The entry of an existing id, else null.
+GRTexture* GR_Texture_Get(int id);
+// Binds the texture on the base-texture stage (null: the white texture).
+void GR_Texture_Set(int id);
+void GR_Texture_Preload(int id);
+void GR_Texture_SetPriority(int id, int priority);
+
+// --- Live page entries ------------------------------------------------------------------------------
+// A value that may be a texture id or a page-entry address is checked here
+// before it is used as an entry.
+void GR_TPageEntry_Register(const QKTPageEntry* entry);
+void GR_TPageEntry_Unregister(const QKTPageEntry* entry);
+bool GR_TPageEntry_IsLive(const void* entry);
+void GR_TPageEntry_ClearRegistry();
+
+// --- Emitters ---------------------------------------------------------------------------------------
+// Points 1-4 are top-left, top-right, bottom-right, bottom-left; no checks.
+bool GR_Texture_DrawRawQuad(GLTexture* texture, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                            float y4, float leftU, float topV, float rightU, float bottomV, uint32_t c1, uint32_t c2,
+                            uint32_t c3, uint32_t c4);
+bool GR_Texture_DrawSimple(int id, float x, float y);
+bool GR_TPageEntry_DrawSimple(QKTPageEntry* entry, float x, float y);
+bool GR_TPageEntry_DrawPos(QKTPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                           float y4, uint32_t colour, float alpha);
+bool GR_Texture_DrawStretched(int id, float x, float y, float w, float h, uint32_t colour, float alpha);
+bool GR_Texture_Draw(int id, float xorig, float yorig, float x, float y, float xscale, float yscale, float angle,
+                     uint32_t colour, float alpha);
+bool GR_TPageEntry_Draw(QKTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale, float yscale,
+                        float angle, uint32_t colour, float alpha);
+bool GR_Texture_DrawPart(int id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, float angle, uint32_t colour, float alpha);
+bool GR_TPageEntry_DrawPart(QKTPageEntry* entry, float left, float top, float width, float height, float x, float y,
+                            float xscale, float yscale, float angle, uint32_t colour, float alpha);
+bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float height, float x, float y, float xscale,
+                            float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+bool GR_TPageEntry_DrawGeneral(QKTPageEntry* entry, float left, float top, float width, float height, float x, float y,
+                               float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
+                               uint32_t c4, float alpha);
+bool GR_Texture_DrawTiled(int id, float xorig, float yorig, float x, float y, float xscale, float yscale, bool htiled,
+                          bool vtiled, float areaLeft, float areaTop, float areaWidth, float areaHeight,
+                          uint32_t colour, float alpha);
+// The area values are not used: the grid covers the current view bounds.
+bool GR_TPageEntry_DrawTiled(QKTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale,
+                             float yscale, bool htiled, bool vtiled, float areaLeft, float areaTop, float areaWidth,
+                             float areaHeight, uint32_t colour, float alpha);
+
+// The alpha bytes of the emitters.
+uint32_t GR_AlphaTruncated(float alpha);
+uint32_t GR_AlphaRounded(float alpha);

@@ -1,0 +1,321 @@
+#include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
+
+#include <png.h>
+
+#include <cstring>
+
+#include "Files/Code/Console.h"
+#include "Files/IO/LoadSave.h"
+#include "Platform/MemoryManager.h"
+
+int GR_TextureGlobalScale = 1;
+
+namespace {
+
+// Where libpng reads from: the encoded bytes and how far it has read.
+struct PNGSource {
+    const uint8_t* data;
+    size_t length;
+    size_t offset;
+};
+
+struct PNGState {
+    PNGSource source;
+    int width, height;          // of the pixels answered (after halving)
+    int fullWidth, fullHeight;  // as decoded
+    png_structp png;
+    png_infop info;
+    png_infop endInfo;
+    uint8_t* pixels;
+    png_bytep* rows;
+};
+
+PNGState* g_png = nullptr;
+
+// Copies the bytes libpng asks for; asking past the end of the data is a PNG
+// error (it ends the decode through libpng's jump point).
+void ReadFromSource(png_structp png, png_bytep out, png_size_t count)
+{
+    PNGSource* source = static_cast<PNGSource*>(png_get_io_ptr(png));
+    if (count > source->length - source->offset) png_error(png, "read past the end of the image");
+    memcpy(out, source->data + source->offset, count);
+    source->offset += count;
+}
+
+// libpng's own messages go nowhere: every failure is reported by the caller.
+void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
+bool HasSignature(const uint8_t* data, size_t length)
+{
+    return data && length >= 8 && png_sig_cmp(data, 0, 8) == 0;
+}
+
+// The read and info structures reading from `source` past its signature.
+bool OpenRead(PNGSource* source, png_structp* png, png_infop* info)
+{
+    *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+    if (!*png) return false;
+    *info = png_create_info_struct(*png);
+    if (!*info) {
+        png_destroy_read_struct(png, nullptr, nullptr);
+        return false;
+    }
+    png_set_user_limits(*png, kImageMaxSide, kImageMaxSide);
+    source->offset = 8;
+    png_set_read_fn(*png, source, ReadFromSource);
+    png_set_sig_bytes(*png, 8);
+    return true;
+}
+
+void ReleaseState(PNGState* state)
+{
+    if (state->png) png_destroy_read_struct(&state->png, state->info ? &state->info : nullptr,
+                                            state->endInfo ? &state->endInfo : nullptr);
+    MEM_FREE(state->pixels);
+    MEM_FREE(state->rows);
+    MEM_FREE(state);
+}
+
+// The transforms that turn every PNG into 8-bit RGBA: palettes expanded,
+// grey made RGB, transparency chunks made alpha, opaque images given alpha
+// 255, 16-bit samples reduced to 8 bits, interlacing undone.
+void RequestRGBA(png_structp png, png_infop info)
+{
+    const int colourType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    if (bitDepth == 16) png_set_strip_16(png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_tRNS_to_alpha(png);
+    } else if (!(colourType & PNG_COLOR_MASK_ALPHA)) {
+        // After the expansions every sample has 8 bits, so opaque is 255
+        // whatever the file's bit depth.
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_interlace_handling(png);
+}
+
+// Decodes the whole image into the state; false after the console line.
+bool ReadPNG(PNGState* state)
+{
+    if (!HasSignature(state->source.data, state->source.length)) {
+        gMainConsole->Output("Not a PNG\n");
+        gMainConsole->Output("ReadPNG :: a PNG error occured\n");
+        return false;
+    }
+    if (!OpenRead(&state->source, &state->png, &state->info)) {
+        gMainConsole->Output("ReadPNG :: a PNG error occured\n");
+        return false;
+    }
+    state->endInfo = png_create_info_struct(state->png);
+    if (!state->endInfo || setjmp(png_jmpbuf(state->png))) {
+        gMainConsole->Output("ReadPNG :: a PNG error occured\n");
+        return false;
+    }
+    png_read_info(state->png, state->info);
+    RequestRGBA(state->png, state->info);
+    png_read_update_info(state->png, state->info);
+    const png_uint_32 width = png_get_image_width(state->png, state->info);
+    const png_uint_32 height = png_get_image_height(state->png, state->info);
+    const size_t rowBytes = png_get_rowbytes(state->png, state->info);
+    if (!Image_SizeAccepted(width, height) || rowBytes != size_t(width) * 4)
+        png_error(state->png, "unsupported image size");
+    state->fullWidth = state->width = int(width);
+    state->fullHeight = state->height = int(height);
+    if (!state->pixels) state->pixels = static_cast<uint8_t*>(MEM_ALLOC(rowBytes * height, true));
+    state->rows = static_cast<png_bytep*>(MEM_ALLOC(sizeof(png_bytep) * height, true));
+    if (!state->pixels || !state->rows) png_error(state->png, "out of memory");
+    for (png_uint_32 i = 0; i < height; ++i) state->rows[i] = state->pixels + size_t(i) * rowBytes;
+    png_read_image(state->png, state->rows);
+    return true;
+}
+
+}  // namespace
+
+uint8_t* DecodePNG(const uint8_t* data, size_t length, int* width, int* height, bool allowed)
+{
+    int scale = allowed ? GR_TextureGlobalScale : 1;
+    if (!g_png) {
+        PNGState* state = static_cast<PNGState*>(MEM_ALLOC(sizeof(PNGState), true));
+        state->source = {data, length, 0};
+        if (!ReadPNG(state)) {
+            ReleaseState(state);
+            if (width) *width = -1;
+            if (height) *height = -1;
+            return nullptr;
+        }
+        g_png = state;
+        while (scale > 1) {
+            if (g_png->width < 2 || g_png->height < 2) break;
+            HalfTextureRGBA(g_png->width / 2, g_png->height / 2, g_png->pixels, g_png->width, g_png->height,
+                            g_png->pixels);
+            g_png->width /= 2;
+            g_png->height /= 2;
+            scale /= 2;
+        }
+    }
+    if (width) *width = g_png->width;
+    if (height) *height = g_png->height;
+    return g_png->pixels;
+}
+
+void DecodePNG_Free()
+{
+    if (!g_png) return;
+    ReleaseState(g_png);
+    g_png = nullptr;
+}
+
+void DecodePNG_FullSize(int* width, int* height)
+{
+    if (width) *width = g_png ? g_png->fullWidth : 0;
+    if (height) *height = g_png ? g_png->fullHeight : 0;
+}
+
+void HalfTextureRGBA(int dstWidth, int dstHeight, uint8_t* dst, int srcWidth, int srcHeight, const uint8_t* src)
+{
+    if (dstWidth <= 0 || dstHeight <= 0 || srcWidth <= 0 || srcHeight <= 0 || !dst || !src) return;
+    const int64_t ystep = (int64_t(srcHeight) << 16) / dstHeight;
+    const int64_t xstep = (int64_t(srcWidth) << 16) / dstWidth;
+    for (int i = 0; i < dstHeight; ++i) {
+        const int64_t row = (i * ystep) >> 16;
+        const int64_t below = row + 1 < srcHeight ? row + 1 : row;
+        const uint8_t* top = src + row * srcWidth * 4;
+        const uint8_t* bottom = src + below * srcWidth * 4;
+        uint8_t* out = dst + int64_t(i) * dstWidth * 4;
+        for (int j = 0; j < dstWidth; ++j) {
+            const int64_t col = (j * xstep) >> 16;
+            const int64_t right = col + 1 < srcWidth ? col + 1 : col;
+            for (int c = 0; c < 4; ++c) {
+                const int sum = top[col * 4 + c] + top[right * 4 + c] + bottom[col * 4 + c] + bottom[right * 4 + c];
+                out[j * 4 + c] = uint8_t(sum >> 2);
+            }
+        }
+    }
+}
+
+bool PNG_ReadSize(const uint8_t* data, size_t length, int* width, int* height, const char* what)
+{
+    if (!HasSignature(data, length)) {
+        gMainConsole->Output("Not a PNG\n");
+        gMainConsole->Output("%s :: a PNG error occured\n", what);
+        return false;
+    }
+    PNGSource source = {data, length, 0};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!OpenRead(&source, &png, &info)) {
+        gMainConsole->Output("%s :: a PNG error occured\n", what);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        gMainConsole->Output("%s :: a PNG error occured\n", what);
+        return false;
+    }
+    png_read_info(png, info);
+    if (width) *width = int(png_get_image_width(png, info));
+    if (height) *height = int(png_get_image_height(png, info));
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+void AppendToVector(png_structp png, png_bytep bytes, png_size_t count)
+{
+    std::vector<uint8_t>* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), bytes, bytes + count);
+}
+
+void FlushNothing(png_structp) {}
+
+// The rows of a B, G, R, A image turned into R, G, B, A for the encoder.
+struct SwappedRows {
+    uint8_t* bytes;
+    png_bytep* rows;
+};
+
+}  // namespace
+
+bool PNG_EncodeRGBA(const uint8_t* pixels, int width, int height, bool bgra, std::vector<uint8_t>& out)
+{
+    out.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+    if (!png) {
+        gMainConsole->Output("[write_png_file] png_create_write_struct failed\n");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        gMainConsole->Output("[write_png_file] png_create_info_struct failed\n");
+        return false;
+    }
+    static const char* const kFailures[] = {
+        "[write_png_file] Error during init_io\n", "[write_png_file] Error during writing header\n",
+        "[write_png_file] Error during writing bytes\n", "[write_png_file] Error during end of write\n"};
+    volatile int stage = 0;
+    SwappedRows* volatile held = static_cast<SwappedRows*>(MEM_ALLOC(sizeof(SwappedRows), true));
+    if (setjmp(png_jmpbuf(png))) {
+        gMainConsole->Output("%s", kFailures[stage]);
+        png_destroy_write_struct(&png, &info);
+        MEM_FREE(held->bytes);
+        MEM_FREE(held->rows);
+        MEM_FREE(held);
+        out.clear();
+        return false;
+    }
+    png_set_write_fn(png, &out, AppendToVector, FlushNothing);
+
+    stage = 1;
+    if (width <= 0 || height <= 0 || !pixels) png_error(png, "no image");
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+
+    stage = 2;
+    const size_t rowBytes = size_t(width) * 4;
+    held->rows = static_cast<png_bytep*>(MEM_ALLOC(sizeof(png_bytep) * size_t(height), false));
+    if (!held->rows) png_error(png, "out of memory");
+    const uint8_t* source = pixels;
+    if (bgra) {
+        held->bytes = static_cast<uint8_t*>(MEM_ALLOC(rowBytes * size_t(height), false));
+        if (!held->bytes) png_error(png, "out of memory");
+        for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+            held->bytes[4 * i] = pixels[4 * i + 2];
+            held->bytes[4 * i + 1] = pixels[4 * i + 1];
+            held->bytes[4 * i + 2] = pixels[4 * i];
+            held->bytes[4 * i + 3] = pixels[4 * i + 3];
+        }
+        source = held->bytes;
+    }
+    for (int i = 0; i < height; ++i) held->rows[i] = const_cast<png_bytep>(source + size_t(i) * rowBytes);
+    png_write_image(png, held->rows);
+
+    stage = 3;
+    png_write_end(png, nullptr);
+
+    png_destroy_write_struct(&png, &info);
+    MEM_FREE(held->bytes);
+    MEM_FREE(held->rows);
+    MEM_FREE(held);
+    return true;
+}
+
+bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height)
+{
+    char path[LOADSAVE_PATH_MAX];
+    LoadSave_MapToSaveArea(path, sizeof path, name);
+    if (!path[0]) return false;
+    std::vector<uint8_t> bytes;
+    if (!PNG_EncodeRGBA(pixels, width, height, false, bytes)) return false;
+    if (bytes.size() > 0x7FFFFFFF) return false;
+    return LoadSave_WriteSaveFile(name, bytes.data(), int(bytes.size()));
+}

@@ -1,0 +1,243 @@
+#include "Files/Graphics_API/Image_JPEG.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+
+#include "Files/Graphics_API/Image_Limits.h"
+#include "Platform/MemoryManager.h"
+
+// ---------------------------------------------------------------------------
+// JPEG
+
+namespace {
+
+// libjpeg's standard error exit ends the process; this one returns to the
+// decoder's jump point instead, and its messages go nowhere.
+struct JPEGErrors {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+};
+
+void JPEGErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<JPEGErrors*>(info->err)->jump, 1); }
+void JPEGQuiet(j_common_ptr) {}
+void JPEGQuietLevel(j_common_ptr, int) {}
+
+// The memory source: the whole file is the one buffer.  Asking for more, or
+// skipping past its end, is an error (a truncated file answers null).
+void SourceNothing(j_decompress_ptr) {}
+
+boolean SourceFill(j_decompress_ptr info)
+{
+    info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    return FALSE;
+}
+
+void SourceSkip(j_decompress_ptr info, long count)
+{
+    if (count <= 0) return;
+    jpeg_source_mgr* source = info->src;
+    if (size_t(count) > source->bytes_in_buffer) info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= size_t(count);
+}
+
+// What a failed decode must free.
+struct JPEGBlocks {
+    uint8_t* row;
+    uint8_t* image;
+};
+
+}  // namespace
+
+uint8_t* DecodeJPEG(const uint8_t* data, size_t length, int* width, int* height)
+{
+    if (!data || length == 0) return nullptr;
+    jpeg_decompress_struct info;
+    JPEGErrors errors;
+    jpeg_source_mgr source;
+    JPEGBlocks blocks = {nullptr, nullptr};
+    JPEGBlocks* volatile held = &blocks;
+
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = JPEGErrorExit;
+    errors.base.output_message = JPEGQuiet;
+    errors.base.emit_message = JPEGQuietLevel;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        MEM_FREE(held->row);
+        MEM_FREE(held->image);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    source.next_input_byte = data;
+    source.bytes_in_buffer = length;
+    source.init_source = SourceNothing;
+    source.fill_input_buffer = SourceFill;
+    source.skip_input_data = SourceSkip;
+    source.resync_to_restart = jpeg_resync_to_restart;
+    source.term_source = SourceNothing;
+    info.src = &source;
+
+    int status;
+    do {
+        status = jpeg_read_header(&info, FALSE);
+    } while (status == JPEG_HEADER_TABLES_ONLY);
+    if (status == JPEG_SUSPENDED || !Image_SizeAccepted(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    jpeg_start_decompress(&info);
+    const size_t w = info.output_width;
+    const size_t h = info.output_height;
+    const int components = info.output_components;
+    held->row = static_cast<uint8_t*>(MEM_ALLOC(w * size_t(components), true));
+    held->image = static_cast<uint8_t*>(MEM_ALLOC(w * h * 4, true));
+    if (!held->row || !held->image) info.err->error_exit(reinterpret_cast<j_common_ptr>(&info));
+    while (info.output_scanline < info.output_height) {
+        uint8_t* out = held->image + size_t(info.output_scanline) * w * 4;
+        JSAMPROW row = held->row;
+        jpeg_read_scanlines(&info, &row, 1);
+        const uint8_t* in = held->row;
+        for (size_t x = 0; x < w; ++x, out += 4) {
+            switch (components) {
+            case 1:
+                out[0] = out[1] = out[2] = in[x];
+                out[3] = 255;
+                break;
+            case 3:
+                out[0] = in[3 * x];
+                out[1] = in[3 * x + 1];
+                out[2] = in[3 * x + 2];
+                out[3] = 255;
+                break;
+            case 4: memcpy(out, in + 4 * x, 4); break;
+            default: break;
+            }
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    MEM_FREE(held->row);
+    if (width) *width = int(w);
+    if (height) *height = int(h);
+    return held->image;
+}
+
+// ---------------------------------------------------------------------------
+// GIF
+
+namespace {
+
+struct GIFSource {
+    const uint8_t* data;
+    size_t length;
+    size_t offset;
+};
+
+// Gives at most the bytes that are left; giflib takes a short read as a
+// failed read.
+int ReadGIF(GifFileType* gif, GifByteType* out, int count)
+{
+    GIFSource* source = static_cast<GIFSource*>(gif->UserData);
+    if (count <= 0) return 0;
+    size_t take = source->length - source->offset;
+    if (take > size_t(count)) take = size_t(count);
+    memcpy(out, source->data + source->offset, take);
+    source->offset += take;
+    return int(take);
+}
+
+// Reads the first frame of an open GIF; null when it does not decode.
+uint8_t* ReadFirstFrame(GifFileType* gif, int* width, int* height)
+{
+    int transparent = -1;
+    bool sawGraphicControl = false;
+    for (;;) {
+        GifRecordType record;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return nullptr;
+        if (record == TERMINATE_RECORD_TYPE) return nullptr;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return nullptr;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && !sawGraphicControl) {
+                sawGraphicControl = true;
+                transparent = (block[1] & 1) ? block[4] : -1;
+            }
+            while (block) {
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return nullptr;
+            }
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE) continue;
+
+        if (DGifGetImageDesc(gif) == GIF_ERROR) return nullptr;
+        const GifImageDesc& frame = gif->Image;
+        const ColorMapObject* table = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+        if (!table || !table->Colors || frame.Width < 0 || frame.Height < 0) return nullptr;
+        int64_t screenWidth = gif->SWidth > 0 ? gif->SWidth : int64_t(frame.Left) + frame.Width;
+        int64_t screenHeight = gif->SHeight > 0 ? gif->SHeight : int64_t(frame.Top) + frame.Height;
+        if (!Image_SizeAccepted(screenWidth, screenHeight)) return nullptr;
+
+        uint8_t* image = static_cast<uint8_t*>(MEM_ALLOC(size_t(screenWidth * screenHeight * 4), true));
+        GifPixelType* row = static_cast<GifPixelType*>(MEM_ALLOC(size_t(frame.Width) + 1, true));
+        if (!image || !row) {
+            MEM_FREE(image);
+            MEM_FREE(row);
+            return nullptr;
+        }
+        // Interlaced frames store their rows in four passes.
+        static const int kStart[4] = {0, 4, 2, 1};
+        static const int kStep[4] = {8, 8, 4, 2};
+        const int passes = frame.Interlace ? 4 : 1;
+        for (int pass = 0; pass < passes; ++pass) {
+            const int start = frame.Interlace ? kStart[pass] : 0;
+            const int step = frame.Interlace ? kStep[pass] : 1;
+            for (int y = start; y < frame.Height; y += step) {
+                if (frame.Width > 0 && DGifGetLine(gif, row, frame.Width) == GIF_ERROR) {
+                    MEM_FREE(image);
+                    MEM_FREE(row);
+                    return nullptr;
+                }
+                const int64_t sy = int64_t(frame.Top) + y;
+                if (sy < 0 || sy >= screenHeight) continue;
+                for (int x = 0; x < frame.Width; ++x) {
+                    const int64_t sx = int64_t(frame.Left) + x;
+                    if (sx < 0 || sx >= screenWidth) continue;
+                    uint8_t* out = image + (sy * screenWidth + sx) * 4;
+                    const int index = row[x];
+                    if (index < table->ColorCount) {
+                        out[0] = table->Colors[index].Red;
+                        out[1] = table->Colors[index].Green;
+                        out[2] = table->Colors[index].Blue;
+                    } else {
+                        out[0] = out[1] = out[2] = 0;
+                    }
+                    out[3] = index == transparent ? 0 : 255;
+                }
+            }
+        }
+        MEM_FREE(row);
+        if (width) *width = int(screenWidth);
+        if (height) *height = int(screenHeight);
+        return image;
+    }
+}
+
+}  // namespace
+
+uint8_t* DecodeGIF(const uint8_t* data, size_t length, int* width, int* height)
+{
+    if (!data || length == 0) return nullptr;
+    GIFSource source = {data, length, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, ReadGIF, &error);
+    if (!gif) return nullptr;
+    uint8_t* image = ReadFirstFrame(gif, width, height);
+    DGifCloseFile(gif, &error);
+    return image;
+}

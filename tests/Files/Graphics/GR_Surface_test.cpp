@@ -1,0 +1,247 @@
+// Surfaces on an offscreen GL context: ids, nesting limits, drawing into a
+// surface and back, copies that leave the drawing state alone, captures and
+// the buffer exchange; screen read-back and textures from 32-bit bitmaps.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Graphics/CBitmap32.h"
+#include "Files/Graphics/GR_Device.h"
+#include "Files/Graphics/GR_DrawState.h"
+#include "Files/Graphics/GR_Main.h"
+#include "Files/Graphics/GR_Surface.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
+#include "Files/Platform/TBitmap.h"
+#include "Platform/MemoryManager.h"
+#include "support/RendererSession.h"
+#include "support/RunnerTestUtil.h"
+
+namespace {
+
+using GLTest::RGBA;
+
+// An untextured quad in the current 2D view.
+void Fill(float x, float y, float w, float h, uint32_t colour)
+{
+    auto* v = static_cast<SVertexColour*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VERTEX_STRIDE_COLOUR, 6));
+    ASSERT_NE(v, nullptr);
+    const float xs[6] = {x, x + w, x + w, x + w, x, x};
+    const float ys[6] = {y, y, y + h, y + h, y + h, y};
+    for (int i = 0; i < 6; ++i) v[i] = SVertexColour{xs[i], ys[i], 0.0f, colour};
+}
+
+class Surfaces : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(session.Ok()) << session.Error(); }
+    void TearDown() override
+    {
+        while (GR_Surface_TargetDepth() > 0) GR_Surface_ResetTarget();
+        GR_Surface_FreeAll();
+        GR_Texture_Shutdown();
+        g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = -1;
+    }
+    RunnerTest::ConsoleCapture quiet;
+    GLTest::RendererSession session{64, 64};
+};
+
+TEST_F(Surfaces, IdsCountUpAndAreNotReused)
+{
+    EXPECT_EQ(GR_Surface_Create(8, 8, -1), 0);
+    EXPECT_EQ(GR_Surface_Create(8, 8, -1), 1);
+    EXPECT_EQ(GR_Surface_Create(8, 8, -1), 2);
+    GR_Surface_Free(1, false);
+    EXPECT_FALSE(GR_Surface_Exists(1));
+    EXPECT_EQ(GR_Surface_Create(8, 8, -1), 3);
+    EXPECT_EQ(GR_Surface_GetWidth(3), 8);
+    EXPECT_EQ(GR_Surface_GetWidth(1), -1);
+    EXPECT_EQ(GR_Surface_GetTexture(1), -1);
+    EXPECT_EQ(GR_Surface_Create(0, 8, -1), -1);
+    EXPECT_EQ(GR_Surface_Create(8, 8, 40), -1);  // a given id must exist
+
+    // Resizing keeps the id and gives a new, cleared texture.
+    ASSERT_TRUE(GR_Surface_SetTarget(0, 2));
+    Fill(0, 0, 8, 8, RGBA(255, 0, 0));
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    EXPECT_TRUE(GR_Surface_Resize(2, 16, 4));
+    EXPECT_EQ(GR_Surface_GetWidth(2), 16);
+    EXPECT_EQ(GR_Surface_GetHeight(2), 4);
+    GLTexture* resized = GR_Texture_GetGLTexture(GR_Surface_GetTexture(2));
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->Width(), 16);
+    uint8_t* pixel = GR_Surface_ReadPixels(resized, 0, 0, 1, 1);
+    ASSERT_NE(pixel, nullptr);
+    EXPECT_EQ(pixel[0] | pixel[3], 0);
+    MEM_FREE(pixel);
+    EXPECT_FALSE(GR_Surface_Resize(77, 4, 4));
+
+    // The application surface goes only when forced.
+    EXPECT_EQ(GR_Surface_GetWidth(APPLICATION_SURFACE_NONE), -1);
+    g_ApplicationSurfaceId = 0;
+    GR_Surface_Free(0, false);
+    EXPECT_TRUE(GR_Surface_Exists(0));
+    GR_Surface_Free(0, true);
+    EXPECT_FALSE(GR_Surface_Exists(0));
+    g_ApplicationSurfaceId = APPLICATION_SURFACE_NONE;
+}
+
+TEST_F(Surfaces, ThirtySixNestedTargets)
+{
+    const int id = GR_Surface_Create(8, 8, -1);
+    const int base = GR_RenderTarget_Depth();
+    for (int i = 0; i < 36; ++i) ASSERT_TRUE(GR_Surface_SetTarget(0, id)) << i;
+    EXPECT_FALSE(GR_Surface_SetTarget(0, id));
+    EXPECT_EQ(GR_Surface_TargetDepth(), 36);
+    EXPECT_EQ(GR_RenderTarget_Depth(), base + 36);
+    for (int i = 0; i < 36; ++i) ASSERT_TRUE(GR_Surface_ResetTarget()) << i;
+    EXPECT_EQ(g_RenderTargetSign, 1);
+    // Without a matching set: false, and no current target.
+    EXPECT_FALSE(GR_Surface_ResetTarget());
+    EXPECT_EQ(GR_Surface_GetCurrentTarget(0), -1);
+    EXPECT_FALSE(GR_Surface_SetTarget(4, id));
+    EXPECT_FALSE(GR_Surface_SetTarget(0, 99));
+    // Another attachment while drawing to the window: recorded, nothing
+    // attached.
+    const int other = GR_Surface_Create(8, 8, -1);
+    GR_Surface_SetTarget(2, other);
+    EXPECT_EQ(GR_Surface_GetCurrentTarget(2), other);
+    EXPECT_EQ(g_CurrentFramebuffer, 0);
+}
+
+TEST_F(Surfaces, DrawingGoesIntoTheSurfaceUprightAndBack)
+{
+    const int id = GR_Surface_Create(16, 16, -1);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, id));
+    Fill(0, 0, 16, 16, RGBA(0, 0, 255));
+    Fill(0, 0, 8, 4, RGBA(255, 0, 0));  // the surface's top-left corner
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    Fill(0, 0, 64, 64, RGBA(0, 0, 0));
+    GR_Surface_Draw(id, 20, 30);
+    EXPECT_EQ(session.Pixel(21, 31), RGBA(255, 0, 0));
+    EXPECT_EQ(session.Pixel(21, 40), RGBA(0, 0, 255));
+    EXPECT_EQ(session.Pixel(34, 44), RGBA(0, 0, 255));
+    EXPECT_EQ(session.Pixel(40, 40), RGBA(0, 0, 0));
+
+    // Captured rows come top first.
+    TBitmap* bitmap = GR_Surface_CaptureToBitmap(id, 0, 0, 16, 16);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetPixelFormat(), 7);
+    uint8_t* rows = bitmap->Lock(0, nullptr, nullptr);
+    EXPECT_EQ(rows[0], 255);
+    EXPECT_EQ(rows[2], 0);
+    EXPECT_EQ(rows[(10 * 16) * 4 + 2], 255);
+    delete bitmap;
+
+    // The buffer exchange reads the same pixels.
+    IBuffer* buffer = new IBuffer(16 * 16 * 4, 0, 1);
+    ASSERT_NE(buffer, nullptr);
+    buffer->GetSurface(id, 0, 0, 0);
+    EXPECT_EQ(buffer->m_pData[0], 255);
+    EXPECT_EQ(buffer->m_pData[(15 * 16 + 15) * 4 + 2], 255);
+    delete buffer;
+
+    // Freeing the current target goes back to the window first.
+    ASSERT_TRUE(GR_Surface_SetTarget(0, id));
+    GR_Surface_Free(id, false);
+    EXPECT_EQ(GR_Surface_TargetDepth(), 0);
+    EXPECT_EQ(g_CurrentFramebuffer, 0);
+}
+
+TEST_F(Surfaces, CopyLeavesViewportMatricesAndFramebuffer)
+{
+    const int id = GR_Surface_Create(8, 8, -1);
+    const uint32_t words[4] = {RGBA(255, 0, 0), RGBA(0, 255, 0), RGBA(0, 0, 255), RGBA(255, 255, 255)};
+    const int source = GR_Texture_CreateFromPixels(2, 2, words, 16);
+    Matrix44 before[3];
+    for (int k = 0; k < 3; ++k) GR_Matrix_Get(k, before[k]);
+    GLint viewport[4], scissor[4], framebuffer = -1;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+
+    GR_Surface_Copy(GR_Texture_GetGLTexture(GR_Surface_GetTexture(id)), 3, 2, GR_Texture_GetGLTexture(source), 1, 0, 1,
+                    2);
+
+    GLint viewportAfter[4], scissorAfter[4];
+    glGetIntegerv(GL_VIEWPORT, viewportAfter);
+    glGetIntegerv(GL_SCISSOR_BOX, scissorAfter);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), std::vector<GLint>(viewportAfter, viewportAfter + 4));
+    EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), std::vector<GLint>(scissorAfter, scissorAfter + 4));
+    EXPECT_EQ(framebuffer, 0);
+    for (int k = 0; k < 3; ++k) {
+        Matrix44 after;
+        GR_Matrix_Get(k, after);
+        EXPECT_EQ(memcmp(&after, &before[k], sizeof after), 0) << "matrix " << k;
+    }
+    // Column 1 of the source (green over white) landed at (3, 2) .. (3, 3).
+    uint8_t* pixels = GR_Surface_ReadPixels(GR_Texture_GetGLTexture(GR_Surface_GetTexture(id)), 3, 2, 1, 2);
+    ASSERT_NE(pixels, nullptr);
+    uint32_t top, below;
+    memcpy(&top, pixels, 4);
+    memcpy(&below, pixels + 4, 4);
+    EXPECT_EQ(top, RGBA(0, 255, 0));
+    EXPECT_EQ(below, RGBA(255, 255, 255));
+    MEM_FREE(pixels);
+}
+
+TEST_F(Surfaces, ScreenReadBackIsTopRowFirst)
+{
+    Fill(0, 0, 64, 64, RGBA(0, 0, 255));
+    Fill(0, 0, 64, 1, RGBA(255, 0, 0));
+    int32_t w = 2, h = 2;
+    uint8_t* pixels = GR_Screen_ReadPixels(0, 0, 0, 0, &w, &h);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[0], 255);          // row 0: red
+    EXPECT_EQ(pixels[2 * 4 + 2], 255);  // row 1: blue
+    MEM_FREE(pixels);
+    EXPECT_EQ(GR_Screen_GetPixel(5, 0), RGBA(255, 0, 0));
+    EXPECT_EQ(GR_Screen_GetPixel(5, 5), RGBA(0, 0, 255));
+
+    TBitmap* capture = GR_Screen_CaptureToBitmap(-10, -10, 50, 50);
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->GetWidth(), 50);
+    EXPECT_EQ(capture->GetHeight(), 50);
+    EXPECT_EQ(capture->Lock(0, nullptr, nullptr)[0], 255);
+    delete capture;
+    EXPECT_EQ(GR_Screen_CaptureToBitmap(100, 0, 10, 10), nullptr);
+}
+
+TEST_F(Surfaces, SpritesFromBitmapsKeepRedAndBlue)
+{
+    CBitmap32 red(4, 4, 0x0000FF), blue(4, 4, 0xFF0000);  // script colours
+    const int r = GR_Texture_CreateFromBitmap(&red), b = GR_Texture_CreateFromBitmap(&blue);
+    ASSERT_TRUE(GR_Texture_Draw(r, 0, 0, 0, 0, 2, 2, 0, 0xFFFFFF, 1));
+    ASSERT_TRUE(GR_Texture_Draw(b, 0, 0, 10, 0, 2, 2, 0, 0xFFFFFF, 1));
+    EXPECT_EQ(session.Pixel(2, 2), RGBA(255, 0, 0));
+    EXPECT_EQ(session.Pixel(12, 2), RGBA(0, 0, 255));
+}
+
+TEST_F(Surfaces, DrawCallsForUnknownOrEmptySurfaces)
+{
+    quiet.Clear();
+    EXPECT_FALSE(GR_Surface_DrawPart(5, 0, 0, 1, 1, 0, 0, 1, 1, 0xFFFFFF, 1));
+    EXPECT_NE(quiet.Text().find("Trying to use non-existing surface."), std::string::npos);
+    const int id = GR_Surface_Create(100, 50, -1);
+    GR_Batch_Flush();
+    const uint64_t draws = GR_DrawCallCount();
+    GR_Surface_DrawStretched(id, 0, 0, 0, 10, 0xFFFFFF, 1);
+    GR_Surface_Draw(99, 0, 0);
+    GR_Batch_Flush();
+    EXPECT_EQ(GR_DrawCallCount(), draws);
+    // 200 x 25 over a 100 x 50 surface: scales 2 and 0.5.
+    GR_Surface_DrawStretched(id, 0, 0, 200, 25, 0xFFFFFF, 1);
+    auto* end = static_cast<SVertexTextured*>(GR_Batch_AllocVerts(
+        PR_TRIANGLELIST, GR_Texture_GetGLTexture(GR_Surface_GetTexture(id)), VERTEX_STRIDE_TEXTURED, 0));
+    EXPECT_FLOAT_EQ(end[-4].x, 200.0f);  // bottom-right
+    EXPECT_FLOAT_EQ(end[-4].y, 25.0f);
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// PNG decoding (colour types, transparency, 16-bit samples, the global
+// texture scale, the one decoder state), the box reduction and the PNG writer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Runner/Runner_CommandLine.h"
+#include "Mac_Runner/Mac_Paths.h"
+#include "Platform/MemoryManager.h"
+#include "support/ImageFixtures.h"
+#include "support/RunnerTestUtil.h"
+
+using namespace ImageFixtures;
+
+namespace {
+
+class PNGDecode : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GR_TextureGlobalScale = 1;
+        DecodePNG_Free();
+    }
+    void TearDown() override
+    {
+        GR_TextureGlobalScale = 1;
+        DecodePNG_Free();
+    }
+};
+
+// An RGBA image whose pixel (x, y) is (x, y, x + y, 255).
+Bytes Ramp(int width, int height)
+{
+    Bytes rgba;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            rgba.push_back(uint8_t(x));
+            rgba.push_back(uint8_t(y));
+            rgba.push_back(uint8_t(x + y));
+            rgba.push_back(255);
+        }
+    return rgba;
+}
+
+TEST_F(PNGDecode, EveryColourTypeComesBackAsRGBA)
+{
+    struct Case {
+        const char* what;
+        PNGSpec spec;
+        std::vector<uint32_t> expected;  // 0xAABBGGRR, rows from the top
+    };
+    std::vector<Case> cases;
+    {
+        PNGSpec s;
+        s.width = 2, s.colourType = 0, s.samples = {77, 200};
+        cases.push_back({"grey", s, {0xFF4D4D4D, 0xFFC8C8C8}});
+    }
+    {
+        // 1-bit grey: samples 1 and 0 become white and black, alpha 255
+        // (not the 1-bit maximum of 1).
+        PNGSpec s;
+        s.width = 2, s.colourType = 0, s.bitDepth = 1, s.samples = {0x80};
+        cases.push_back({"1-bit grey", s, {0xFFFFFFFF, 0xFF000000}});
+    }
+    {
+        PNGSpec s;
+        s.width = 2, s.colourType = 4, s.samples = {10, 20, 30, 40};
+        cases.push_back({"grey with alpha", s, {0x140A0A0A, 0x281E1E1E}});
+    }
+    {
+        PNGSpec s;
+        s.width = 1, s.height = 2, s.colourType = 2, s.samples = {1, 2, 3, 4, 5, 6};
+        cases.push_back({"RGB, rows from the top", s, {0xFF030201, 0xFF060504}});
+    }
+    {
+        // Index 5 is transparent through tRNS; index 1 keeps alpha 255.
+        PNGSpec s;
+        s.width = 3, s.colourType = 3;
+        s.palette.assign(6 * 3, 0);
+        s.palette[3 * 1] = 9;
+        s.palette[3 * 5 + 2] = 200;
+        s.alphas = {255, 255, 255, 255, 255, 0};
+        s.samples = {5, 1, 5};
+        cases.push_back({"palette with tRNS", s, {0x00C80000, 0xFF000009, 0x00C80000}});
+    }
+    {
+        PNGSpec s;
+        s.width = 2, s.colourType = 3, s.palette = {1, 2, 3, 4, 5, 6}, s.samples = {1, 0};
+        cases.push_back({"palette without tRNS", s, {0xFF060504, 0xFF030201}});
+    }
+    {
+        // 16-bit samples keep their high byte.
+        PNGSpec s;
+        s.width = 1, s.colourType = 6, s.bitDepth = 16, s.samples = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+        cases.push_back({"16-bit RGBA", s, {0xDE9A5612}});
+    }
+    {
+        PNGSpec s;
+        s.width = 3, s.height = 3, s.interlaced = true, s.samples = Ramp(3, 3);
+        cases.push_back({"interlaced", s, {0xFF000000, 0xFF010001, 0xFF020002, 0xFF010100, 0xFF020101, 0xFF030102,
+                                           0xFF020200, 0xFF030201, 0xFF040202}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = MakePNG(c.spec);
+        int w = 0, h = 0;
+        uint8_t* pixels = DecodePNG(file.data(), file.size(), &w, &h, false);
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(w, c.spec.width);
+        ASSERT_EQ(h, c.spec.height);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(PixelAt(pixels, w, int(i) % w, int(i) / w), c.expected[i]) << "pixel " << i;
+        DecodePNG_Free();
+    }
+}
+
+TEST_F(PNGDecode, TheGlobalScaleHalvesOnlyWhenAllowed)
+{
+    Bytes big = MakeRGBAPNG(256, 128, Ramp(256, 128));
+    int w = 0, h = 0;
+    GR_TextureGlobalScale = 2;
+    ASSERT_NE(DecodePNG(big.data(), big.size(), &w, &h, true), nullptr);
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 64);
+    int fw = 0, fh = 0;
+    DecodePNG_FullSize(&fw, &fh);
+    EXPECT_EQ(fw, 256);
+    EXPECT_EQ(fh, 128);
+    DecodePNG_Free();
+
+    ASSERT_NE(DecodePNG(big.data(), big.size(), &w, &h, false), nullptr);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 128);
+    DecodePNG_Free();
+
+    // Scale 4 halves a 256 x 2 image once and stops at a height of 1.
+    Bytes flat = MakeRGBAPNG(256, 2, Ramp(256, 2));
+    GR_TextureGlobalScale = 4;
+    uint8_t* pixels = DecodePNG(flat.data(), flat.size(), &w, &h, true);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 1);
+    // Pixel 3 is the mean of source columns 6 and 7 over rows 0 and 1:
+    // red (6 + 7 + 6 + 7) / 4 = 6, green (0 + 0 + 1 + 1) / 4 = 0,
+    // blue (6 + 7 + 7 + 8) / 4 = 7.
+    EXPECT_EQ(PixelAt(pixels, w, 3, 0), 0xFF070006u);
+}
+
+TEST_F(PNGDecode, TheStateAnswersItsImageUntilFreed)
+{
+    Bytes first = MakeRGBAPNG(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+    Bytes second = MakeRGBAPNG(1, 1, {9, 9, 9, 9});
+    int w = 0, h = 0;
+    uint8_t* a = DecodePNG(first.data(), first.size(), &w, &h, false);
+    uint8_t* b = DecodePNG(second.data(), second.size(), &w, &h, false);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(w, 2);
+    DecodePNG_Free();
+    b = DecodePNG(second.data(), second.size(), &w, &h, false);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(PixelAt(b, 1, 0, 0), 0x09090909u);
+}
+
+TEST_F(PNGDecode, BadDataFailsWithItsMessage)
+{
+    Bytes good = MakeRGBAPNG(16, 16, Ramp(16, 16));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* message;
+    } cases[] = {
+        {"not a PNG", Bytes(64, 'x'), "Not a PNG\nReadPNG :: a PNG error occured\n"},
+        {"signature only", Bytes(good.begin(), good.begin() + 8), "ReadPNG :: a PNG error occured\n"},
+        {"cut in the pixels", Bytes(good.begin(), good.end() - 30), "ReadPNG :: a PNG error occured\n"},
+        {"empty", Bytes(), "Not a PNG\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerTest::ConsoleCapture capture;
+        int w = 0, h = 0;
+        EXPECT_EQ(DecodePNG(c.bytes.data(), c.bytes.size(), &w, &h, false), nullptr);
+        EXPECT_EQ(w, -1);
+        EXPECT_EQ(h, -1);
+        EXPECT_NE(capture.Text().find(c.message), std::string::npos) << capture.Text();
+        // A failed decode leaves no state behind: the next one decodes.
+        EXPECT_NE(DecodePNG(good.data(), good.size(), &w, &h, false), nullptr);
+        DecodePNG_Free();
+    }
+}
+
+TEST_F(PNGDecode, ReadSizeReadsTheHeaderOnly)
+{
+    Bytes file = MakeRGBAPNG(300, 7, Bytes(300 * 7 * 4, 0));
+    int w = 0, h = 0;
+    // The header suffices: the pixel data is cut away.
+    EXPECT_TRUE(PNG_ReadSize(file.data(), 33 + 8, &w, &h, "getTextureInfo"));
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 7);
+    RunnerTest::ConsoleCapture capture;
+    EXPECT_FALSE(PNG_ReadSize(file.data(), 20, &w, &h, "getTextureInfo"));
+    EXPECT_EQ(capture.Text(), "getTextureInfo :: a PNG error occured\n");
+}
+
+TEST(HalfTexture, BoxMeanTruncatesAndMayWorkInPlace)
+{
+    // 2 x 2 to 1 x 1: each channel the truncated mean of the four.
+    uint8_t pixels[16] = {0, 10, 255, 1, 1, 10, 255, 1, 2, 10, 255, 1, 2, 11, 255, 0};
+    HalfTextureRGBA(1, 1, pixels, 2, 2, pixels);
+    EXPECT_EQ(pixels[0], 1);    // (0 + 1 + 2 + 2) / 4 = 1.25
+    EXPECT_EQ(pixels[1], 10);   // 41 / 4
+    EXPECT_EQ(pixels[2], 255);
+    EXPECT_EQ(pixels[3], 0);    // 3 / 4
+
+    // A destination no smaller than the source reads no pixel past its edges.
+    std::vector<uint8_t> src(3 * 4, 100), dst(3 * 4, 0);
+    HalfTextureRGBA(3, 1, dst.data(), 3, 1, src.data());
+    EXPECT_EQ(dst, src);
+    HalfTextureRGBA(0, 5, dst.data(), 3, 1, src.data());  // nothing to do
+}
+
+class PNGWrite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = area.Write("bundle/game.ios", std::string("FORM"));
+        Runner_SetText(&GamePath, game.c_str());
+        WorkingDirectory_Init(GamePath);
+        Mac_ResetDirectories();
+    }
+    void TearDown() override
+    {
+        Runner_SetText(&GamePath, nullptr);
+        WorkingDirectory_Init(nullptr);
+        Mac_ResetDirectories();
+        DecodePNG_Free();
+    }
+    RunnerTest::TempArea area;
+    std::string game;
+};
+
+TEST_F(PNGWrite, ATwoPixelImageReadsBackIdenticalInTheSaveArea)
+{
+    const uint8_t pixels[8] = {255, 0, 0, 255, 1, 2, 3, 4};
+    ASSERT_TRUE(write_png_file("shots/new/shot.png", pixels, 2, 1));
+    Bytes file = area.Read(area.saveArea + "/shots/new/shot.png");
+    ASSERT_FALSE(file.empty());
+    int w = 0, h = 0;
+    uint8_t* back = DecodePNG(file.data(), file.size(), &w, &h, false);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(w, 2);
+    ASSERT_EQ(h, 1);
+    EXPECT_EQ(Bytes(back, back + 8), Bytes(pixels, pixels + 8));
+}
+
+TEST_F(PNGWrite, FailuresAnswerFalse)
+{
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    {
+        // A name outside the save area cannot be opened: false, no line.
+        RunnerTest::ConsoleCapture capture;
+        EXPECT_FALSE(write_png_file("/proc/no/such.png", pixel, 1, 1));
+        EXPECT_EQ(capture.Text(), "");
+    }
+    {
+        RunnerTest::ConsoleCapture capture;
+        EXPECT_FALSE(write_png_file("empty.png", pixel, 0, 1));
+        EXPECT_EQ(capture.Text(), "[write_png_file] Error during writing header\n");
+    }
+}
+
+}  // namespace

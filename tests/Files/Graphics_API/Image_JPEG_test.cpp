@@ -1,0 +1,206 @@
+// JPEG and GIF decoding: component and colour-table rules, transparency,
+// frames smaller than the screen, and damaged files that must answer null.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Files/Graphics_API/Image_JPEG.h"
+#include "Platform/MemoryManager.h"
+#include "support/ImageFixtures.h"
+
+using namespace ImageFixtures;
+
+namespace {
+
+struct Decoded {
+    uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    ~Decoded() { MEM_FREE(pixels); }
+    uint32_t At(int x, int y) const { return PixelAt(pixels, width, x, y); }
+};
+
+bool Near(int a, int b) { return std::abs(a - b) <= 2; }
+
+TEST(JPEGDecode, ComponentsBecomeRGBA)
+{
+    {
+        Decoded d;
+        Bytes file = MakeJPEG(8, 8, 1, Bytes(64, 77));
+        d.pixels = DecodeJPEG(file.data(), file.size(), &d.width, &d.height);
+        ASSERT_NE(d.pixels, nullptr);
+        EXPECT_EQ(d.width, 8);
+        EXPECT_EQ(d.height, 8);
+        for (int i = 0; i < 64; ++i) {
+            const uint8_t* p = d.pixels + 4 * i;
+            EXPECT_EQ(p[0], p[1]);
+            EXPECT_EQ(p[1], p[2]);
+            EXPECT_TRUE(Near(p[0], 77)) << int(p[0]);
+            EXPECT_EQ(p[3], 255);
+        }
+    }
+    {
+        // Left half red, right half blue, 16 x 8.
+        Bytes rgb;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                rgb.push_back(x < 8 ? 250 : 0);
+                rgb.push_back(0);
+                rgb.push_back(x < 8 ? 0 : 250);
+            }
+        Decoded d;
+        Bytes file = MakeJPEG(16, 8, 3, rgb);
+        d.pixels = DecodeJPEG(file.data(), file.size(), &d.width, &d.height);
+        ASSERT_NE(d.pixels, nullptr);
+        EXPECT_EQ(d.width, 16);
+        const uint8_t* left = d.pixels + (4 * 16 + 2) * 4;
+        const uint8_t* right = d.pixels + (4 * 16 + 13) * 4;
+        EXPECT_GT(left[0], 200);
+        EXPECT_LT(left[2], 60);
+        EXPECT_LT(right[0], 60);
+        EXPECT_GT(right[2], 200);
+        EXPECT_EQ(left[3], 255);
+        EXPECT_EQ(right[3], 255);
+    }
+}
+
+TEST(JPEGDecode, DamagedFilesAnswerNull)
+{
+    Bytes good = MakeJPEG(32, 32, 3, Bytes(32 * 32 * 3, 90));
+    Bytes bigHeader = good;
+    // The frame header's height and width (after the FFC0 marker) claim
+    // 65000 x 65000: refused before anything of that size is made.
+    for (size_t i = 0; i + 9 < bigHeader.size(); ++i)
+        if (bigHeader[i] == 0xFF && bigHeader[i + 1] == 0xC0) {
+            bigHeader[i + 5] = 0xFD, bigHeader[i + 6] = 0xE8;
+            bigHeader[i + 7] = 0xFD, bigHeader[i + 8] = 0xE8;
+            break;
+        }
+    Bytes noise(200);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 37 + 11);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"cut in the header", Bytes(good.begin(), good.begin() + 40)},
+        {"cut in the scan", Bytes(good.begin(), good.begin() + good.size() / 2)},
+        {"no end marker", Bytes(good.begin(), good.end() - 2)},
+        {"huge size", bigHeader},
+        {"noise", noise},
+        {"empty", Bytes()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Decoded d;
+        d.pixels = DecodeJPEG(c.bytes.data(), c.bytes.size(), &d.width, &d.height);
+        EXPECT_EQ(d.pixels, nullptr);
+    }
+}
+
+TEST(GIFDecode, FirstFrameWithTransparencyAndTables)
+{
+    const std::vector<uint8_t> two = {10, 20, 30, 40, 50, 60};
+    struct Case {
+        const char* what;
+        GIFSpec spec;
+        std::vector<uint32_t> expected;  // 0xAABBGGRR over the screen, rows from the top
+    };
+    std::vector<Case> cases;
+    {
+        GIFSpec s;
+        s.screenWidth = s.width = 2, s.screenHeight = s.height = 2;
+        s.globalTable = two, s.indices = {0, 1, 1, 0}, s.transparent = 0;
+        cases.push_back({"index 0 transparent", s, {0x001E140A, 0xFF3C3228, 0xFF3C3228, 0x001E140A}});
+    }
+    {
+        GIFSpec s;
+        s.screenWidth = s.width = 2, s.globalTable = two, s.indices = {0, 1};
+        cases.push_back({"no graphic control: all opaque", s, {0xFF1E140A, 0xFF3C3228}});
+    }
+    {
+        GIFSpec s;
+        s.screenWidth = s.width = 2, s.localTable = {7, 8, 9, 1, 2, 3}, s.indices = {1, 0};
+        cases.push_back({"local table only", s, {0xFF030201, 0xFF090807}});
+    }
+    {
+        GIFSpec s;
+        s.screenWidth = s.width = 2, s.globalTable = two, s.localTable = {7, 8, 9, 1, 2, 3}, s.indices = {1, 0};
+        cases.push_back({"local table wins", s, {0xFF030201, 0xFF090807}});
+    }
+    {
+        // A 1 x 2 frame at (1, 1) of a 3 x 3 screen: the rest is clear.
+        GIFSpec s;
+        s.screenWidth = s.screenHeight = 3, s.left = 1, s.top = 1, s.width = 1, s.height = 2;
+        s.globalTable = two, s.indices = {1, 1};
+        cases.push_back({"smaller frame", s, {0, 0, 0, 0, 0xFF3C3228, 0, 0, 0xFF3C3228, 0}});
+    }
+    {
+        // A frame running past the screen's right and bottom edges is cut.
+        GIFSpec s;
+        s.screenWidth = s.screenHeight = 2, s.left = 1, s.top = 1, s.width = 2, s.height = 2;
+        s.globalTable = two, s.indices = {1, 1, 1, 1};
+        cases.push_back({"frame past the screen", s, {0, 0, 0, 0xFF3C3228}});
+    }
+    {
+        GIFSpec s;
+        s.screenHeight = s.height = 9, s.interlaced = true;
+        s.globalTable = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7};
+        s.indices = {0, 1, 2, 3, 4, 5, 6, 7, 0};
+        cases.push_back({"interlaced rows", s, {0xFF000000, 0xFF010101, 0xFF020202, 0xFF030303, 0xFF040404,
+                                                0xFF050505, 0xFF060606, 0xFF070707, 0xFF000000}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = MakeGIF(c.spec);
+        Decoded d;
+        d.pixels = DecodeGIF(file.data(), file.size(), &d.width, &d.height);
+        ASSERT_NE(d.pixels, nullptr);
+        ASSERT_EQ(d.width, c.spec.screenWidth);
+        ASSERT_EQ(d.height, c.spec.screenHeight);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(d.At(int(i) % d.width, int(i) / d.width), c.expected[i]) << "pixel " << i;
+    }
+}
+
+TEST(GIFDecode, DamagedFilesAnswerNull)
+{
+    GIFSpec s;
+    s.screenWidth = s.width = 4, s.screenHeight = s.height = 4;
+    s.globalTable = {1, 2, 3, 4, 5, 6};
+    s.indices.assign(16, 1);
+    Bytes good = MakeGIF(s);
+
+    // Without the global table (flag cleared, table bytes removed) the frame
+    // has no colours at all.
+    Bytes noTable = good;
+    noTable[10] &= 0x7F;
+    noTable.erase(noTable.begin() + 13, noTable.begin() + 13 + 6);
+    // A screen of 65535 x 65535 is refused.
+    Bytes huge = good;
+    huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"cut in the header", Bytes(good.begin(), good.begin() + 9)},
+        {"cut in the pixels", Bytes(good.begin(), good.end() - 6)},
+        {"no colour table", noTable},
+        {"huge screen", huge},
+        {"not a GIF", Bytes(40, 'G')},
+        {"empty", Bytes()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Decoded d;
+        d.pixels = DecodeGIF(c.bytes.data(), c.bytes.size(), &d.width, &d.height);
+        EXPECT_EQ(d.pixels, nullptr);
+    }
+    Decoded d;
+    d.pixels = DecodeGIF(good.data(), good.size(), &d.width, &d.height);
+    ASSERT_NE(d.pixels, nullptr);
+    EXPECT_EQ(d.At(3, 3), 0xFF060504u);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "support/ImageFixtures.h"
+
+#include <cstdio>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace ImageFixtures {
+
+namespace {
+
+void Append(png_structp png, png_bytep bytes, png_size_t count)
+{
+    Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), bytes, bytes + count);
+}
+
+void NoFlush(png_structp) {}
+
+int AppendGIF(GifFileType* gif, const GifByteType* bytes, int count)
+{
+    Bytes* out = static_cast<Bytes*>(gif->UserData);
+    out->insert(out->end(), bytes, bytes + count);
+    return count;
+}
+
+ColorMapObject* MakeTable(const std::vector<uint8_t>& rgb)
+{
+    if (rgb.empty()) return nullptr;
+    int count = int(rgb.size() / 3);
+    std::vector<GifColorType> colours(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) colours[size_t(i)] = {rgb[3 * size_t(i)], rgb[3 * size_t(i) + 1], rgb[3 * size_t(i) + 2]};
+    return GifMakeMapObject(count, colours.data());
+}
+
+}  // namespace
+
+Bytes MakePNG(const PNGSpec& spec)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("MakePNG failed");
+    }
+    png_set_write_fn(png, &out, Append, NoFlush);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    if (!spec.palette.empty()) {
+        for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
+            palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    }
+    if (!spec.alphas.empty())
+        png_set_tRNS(png, info, const_cast<png_bytep>(spec.alphas.data()), int(spec.alphas.size()), nullptr);
+    png_write_info(png, info);
+    const int channels = spec.colourType == 2 ? 3 : spec.colourType == 4 ? 2 : spec.colourType == 6 ? 4 : 1;
+    const size_t rowBytes = (size_t(spec.width) * size_t(channels) * size_t(spec.bitDepth) + 7) / 8;
+    if (spec.samples.size() < rowBytes * size_t(spec.height)) throw std::runtime_error("MakePNG: too few samples");
+    std::vector<png_bytep> rows(size_t(spec.height));
+    for (int i = 0; i < spec.height; ++i) rows[size_t(i)] = const_cast<png_bytep>(spec.samples.data() + rowBytes * size_t(i));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Bytes MakeRGBAPNG(int width, int height, const Bytes& rgba)
+{
+    PNGSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.samples = rgba;
+    return MakePNG(spec);
+}
+
+Bytes MakeJPEG(int width, int height, int components, const Bytes& samples)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(info.next_scanline) * size_t(width) * size_t(components));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    free(buffer);
+    return out;
+}
+
+Bytes MakeGIF(const GIFSpec& spec)
+{
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, AppendGIF, &error);
+    if (!gif) throw std::runtime_error("MakeGIF: open failed");
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* global = MakeTable(spec.globalTable);
+    ColorMapObject* local = MakeTable(spec.localTable);
+    int bits = 8;
+    EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, bits, 0, global);
+    if (spec.transparent >= 0) {
+        uint8_t control[4] = {1, 0, 0, uint8_t(spec.transparent)};
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+    }
+    EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced, local);
+    std::vector<int> order;
+    if (spec.interlaced) {
+        const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = start[pass]; y < spec.height; y += step[pass]) order.push_back(y);
+    } else {
+        for (int y = 0; y < spec.height; ++y) order.push_back(y);
+    }
+    for (int y : order) {
+        std::vector<GifPixelType> row(spec.indices.begin() + y * spec.width, spec.indices.begin() + (y + 1) * spec.width);
+        EGifPutLine(gif, row.data(), spec.width);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(global);
+    GifFreeMapObject(local);
+    return out;
+}
+
+uint32_t PixelAt(const uint8_t* rgba, int width, int x, int y)
+{
+    uint32_t v;
+    memcpy(&v, rgba + (size_t(y) * size_t(width) + size_t(x)) * 4, 4);
+    return v;
+}
+
+}  // namespace ImageFixtures

@@ -1,0 +1,44 @@
+// Small encoded images for the decoder tests, made with the encoding side of
+// libpng, libjpeg and giflib.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ImageFixtures {
+
+using Bytes = std::vector<uint8_t>;
+
+struct PNGSpec {
+    int width = 1;
+    int height = 1;
+    int colourType = 6;  // libpng colour type: 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
+    int bitDepth = 8;
+    Bytes samples;       // rows from the top, packed as the colour type and depth store them
+    std::vector<uint8_t> palette;  // R, G, B per entry (colour type 3)
+    std::vector<uint8_t> alphas;   // tRNS entries (colour type 3)
+    bool interlaced = false;
+};
+Bytes MakePNG(const PNGSpec& spec);
+// An 8-bit RGBA PNG of the pixels (rows from the top).
+Bytes MakeRGBAPNG(int width, int height, const Bytes& rgba);
+
+// A baseline JPEG of 1 (grey) or 3 (RGB) components at quality 100.
+Bytes MakeJPEG(int width, int height, int components, const Bytes& samples);
+
+struct GIFSpec {
+    int screenWidth = 1;
+    int screenHeight = 1;
+    std::vector<uint8_t> globalTable;  // R, G, B per entry; empty: none (2, 4, ... 256 entries)
+    int left = 0, top = 0, width = 1, height = 1;
+    std::vector<uint8_t> localTable;   // empty: none
+    Bytes indices;                     // width x height, rows from the top
+    int transparent = -1;              // -1: no graphic-control extension
+    bool interlaced = false;
+};
+Bytes MakeGIF(const GIFSpec& spec);
+
+// The RGBA pixel at (x, y) of a decoded image as 0xAABBGGRR.
+uint32_t PixelAt(const uint8_t* rgba, int width, int x, int y);
+
+}  // namespace ImageFixtures
