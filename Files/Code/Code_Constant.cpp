@@ -10,7 +10,6 @@
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "Mac_Runner/Mac_Dialogs.h"
-#include "Mac_Runner/Mac_Hooks.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -327,11 +326,23 @@ void Code_Constant_Init()
 
 bool Code_Constant_Define(const char* name)
 {
-    char* trimmed = nullptr;
-    String_AssignTrimmed(&trimmed, name ? name : "");
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(trimmed);
-    bool valid = *p && (IsLetter(*p) || *p == '_');
-    for (; valid && *p; ++p) valid = IsLetter(*p) || IsDigit(*p) || *p == '_';
+    if (!name) name = "";
+    // Trim characters up to and including the blank at both ends.  Bytes
+    // from 0x80 up are kept (String_AssignTrimmed would drop them): a name
+    // that ends in a non-ASCII character is reported as not valid instead of
+    // being defined without that character.
+    const unsigned char* start = reinterpret_cast<const unsigned char*>(name);
+    const unsigned char* end = start + strlen(name);
+    while (start < end && *start <= ' ') ++start;
+    while (end > start && end[-1] <= ' ') --end;
+
+    bool valid = start < end && (IsLetter(*start) || *start == '_');
+    for (const unsigned char* p = start; valid && p < end; ++p) valid = IsLetter(*p) || IsDigit(*p) || *p == '_';
+
+    size_t length = size_t(end - start);
+    char* trimmed = static_cast<char*>(MEM_ALLOC(length + 1, false));
+    memcpy(trimmed, start, length);
+    trimmed[length] = '\0';
     if (!valid) {
         char message[1024];
         snprintf(message, sizeof message, "Constant name %s  is not valid.", trimmed);
