@@ -138,29 +138,27 @@ void Mac_LanguageFromLocale(const char* locale, char language[3], char region[8]
     region[n] = '\0';
 }
 
-const char* Mac_GetLanguage()
-{
-    static char language[3];
-    static bool read = false;
-    if (!read) {
-        char region[8];
-        Mac_LanguageFromLocale(LocaleName(true), language, region);
-        read = true;
+namespace {
+// The language and the region, read once per process.
+struct UserLocale {
+    char language[3] = "";
+    char region[8] = "";
+    UserLocale()
+    {
+        char unused[8];
+        Mac_LanguageFromLocale(LocaleName(true), language, unused);
+        Mac_LanguageFromLocale(LocaleName(false), unused, region);
     }
-    return language;
+};
+const UserLocale& Locale()
+{
+    static const UserLocale locale;
+    return locale;
 }
+}  // namespace
 
-const char* Mac_GetRegion()
-{
-    static char region[8];
-    static bool read = false;
-    if (!read) {
-        char language[3];
-        Mac_LanguageFromLocale(LocaleName(false), language, region);
-        read = true;
-    }
-    return region;
-}
+const char* Mac_GetLanguage() { return Locale().language; }
+const char* Mac_GetRegion() { return Locale().region; }
 
 double Mac_GetDPIX() { return Resolution(true); }
 double Mac_GetDPIY() { return Resolution(false); }

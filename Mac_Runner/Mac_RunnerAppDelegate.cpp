@@ -131,7 +131,10 @@ void Mac_RunnerAppDelegate::createWindow()
             gMainConsole->Output("No window can be opened (%s): running without one\n", SDL_GetError());
             return;
         }
-        m_videoStarted = true;
+        // The GL library stays loaded for the rest of the process: closing
+        // the last GL window would otherwise unload the driver with
+        // allocations of its own still held (a later window loads it again).
+        SDL_GL_LoadLibrary(nullptr);
     }
     QKGLView::preparePixelFormat();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;

@@ -185,7 +185,6 @@ private:
     bool m_gameStarted = false; // the second start-up phase has run
     bool m_runnerLive = false;  // RunnerMain ran and the runner has not been ended since
     bool m_relaunch = false;    // state 9 starts a game the last one asked for
-    bool m_videoStarted = false;
     int64_t m_tickStart = 0;
     std::string m_downloadMessage;
 

@@ -436,41 +436,34 @@ void QKGLView::updateMousePos(float x, float y)
     PendingInput.mouseY = int32_t(float(g_DrawableHeight) * y / h);
 }
 
+void QKGLView::setButton(float x, float y, int bit, bool down)
+{
+    updateMousePos(x, y);
+    if (down)
+        PendingInput.buttons |= bit;
+    else
+        PendingInput.buttons &= ~bit;
+    bNewMouseDown = down;
+}
+
 void QKGLView::mouseDown(float x, float y, uint32_t flags)
 {
-    if (flags & MAC_FLAG_CONTROL) {
+    if (flags & MAC_FLAG_CONTROL)
         rightMouseDown(x, y);
-        return;
-    }
-    updateMousePos(x, y);
-    PendingInput.buttons |= 1;
-    bNewMouseDown = true;
+    else
+        setButton(x, y, 1, true);
 }
 
 void QKGLView::mouseUp(float x, float y, uint32_t flags)
 {
-    if (flags & MAC_FLAG_CONTROL) {
+    if (flags & MAC_FLAG_CONTROL)
         rightMouseUp(x, y);
-        return;
-    }
-    updateMousePos(x, y);
-    PendingInput.buttons &= ~1;
-    bNewMouseDown = false;
+    else
+        setButton(x, y, 1, false);
 }
 
-void QKGLView::rightMouseDown(float x, float y)
-{
-    updateMousePos(x, y);
-    PendingInput.buttons |= 2;
-    bNewMouseDown = true;
-}
-
-void QKGLView::rightMouseUp(float x, float y)
-{
-    updateMousePos(x, y);
-    PendingInput.buttons &= ~2;
-    bNewMouseDown = false;
-}
+void QKGLView::rightMouseDown(float x, float y) { setButton(x, y, 2, true); }
+void QKGLView::rightMouseUp(float x, float y) { setButton(x, y, 2, false); }
 
 void QKGLView::mouseDragged(float x, float y)
 {

@@ -148,6 +148,8 @@ public:
 
 private:
     void measureDrawable();
+    // A button of the pending set goes down or up at (x, y).
+    void setButton(float x, float y, int bit, bool down);
 
     SDL_Window* m_window;
     SDL_GLContext oglContext = nullptr;

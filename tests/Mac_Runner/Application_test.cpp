@@ -29,6 +29,17 @@ void SmallWindow(RunHarness& h)
     h.game.header.windowHeight = 120;
 }
 
+// A game in a small window whose one placed instance records its steps
+// ("step", then `step` runs) and the end of the game ("game end").
+void StepGame(RunHarness& h, RunTest::Action step = nullptr)
+{
+    SmallWindow(h);
+    int32_t stepCode = h.Code("step", std::move(step));
+    int32_t gameEnd = h.Code("game end");
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, stepCode).On(gdw::kEvOther, 3, gameEnd));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+}
+
 std::vector<int> States(const Mac_RunnerAppDelegate& app)
 {
     std::vector<int> out;
@@ -59,14 +70,10 @@ protected:
 TEST_F(Application, GoesThroughTheSplashToTheGameAndStopsWhenItEnds)
 {
     RunHarness h;
-    SmallWindow(h);
     int steps = 0;
-    int32_t step = h.Code("step", [&](CInstance*, CInstance*) {
+    StepGame(h, [&](CInstance*, CInstance*) {
         if (++steps == 5) New_Room = -100;
     });
-    int32_t gameEnd = h.Code("game end");
-    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step).On(gdw::kEvOther, 3, gameEnd));
-    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;
@@ -99,11 +106,7 @@ TEST_F(Application, GoesThroughTheSplashToTheGameAndStopsWhenItEnds)
 TEST_F(Application, ClosingTheWindowEndsTheGameCleanly)
 {
     RunHarness h;
-    SmallWindow(h);
-    int32_t step = h.Code("step");
-    int32_t gameEnd = h.Code("game end");
-    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step).On(gdw::kEvOther, 3, gameEnd));
-    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    StepGame(h);
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;
@@ -123,11 +126,7 @@ TEST_F(Application, ClosingTheWindowEndsTheGameCleanly)
 TEST_F(Application, CtrlCInTheTerminalQuitsLikeClosingTheWindow)
 {
     RunHarness h;
-    SmallWindow(h);
-    int32_t step = h.Code("step");
-    int32_t gameEnd = h.Code("game end");
-    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step).On(gdw::kEvOther, 3, gameEnd));
-    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    StepGame(h);
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;
