@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <map>
 
 #include "Files/Base/IniFile.h"
 #include "Files/Base/UTF8.h"
@@ -12,14 +11,16 @@
 #include "Files/Function/Function_Kesh.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
-#include "Files/Run/Run_Command.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Support/Support_Various.h"
+#include "Platform/MemoryManager.h"
 #include "Mac_Runner/Mac_Hooks.h"
+#include "Mac_Runner/Mac_Http.h"
 #include "Mac_Runner/Mac_KeyCodes.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Mac_Runner/Mac_Window.h"
@@ -39,10 +40,6 @@ constexpr char kPortKey[] = "host_port_preference";
 bool g_commandLineProcessed = false;
 bool g_restartedMarker = true;
 
-// Stand-in until INI writing lands: values set during the run are kept for
-// the process only (the file is read, never written).
-std::map<std::string, std::string> g_userDefaults;
-
 bool FileExists(const std::string& path)
 {
     struct stat st;
@@ -56,25 +53,14 @@ void MakeDirectories(const std::string& path)
     mkdir(path.c_str(), 0775);
 }
 
-// Stand-in until the HTTP client lands: a download cannot be started; its
-// failure is delivered at the next turn of the event loop, as a real
-// client's completion would be.
-int g_pendingDownloadFailure = 0;
-int g_nextDownloadId = 1;
-int StartDownload(const std::string&, const std::string&)
+// The end of the development download, reported by the HTTP client.
+void DownloadDone(void* user, bool ok, const char* error)
 {
-    g_pendingDownloadFailure = g_nextDownloadId++;
-    return g_pendingDownloadFailure;
-}
-void CancelDownload(int id)
-{
-    if (g_pendingDownloadFailure == id) g_pendingDownloadFailure = 0;
-}
-void PollDownloads(Mac_RunnerAppDelegate* app)
-{
-    if (!g_pendingDownloadFailure) return;
-    g_pendingDownloadFailure = 0;
-    app->requestFailed("no HTTP client in this build");
+    auto* app = static_cast<Mac_RunnerAppDelegate*>(user);
+    if (ok)
+        app->requestFinished(nullptr);
+    else
+        app->requestFailed(error);
 }
 
 }  // namespace
@@ -96,13 +82,16 @@ void Mac_ProcessLaunchCommandLine()
 
 std::string Mac_UserDefaults_Get(const char* key)
 {
-    auto found = g_userDefaults.find(key);
-    if (found != g_userDefaults.end()) return found->second;
     IniFile ini(kUserDefaultsFile);
     return ini.ReadString(kUserDefaultsSection, key, "");
 }
 
-void Mac_UserDefaults_Set(const char* key, const char* value) { g_userDefaults[key] = value ? value : ""; }
+void Mac_UserDefaults_Set(const char* key, const char* value)
+{
+    IniFile ini(kUserDefaultsFile);
+    ini.WriteString(kUserDefaultsSection, key, value ? value : "");
+    MEM_FREE(ini.Serialise());
+}
 
 bool Mac_PlayerRestartedMarker() { return g_restartedMarker; }
 
@@ -110,8 +99,6 @@ void Mac_ResetApplicationState()
 {
     g_commandLineProcessed = false;
     g_restartedMarker = true;
-    g_userDefaults.clear();
-    g_pendingDownloadFailure = 0;
 }
 
 // --- Life ---------------------------------------------------------------------------------------------------
@@ -190,7 +177,9 @@ void Mac_RunnerAppDelegate::runOnce()
     m_tickStart = Clock_Now();
     pumpEvents();
     if (m_terminated) return;
-    PollDownloads(this);
+    // The HTTP client's progress and completions (the development download's
+    // among them) arrive before the tick's work.
+    Mac_HttpPoll();
     timerFunc();
     if (m_terminated) return;
     int64_t remaining = kTimerInterval - (Clock_Now() - m_tickStart);
@@ -488,7 +477,7 @@ void Mac_RunnerAppDelegate::downloadStart()
     gMainConsole->Output("%s port %s\n", host.c_str(), port.c_str());
     setDownloadMessage("Connecting...");
     MakeDirectories(std::string(Mac_GetSaveDirectory()) + "game");
-    int request = StartDownload(url, destination);
+    int request = Mac_HttpDownload(url.c_str(), destination.c_str(), DownloadDone, this);
     enterState(1);
     m_currentRequest = request;
 }
@@ -515,7 +504,7 @@ void Mac_RunnerAppDelegate::requestFailed(const char* error)
 
 void Mac_RunnerAppDelegate::restartDownload()
 {
-    if (m_currentRequest) CancelDownload(m_currentRequest);
+    if (m_currentRequest) Mac_HttpCancelDownload(m_currentRequest);
     m_currentRequest = 0;
     enterState(0);
 }
@@ -529,7 +518,10 @@ void Mac_RunnerAppDelegate::expandArchive()
     MakeDirectories(assets);
     gMainConsole->Output("Archive: %s\nGame directory: %s\nAssets directory: %s\n", archive.c_str(),
                          gameDirectory.c_str(), assets.c_str());
-    if (Command_ExtractZip(archive.c_str(), gameDirectory.c_str(), 0, 0, nullptr) <= 0) {
+    // Entries are written through the save-area mapping: the folder is named
+    // relative to the save area (no game is loaded, so a relative name maps
+    // there; the absolute one would be nested inside it).
+    if (LoadSave_ExtractZip(archive.c_str(), nullptr, 0, 0, "game") <= 0) {
         setDownloadMessage("Error on Expand, will retry...");
         enterState(0);
         return;

@@ -210,5 +210,5 @@ int Mac_ApplicationMain();
 bool Mac_PlayerRestartedMarker();
 
 // Back to the start of a process: the launch command line is processed
-// again, the restarted marker set, the user defaults forgotten (tests).
+// again and the restarted marker set (tests).
 void Mac_ResetApplicationState();

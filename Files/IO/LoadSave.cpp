@@ -1,5 +1,6 @@
 #include "Files/IO/LoadSave.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/File_Helpers.h"
 #include "Files/Base/UTF8.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
+#include "Files/Run/Run_Command.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
 
@@ -232,22 +235,53 @@ void* LoadSave_ReadFile(const char* path, int* length)
     return block;
 }
 
+namespace {
+// Writes all bytes to the descriptor; false on the first failure.
+bool WriteAll(int fd, const char* p, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = write(fd, p, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+}  // namespace
+
 bool LoadSave_WriteFile(const char* path, const void* data, int length)
 {
     if (!path || !*path || length < 0 || (length > 0 && !data)) return false;
-    FILE* f = fopen(path, "wb");
-    if (!f) {
+    // A file that is a link is written where the link points.
+    std::string target = path;
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(path, nullptr)) {
+            target = real;
+            free(real);
+        }
+    }
+    // The bytes go to a new file beside the target, which then replaces it
+    // in one step: a write that fails half-way (a full disk, the process
+    // ended) leaves the old file whole instead of a cut one.
+    static unsigned s_counter = 0;
+    std::string temp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++s_counter);
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
         perror("_WriteFile");
         return false;
     }
-    const char* p = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < size_t(length)) {
-        size_t n = fwrite(p + done, 1, size_t(length) - done, f);
-        if (n == 0) break;
-        done += n;
+    // An existing file keeps its permission bits.
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+    bool ok = WriteAll(fd, static_cast<const char*>(data), size_t(length));
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        perror("_WriteFile");
+        unlink(temp.c_str());
     }
-    bool ok = fclose(f) == 0 && done == size_t(length);
     return ok;
 }
 
@@ -269,12 +303,16 @@ void* LoadSave_ReadBundleFile(const char* name, int* length)
 void File_CreateParentDirectories(const char* path)
 {
     if (!path) return;
-    std::string p = path;
-    size_t cut = p.find_last_of("/\\");
-    if (cut == std::string::npos || cut == 0) return;
-    for (size_t slash = p.find_first_of("/\\", 1); slash != std::string::npos && slash <= cut;
-         slash = p.find_first_of("/\\", slash + 1))
-        mkdir(p.substr(0, slash).c_str(), 0775);
+    char folder[LOADSAVE_PATH_MAX];
+    size_t n = strnlen(path, sizeof folder - 1);
+    memcpy(folder, path, n);
+    folder[n] = '\0';
+    // The last backslash wins; only a path without one is cut at its last '/'.
+    char* cut = strrchr(folder, '\\');
+    if (!cut) cut = strrchr(folder, '/');
+    if (!cut) return;
+    *cut = '\0';
+    if (folder[0]) File_CreateDirectories(folder);
 }
 
 bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int length)
@@ -308,6 +346,12 @@ bool LoadSave_DeleteFile(const char* name)
     char path[LOADSAVE_PATH_MAX];
     LoadSave_MapToSaveArea(path, sizeof path, name);
     return path[0] && remove(path) == 0;
+}
+
+int32_t LoadSave_ExtractZip(const char* archive, char* names, int32_t slots, int32_t slotSize,
+                            const char* directory)
+{
+    return Command_ExtractZip(archive, directory, slots, slotSize, names);
 }
 
 // ---------------------------------------------------------------------------
@@ -430,13 +474,35 @@ LoadSaveFile* LoadSave_fopen(const char* name, const char* mode)
     return f;
 }
 
-void LoadSave_fclose(LoadSaveFile* f)
+bool LoadSave_fclose(LoadSaveFile* f)
 {
-    if (!f) return;
-    if (f->write && f->name) LoadSave_WriteSaveFile(f->name, f->data, f->used);
+    if (!f) return true;
+    bool ok = true;
+    if (f->write && f->name) ok = LoadSave_WriteSaveFile(f->name, f->data, f->used);
     MEM_FREE(f->name);
     MEM_FREE(f->data);
     MEM_FREE(f);
+    return ok;
+}
+
+void LoadSave_fdiscard(LoadSaveFile* f)
+{
+    if (!f) return;
+    MEM_FREE(f->name);
+    MEM_FREE(f->data);
+    MEM_FREE(f);
+}
+
+LoadSaveFile* LoadSave_fopenFromMemory(const void* bytes, int length, bool text)
+{
+    if (length < 0 || (length > 0 && !bytes)) return nullptr;
+    LoadSaveFile* f = static_cast<LoadSaveFile*>(MEM_ALLOC(sizeof(LoadSaveFile), true));
+    Reserve(f, length);
+    if (length > 0) memcpy(f->data, bytes, size_t(length));
+    f->used = length;
+    f->data[f->used] = 0;
+    f->text = text;
+    return f;
 }
 
 int LoadSave_ftell(LoadSaveFile* f) { return f ? f->position : 0; }

@@ -49,6 +49,8 @@ constexpr size_t LOADSAVE_PATH_MAX = 2048;
 // gives a 1-byte block and length 0.
 void* LoadSave_ReadFile(const char* path, int* length);
 // Writes the whole file; false (with the system's reason) when it cannot.
+// The bytes go to a new file beside it that then replaces it, so a failed
+// write leaves the old file as it was.
 bool LoadSave_WriteFile(const char* path, const void* data, int length);
 // The same on the save-area mapping of a game file name.
 void* LoadSave_ReadSaveFile(const char* name, int* length);
@@ -60,7 +62,13 @@ bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
 // Removes the file from the save area; true when removed.
 bool LoadSave_DeleteFile(const char* name);
-// Creates every missing folder of a file path (the part before the last '/').
+// Extracts the archive into the folder (Command_ExtractZip), writing entry
+// i's "folder/name" into slot i of the name table when i < slots; the
+// archive's entry count.
+int32_t LoadSave_ExtractZip(const char* archive, char* names, int32_t slots, int32_t slotSize,
+                            const char* directory);
+// Creates every missing folder of a file path: the part before its last
+// backslash, or before its last '/' when it has no backslash.
 void File_CreateParentDirectories(const char* path);
 
 // ---------------------------------------------------------------------------
@@ -91,8 +99,13 @@ struct LoadSaveFile;
 // nothing was read; 'a' starts at the end); 't' skips a UTF-8 byte-order mark.
 // Null when nothing was read and the mode cannot write.
 LoadSaveFile* LoadSave_fopen(const char* name, const char* mode);
-// Writes a writable handle's bytes into the save area, then frees it.
-void LoadSave_fclose(LoadSaveFile* file);
+// Writes a writable handle's bytes into the save area, then frees it; false
+// when the bytes could not be written.
+bool LoadSave_fclose(LoadSaveFile* file);
+// Frees the handle without writing anything.
+void LoadSave_fdiscard(LoadSaveFile* file);
+// A read-only handle over a copy of the bytes (never written back).
+LoadSaveFile* LoadSave_fopenFromMemory(const void* bytes, int length, bool text);
 int LoadSave_ftell(LoadSaveFile* file);
 // whence 0 start, 1 current, 2 end; another whence leaves the position.
 int LoadSave_fseek(LoadSaveFile* file, int offset, int whence);

@@ -7,6 +7,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_RTree.h"
 #include "Files/Run/Run_Globals.h"
@@ -45,9 +46,9 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
 CInstance::~CInstance()
 {
     if (i_listed_object) i_listed_object->RemoveInstance(this);
-    // The physics body and the skeleton state belong to subsystems that are
-    // not built yet; no instance has either.
-    i_physics = nullptr;
+    Physics_DestroyBinding(this);
+    // The skeleton state belongs to a subsystem that is not built yet; no
+    // instance has one.
     i_skeleton = nullptr;
     ObjectTable_Leave(this);
     RTree_RemoveInstance(this);
@@ -97,9 +98,9 @@ void CInstance::SetObjectIndex(int32_t objectIndex)
     i_object = type;
     TakeTypeDefaults(type);
     PendingDepthChanges.Add(this);
-    // The physics binding is rebuilt for the new type (there is no physics
-    // world until the physics layer is built, so there is nothing to drop).
-    i_physics = nullptr;
+    // The physics binding is rebuilt for the new type: the old body goes
+    // with its joints' records and its pending contact records.
+    Physics_DestroyBinding(this);
     if (type->m_usesPhysics) CreatePhysicsFixture(Run_Room);
     MarkBBoxDirty();
 }
@@ -121,7 +122,7 @@ void CInstance::ApplyObjectChange()
 
 void CInstance::RebuildPhysicsBody(CRoom* room)
 {
-    i_physics = nullptr;
+    Physics_DestroyBinding(this);
     if (i_object && i_object->m_usesPhysics) CreatePhysicsFixture(room);
 }
 

@@ -18,6 +18,7 @@
 class CCode;
 class CInstance;
 class CObjectType;
+class CPhysicsObject;
 class CRoom;
 class IBuffer;
 class tagIConsole;
@@ -123,7 +124,7 @@ public:
     int32_t i_id = 0;
     int32_t i_objindex = 0;
     CObjectType* i_object = nullptr;
-    void* i_physics = nullptr;
+    CPhysicsObject* i_physics = nullptr;  // owned; null without a body
     void* i_skeleton = nullptr;
     int32_t i_spriteindex = -1;
     float i_imageindex = 0.0f;

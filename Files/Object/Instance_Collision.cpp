@@ -213,7 +213,3 @@ bool CInstance::Collision_Instance(CInstance* other, bool precise)
 // built yet; no instance has one, so nothing reaches here.
 bool CInstance::CollisionSkeleton(CInstance*, CInstance*, bool) { return false; }
 
-// The physics body of an instance is built in the room's physics world; rooms
-// have no physics world until the physics layer is built, so there is nothing
-// to build.
-void CInstance::CreatePhysicsFixture(CRoom*) {}

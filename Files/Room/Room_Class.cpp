@@ -10,8 +10,10 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_RTree.h"
+#include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Support/CStream.h"
 #include "Platform/MemoryManager.h"
@@ -135,6 +137,8 @@ CRoom::CRoom()
 
 CRoom::~CRoom()
 {
+    delete m_pPhysicsWorld;
+    m_pPhysicsWorld = nullptr;
     if (Run_Room == this) SetCurrentRoom(nullptr, -1);
     // The instances of the lists are not touched: Free deletes them, and at
     // the end of the run InstanceIdMap owns those of the current room (they
@@ -202,6 +206,10 @@ void CRoom::ResetFields()
 
 void CRoom::Reset()
 {
+    // The world goes first: the instances whose bodies it holds lose them
+    // (with their joints' records) before the instances themselves go.
+    delete m_pPhysicsWorld;
+    m_pPhysicsWorld = nullptr;
     FreeActiveList();
     FreeDeactivatedList();
     ClearOwnIds();
@@ -212,8 +220,6 @@ void CRoom::Reset()
     if (m_ownsCode) delete m_pCode;
     m_pCode = nullptr;
     m_ownsCode = false;
-    // The physics world is not made until the physics layer lands.
-    m_pPhysicsWorld = nullptr;
     // The name and the private-lists flag belong to whoever set them (the
     // room table, the duplicate operation): a reset keeps them.
     ResetFields();
@@ -284,8 +290,13 @@ bool CRoom::LoadFromChunk(const uint8_t* record, const GameDataSpan& data)
         m_physicsGravityX = Real_TruncInt32(r.F32(at + 76));
         m_physicsGravityY = Real_TruncInt32(r.F32(at + 80));
         m_physicsPixToMeters = r.F32(at + 84);
-        // The physics world itself is made by the physics layer, not built
-        // yet: the settings are kept for it.
+        if (m_physicsWorld) {
+            // Stepped at the room speed, or in layer mode at the game's frame
+            // rate setting.
+            int32_t speed = g_LayerMode ? int32_t(g_GameHeader.gameSpeed) : m_speed;
+            m_pPhysicsWorld = new CPhysicsWorld(m_physicsPixToMeters, speed);
+            m_pPhysicsWorld->SetGravity(float(m_physicsGravityX), float(m_physicsGravityY));
+        }
     }
     return ReadLists(record, data, flags) || fail("one of its lists or records lies outside the file");
 }
@@ -459,8 +470,8 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances)
         if (g_LayerMode && source->m_pViews[i]->cameraId != -1)
             view->cameraId = CameraManager_CloneCamera(source->m_pViews[i]->cameraId);
     }
-    // A copy of the source's physics world belongs to the physics layer,
-    // not built yet.
+    // The copy's own world, before any instance needs it for its body.
+    if (source->m_pPhysicsWorld) m_pPhysicsWorld = CPhysicsWorld::CopyConstruct(source->m_pPhysicsWorld);
 
     if (m_privateLists) {
         m_hasSourceRecord = true;

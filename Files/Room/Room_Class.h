@@ -32,6 +32,7 @@
 
 class CCode;
 class CInstance;
+class CPhysicsWorld;
 class CStream;
 class IBuffer;
 
@@ -297,7 +298,7 @@ public:
     bool m_hasSourceRecord = false;     // a game-data or private source record
     bool m_privateRecord = false;
     int32_t m_sourceSpeed = 0;          // the speed of a private record
-    void* m_pPhysicsWorld = nullptr;    // no physics world is made yet
+    CPhysicsWorld* m_pPhysicsWorld = nullptr;  // owned; null without physics
     int32_t m_tileCount = 0;
     int32_t m_tileCapacity = 0;
     CRoomTile* m_pTiles = nullptr;

@@ -1,5 +1,9 @@
 #include "Files/Run/Run_Command.h"
 
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +12,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Console.h"
 #include "Files/Graphics/GR_Main.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Event.h"
@@ -647,10 +652,99 @@ void Command_ScreenSave(const char* name)
     MEM_FREE(pixels);
 }
 
-// Stand-in until zip extraction lands (the files task): no archive can be
-// opened, so nothing is extracted.
-int32_t Command_ExtractZip(const char* archive, const char*, int32_t, int32_t, char*)
+namespace {
+// An entry name that would be written outside the target folder: an
+// absolute name, or one with a ".." component (either separator).
+bool EntryNameEscapes(const char* name)
 {
-    gMainConsole->Output("Unable to open %s for decompression\n", archive ? archive : "");
-    return 0;
+    if (name[0] == '/' || name[0] == '\\') return true;
+    const char* part = name;
+    for (const char* p = name;; ++p) {
+        if (*p == '/' || *p == '\\' || *p == '\0') {
+            if (p - part == 2 && part[0] == '.' && part[1] == '.') return true;
+            if (*p == '\0') return false;
+            part = p + 1;
+        }
+    }
+}
+
+// The whole uncompressed entry in a new block (its size in *length), or
+// null when it cannot be opened or its size cannot be held.
+uint8_t* ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, int32_t* length)
+{
+    *length = 0;
+    if (size > zip_uint64_t(INT32_MAX)) return nullptr;
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) return nullptr;
+    uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC(size_t(size), false));
+    if (!block) {
+        zip_fclose(file);
+        return nullptr;
+    }
+    zip_uint64_t got = 0;
+    while (got < size) {
+        zip_int64_t n = zip_fread(file, block + got, size - got);
+        if (n <= 0) {
+            gMainConsole->Output("read underflow detected\n");
+            break;
+        }
+        got += zip_uint64_t(n);
+    }
+    zip_fclose(file);
+    *length = int32_t(got);
+    return block;
+}
+}  // namespace
+
+int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t slots, int32_t slotSize, char* names)
+{
+    int error = 0;
+    zip_t* zip = archive ? zip_open(archive, ZIP_RDONLY, &error) : nullptr;
+    if (!zip) {
+        gMainConsole->Output("Unable to open %s for decompression\n", archive ? archive : "");
+        return 0;
+    }
+    if (!directory) directory = "";
+    zip_int64_t count = zip_get_num_entries(zip, 0);
+    if (count < 0) count = 0;
+    if (count > INT32_MAX) count = INT32_MAX;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip, zip_uint64_t(i), 0);
+        if (!name) name = "";
+        if (names && i < slots && slotSize > 0)
+            snprintf(names + size_t(i) * size_t(slotSize), size_t(slotSize), "%s/%s", directory, name);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        if (st.size == 0) continue;  // folders and empty files
+        // Mended: an entry may only land inside the target folder; one whose
+        // name is absolute or climbs out with ".." is refused like a failed
+        // write instead of overwriting files elsewhere in the save area.
+        if (EntryNameEscapes(name)) {
+            gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
+            continue;
+        }
+        int32_t length = 0;
+        uint8_t* block = ReadEntry(zip, zip_uint64_t(i), st.size, &length);
+        char path[1024];
+        snprintf(path, sizeof path, "%s/%s", directory, name);
+        if (block && LoadSave_WriteSaveFile(path, block, length)) {
+            zip_uint8_t system = 0;
+            zip_uint32_t attributes = 0;
+            if (zip_file_get_external_attributes(zip, zip_uint64_t(i), 0, &system, &attributes) == 0 &&
+                system == ZIP_OPSYS_UNIX) {
+                mode_t mode = mode_t((attributes >> 16) & 0777);
+                if (mode != 0) {
+                    char mapped[LOADSAVE_PATH_MAX];
+                    LoadSave_MapToSaveArea(mapped, sizeof mapped, path);
+                    chmod(mapped, mode);
+                }
+            }
+        } else {
+            gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
+        }
+        MEM_FREE(block);
+    }
+    zip_close(zip);
+    return int32_t(count);
 }

@@ -22,6 +22,7 @@
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Graphics/GR_Main.h"
@@ -35,6 +36,9 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Physics/PhysicsFixture_Class.h"
+#include "Files/Physics/PhysicsJoint_Class.h"
+#include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
@@ -51,6 +55,7 @@
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Mac_Runner/Mac_Http.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
 
@@ -65,7 +70,6 @@ namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
 void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
-void StandIn_InitFileFunctions() {}         // Files/Function (files, INI)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitInteractionFunctions() {}  // keyboard, mouse and dialog built-ins
 void StandIn_Init3DFunctions() {}           // Files/Graphics (3D)
@@ -73,7 +77,6 @@ void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitSoundFunctions() {}        // Files/Sound
-void StandIn_InitPhysicsFunctions() {}      // Files/Physics
 void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
@@ -87,7 +90,6 @@ void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
 void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
 void StandIn_Event_Cleanup() {}                     // Files/Object
-void StandIn_File_CloseAll() {}                     // Files/Function (file built-ins)
 void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
 }  // namespace
 
@@ -135,6 +137,8 @@ void Runner_FreeAll()
     Motion_Grid_FreeAll();
     Room_FreeAll();
     Instance_FreeAll();
+    PhysicsFixture_FreeAll();
+    PhysicsJoint_FreeAll();
     PersistentCarry_Free();
     Object_FreeEventLists();
     Object_FreeAll();
@@ -155,7 +159,7 @@ void Runner_FreeAll()
     Font_FreeAll();
     GR_Text_Shutdown();
     StandIn_Event_Cleanup();
-    StandIn_File_CloseAll();
+    File_CloseAll();
     TimeLine_FreeAll();
     GameData_Free();
     Options_FreeConstants();
@@ -301,7 +305,7 @@ void InitQVLFunctions()
     Log("Action..");
     StandIn_InitActionFunctions();
     Log("File..");
-    StandIn_InitFileFunctions();
+    InitFileFunctions();
     Log("Resource..");
     StandIn_InitResourceFunctions();
     Log("Interaction..");
@@ -317,7 +321,7 @@ void InitQVLFunctions()
     Log("Sound..");
     StandIn_InitSoundFunctions();
     Log("Physics..");
-    StandIn_InitPhysicsFunctions();
+    InitPhysicsFunctions();
     Log("Gamepad..");
     StandIn_InitGamepadFunctions();
     Log("Buffers..");
@@ -426,6 +430,9 @@ void Runner_Tick()
         g_Running = false;
         return;
     }
+    // The HTTP client's progress and completions land before the step, whose
+    // asynchronous pump then raises their events.
+    Mac_HttpPoll();
     Run_Tick();
 }
 

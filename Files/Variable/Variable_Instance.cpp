@@ -11,7 +11,12 @@
 
 #include "Files/Variable/Variable_Instance.h"
 
+#include <cmath>
+
 #include "Files/Object/Instance_Class.h"
+#include "Files/Physics/PhysicsObject_Class.h"
+#include "Files/Physics/PhysicsWorld_Class.h"
+#include "Files/Physics/Physics_Check.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Run/Run_Globals.h"
@@ -269,58 +274,129 @@ bool GV_WebGLEnabled(CInstance*, int32_t, RValue* out) { return BuiltinResult_Re
 // --- Physics ------------------------------------------------------------------------
 //
 // The physics variables read and write the instance's rigid body through its
-// binding, in pixels (the world's scale converts to metres) and degrees.  A
-// variable has no value for an instance without a binding, and those that
-// convert by the scale none in a room without a physics world; their setters
-// then refuse.  The five collision variables need only the world.
-//
-// Stand-in until the physics layer lands: no instance gets a binding and no
-// room a world, so each variable stops at its check; the layer adds the body
-// reads and writes behind the checks.
+// physics object, in pixels (the world's scale converts to metres) and
+// degrees.  A variable has no value for an instance without a physics object,
+// and those that convert by the scale none in a room without a physics world;
+// their setters then refuse.  The five collision variables need only the
+// world.
 
 namespace {
-inline bool PhysicsBody(CInstance* inst) { return inst && inst->i_physics; }
-inline bool PhysicsWorld() { return Run_Room && Run_Room->m_pPhysicsWorld; }
-// A binding and the world that gives its scale.
-inline bool PhysicsBodyInWorld(CInstance* inst) { return PhysicsBody(inst) && PhysicsWorld(); }
-// Past the checks: nothing reaches the body until the physics layer exists.
-constexpr bool kPhysicsLayer = false;
+
+inline b2Body* PhysicsBody(CInstance* inst)
+{
+    return inst && inst->i_physics ? inst->i_physics->m_pBody : nullptr;
+}
+inline CPhysicsWorld* PhysicsWorld() { return Run_Room ? Run_Room->m_pPhysicsWorld : nullptr; }
+// The body of an instance and the scale of the world that converts it.
+inline b2Body* PhysicsBodyInWorld(CInstance* inst, float* scale)
+{
+    b2Body* body = PhysicsBody(inst);
+    CPhysicsWorld* world = PhysicsWorld();
+    if (!body || !world) return nullptr;
+    *scale = world->m_scale;
+    return body;
+}
+inline bool Above(const RValue* value, double limit) { return RValue_ToReal(value) > limit; }
+// The length of (phy_speed_x, phy_speed_y), in single precision.
+inline float PhysicsSpeed(const b2Body* body, float scale)
+{
+    float speed = float(Physics_RoomSpeed());
+    float sx = body->GetLinearVelocity().x / scale / speed;
+    float sy = body->GetLinearVelocity().y / (scale * speed);
+    return std::sqrt(sx * sx + sy * sy);
+}
+
 }  // namespace
 
-#define PHYSICS_GET(Fn, check) \
-    bool GV_##Fn(CInstance* inst, int32_t, RValue*) { return check && kPhysicsLayer; }
-#define PHYSICS_SET(Fn, check) \
-    bool SV_##Fn(CInstance* inst, int32_t, RValue*) { return check && kPhysicsLayer; }
-#define PHYSICS_RW(Fn, check) PHYSICS_GET(Fn, check) PHYSICS_SET(Fn, check)
+// A body variable: `read` is the result expression, `write` the statement
+// that stores `v` (the value as float); both see `inst`, `body` and `scale`.
+#define PHYSICS_GET(Fn, needsWorld, read)                                          \
+    bool GV_##Fn(CInstance* inst, int32_t, RValue* out)                            \
+    {                                                                              \
+        float scale = 1.0f;                                                        \
+        b2Body* body = needsWorld ? PhysicsBodyInWorld(inst, &scale) : PhysicsBody(inst); \
+        if (!body) return false;                                                   \
+        (void)scale;                                                               \
+        return BuiltinResult_Real(out, double(read));                              \
+    }
+#define PHYSICS_SET(Fn, needsWorld, write)                                         \
+    bool SV_##Fn(CInstance* inst, int32_t, RValue* value)                          \
+    {                                                                              \
+        float scale = 1.0f;                                                        \
+        b2Body* body = needsWorld ? PhysicsBodyInWorld(inst, &scale) : PhysicsBody(inst); \
+        if (!body) return false;                                                   \
+        float v = BuiltinValue_Float(value);                                       \
+        (void)scale;                                                               \
+        (void)v;                                                                   \
+        write;                                                                     \
+        return true;                                                               \
+    }
 
-PHYSICS_RW(PhyRotation, PhysicsBody(inst))
-PHYSICS_RW(PhyPositionX, PhysicsBodyInWorld(inst))
-PHYSICS_RW(PhyPositionY, PhysicsBodyInWorld(inst))
-PHYSICS_RW(PhyAngularVelocity, PhysicsBody(inst))
-PHYSICS_RW(PhyLinearVelocityX, PhysicsBodyInWorld(inst))
-PHYSICS_RW(PhyLinearVelocityY, PhysicsBodyInWorld(inst))
-PHYSICS_RW(PhySpeedX, PhysicsBodyInWorld(inst))
-PHYSICS_RW(PhySpeedY, PhysicsBodyInWorld(inst))
-PHYSICS_RW(PhyAngularDamping, PhysicsBody(inst))
-PHYSICS_RW(PhyLinearDamping, PhysicsBody(inst))
-PHYSICS_RW(PhyBullet, PhysicsBody(inst))
-PHYSICS_RW(PhyFixedRotation, PhysicsBody(inst))
-PHYSICS_RW(PhyActive, PhysicsBody(inst))
-PHYSICS_GET(PhyMass, PhysicsBody(inst))
-PHYSICS_GET(PhyInertia, PhysicsBody(inst))
-PHYSICS_GET(PhyComX, PhysicsBodyInWorld(inst))
-PHYSICS_GET(PhyComY, PhysicsBodyInWorld(inst))
-PHYSICS_GET(PhySpeed, PhysicsBodyInWorld(inst))
-PHYSICS_GET(PhyDynamic, PhysicsBody(inst))
-PHYSICS_GET(PhyKinematic, PhysicsBody(inst))
-PHYSICS_GET(PhySleeping, PhysicsBody(inst))
-PHYSICS_GET(PhyPositionXPrevious, PhysicsBodyInWorld(inst))
-PHYSICS_GET(PhyPositionYPrevious, PhysicsBodyInWorld(inst))
-PHYSICS_GET(PhyCollisionPoints, ((void)inst, PhysicsWorld()))
-PHYSICS_GET(PhyCollisionX, ((void)inst, PhysicsWorld()))
-PHYSICS_GET(PhyCollisionY, ((void)inst, PhysicsWorld()))
-PHYSICS_GET(PhyColNormalX, ((void)inst, PhysicsWorld()))
-PHYSICS_GET(PhyColNormalY, ((void)inst, PhysicsWorld()))
+PHYSICS_GET(PhyRotation, false, body->GetAngle() * 57.295776f)
+PHYSICS_SET(PhyRotation, false, inst->i_physics->SetRotation(v))
+PHYSICS_GET(PhyPositionX, true, body->GetPosition().x / scale)
+PHYSICS_SET(PhyPositionX, true, inst->i_physics->SetPosition(v * scale, body->GetPosition().y))
+PHYSICS_GET(PhyPositionY, true, body->GetPosition().y / scale)
+PHYSICS_SET(PhyPositionY, true, inst->i_physics->SetPosition(body->GetPosition().x, v * scale))
+PHYSICS_GET(PhyAngularVelocity, false, body->GetAngularVelocity() * 57.295776f)
+PHYSICS_SET(PhyAngularVelocity, false, inst->i_physics->SetAngularVelocity(v))
+PHYSICS_GET(PhyLinearVelocityX, true, body->GetLinearVelocity().x / scale)
+PHYSICS_SET(PhyLinearVelocityX, true, inst->i_physics->SetLinearVelocity(v * scale, body->GetLinearVelocity().y))
+PHYSICS_GET(PhyLinearVelocityY, true, body->GetLinearVelocity().y / scale)
+PHYSICS_SET(PhyLinearVelocityY, true, inst->i_physics->SetLinearVelocity(body->GetLinearVelocity().x, v * scale))
+PHYSICS_GET(PhySpeedX, true, body->GetLinearVelocity().x / scale / float(Physics_RoomSpeed()))
+PHYSICS_SET(PhySpeedX, true,
+            inst->i_physics->SetLinearVelocity(v * scale * float(Physics_RoomSpeed()), body->GetLinearVelocity().y))
+PHYSICS_GET(PhySpeedY, true, body->GetLinearVelocity().y / (scale * float(Physics_RoomSpeed())))
+PHYSICS_SET(PhySpeedY, true,
+            inst->i_physics->SetLinearVelocity(body->GetLinearVelocity().x, v * scale * float(Physics_RoomSpeed())))
+PHYSICS_GET(PhyAngularDamping, false, body->GetAngularDamping())
+PHYSICS_SET(PhyAngularDamping, false, if (Physics_CheckValues({v})) body->SetAngularDamping(v))
+PHYSICS_GET(PhyLinearDamping, false, body->GetLinearDamping())
+PHYSICS_SET(PhyLinearDamping, false, if (Physics_CheckValues({v})) body->SetLinearDamping(v))
+PHYSICS_GET(PhyBullet, false, body->IsBullet() ? 1.0f : 0.0f)
+PHYSICS_SET(PhyBullet, false, body->SetBullet(Above(value, 0.5)))
+PHYSICS_GET(PhyFixedRotation, false, body->IsFixedRotation() ? 1.0f : 0.0f)
+PHYSICS_SET(PhyFixedRotation, false, inst->i_physics->SetFixedRotation(Above(value, 0.5)))
+PHYSICS_GET(PhyActive, false, body->IsEnabled() ? 1.0f : 0.0f)
+PHYSICS_SET(PhyActive, false, body->SetEnabled(Above(value, 0.5)))
+PHYSICS_GET(PhyMass, false, body->GetMass())
+PHYSICS_GET(PhyInertia, false, body->GetInertia())
+PHYSICS_GET(PhyComX, true, body->GetWorldCenter().x / scale)
+PHYSICS_GET(PhyComY, true, body->GetWorldCenter().y / scale)
+PHYSICS_GET(PhySpeed, true, PhysicsSpeed(body, scale))
+PHYSICS_GET(PhyDynamic, false, body->GetType() == b2_dynamicBody ? 1.0f : 0.0f)
+PHYSICS_GET(PhyKinematic, false, body->GetType() == b2_kinematicBody ? 1.0f : 0.0f)
+PHYSICS_GET(PhySleeping, false, body->IsAwake() ? 0.0f : 1.0f)
+PHYSICS_GET(PhyPositionXPrevious, true, inst->i_physics->m_previousX / scale)
+PHYSICS_GET(PhyPositionYPrevious, true, inst->i_physics->m_previousY / scale)
+#undef PHYSICS_GET
+#undef PHYSICS_SET
+
+bool GV_PhyCollisionPoints(CInstance* inst, int32_t, RValue* out)
+{
+    CPhysicsWorld* world = PhysicsWorld();
+    if (!world) return false;
+    return BuiltinResult_Real(out, double(world->GetCollisionPointCount(inst)));
+}
+
+namespace {
+// A coordinate of contact point `index` (or of its manifold's normal).
+bool CollisionValue(CInstance* inst, int32_t index, bool normal, bool yAxis, RValue* out)
+{
+    CPhysicsWorld* world = PhysicsWorld();
+    float x, y;
+    if (!world) return false;
+    if (!(normal ? world->GetCollisionNormal(inst, index, &x, &y) : world->GetCollisionPoint(inst, index, &x, &y)))
+        return false;
+    return BuiltinResult_Real(out, double(yAxis ? y : x));
+}
+}  // namespace
+
+bool GV_PhyCollisionX(CInstance* inst, int32_t index, RValue* out) { return CollisionValue(inst, index, false, false, out); }
+bool GV_PhyCollisionY(CInstance* inst, int32_t index, RValue* out) { return CollisionValue(inst, index, false, true, out); }
+bool GV_PhyColNormalX(CInstance* inst, int32_t index, RValue* out) { return CollisionValue(inst, index, true, false, out); }
+bool GV_PhyColNormalY(CInstance* inst, int32_t index, RValue* out) { return CollisionValue(inst, index, true, true, out); }
 
 // --- Layer ------------------------------------------------------------------------------
 

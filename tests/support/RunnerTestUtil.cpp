@@ -18,6 +18,7 @@
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Files/Support/DS_Map.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/Graphics/GR_Window.h"
 #include "Mac_Runner/Mac_Paths.h"
@@ -107,6 +108,54 @@ std::vector<uint8_t> TempArea::Read(const std::string& path) const
     while ((c = fgetc(f)) != EOF) out.push_back(uint8_t(c));
     fclose(f);
     return out;
+}
+
+std::string TempArea::ReadText(const std::string& path) const
+{
+    std::vector<uint8_t> bytes = Read(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+GameInArea::GameInArea(const TempArea& area)
+{
+    std::string game = area.Write("bundle/game.ios", std::string("FORM"));
+    Runner_SetText(&GamePath, game.c_str());
+    WorkingDirectory_Init(GamePath);
+    Mac_ResetDirectories();
+    GetSaveDirectory();
+}
+
+GameInArea::~GameInArea()
+{
+    Runner_SetText(&GamePath, nullptr);
+    WorkingDirectory_Init(nullptr);
+    Mac_ResetDirectories();
+}
+
+std::string MapEntryText(int mapId, const char* key)
+{
+    CDS_Map* map = DsMap_Get(mapId);
+    CDS_MapNode* node = map ? map->FindText(key) : nullptr;
+    if (!node) return "<absent>";
+    const RValue& v = node->m_value;
+    if ((v.kind & KIND_MASK) == VALUE_STRING)
+        return v.pRefString && v.pRefString->m_pString ? v.pRefString->m_pString : "";
+    return std::to_string(int64_t(v.val));
+}
+
+std::string MutateText(std::string text, const std::string& alphabet, std::mt19937& random, int maxEdits)
+{
+    int edits = 1 + int(random() % unsigned(maxEdits > 0 ? maxEdits : 1));
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+        size_t at = random() % text.size();
+        char c = alphabet[random() % alphabet.size()];
+        switch (random() % 3) {
+        case 0: text[at] = c; break;
+        case 1: text.erase(at, 1 + random() % 4); break;
+        default: text.insert(at, 1, c); break;
+        }
+    }
+    return text;
 }
 
 gdw::Game TestGameModel()

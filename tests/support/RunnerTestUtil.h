@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,30 @@ public:
     std::string Write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
     std::string Write(const std::string& relative, const std::string& text) const;
     std::vector<uint8_t> Read(const std::string& path) const;
+    // The file's bytes as a text ("" when it cannot be read).
+    std::string ReadText(const std::string& path) const;
+    // The full path of a name in the runner's save area.
+    std::string SavePath(const std::string& name) const { return saveArea + "/" + name; }
 };
+
+// The runner's game (and so its bundle, working directory and save area)
+// lives in the area for the lifetime of this object: GamePath is the area's
+// bundle/game.ios, written as a 4-byte stub.
+class GameInArea {
+public:
+    explicit GameInArea(const TempArea& area);
+    ~GameInArea();
+    GameInArea(const GameInArea&) = delete;
+    GameInArea& operator=(const GameInArea&) = delete;
+};
+
+// The text of a map entry under a string key: a string as it is, a number
+// as its integer digits, "<absent>" when the map or the key is missing.
+std::string MapEntryText(int mapId, const char* key);
+
+// One to maxEdits random edits of a text: a byte replaced by one of the
+// alphabet, a few bytes removed, or one of the alphabet inserted.
+std::string MutateText(std::string text, const std::string& alphabet, std::mt19937& random, int maxEdits);
 
 // A game whose code entries are the test game's compiled table, in order.
 gdw::Game TestGameModel();

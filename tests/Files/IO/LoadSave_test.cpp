@@ -1,7 +1,9 @@
 // Save-area and bundle paths, whole files and the buffered file handles.
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -16,20 +18,7 @@ namespace {
 
 class LoadSave : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        game = area.Write("bundle/game.ios", std::string("FORM"));
-        Runner_SetText(&GamePath, game.c_str());
-        WorkingDirectory_Init(GamePath);
-        Mac_ResetDirectories();
-    }
-    void TearDown() override
-    {
-        Runner_SetText(&GamePath, nullptr);
-        WorkingDirectory_Init(nullptr);
-        FileWhitelist_Free(&g_FileWhitelist);
-        Mac_ResetDirectories();
-    }
+    void TearDown() override { FileWhitelist_Free(&g_FileWhitelist); }
     static std::string ToSave(const char* name)
     {
         char out[LOADSAVE_PATH_MAX];
@@ -43,7 +32,7 @@ protected:
         return out;
     }
     RunnerTest::TempArea area;
-    std::string game;
+    RunnerTest::GameInArea paths{area};
 };
 
 TEST_F(LoadSave, DirectoriesFollowTheGameAndTheDataHome)
@@ -107,6 +96,42 @@ TEST_F(LoadSave, WholeFilesRoundTripThroughTheSaveArea)
     MEM_FREE(empty);
     EXPECT_EQ(LoadSave_ReadSaveFile("missing.dat", &length), nullptr);
     EXPECT_EQ(length, 0);
+}
+
+TEST_F(LoadSave, AWriteReplacesTheFileInOneStep)
+{
+    std::string path = area.saveArea + "/progress.dat";
+    area.Write("save/corvane/progress.dat", std::string("old progress"));
+    chmod(path.c_str(), 0600);
+    ASSERT_TRUE(LoadSave_WriteSaveFile("progress.dat", "new", 3));
+    EXPECT_EQ(area.ReadText(path), "new");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file keeps its permission bits";
+
+    // A file that is a link is written where the link points.
+    std::string target = area.saveArea + "/real.dat";
+    area.Write("save/corvane/real.dat", std::string("x"));
+    ASSERT_EQ(symlink(target.c_str(), (area.saveArea + "/link.dat").c_str()), 0);
+    ASSERT_TRUE(LoadSave_WriteSaveFile("link.dat", "via link", 8));
+    EXPECT_EQ(area.ReadText(target), "via link");
+
+    // A write that cannot be made leaves nothing behind, no temporary file
+    // either.
+    mkdir((area.saveArea + "/taken.dat").c_str(), 0775);
+    EXPECT_FALSE(LoadSave_WriteSaveFile("taken.dat", "x", 1));
+    int entries = 0;
+    if (DIR* dir = opendir(area.saveArea.c_str())) {
+        while (dirent* e = readdir(dir)) entries += e->d_name[0] != '.';
+        closedir(dir);
+    }
+    EXPECT_EQ(entries, 4) << "progress.dat, real.dat, link.dat and the folder taken.dat";
+
+    // A handle that cannot be written back says so on close.
+    LoadSaveFile* f = LoadSave_fopen("taken.dat", "w");
+    ASSERT_NE(f, nullptr);
+    LoadSave_fwrite("y", 1, 1, f);
+    EXPECT_FALSE(LoadSave_fclose(f));
 }
 
 TEST_F(LoadSave, FputsTextWritesCarriageReturns)

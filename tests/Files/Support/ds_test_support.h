@@ -15,6 +15,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/value_test_support.h"
 #include "Files/Support/DS_Values.h"
+#include "Files/Support/Json_Convert.h"
 
 inline void ClearLastError()
 {
@@ -87,6 +88,16 @@ inline double CallReal(const char* name, std::initializer_list<RValue> args = {}
 }
 
 inline RValue R(double d) { return RValue_MakeReal(d); }
+
+// The JSON text of a map ("<no text>" when the id names no map).
+inline std::string MapJson(int mapId)
+{
+    char* text = nullptr;
+    DsMap_ToJsonText(mapId, &text);
+    std::string s = text ? text : "<no text>";
+    MEM_FREE(text);
+    return s;
+}
 
 // The text of a string value ("<no text>" for a string without one).
 inline std::string TextOfString(const RValue& v)

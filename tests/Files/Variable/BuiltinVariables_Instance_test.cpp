@@ -6,6 +6,8 @@
 #include <functional>
 #include <set>
 
+#include "Files/Physics/PhysicsFixture_Class.h"
+#include "Files/Physics/PhysicsWorld_Class.h"
 #include "tests/Files/Variable/builtin_variables_test_support.h"
 
 namespace {
@@ -466,18 +468,43 @@ TEST_F(InstanceVariables, WithoutAnInstanceEveryInstanceVariableHasNoValue)
 
 TEST_F(InstanceVariables, PhysicsVariablesNeedABodyAndAWorld)
 {
-    // A binding alone is not enough for the variables that convert by the
-    // world's scale, nor for the collision ones, and without the physics
-    // layer no body can be read: every read fails and leaves its value.
-    int marker = 0;
-    inst->i_physics = &marker;
-    for (int id = Variable_BuiltIn_Find("phy_rotation"); id <= Variable_BuiltIn_Find("phy_col_normal_y"); ++id) {
-        const BuiltinVariableEntry* e = Variable_BuiltIn_Get(id);
+    // The variables that convert by the world's scale, and the collision
+    // ones, need the room's world; the others only the instance's body.
+    // Outside a collision the contact coordinates have no value.
+    const std::set<std::string> needWorld = {
+        "phy_position_x", "phy_position_y", "phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x",
+        "phy_speed_y", "phy_com_x", "phy_com_y", "phy_speed", "phy_position_xprevious", "phy_position_yprevious",
+        "phy_collision_points", "phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y"};
+    const std::set<std::string> contact = {"phy_collision_x", "phy_collision_y", "phy_col_normal_x",
+                                           "phy_col_normal_y"};
+    int first = Variable_BuiltIn_Find("phy_rotation"), last = Variable_BuiltIn_Find("phy_col_normal_y");
+    auto reads = [&](int id) {
         RValue out = RValue_MakeReal(-5);
-        EXPECT_FALSE(e->getter(inst, 0, &out)) << e->name;
-        EXPECT_EQ(out.val, -5) << e->name;
+        return Variable_BuiltIn_Get(id)->getter(inst, 0, &out);
+    };
+    for (int id = first; id <= last; ++id) EXPECT_FALSE(reads(id)) << Variable_BuiltIn_Get(id)->name << ": no world";
+
+    CPhysicsWorld* world = new CPhysicsWorld(0.1f, 30);
+    room->m_pPhysicsWorld = world;
+    for (int id = first; id <= last; ++id) {
+        std::string name = Variable_BuiltIn_Get(id)->name;
+        bool collisionRead = name == "phy_collision_points";
+        EXPECT_EQ(reads(id), collisionRead) << name << ": a world but no body";
     }
-    inst->i_physics = nullptr;
+    CPhysicsFixture* f = PhysicsFixture_Create();
+    f->SetBoxShape(1, 1);
+    ASSERT_EQ(world->BindFixture(f, inst, 0, 0), 0);
+    PhysicsFixture_Delete(f->m_id);
+    for (int id = first; id <= last; ++id) {
+        std::string name = Variable_BuiltIn_Get(id)->name;
+        EXPECT_EQ(reads(id), !contact.count(name)) << name << ": a body in a world";
+    }
+    room->m_pPhysicsWorld = nullptr;
+    for (int id = first; id <= last; ++id) {
+        std::string name = Variable_BuiltIn_Get(id)->name;
+        EXPECT_EQ(reads(id), !needWorld.count(name)) << name << ": a body, the world out of reach";
+    }
+    room->m_pPhysicsWorld = world;
 }
 
 namespace {

@@ -1,0 +1,222 @@
+// The HTTP built-ins against a server the test runs on 127.0.0.1: what each
+// sends, and the result map its answer becomes.
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "Files/IO/IO_Async.h"
+#include "Files/Run/Run_Globals.h"
+#include "Files/Support/DS_Map.h"
+#include "Mac_Runner/Mac_Http.h"
+#include "file_test_support.h"
+#include "support/HttpTestServer.h"
+#include "tests/Files/Run/run_test_support.h"
+
+namespace {
+
+using RunTest::HttpTestServer;
+
+std::string Entry(int mapId, const char* key) { return RunnerTest::MapEntryText(mapId, key); }
+
+class HttpBuiltins : public FileTest {
+protected:
+    // Waits for the request's answer, then does what the asynchronous pump
+    // does with it; the result map's id.
+    int Answer(double requestId)
+    {
+        int id = int(requestId);
+        HTTP_REQ_CONTEXT* context = nullptr;
+        for (int i = 0; i < 5000 && !context; ++i) {
+            Mac_HttpPoll();
+            for (HTTP_REQ_CONTEXT* c = AsyncRequestList; c; c = c->m_pNext)
+                if (c->m_id == id && c->m_state == ASYNC_STATE_COMPLETE) context = c;
+            if (!context) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_NE(context, nullptr) << "no answer to request " << id;
+        if (!context) return -1;
+        AsyncRequest_Unlink(context);
+        int map = -1;
+        EXPECT_EQ(context->m_pResult(context, context->m_pUserData, &map), 62);
+        if (context->m_pCleanup) context->m_pCleanup(context);
+        delete context;
+        return map;
+    }
+    HttpTestServer server;
+};
+
+TEST_F(HttpBuiltins, OnlyHttpAndHttpsAddressesStartARequest)
+{
+    RValue object = RValue_MakeUndefined();
+    object.kind = VALUE_OBJECT;
+    for (const Arg& url : {Arg("ftp://127.0.0.1/x"), Arg("HTTP://127.0.0.1/x"), Arg("127.0.0.1"), Arg(object)}) {
+        EXPECT_EQ(CallReal("http_get", {url}), -1);
+        EXPECT_EQ(CallReal("http_post_string", {url, "x"}), -1);
+        EXPECT_EQ(CallReal("http_get_file", {url, "f.txt"}), -1);
+        EXPECT_EQ(CallReal("http_request", {url, "GET", -1, ""}), -1);
+    }
+    EXPECT_EQ(AsyncRequestList, nullptr);
+    EXPECT_EQ(Mac_HttpActiveCount(), 0);
+}
+
+TEST_F(HttpBuiltins, GetGivesTheTextMap)
+{
+    HttpTestServer::Answer hello;
+    hello.body = "hello";
+    server.Route("/hello", hello);
+    server.Route("/empty", HttpTestServer::Answer{});
+
+    double first = CallReal("http_get", {server.Url("/hello")});
+    double second = CallReal("http_get", {server.Url("/empty")});
+    EXPECT_EQ(second, first + 1);
+    int map = Answer(first);
+    EXPECT_EQ(Entry(map, "id"), std::to_string(int(first)));
+    EXPECT_EQ(Entry(map, "url"), server.Url("/hello"));
+    EXPECT_EQ(Entry(map, "result"), "hello");
+    EXPECT_EQ(Entry(map, "http_status"), "200");
+    EXPECT_EQ(Entry(map, "status"), "0");
+    EXPECT_NE(Entry(map, "response_headers"), "<absent>");
+
+    map = Answer(second);
+    EXPECT_EQ(Entry(map, "result"), "");
+    EXPECT_EQ(Entry(map, "status"), "-1") << "an empty answer";
+
+    HttpTestServer::Answer missing;
+    missing.status = 404;
+    missing.body = "nope";
+    server.Route("/missing", missing);
+    map = Answer(CallReal("http_get", {server.Url("/missing")}));
+    EXPECT_EQ(Entry(map, "http_status"), "404");
+    EXPECT_EQ(Entry(map, "result"), "nope");
+}
+
+TEST_F(HttpBuiltins, AFailedTransferIsNoSuccess)
+{
+    HttpTestServer::Answer hangUp;
+    hangUp.hangUp = true;
+    server.Route("/gone", hangUp);
+    int map = Answer(CallReal("http_get", {server.Url("/gone")}));
+    EXPECT_EQ(Entry(map, "result"), "unknown error");
+    EXPECT_EQ(Entry(map, "status"), "-1");
+    EXPECT_EQ(Entry(map, "http_status"), "0");
+
+    map = Answer(CallReal("http_get_file", {server.Url("/gone"), "dl/failed.bin"}));
+    EXPECT_EQ(Entry(map, "status"), "-1");
+    EXPECT_FALSE(Exists(SavePath("dl/failed.bin"))) << "an error text is never saved as the file";
+}
+
+TEST_F(HttpBuiltins, GetFileWritesIntoTheSaveArea)
+{
+    HttpTestServer::Answer data;
+    data.body = std::string("bin\0ary", 7);
+    server.Route("/data", data);
+    double id = CallReal("http_get_file", {server.Url("/data"), "downloads/new/file.bin"});
+    EXPECT_TRUE(Exists(SavePath("downloads/new"))) << "the folder is made when the request starts";
+    int map = Answer(id);
+    EXPECT_EQ(Entry(map, "result"), SavePath("downloads/new/file.bin"));
+    EXPECT_EQ(Entry(map, "status"), "0");
+    EXPECT_EQ(ReadText(SavePath("downloads/new/file.bin")), data.body);
+}
+
+TEST_F(HttpBuiltins, PostAndRequestSendTheirBodiesAndHeaders)
+{
+    HttpTestServer::Answer ok;
+    ok.body = "answer";
+    server.Route("/api", ok);
+
+    int map = Answer(CallReal("http_post_string", {server.Url("/api"), "k=v"}));
+    EXPECT_EQ(Entry(map, "result"), "answer");
+    EXPECT_EQ(server.Requests().back().body, "k=v");
+    EXPECT_EQ(server.Requests().back().method, "POST");
+
+    int headers = DsMap_Create();
+    DsMap_AddString(headers, "X-One", "1");
+    DsMap_AddString(headers, "X-Two", "2");
+    Answer(CallReal("http_request", {server.Url("/api"), "PATCH", headers, "text body"}));
+    HttpTestServer::Request sent = server.Requests().back();
+    EXPECT_EQ(sent.method, "PATCH");
+    EXPECT_EQ(sent.body, "text body");
+    EXPECT_EQ(sent.Header("X-One"), "1");
+    EXPECT_EQ(sent.Header("X-Two"), "2");
+
+    // A buffer that holds data is the body, as long as Content-Length says.
+    int body = Buffer_Create(16, 1, 1);
+    IBuffer* b = Buffer_Get(body);
+    const char bytes[] = {'a', 0, 'b', 'c'};
+    b->WriteRaw(bytes, 1, 4);
+    int lengthMap = DsMap_Create();
+    DsMap_AddString(lengthMap, "Content-Length", "4");
+    Answer(CallReal("http_request", {server.Url("/api"), "POST", lengthMap, body}));
+    EXPECT_EQ(server.Requests().back().body, std::string(bytes, 4));
+    // Without Content-Length the buffer's text up to its first zero byte.
+    Answer(CallReal("http_request", {server.Url("/api"), "POST", -1, body}));
+    EXPECT_EQ(server.Requests().back().body, "a");
+}
+
+TEST_F(HttpBuiltins, AnEmptyBufferReceivesTheAnswer)
+{
+    HttpTestServer::Answer ok;
+    ok.body = "0123456789";
+    server.Route("/fill", ok);
+    int buffer = Buffer_Create(4, 1, 1);
+    int map = Answer(CallReal("http_request", {server.Url("/fill"), "GET", -1, buffer}));
+    EXPECT_EQ(server.Requests().back().body, "");
+    EXPECT_EQ(Entry(map, "result"), "10") << "the buffer's new position";
+    EXPECT_EQ(Entry(map, "contentLength"), "10");
+    EXPECT_EQ(Entry(map, "sizeDownloaded"), "10");
+    EXPECT_EQ(Entry(map, "status"), "0");
+    IBuffer* b = Buffer_Get(buffer);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->m_pData), 10), ok.body);
+
+    // A buffer deleted before the answer arrives is not written.
+    int gone = Buffer_Create(4, 1, 1);
+    double id = CallReal("http_request", {server.Url("/fill"), "GET", -1, gone});
+    Buffer_Delete(gone);
+    map = Answer(id);
+    EXPECT_EQ(Entry(map, "status"), "-1");
+}
+
+// The whole path: http_get in a running game, the client polled each tick,
+// and event 62 with the map as async_load.
+TEST(HttpEvent, AnAnswerRaisesTheHttpEvent)
+{
+    using namespace RunTestSupport;
+    HttpTestServer server;
+    HttpTestServer::Answer answer;
+    answer.body = "pong";
+    answer.headers = {{"X-Game", "corvane"}};
+    server.Route("/ping", answer);
+
+    RunHarness h;
+    double request = -2;
+    std::vector<std::string> seen;
+    int32_t create = h.Code("create", [&](CInstance*, CInstance*) { request = CallReal("http_get", {server.Url("/ping")}); });
+    int32_t async = h.Code("http", [&](CInstance*, CInstance*) {
+        if (Entry(g_AsyncLoad, "status") == "1") {
+            seen.push_back("progress");
+            return;
+        }
+        int headers = std::stoi(Entry(g_AsyncLoad, "response_headers"));
+        seen.push_back(Entry(g_AsyncLoad, "id") + " " + Entry(g_AsyncLoad, "status") + " " +
+                       Entry(g_AsyncLoad, "result") + " " + Entry(g_AsyncLoad, "http_status") + " " +
+                       Entry(headers, "X-Game"));
+    });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvCreate, 0, create).On(gdw::kEvOther, 62, async));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    ASSERT_TRUE(h.Start());
+    ASSERT_GE(request, 0);
+    for (int i = 0; i < 5000 && seen.empty(); ++i) {
+        h.Tick();
+        if (seen.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Progress events (status 1) may come first; the last one is the answer.
+    ASSERT_FALSE(seen.empty());
+    for (int i = 0; i < 5000 && seen.back() == "progress"; ++i) {
+        h.Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(seen.back(), std::to_string(int(request)) + " 0 pong 200 corvane");
+    EXPECT_EQ(AsyncRequestList, nullptr);
+}
+
+}  // namespace
