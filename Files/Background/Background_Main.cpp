@@ -35,3 +35,7 @@ void Background_StandIn_Clear()
     for (CBackground* b : g_backgrounds) delete b;
     g_backgrounds.clear();
 }
+
+// Stand-in until backgrounds land (see the header).
+int32_t Background_GetCount() { return int32_t(g_backgrounds.size()); }
+const char* Background_GetName(int32_t) { return nullptr; }

@@ -32,3 +32,7 @@ CBackground* Background_Get(int32_t index);
 // Stand-in: adds a background of that size; its index.
 int32_t Background_StandIn_Add(int32_t width, int32_t height);
 void Background_StandIn_Clear();
+// Stand-in until backgrounds land: the slots of the table; the stand-in
+// records have no names (null).
+int32_t Background_GetCount();
+const char* Background_GetName(int32_t index);

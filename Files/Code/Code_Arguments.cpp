@@ -5,7 +5,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Javascript/JS_Number.h"
+#include "Files/Javascript/JS_Convert.h"
 
 namespace {
 

@@ -408,6 +408,14 @@ void Code_Constant_Free()
     g_capacity = 0;
 }
 
+bool Code_Constant_GetEntry(int index, const char** name, const RValue** value)
+{
+    if (index < 0 || index >= g_count) return false;
+    *name = g_names[index];
+    *value = &g_values[index];
+    return true;
+}
+
 void Code_Constant_SetAssetFinder(AssetKind kind, AssetFinder finder)
 {
     if (kind >= 0 && kind < ASSET_KIND_COUNT) g_finders[kind] = finder;

@@ -27,6 +27,9 @@ RValue* Code_Constant_Find(const char* name);
 // when neither.
 bool Code_Constant_ResolveName(const char* name, RValue* result);
 int Code_Constant_Count();
+// The name and value of entry `index` in registration order; false outside
+// 0 .. count - 1 (the outputs are left unchanged).
+bool Code_Constant_GetEntry(int index, const char** name, const RValue** value);
 void Code_Constant_Free();
 
 // Resource kinds, in the order asset_get_index tries them.

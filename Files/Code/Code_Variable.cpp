@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -55,12 +56,31 @@ void FreeLocalLists()
     g_localLists.clear();
 }
 
-int FindIn(char* const* names, int count, const char* name)
+// Name lookups of the scoped tables go through an index (the lowest slot of
+// each name), rebuilt after the table changes: the script object model asks
+// for a name on every property miss.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct NameIndex {
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> slots;
+    bool stale = true;
+};
+NameIndex g_globalIndex;
+NameIndex g_instanceIndex;
+
+int FindIn(char* const* names, int count, NameIndex& index, const char* name)
 {
     if (!name) return -1;
-    for (int i = 0; i < count; ++i)
-        if (names[i] && strcmp(names[i], name) == 0) return i;
-    return -1;
+    if (index.stale) {
+        index.slots.clear();
+        for (int i = count - 1; i >= 0; --i)
+            if (names[i]) index.slots[names[i]] = i;
+        index.stale = false;
+    }
+    auto it = index.slots.find(std::string_view(name));
+    return it == index.slots.end() ? -1 : it->second;
 }
 
 const char* EntryOf(char* const* names, int count, int slot)
@@ -100,6 +120,7 @@ void Code_Variable_Init(int globalCount, int instanceCount, int /*localCount*/)
 {
     FreeNameArray(g_globalNames, g_globalCount);
     FreeNameArray(g_instanceNames, g_instanceCount);
+    g_globalIndex.stale = g_instanceIndex.stale = true;
     if (globalCount < 0) globalCount = 0;
     if (instanceCount < 0) instanceCount = 0;
     if (globalCount > 0) g_globalNames = static_cast<char**>(MEM_ALLOC(size_t(globalCount) * sizeof(char*), true));
@@ -130,8 +151,10 @@ int Code_Variable_SetName(const char* name, int scope, int index)
 {
     switch (scope) {
     case VARIABLE_SCOPE_SELF:
+        g_instanceIndex.stale = true;
         return StoreName(g_instanceNames, g_instanceCount, name, index, "instance");
     case VARIABLE_SCOPE_GLOBAL:
+        g_globalIndex.stale = true;
         return StoreName(g_globalNames, g_globalCount, name, index, "global");
     case VARIABLE_SCOPE_BUILTIN:
         return name ? Variable_BuiltIn_Find(name) : -1;
@@ -142,12 +165,16 @@ int Code_Variable_SetName(const char* name, int scope, int index)
 
 int Code_Variable_FindName(CInstance* instance, const char* name)
 {
-    if (instance && instance == g_pGlobal && !g_ObjectMode) return FindIn(g_globalNames, g_globalCount, name);
-    return FindIn(g_instanceNames, g_instanceCount, name);
+    if (instance && instance == g_pGlobal && !g_ObjectMode)
+        return FindIn(g_globalNames, g_globalCount, g_globalIndex, name);
+    return FindIn(g_instanceNames, g_instanceCount, g_instanceIndex, name);
 }
 
-int Code_Variable_FindGlobal(const char* name) { return FindIn(g_globalNames, g_globalCount, name); }
-int Code_Variable_FindInstance(const char* name) { return FindIn(g_instanceNames, g_instanceCount, name); }
+int Code_Variable_FindGlobal(const char* name) { return FindIn(g_globalNames, g_globalCount, g_globalIndex, name); }
+int Code_Variable_FindInstance(const char* name)
+{
+    return FindIn(g_instanceNames, g_instanceCount, g_instanceIndex, name);
+}
 
 bool Code_Variable_LoadLocals(const uint8_t* payload, size_t size, const GameDataSpan& data)
 {
@@ -227,6 +254,7 @@ void Code_Variable_Free()
     g_userIndex.clear();
     FreeNameArray(g_globalNames, g_globalCount);
     FreeNameArray(g_instanceNames, g_instanceCount);
+    g_globalIndex.stale = g_instanceIndex.stale = true;
     FreeLocalLists();
     g_scoped = false;
 }

@@ -10,6 +10,9 @@
 #include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Javascript/JS_Call.h"
+#include "Files/Javascript/JS_Convert.h"
+#include "Files/Javascript/JS_Object.h"
 #include "Files/Code/RValue_Array.h"
 #include "Platform/MemoryManager.h"
 
@@ -242,6 +245,8 @@ namespace {
 // stamps for fresh ones and print unvisited arrays as empty.
 int32_t g_visitCounter = 0;
 int32_t g_visitDepth = 0;
+// Nesting of object texts (a toString that converts its own object).
+constexpr int32_t kObjectTextDepth = 32;
 int32_t g_visitEpoch = 1;
 bool g_visitStamped = false;
 constexpr int32_t kVisitCounterLimit = INT32_MAX - (1 << 24);
@@ -343,12 +348,27 @@ void AppendTextInner(char** pos, char** buffer, int32_t* capacity, const RValue*
     case VALUE_UNDEFINED:
         PutText(pos, buffer, capacity, "undefined");
         break;
-    case VALUE_OBJECT:
-        // A script object prints through its callable "toString" property;
-        // until the script object model exists there are no such objects, so
-        // a non-null object appends nothing.
-        if (!v->pObj) PutText(pos, buffer, capacity, "null");
+    case VALUE_OBJECT: {
+        if (!v->pObj) {
+            PutText(pos, buffer, capacity, "null");
+            break;
+        }
+        // A script object prints through its callable "toString" property
+        // (an object without one, or whose call gives no string, adds
+        // nothing).  A toString that prints its own object again stops here.
+        if (g_visitDepth > kObjectTextDepth) break;
+        RValue method = RValue_MakeUndefined();
+        JS_GetProperty(v->pObj, &method, "toString");
+        if (JS_IsCallable(&method)) {
+            RValue text = RValue_MakeUndefined();
+            JS_CallFunctionValue(v->pObj, &text, &method, 0, nullptr);
+            if ((text.kind & KIND_MASK) == VALUE_STRING && text.pRefString && text.pRefString->m_pString)
+                PutText(pos, buffer, capacity, text.pRefString->m_pString);
+            RValue_Release(&text);
+        }
+        RValue_Release(&method);
         break;
+    }
     case VALUE_UNSET:
         ScriptError("STRING argument is unset");
         break;

@@ -46,7 +46,7 @@ struct VMFrame {
     VMBuffer* debug;
     const char* text;
     const char* name;
-    void* tryHandlers;         // the frame's try handlers (script object model)
+    JSTryRecord* tryHandlers;  // the frame's try records (script object model), owned
     QKObjectBase* locals;
     int64_t argsOffset;        // caller's current arguments from the top of the block, -1 for none
     CCode* codeEntry;
@@ -255,6 +255,39 @@ QKObjectBase* VM_NewLocalsObject(int slotCount)
     return o;
 }
 
+JSTryRecord** VM_TryList(VMExec* run)
+{
+    if (!run || !run->pFrame) return nullptr;
+    return &FrameAt(run->pFrame)->tryHandlers;
+}
+
+JSTryRecord** VM_TryListBelow(VMExec* run, int32_t levels)
+{
+    if (!run || !run->pFrame || levels < 0 || levels > run->callDepth) return nullptr;
+    uint8_t* frame = run->pFrame;
+    for (int32_t i = 0; i < levels; ++i) {
+        int64_t offset = FrameAt(frame)->frameOffset;
+        if (offset < 0) return nullptr;
+        frame = StackTop(run) - offset;
+    }
+    return &FrameAt(frame)->tryHandlers;
+}
+
+int64_t VM_StackOffset(const VMExec* run, const void* position)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(position);
+    if (!run || !run->pStack || p < run->pStack || p > StackTop(run)) return -1;
+    return StackTop(run) - p;
+}
+
+QKObjectBase* VM_CaptureScope(VMExec* run)
+{
+    if (!run) return nullptr;
+    // The frame's locals object outlives the frame: the collector reclaims it.
+    run->localsSupplied = true;
+    return run->pLocals;
+}
+
 namespace {
 void FreeLocals(QKObjectBase* locals)
 {
@@ -384,6 +417,7 @@ uint8_t* VM_PopCallFrame(VMExec* run, uint8_t* sp)
     TakeTables(run, frame->code);
     run->curPC = run->pc;
     run->nextInstr = InstructionAt(run, run->pc);
+    JS_TryRecords_Free(frame->tryHandlers);
     frame->tryHandlers = nullptr;
 
     int argc = frame->calleeArgc;
@@ -415,7 +449,7 @@ uint8_t* DoCallBuiltin(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec*
     }
     g_CurrentBuiltinName = savedName;
     if (profiling) g_pProfiler->EndSample();
-    if (g_JSPendingThrow.pending) {
+    if (JS_Unwinding()) {
         // The call is over: its arguments go with it, as after a result.
         RValue_Release(&result);
         ReleaseValues(sp, argc);
@@ -467,16 +501,60 @@ uint8_t* DoCall(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec* run)
         if (!ArgumentsOnStack(run, sp + 32, argc)) return sp;
         RValue* function = Value(sp);
         uint32_t kind = function->kind & KIND_MASK;
+        QKObjectBase* f = kind == VALUE_OBJECT ? static_cast<QKObjectBase*>(function->ptr) : nullptr;
         if (kind == VALUE_UNSET) {
             JS_ThrowReferenceError("Invalid callv target");
-        } else if (kind == VALUE_OBJECT) {
-            // No script object carries "[[Call_Script]]" or "[[Call_Cpp]]"
-            // until the script object model lands, so none can be called yet.
-            JS_ThrowTypeError("Invalid callv target #1");
-        } else {
-            JS_ThrowTypeError("Invalid callv target #2");
+            return sp;
         }
-        return sp;
+        if (kind != VALUE_OBJECT) {
+            JS_ThrowTypeError("Invalid callv target #2");
+            return sp;
+        }
+        RValue* scriptEntry = f ? JS_OwnValue(f, JS_CALL_SCRIPT) : nullptr;
+        CScript* script = scriptEntry && (scriptEntry->kind & KIND_MASK) == VALUE_PTR
+                              ? static_cast<CScript*>(scriptEntry->ptr)
+                              : nullptr;
+        BuiltinRoutine native = f ? JS_RoutineOf<BuiltinRoutine>(JS_OwnValue(f, JS_CALL_CPP)) : nullptr;
+        if (!script && !native) {
+            JS_ThrowTypeError("Invalid callv target #1");
+            return sp;
+        }
+        RValue* thisValue = Value(sp + 16);
+        RValue thisObject = RValue_MakeUndefined();
+        if (F_JS_ToObject(&thisObject, thisValue) != JS_CONVERT_OK || !JS_ObjectOf(&thisObject)) {
+            RValue_Release(&thisObject);
+            VMError(run, "could not convert rvalue of kind=%d to object", int(thisValue->kind & KIND_MASK));
+            return StopWith(run, sp);
+        }
+        QKObjectBase* self = JS_ObjectOf(&thisObject);
+        RValue_Release(thisValue);
+        RValue_Release(function);
+        uint8_t* args = sp + 32;
+        if (script) {
+            // A fresh scope whose outer scope is the function's "[[Scope]]",
+            // and the call's Arguments object.
+            int32_t slots = g_VMLocalsSlotCount;
+            if (script->m_pCode && script->m_pCode->m_pVM && int32_t(script->m_pCode->m_pVM->m_localsCount) > slots)
+                slots = int32_t(script->m_pCode->m_pVM->m_localsCount);
+            QKObjectBase* locals = VM_NewLocalsObject(slots);
+            if (RValue* scope = JS_OwnValue(f, JS_SCOPE))
+                if (QKObjectBase* outer = JS_ObjectOf(scope)) locals->pool_aux = reinterpret_cast<uintptr_t>(outer);
+            RValue arguments = RValue_MakeUndefined();
+            JS_CreateArgumentsObject(&arguments, f, argc, Value(args), false);
+            int32_t depth = run->callDepth;
+            sp = VM_CallScript(script, argc, args, run, locals, JS_ObjectOf(&arguments));
+            if (run->callDepth > depth) run->pSelf = JS_AsInstance(self);
+            return sp;
+        }
+        RValue result = RValue_MakeUndefined();
+        native(&result, JS_AsInstance(self), run->pOther, argc, Value(args));
+        if (JS_Unwinding()) {
+            RValue_Release(&result);
+            return sp;
+        }
+        ReleaseValues(args, argc);
+        sp = args + 16 * size_t(argc);
+        return PushMovedValue(sp, &result);
     }
     VMError(run, "DoCall :: Execution Engine type error");
     return StopWith(run, sp);
@@ -670,7 +748,7 @@ namespace {
 // locals object.
 void FinishRun(VMExec* run, uint8_t* sp, RValue* result, bool freeLocals)
 {
-    bool abandoned = run->stopped || g_JSPendingThrow.pending;
+    bool abandoned = run->stopped || JS_Unwinding();
     if (abandoned) {
         // The innermost frame holds what the failing instruction found, less
         // what it took, or what the next one would have found; each frame
@@ -695,6 +773,11 @@ void FinishRun(VMExec* run, uint8_t* sp, RValue* result, bool freeLocals)
         }
         VM_ReleaseFrameItems(run, sp, run->curPC, run->pc);
     }
+    if (run->pFrame) {
+        VMFrame* initial = FrameAt(run->pFrame);
+        JS_TryRecords_Free(initial->tryHandlers);
+        initial->tryHandlers = nullptr;
+    }
     MEM_FREE(run->pStack);
     run->pStack = nullptr;
     if (freeLocals && !run->localsFreed) {
@@ -703,17 +786,29 @@ void FinishRun(VMExec* run, uint8_t* sp, RValue* result, bool freeLocals)
     }
 }
 
-// After an instruction: a throw caught by this run resumes at its handler
-// (the new stack pointer); one caught elsewhere, or by nothing, leaves this
-// run (null).
-uint8_t* HandleThrow(VMExec* run)
+// After an instruction that threw: the run that holds the handler leaves the
+// frames above the handler's frame (releasing what they hold), resets its
+// stack to the level of the try record, pushes the exception value and goes
+// on at the handler (the new stack pointer); any other run stops (null).
+uint8_t* HandleThrow(VMExec* run, uint8_t* sp)
 {
-    if (g_JSPendingThrow.pRun != run) return nullptr;
-    uint8_t* sp = StackTop(run) - g_JSPendingThrow.stackOffset;
-    sp = PushMovedValue(sp, &g_JSPendingThrow.value);
-    g_JSPendingThrow.value = RValue_MakeUndefined();
-    g_JSPendingThrow.pending = false;
-    g_JSPendingThrow.pRun = nullptr;
+    JSExceptionState& state = JS_ExceptionState;
+    if (state.resumeRun != run) return nullptr;
+    if (run->callDepth > state.resumeDepth) {
+        VM_ReleaseFrameItems(run, sp, run->curPC, run->pc);
+        while (run->callDepth > state.resumeDepth) {
+            sp = VM_PopCallFrame(run, VM_ItemsBase(run));
+            if (run->callDepth > state.resumeDepth) VM_ReleaseCallerItems(run, sp);
+        }
+    }
+    state.unwinding = false;
+    if (state.resumeTarget != -1 && !VM_JumpTo(run, state.resumeTarget, "JS_FindExceptionHandler")) return nullptr;
+    sp = StackTop(run) - state.resumeStackOffset;
+    if (state.resumeStackOffset < 16 || sp > VM_ItemsBase(run)) sp = VM_ItemsBase(run);
+    sp = VM_EnsureStack(run, sp, 16);
+    if (!sp) return nullptr;
+    sp -= 16;
+    RValue_Copy(Value(sp), &state.value);
     run->nextInstr = InstructionAt(run, run->pc);
     return sp;
 }
@@ -785,8 +880,8 @@ inline void RunLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedL
                 sp = handler(op, sp, at + 4, run);
             }
             if (sp > VM_ItemsBase(run)) sp = Underflow(run);
-            if (g_JSPendingThrow.pending) {
-                uint8_t* resumed = HandleThrow(run);
+            if (JS_Unwinding()) {
+                uint8_t* resumed = HandleThrow(run, sp);
                 if (!resumed) goto finished;
                 sp = resumed;
             }
@@ -860,6 +955,8 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
     run.callDepth = 0;
     TakeTables(&run, buffer);
 
+    // A new outermost run starts clean of a throw that stopped the last one.
+    if (!g_pVMCurrentRun && JS_Unwinding()) JS_ClearPendingThrow();
     run.pPrev = g_pVMCurrentRun;
     if (g_pVMCurrentRun) g_pVMCurrentRun->pNext = &run;
     g_pVMCurrentRun = &run;
@@ -885,8 +982,8 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
     g_pCurrentArguments = savedArgs;
     g_CurrentArgumentCount = savedCount;
     if (!run.localsSupplied && !run.localsFreed) FreeLocals(run.pLocals);
-    // A throw that nothing catches ends every run; the outermost clears it.
-    if (!g_pVMCurrentRun && g_JSPendingThrow.pending && !g_JSPendingThrow.pRun) JS_ClearPendingThrow();
+    // A throw that nothing caught has stopped every run; the outermost clears it.
+    if (!g_pVMCurrentRun && JS_Unwinding() && !JS_ExceptionState.resumeRun) JS_ClearPendingThrow();
     return true;
 }
 

@@ -138,6 +138,21 @@ uint8_t* VM_PopCallFrame(VMExec* run, uint8_t* sp);
 // A new locals object with that many slots and no parent scope.
 QKObjectBase* VM_NewLocalsObject(int slotCount);
 
+// --- Script object model ------------------------------------------------------
+
+struct JSTryRecord;
+// The try-record list of the run's current call frame (the initial frame
+// record at call depth 0), and that of the frame `levels` calls below it
+// (null past the initial record).
+JSTryRecord** VM_TryList(VMExec* run);
+JSTryRecord** VM_TryListBelow(VMExec* run, int32_t levels);
+// The distance of a stack position from the top of the run's stack block, or
+// -1 when it lies outside the block.
+int64_t VM_StackOffset(const VMExec* run, const void* position);
+// The scope object of the run's current frame (its locals object); a
+// function object captures it, so it is kept when the frame ends.
+QKObjectBase* VM_CaptureScope(VMExec* run);
+
 // Moves the program counter to a byte offset of the current code (an
 // instruction start or the end), with the next instruction's number; any
 // other offset stops the run with an error naming `who`.  False then.

@@ -941,7 +941,7 @@ uint8_t* JsSet(uint32_t op, uint8_t* sp, int kind)
     if (code != JS_CONVERT_OK) {
         // With no exception thrown yet the stack would lose the result and
         // run on unbalanced: the failed conversion is thrown as a type error.
-        if (!g_JSPendingThrow.pending) JS_ThrowTypeError("could not convert the operands of a comparison");
+        if (!JS_Unwinding()) JS_ThrowTypeError("could not convert the operands of a comparison");
         RValue_Release(&out);
         return p.Release();
     }

@@ -178,6 +178,7 @@ void ReadProperty(QKObjectBase* o, const char* name, int32_t id, RValue* out)
 {
     RValue_Release(out);
     out->kind = VALUE_UNSET;
+    QKObjectBase* self = o;
     for (int depth = 0; o && depth < 256; ++depth) {
         if (o->variables)
             if (RVariable* r = o->variables->Find(name)) RValue_Copy(out, &r->m_value);
@@ -193,12 +194,8 @@ void ReadProperty(QKObjectBase* o, const char* name, int32_t id, RValue* out)
         RVariable* proto = o->variables ? o->variables->Find("[[Prototype]]") : nullptr;
         o = proto ? RValue_GetObject(&proto->m_value) : nullptr;
     }
-    if ((out->kind & KIND_MASK) == VALUE_ACCESSOR) {
-        RValue accessor = *out;
-        *out = RValue_MakeUndefined();
-        JS_Accessor_CallGetter(o, out, &accessor);
-        RValue_Release(&accessor);
-    }
+    // An accessor runs its getter with the object read from as this.
+    JS_ResolveAccessor(self, out);
 }
 
 // The object value of a -9 or -10 target: converted when it is not an
@@ -328,7 +325,7 @@ bool ReadByTarget(VMExec* run, const VarRef& r, RValue* out, uint8_t** sp, bool*
             RValue_Release(&cls);
             if (isArray) {
                 RValue_Release(out);
-                if (!JS_Array_GetElement(o, RValue_ToInt32(key), out)) *out = RValue_MakeUndefined();
+                if (!JS_Array_GetElement(value, key, out)) *out = RValue_MakeUndefined();
             } else {
                 RValue text = RValue_MakeUndefined();
                 if (KeyText(key, &text)) {
@@ -414,7 +411,7 @@ bool StoreByTarget(VMExec* run, const VarRef& r, RValue* value, uint8_t** sp)
                 target = &rec->m_value;
                 fresh = (target->kind & KIND_MASK) == VALUE_UNSET;
             }
-            if ((target->kind & KIND_MASK) == VALUE_ACCESSOR) {
+            if (JS_IsAccessorDescriptor(target)) {
                 JS_Accessor_CallSetter(o, value, target);
             } else if (JS_CanPut(o, name) && (fresh || (target->flags & 4))) {
                 if (fresh && !o->IsExtensible()) {

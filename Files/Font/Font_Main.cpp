@@ -6,3 +6,8 @@ void Font_Init() {}
 bool Font_Load(const uint8_t*, size_t, const GameDataSpan&) { return true; }
 void Font_InitTextures() {}
 void Font_FreeAll() {}
+
+// Stand-in until fonts land (see the header).
+int32_t Font_GetCount() { return 0; }
+bool Font_Exists(int32_t) { return false; }
+const char* Font_GetName(int32_t) { return nullptr; }

@@ -15,3 +15,9 @@ bool Font_Load(const uint8_t* payload, size_t size, const GameDataSpan& data);
 void Font_InitTextures();
 // Frees the table (end of run).
 void Font_FreeAll();
+
+// The font table by index (the script object model's resource names).
+// Stand-in until fonts land: the table holds no font yet.
+int32_t Font_GetCount();
+bool Font_Exists(int32_t index);
+const char* Font_GetName(int32_t index);

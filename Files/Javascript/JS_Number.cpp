@@ -1,9 +1,10 @@
 #include "Files/Javascript/JS_Number.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 double JS_NaN()
 {
@@ -13,105 +14,81 @@ double JS_NaN()
     return d;
 }
 
-namespace {
-
-// Number-text white space: 9 to 13, 32, U+00A0 and U+2028 (as UTF-8).  The
-// other Unicode separator categories come with the model's character tables.
-// Returns the byte length of the white-space character at p, or 0.
-int WhiteSpaceAt(const unsigned char* p)
+void Dtoa_Digits(double value, DtoaDigits* out)
 {
-    unsigned char c = p[0];
-    if (c == ' ' || (c >= 9 && c <= 13)) return 1;
-    if (c == 0xC2 && p[1] == 0xA0) return 2;
-    if (c == 0xE2 && p[1] == 0x80 && p[2] == 0xA8) return 3;
-    return 0;
+    out->negative = std::signbit(value);
+    // Scientific form of the shortest round trip: "d[.ddd]e[+-]x".
+    char text[40];
+    std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, std::fabs(value), std::chars_format::scientific);
+    *r.ptr = '\0';
+    int k = 0;
+    const char* p = text;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') out->digits[k++] = *p;
+    while (k > 1 && out->digits[k - 1] == '0') --k;
+    out->digits[k] = '\0';
+    out->count = k;
+    out->point = (*p == 'e' ? atoi(p + 1) : 0) + 1;
 }
 
-const unsigned char* SkipWhiteSpace(const unsigned char* p)
+char* Dtoa_Layout(char* buffer, const DtoaDigits& d, size_t size)
 {
-    while (int n = WhiteSpaceAt(p)) p += n;
-    return p;
-}
-
-int HexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
-double JS_StringToNumber(const char* text)
-{
-    if (!text || !*text) return 0.0;
-    const unsigned char* p = SkipWhiteSpace(reinterpret_cast<const unsigned char*>(text));
-    if (!*p) return 0.0;
-
-    double value;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        p += 2;
-        if (HexDigit(*p) < 0) return JS_NaN();
-        // Accumulated in a signed 32-bit integer: more than eight digits wrap.
-        uint32_t acc = 0;
-        for (int d; (d = HexDigit(*p)) >= 0; ++p) acc = acc * 16u + uint32_t(d);
-        value = double(int32_t(acc));
-    } else if (strncmp(reinterpret_cast<const char*>(p), "+Infinity", 9) == 0) {
-        value = std::numeric_limits<double>::infinity();
-        p += 9;
-    } else if (strncmp(reinterpret_cast<const char*>(p), "-Infinity", 9) == 0) {
-        value = -std::numeric_limits<double>::infinity();
-        p += 9;
-    } else if (strncmp(reinterpret_cast<const char*>(p), "Infinity", 8) == 0) {
-        value = std::numeric_limits<double>::infinity();
-        p += 8;
-    } else if (*p == '+' || *p == '-' || *p == '.' || (*p >= '0' && *p <= '9')) {
-        char* end = nullptr;
-        value = strtod(reinterpret_cast<const char*>(p), &end);
-        if (end == reinterpret_cast<const char*>(p)) return JS_NaN();
-        p = reinterpret_cast<const unsigned char*>(end);
+    const int k = d.count;
+    const int n = d.point;
+    // At least k + 6 bytes, and room for the whole text with its sign, the
+    // zeros that fixed notation pads and the terminator.
+    const bool exponential = n < -5 || n > k + 20;
+    size_t length;
+    if (exponential) {
+        int e = std::abs(n - 1);
+        length = size_t(k) + (k > 1 ? 1 : 0) + 2 + (e >= 100 ? 3 : e >= 10 ? 2 : 1);
+    } else if (n <= 0) {
+        length = size_t(2 - n + k);
     } else {
-        return JS_NaN();
+        length = size_t(n >= k ? n : k + 1);
     }
-    p = SkipWhiteSpace(p);
-    return *p ? JS_NaN() : value;
+    size_t need = length + (d.negative ? 1 : 0) + 1;
+    if (need < size_t(k) + 6) need = size_t(k) + 6;
+    if (size < need) return nullptr;
+
+    char* o = buffer;
+    if (d.negative) *o++ = '-';
+    if (exponential) {
+        *o++ = d.digits[0];
+        if (k > 1) {
+            *o++ = '.';
+            memcpy(o, d.digits + 1, size_t(k - 1));
+            o += k - 1;
+        }
+        *o++ = 'e';
+        int e = n - 1;
+        *o++ = e >= 0 ? '+' : '-';
+        std::to_chars_result r = std::to_chars(o, buffer + size, e >= 0 ? e : -e);
+        o = r.ptr;
+    } else if (n <= 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -n; ++i) *o++ = '0';
+        memcpy(o, d.digits, size_t(k));
+        o += k;
+    } else if (n >= k) {
+        memcpy(o, d.digits, size_t(k));
+        o += k;
+        for (int i = k; i < n; ++i) *o++ = '0';
+    } else {
+        memcpy(o, d.digits, size_t(n));
+        o += n;
+        *o++ = '.';
+        memcpy(o, d.digits + n, size_t(k - n));
+        o += k - n;
+    }
+    *o = '\0';
+    return o;
 }
 
-int JS_ToNumber(RValue* result, const RValue* value)
+char* Dtoa_FormatNumber(char* buffer, double value, size_t size)
 {
-    double d;
-    switch (value->kind & KIND_MASK) {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        d = value->val;
-        break;
-    case VALUE_INT32:
-        d = double(value->v32);
-        break;
-    case VALUE_INT64:
-        d = double(value->v64);
-        break;
-    case VALUE_NULL:
-        d = 0.0;
-        break;
-    case VALUE_UNDEFINED:
-        d = JS_NaN();
-        break;
-    case VALUE_STRING:
-        d = JS_StringToNumber(value->pRefString ? value->pRefString->m_pString : nullptr);
-        break;
-    case VALUE_OBJECT:
-        // No script objects exist yet, so none has a primitive value.
-        RValue_Release(result);
-        result->kind = VALUE_REAL;
-        result->val = JS_NaN();
-        return JS_CONVERT_FAILED;
-    default:
-        return JS_CONVERT_OK;
-    }
-    RValue_Release(result);
-    result->kind = VALUE_REAL;
-    result->val = d;
-    return JS_CONVERT_OK;
+    DtoaDigits d;
+    Dtoa_Digits(value, &d);
+    return Dtoa_Layout(buffer, d, size);
 }

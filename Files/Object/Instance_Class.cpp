@@ -6,9 +6,12 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Javascript/JS_Main.h"
+#include "Files/Javascript/JS_Object.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Runner/Runner_Globals.h"
 #include "Files/Room/Room_RTree.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -37,9 +40,11 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
     i_y = i_ystart = i_yprevious = y;
     i_id = id;
     ObjectTable_Enter(this);
-    // In the script object model every built-in variable also becomes an
-    // accessor property of the instance; that model is not built yet, and a
-    // legacy game never switches it on.
+    object_kind = JS_KIND_INSTANCE;
+    // In the script object model every per-instance built-in variable is also
+    // an accessor property of the instance (the global-variables record,
+    // which has no object type, is no game instance).
+    if (g_ObjectMode && objectIndex >= 0) JS_Instance_AddAccessors(this);
     unpooled = 1;
 }
 

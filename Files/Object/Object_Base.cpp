@@ -1,9 +1,11 @@
 #include "Files/Object/Object_Base.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Javascript/JS_Object.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Variable/Variable_Global.h"
@@ -309,6 +311,7 @@ void QKObjectBase::Free(QKObjectBase* object)
     object->FreeSlotMap();
     if (object->variables && object->variables->Count() > 0) object->variables->Clear();
     object->pool_aux = 0;
+    object->object_kind = 0;
     object->pool_next = g_objectPool;
     g_objectPool = object;
 }
@@ -362,14 +365,16 @@ void QKObjectBase::Mark(QKObjectBase* object, uint8_t* marks, int32_t length)
 
 bool QKObjectBase::IsExtensible()
 {
-    // Own property only until the script object model's prototype lookup
-    // exists; no object of a legacy game has the property at all.
-    if (!variables) return true;
-    RVariable* r = variables->Find("[[Extensible]]");
-    if (!r) return true;
-    uint32_t k = r->m_value.kind & KIND_MASK;
-    if (k == VALUE_UNSET) return true;
-    return RValue_ToReal(&r->m_value) != 0.0;
+    if (!variables) return true;  // no property at all, and none inherited
+    RValue v = RValue_MakeUndefined();
+    JS_GetProperty(this, &v, "[[Extensible]]");
+    bool extensible = true;
+    if (!JS_IsUnset(&v)) {
+        double d = RValue_ToReal(&v);
+        extensible = !(d == 0.0 || std::isnan(d));
+    }
+    RValue_Release(&v);
+    return extensible;
 }
 
 RValue* QKObjectBase::FindOrAddProperty(const char* name)

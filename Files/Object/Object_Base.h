@@ -79,7 +79,9 @@ public:
 
     // Script object model: the named-property setters.  Each does nothing when
     // the object is not extensible; otherwise it releases the old value of
-    // FindOrAddProperty and stores the new one with `flags`.
+    // FindOrAddProperty and stores the new one with `flags`.  An object is
+    // extensible unless its "[[Extensible]]" property (read along the
+    // prototype chain) is 0 or NaN.
     bool IsExtensible();
     RValue* FindOrAddProperty(const char* name);
     void AddObject(const char* name, QKObjectBase* object, int32_t flags);
@@ -107,6 +109,8 @@ public:
     int32_t unpooled = 0;
     int32_t new_value_kind;
     SlotMap* slot_map = nullptr;
+    // Script object model: 0 ordinary object, 1 game instance, 2 accessor pair.
+    int32_t object_kind = 0;
 
 protected:
     RValue* GetVarRefSlow(int32_t index);

@@ -95,3 +95,7 @@ void CPath::Reverse()
 {
     for (size_t i = 0, j = m_points.size(); i + 1 < j; ++i, --j) std::swap(m_points[i], m_points[j - 1]);
 }
+
+// Stand-in until paths land (see the header).
+int32_t Path_GetCount() { return int32_t(g_paths.size()); }
+const char* Path_GetName(int32_t) { return nullptr; }

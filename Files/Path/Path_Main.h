@@ -55,3 +55,7 @@ CPath* Path_Get(int32_t index);
 // Stand-in until paths land: adds a path through the points; its index.
 int32_t Path_StandIn_Add(const std::vector<CPath::Point>& points);
 void Path_StandIn_Clear();
+// Stand-in until paths land: the slots of the table; the stand-in paths have
+// no names (null).
+int32_t Path_GetCount();
+const char* Path_GetName(int32_t index);

@@ -42,6 +42,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
+#include "Files/Javascript/JS_Exception.h"
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
@@ -83,7 +84,9 @@ void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
 void StandIn_InitVertexFormatFunctions() {} // Files/Graphics (vertex formats)
 void StandIn_InitSteamFunctions() {}        // Files/Steam
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
-void StandIn_Kesh_Functions_Init() {}       // Files/Function/Function_Kesh
+// Files/Function/Function_Kesh: until the group exists, its last step alone,
+// the script object model's runtime functions.
+void StandIn_Kesh_Functions_Init() { JS_RegisterRuntimeFunctions(); }
 void StandIn_InitWin8Functions() {}         // Files/Function
 void StandIn_InitLayerFunctions() {}        // Files/Room (layers)
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)

@@ -24,3 +24,11 @@ void SoundTick() { ++g_soundTicks; }
 void Audio_StopAll(bool) { ++g_stopAlls; }
 int Sound_StandIn_TickCount() { return g_soundTicks; }
 int Sound_StandIn_StopAllCount() { return g_stopAlls; }
+
+// Stand-in until the audio engine and the legacy sound layer land (see the header).
+int32_t Sound_GetCount() { return 0; }
+bool Sound_Exists(int32_t) { return false; }
+const char* Sound_GetName(int32_t) { return nullptr; }
+int32_t Audio_GetSoundCount() { return 0; }
+bool Audio_Exists(int32_t) { return false; }
+const char* Audio_GetSoundName(int32_t) { return nullptr; }

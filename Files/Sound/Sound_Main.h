@@ -34,3 +34,13 @@ void SoundTick();
 void Audio_StopAll(bool hard);
 int Sound_StandIn_TickCount();
 int Sound_StandIn_StopAllCount();
+
+// The sound tables by index (the script object model's resource names).
+// Stand-in until the audio engine and the legacy sound layer land: neither
+// table holds a sound yet.
+int32_t Sound_GetCount();
+bool Sound_Exists(int32_t index);
+const char* Sound_GetName(int32_t index);
+int32_t Audio_GetSoundCount();
+bool Audio_Exists(int32_t index);
+const char* Audio_GetSoundName(int32_t index);

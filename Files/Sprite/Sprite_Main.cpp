@@ -77,3 +77,5 @@ bool PreciseCollision(CSprite*, int, const tagQKRECT*, float, float, float, floa
 {
     return true;
 }
+
+int32_t Sprite_GetCount() { return int32_t(g_sprites.size()); }

@@ -33,3 +33,5 @@ const char* Sprite_GetName(int32_t index);
 int32_t Sprite_StandIn_Add(const char* name, int32_t width, int32_t height, int32_t xorigin, int32_t yorigin,
                            const tagQKRECT& bbox, int32_t frames, bool precise);
 void Sprite_StandIn_Clear();
+// The number of slots of the sprite table.
+int32_t Sprite_GetCount();

@@ -10,6 +10,8 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Array.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Javascript/JS_Call.h"
+#include "Files/Javascript/JS_Object.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
@@ -521,10 +523,6 @@ void Variable_Scope_SetChain(QKObjectBase* const* objects, int32_t count)
     g_scopeChain.assign(objects, objects + (count > 0 ? count : 0));
 }
 
-// Accessor properties (getters and setters) belong to the script object
-// model, which is not built yet: until then an accessor value found on the
-// chain is read and written like any other value.
-
 bool Variable_Scope_GetValue(int32_t id, int32_t index, RValue* out)
 {
     RValue_Release(out);
@@ -532,7 +530,16 @@ bool Variable_Scope_GetValue(int32_t id, int32_t index, RValue* out)
     const char* name = nullptr;
     for (QKObjectBase* o : g_scopeChain) {
         RVariable* record;
-        if (RValue* v = ScopeFind(o, id, &name, &record)) return RValue_GetWithIndex(out, v, index);
+        RValue* v = ScopeFind(o, id, &name, &record);
+        if (!v) continue;
+        if (!JS_IsAccessorDescriptor(v)) return RValue_GetWithIndex(out, v, index);
+        // An accessor runs its getter with the chain object as this; a
+        // getter that gives nothing ends the walk.
+        RValue accessor = *v;
+        RValue_Release(out);
+        JS_Accessor_CallGetter(o, out, &accessor);
+        if ((out->kind & KIND_MASK) != VALUE_UNSET) return true;
+        break;
     }
     return Variable_Global_GetValue(id, index, out);
 }
@@ -543,6 +550,11 @@ bool Variable_Scope_SetValue(int32_t id, int32_t index, RValue* value)
     for (QKObjectBase* o : g_scopeChain) {
         RVariable* record;
         if (RValue* v = ScopeFind(o, id, &name, &record)) {
+            if (JS_IsAccessorDescriptor(v)) {
+                RValue accessor = *v;
+                JS_Accessor_CallSetter(o, value, &accessor);
+                return true;
+            }
             uint32_t flags = v->flags;
             RValue_SetWithIndex(v, value, index);
             v->flags = flags;

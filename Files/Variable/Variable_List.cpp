@@ -142,7 +142,11 @@ void CVariableList::Add(RVariable* record)
 RVariable* CVariableList::Find(const char* name) const
 {
     if (!name) return nullptr;
-    int32_t hash = int32_t(CRC32_String(name));
+    return FindHashed(name, int32_t(CRC32_String(name)));
+}
+
+RVariable* CVariableList::FindHashed(const char* name, int32_t hash) const
+{
     for (RVariable* r = m_buckets[hash & (kBucketCount - 1)]; r; r = r->m_pNext) {
         if (r->m_hash != hash || r->m_key.kind != VALUE_STRING) continue;
         const RefString* s = r->m_key.pRefString;

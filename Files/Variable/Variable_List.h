@@ -41,6 +41,8 @@ public:
     void Add(RVariable* record);
     // The record whose key is the string `name` (text compared), or null.
     RVariable* Find(const char* name) const;
+    // The same with the name's CRC-32 already computed.
+    RVariable* FindHashed(const char* name, int32_t hash) const;
     // The record whose key compares equal to `key`, or null.
     RVariable* FindByValue(const RValue* key) const;
     // The record whose key holds the variable id (key kind not examined).

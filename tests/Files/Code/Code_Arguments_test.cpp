@@ -3,7 +3,7 @@
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Javascript/JS_Number.h"
+#include "Files/Javascript/JS_Convert.h"
 #include "value_test_support.h"
 
 namespace {
@@ -69,7 +69,7 @@ TEST(JSToNumber, TextsAndKinds)
     RValue p = RValue_MakePtr(nullptr);
     out = RValue_MakeReal(42);
     EXPECT_EQ(JS_ToNumber(&out, &p), JS_CONVERT_OK);
-    EXPECT_EQ(out.val, 42.0) << "other kinds leave the result as it was";
+    EXPECT_TRUE(std::isnan(out.val)) << "a kind without a number gives NaN, not what the result held";
 }
 
 TEST_F(ArgumentReaders, Reals)

@@ -333,7 +333,7 @@ TEST_F(VMArithmetic, ScriptObjectUnsetOperandsThrow)
         st.Push(c.leftUnset ? other : unset);
         st.Call(HandlerOf(c.opcode), Word(c.opcode, VMT_VAR, VMT_VAR, c.mode << 8));
         EXPECT_EQ(st.Depth(), 0u) << "the operands are removed and nothing is pushed";
-        EXPECT_TRUE(g_JSPendingThrow.pending);
+        EXPECT_TRUE(JS_ExceptionState.pending);
         EXPECT_EQ(TakeError(), std::string("Unable to find a handler for exception ReferenceError: ") + c.message);
         JS_ClearPendingThrow();
     }

@@ -584,7 +584,7 @@ TEST_F(VMEngine, ErrorsStopTheRunWithTheirMessage)
             EXPECT_EQ(r.firstError, c.message);
         EXPECT_TRUE(r.sameErrors);
         ExpectSameBlocks(r.before, r.after);
-        EXPECT_FALSE(g_JSPendingThrow.pending);
+        EXPECT_FALSE(JS_ExceptionState.pending);
     }
 }
 

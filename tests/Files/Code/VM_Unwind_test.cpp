@@ -179,7 +179,7 @@ TEST_F(VMUnwind, RunsThatStopOrThrowLeaveNoBlockBehind)
         EXPECT_EQ(r.result.kind, uint32_t(VALUE_REAL)) << "a stopped run gives no result";
         EXPECT_EQ(r.result.val, -1.0);
         EXPECT_EQ(g_pVMCurrentRun, nullptr);
-        EXPECT_FALSE(g_JSPendingThrow.pending);
+        EXPECT_FALSE(JS_ExceptionState.pending);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Variables.h"
+#include "Files/Javascript/JS_Error.h"
 #include "Files/Javascript/JS_Value.h"
 #include "Files/Object/instance_test_support.h"
 #include "vm_test_support.h"
@@ -19,6 +20,9 @@ protected:
     {
         InstanceWorld::SetUp();
         g_ErrorsAbort = false;
+        // The error kinds of the object model, so that a script exception
+        // that nothing catches is reported with its kind and message.
+        if (!g_JSBuiltins.typeErrorPrototype) JS_Error_InitKinds();
     }
     void TearDown() override
     {
@@ -300,7 +304,7 @@ protected:
         g_ObjectMode = true;
         int id;
         if (!Code_Function_Find("vmtest_object", &id)) Code_Function_Add("vmtest_object", F_Object, 0);
-        g_object = QKObjectBase::Alloc(0, int32_t(VALUE_UNSET), false);
+        g_object = JS_NewOrdinaryObject();
         Id("px");
         g_object->AddReal("px", 5, 7);
     }
@@ -326,7 +330,7 @@ TEST_F(VMObjectTargets, PropertyPushAndStore)
     EXPECT_EQ(fresh->m_value.flags, 7u) << "a new property gets flags 7";
 
     // A prototype's property is found through the chain.
-    QKObjectBase* proto = QKObjectBase::Alloc(0, int32_t(VALUE_UNSET), false);
+    QKObjectBase* proto = JS_NewOrdinaryObject();
     proto->AddReal("inherited", 4, 7);
     Id("inherited");
     g_object->AddObject("[[Prototype]]", proto, 0);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -19,7 +20,9 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Array.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Javascript/JS_Error.h"
 #include "Files/Javascript/JS_Value.h"
+#include "Files/Object/Object_Base.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "memory_test_support.h"
@@ -369,6 +372,9 @@ protected:
         g_LaunchedByGame = true;  // errors return (see above)
         g_ObjectMode = false;
         New_Room = -1;
+        // The error kinds of the object model, so that a script exception
+        // that nothing catches is reported with its kind and message.
+        if (!g_JSBuiltins.typeErrorPrototype) JS_Error_InitKinds();
     }
     void TearDown() override
     {
@@ -411,18 +417,35 @@ protected:
         RValue result = RValue_MakeReal(-1);  // the last run's result (released here when counted)
         MemorySnapshot before, after;
     };
+    // The script objects a run makes (the error object of a throw) are
+    // garbage once it ends: they are freed after each run, as the collector
+    // of script objects would.
+    static std::vector<QKObjectBase*> LiveObjects()
+    {
+        std::vector<QKObjectBase*> live;
+        for (int32_t i = 0; i < ObjectTable_Capacity(); ++i)
+            if (QKObjectBase* o = ObjectTable_Get(i)) live.push_back(o);
+        return live;
+    }
+    static void RunAndCollect(const VMProgram& program, RValue* result)
+    {
+        std::vector<QKObjectBase*> before = LiveObjects();
+        program.Run(result);
+        for (QKObjectBase* o : LiveObjects())
+            if (std::find(before.begin(), before.end(), o) == before.end()) QKObjectBase::Free(o);
+    }
     Repeated RunRepeatedly(const VMProgram& program, int times)
     {
         Repeated r;
         Quiet quiet;
-        program.Run(&r.result);
+        RunAndCollect(program, &r.result);
         r.firstError = TakeError();
         RValue_Release(&r.result);
         r.before = TakeMemorySnapshot();
         for (int i = 0; i < times; ++i) {
             RValue_Release(&r.result);
             r.result = RValue_MakeReal(-1);
-            program.Run(&r.result);
+            RunAndCollect(program, &r.result);
             r.sameErrors = r.sameErrors && TakeError() == r.firstError;
         }
         // The last result is counted as given back.

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Files/Code/RValue.h"
+#include "Files/Javascript/JS_Object.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Variable/Variable_List.h"
@@ -161,6 +163,8 @@ TEST(ObjectBase, NamedPropertiesOfTheObjectModel)
     g_ObjectMode = true;
     QKObjectBase* o = QKObjectBase::Alloc(0, int32_t(VALUE_UNSET), false);
     ASSERT_NE(o->variables, nullptr);
+    // Properties are read through the object's own-property routine.
+    o->AddPointer("[[GetOwnProperty]]", JS_RoutinePointer(&JS_Object_GetOwnProperty), 0);
     o->AddReal("speed", 2.5, 7);
     o->AddString("label", "hello", 1);
     RVariable* r = o->variables->Find("speed");
@@ -168,13 +172,19 @@ TEST(ObjectBase, NamedPropertiesOfTheObjectModel)
     EXPECT_DOUBLE_EQ(r->m_value.val, 2.5);
     EXPECT_EQ(r->m_value.flags, 7u);
     o->AddReal("speed", 3.0, 5);  // replaces, never adds a second record
-    EXPECT_EQ(o->variables->Count(), 2);
+    EXPECT_EQ(o->variables->Count(), 3);
     EXPECT_DOUBLE_EQ(o->variables->Find("speed")->m_value.val, 3.0);
 
-    o->AddBool("[[Extensible]]", false, 0);
+    o->AddBool("[[Extensible]]", true, 0);
+    EXPECT_TRUE(o->IsExtensible());
+    o->AddReal("[[Extensible]]", std::nan(""), 0);
+    EXPECT_FALSE(o->IsExtensible()) << "NaN reads as not extensible";
+    o->variables->Find("[[Extensible]]")->m_value.val = 0.0;
     EXPECT_FALSE(o->IsExtensible());
     o->AddReal("blocked", 1.0, 7);
     EXPECT_EQ(o->variables->Find("blocked"), nullptr);
+    o->AddReal("speed", 9.0, 7);
+    EXPECT_DOUBLE_EQ(o->variables->Find("speed")->m_value.val, 3.0) << "existing properties are refused too";
     QKObjectBase::Free(o);
     QKObjectBase::FreePool();
     g_ObjectMode = false;

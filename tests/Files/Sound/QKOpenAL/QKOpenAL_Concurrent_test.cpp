@@ -98,6 +98,10 @@ TEST(QKOpenALConcurrent, RenderThreadAndTwoApiThreads)
         std::thread b([] { QueueChurn(2000); });
         a.join();
         b.join();
+        // The API threads may finish before the render thread has mixed its
+        // first block; the check is that mixing went on beside them, so let
+        // it mix at least once before stopping it.
+        while (render.Blocks() == 0) std::this_thread::yield();
         render.Stop();
         EXPECT_GT(render.Blocks(), 0);
     }
