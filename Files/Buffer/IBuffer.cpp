@@ -423,8 +423,8 @@ void IBuffer::Peek(int32_t offset, int32_t type, RValue* result)
     RValue_SetReal(result, 0.0);
     if (offset < 0 || m_Size <= 0) return;
     if (type == eBuffer_String || type == eBuffer_Text) {
-        // The same text Read gives at that offset (the original gave 0 here;
-        // a peek now answers as a read would, without moving).
+        // The same text Read gives at that offset: a peek answers as a read
+        // would, without moving.
         if (m_Kind == eBuffer_Wrap) offset %= m_Size;
         if (offset >= m_Size) return;
         int32_t len = 0;
@@ -448,7 +448,7 @@ void IBuffer::Peek(int32_t offset, int32_t type, RValue* result)
         if (int64_t(offset) > int64_t(m_Size) - n) return;
         memcpy(bytes, m_pData + offset, size_t(n));
     }
-    // u64 gives the same int64 value as Read (the original gave 0).
+    // u64 gives the same int64 value as Read.
     DecodeValue(type, bytes, result);
 }
 
@@ -488,8 +488,8 @@ void IBuffer::PokeBytes(int64_t offset, const uint8_t* bytes, int64_t n)
 void IBuffer::Poke(int32_t offset, int32_t type, RValue* value)
 {
     if (offset < 0 || type < 1 || type > 13 || !value || m_Size <= 0) return;
-    // u32 goes through the same unsigned reader as Write: the original read
-    // it as a signed int32, storing 0x80000000 for values of 2^31 and up.
+    // u32 goes through the same unsigned reader as Write, so values of 2^31
+    // and up are stored as they are, not as a signed int32's 0x80000000.
     EncodedValue v;
     if (!EncodeValue(type, value, v)) return;  // f16, or a value without text
     if (m_Kind != eBuffer_Wrap && int64_t(offset) > int64_t(m_Size) - v.n) return;

@@ -331,8 +331,8 @@ void IBuffer::Fill(int32_t offset, int32_t size, int32_t type, RValue* value, in
     if (m_Size <= 0 || !m_pData || type < 1 || type > 13 || !value) return;
     EncodedValue v;
     if (!EncodeValue(type, value, v)) return;  // f16, or a value without text
-    // An empty text fills nothing: a value of no bytes would never move the
-    // fill on (the original looped for ever on it).
+    // An empty text fills nothing: a value of no bytes never moves the fill
+    // on, so an empty fill text must not loop.
     if ((type == eBuffer_String || type == eBuffer_Text) && v.n <= (type == eBuffer_String ? 1 : 0)) return;
     int64_t n = v.n;
 

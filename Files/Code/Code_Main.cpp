@@ -27,9 +27,10 @@ int g_codeCount = 0;
 CCode** g_codeList = nullptr;
 int g_codeListCount = 0;
 int g_codeListCapacity = 0;
-// Mended: the original list grew from empty to the number of code entries,
-// and with none it could not grow and answered position 0 for an entry it
-// never stored.  An empty list grows to at least this many entries.
+// An empty list grows to at least this many entries, so that a game without
+// code entries can still add creation code (growing to the number of code
+// entries alone would leave it unable to grow, answering position 0 for an
+// entry it never stored).
 constexpr int kCodeListMinimum = 16;
 }  // namespace
 

@@ -135,8 +135,8 @@ bool Code_Variable_IsScoped() { return g_scoped; }
 
 static int StoreName(char** names, int count, const char* name, int index, const char* tableName)
 {
-    // Mended: the index comes from the game data and was used unchecked; a
-    // record outside its table is refused so that the load can report it.
+    // The index comes from the game data: a record outside its table is
+    // refused so that the load can report it.
     if (index < 0 || index >= count) {
         gMainConsole->Output("Code_Variable_SetName: %s variable %s has slot %d outside its table of %d\n",
                              tableName, name ? name : "(null)", index, count);

@@ -63,7 +63,7 @@ RefArray* MakeArray(RValue* v)
 }
 
 // The record `v` may write to: its own when `v` owns it or holds the only
-// reference; otherwise a private copy, dropping `v`'s share of the original.
+// reference; otherwise a private copy, dropping `v`'s share of the shared one.
 RefArray* WritableArray(RValue* v)
 {
     RefArray* a = v->pRefArray;

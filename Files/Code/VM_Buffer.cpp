@@ -113,8 +113,8 @@ static VMHandler ChooseHandler(uint32_t w, const uint8_t* operand)
             int32_t f;
             memcpy(&f, operand, 4);
             if (f >= 0 && f < FUNCTION_ID_SCRIPT) return DoCallBuiltin;
-            // Mended: ids from 500000 on are extension functions, so the
-            // script form stops below 500000 (it used to take 500000 itself).
+            // Ids from 500000 on are extension functions, so the script form
+            // stops below 500000 (500000 itself is the first extension).
             if (f >= FUNCTION_ID_SCRIPT && f < FUNCTION_ID_EXTENSION && f != FUNCTION_ID_SCRIPT_EXECUTE)
                 return DoCallScript;
             return DoCall;

@@ -218,9 +218,8 @@ uint8_t* VM_EnsureStack(VMExec* run, uint8_t* sp, int64_t need)
     int64_t used = StackTop(run) - sp;
     int64_t size = run->stackSize;
     while (size - used < need) size += VM_STACK_BLOCK;
-    // Mended: pushes never checked the space left, so a deep expression or a
-    // long argument list wrote below the block.  The stack grows instead, up
-    // to a limit past which the run stops.
+    // A deep expression or a long argument list must not write below the
+    // block: the stack grows, up to a limit past which the run stops.
     if (size > VM_STACK_LIMIT) {
         VMError(run, "Execution Engine - stack overflow (%lld bytes needed)", static_cast<long long>(used + need));
         VM_StopRun(run);
@@ -317,9 +316,9 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKOb
         VMError(run, "call to non-existent script\n");
         return StopWith(run, sp);
     }
-    // Mended: in compiled-code mode scripts have compiled functions, not
-    // bytecode; a script called from bytecode (a debugger expression) runs its
-    // compiled function instead of quietly giving 0.
+    // In compiled-code mode scripts have compiled functions, not bytecode: a
+    // script called from bytecode (a debugger expression) runs its compiled
+    // function rather than quietly giving 0.
     if (CompiledScriptFn fn = script->ScriptFunction()) return CallCompiledScript(fn, argc, sp, run);
     CCode* code = script->m_pCode;
     if (!code || !code->m_pVM || code->m_pVM->m_size <= 0) {
@@ -488,7 +487,7 @@ uint8_t* DoCall(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec* run)
         if (f >= FUNCTION_ID_SCRIPT && f < FUNCTION_ID_EXTENSION)
             return VM_CallScript(Script_GetScript(f - FUNCTION_ID_SCRIPT), argc, sp, run, nullptr, nullptr);
         if (f >= FUNCTION_ID_EXTENSION) {
-            // Mended: 500000 itself is the first extension function, not a script.
+            // 500000 itself is the first extension function, not a script.
             RValue result = RValue_MakeReal(0);
             Extension_Call(f - FUNCTION_ID_EXTENSION, argc, Value(sp), &result);
             ReleaseValues(sp, argc);
@@ -913,8 +912,8 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
     if (argc < 0 || !args) argc = 0;
     if (g_TraceMode) gMainConsole->Output("script = %s\n", name ? name : "");
 
-    // Mended: the arguments were copied into a block of fixed size; a long
-    // list ran past it.  The block is sized to hold them with room to spare.
+    // The block is sized to hold the arguments with room to spare, however
+    // long the list.
     int64_t needed = 16 + 16 * int64_t(argc) + int64_t(sizeof(VMFrame)) + VM_FRAME_GUARD + VM_CALL_HEADROOM;
     int64_t size = VM_STACK_BLOCK;
     while (size < needed) size += VM_STACK_BLOCK;

@@ -501,8 +501,8 @@ RefString* Repeat(VMExec* run, int32_t count, const RefString* s, bool* tooLong)
     size_t len = text ? strlen(text) : 0;
     if (count <= 0 || len == 0) return NewString("");
     int64_t total = int64_t(count) * int64_t(len);
-    // Mended: the result length was not bounded, so a large count exhausted
-    // memory (or overflowed the length); a result past the limit stops the run.
+    // The result length is bounded: a large count must not exhaust memory or
+    // overflow the length.  A result past the limit stops the run.
     if (total > VM_STRING_REPEAT_LIMIT) {
         *tooLong = true;
         VMError(run, "DoMul :: Execution Error - string repetition of %lld bytes is longer than the limit of %lld",

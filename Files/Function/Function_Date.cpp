@@ -244,10 +244,9 @@ void F_DateTimeOf(RValue* result, CInstance*, CInstance*, int, RValue* args)
 // --- Text ---------------------------------------------------------------------------------
 
 // The date strings format with the text locale object (the user's locale
-// when it is UTF-8, else "C.UTF-8") through strftime_l.  The original set the
-// process locale from the environment around strftime and back to "C"
-// afterwards, which raced with number printing on other threads and reset
-// any locale the process had; the process locale is no longer touched.
+// when it is UTF-8, else "C.UTF-8") through strftime_l.  The process locale
+// is never touched: switching it around strftime would race with number
+// printing on other threads and reset any locale the process had.
 void DateString(RValue* result, RValue* args, const char* format)
 {
     struct tm t;
@@ -361,11 +360,10 @@ bool Date_ToUnixSecondsFromDate(double date, int64_t* seconds)
 {
     // Rounded down, with a millisecond of slack for the rounding of date
     // arithmetic (a time of day added to a date, or read on its own, lands a
-    // hair either side of its second).  The original truncated toward zero,
-    // which with the half second added on the way in gave t + 1 for every
-    // time before 1970; from 1970 on the results are the same.  Within 0.0001
-    // of 25569 the difference is used like everywhere else, where the
-    // original took the date value itself as the day count.
+    // hair either side of its second).  Rounding toward zero instead would,
+    // with the half second added on the way in, give t + 1 for every time
+    // before 1970.  Within 0.0001 of 25569 the difference is used like
+    // everywhere else: the date value itself is no day count.
     double s = std::floor((date - kDaysTo1970) * 86400.0 + 0.001);
     // About 300 million years either way: beyond, no calendar conversion
     // has an answer.

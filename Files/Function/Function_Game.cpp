@@ -141,6 +141,8 @@ void F_GameLoadBuffer(RValue*, CInstance*, CInstance*, int argc, RValue* argv)
     Game_LoadFromBuffer(Argument_GetInt32(args, 0));
 }
 
+// Room transitions are not part of this runner: both built-ins answer -1 and
+// do nothing else.
 void F_TransitionDefine(RValue* result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, -1.0); }
 
 void F_TransitionExists(RValue* result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, -1.0); }

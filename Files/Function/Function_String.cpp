@@ -175,12 +175,11 @@ void FilterString(RValue* result, const char* text, Keep keep)
 inline bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool IsAsciiDigit(int c) { return c >= '0' && c <= '9'; }
 
-// Case mapping without touching the process locale.  The original set the
-// process locale from the environment for the call and back to "C" after it,
-// which made the result depend on the environment, raced with number printing
-// on other threads and reset any locale the process had.  Code points up to
-// 127 use the C table; larger ones the text locale's wide-character mapping
-// (Files/Base/UTF8.h), made once.
+// Case mapping without touching the process locale: switching it for the
+// call would make the result depend on the environment, race with number
+// printing on other threads and reset any locale the process had.  Code
+// points up to 127 use the C table; larger ones the text locale's
+// wide-character mapping (Files/Base/UTF8.h), made once.
 void CaseMap(RValue* result, const char* text, bool upper)
 {
     if (!text) {
@@ -206,8 +205,8 @@ void CaseMap(RValue* result, const char* text, bool upper)
         SetStringBlock(result, block, len);
         return;
     }
-    // A mapped code point may take more or fewer bytes than the original:
-    // size the output first.
+    // A mapped code point may take more or fewer bytes than the one it
+    // replaces: size the output first.
     size_t size = 0;
     for (const char* p = text; *p;) {
         uint16_t c = utf8_next_char(&p);

@@ -30,10 +30,8 @@ bool ReadElement(RValue* result, RValue* array, int32_t index)
 
 // Stores a copy of `value` in the array record that `array` refers to, not in
 // a copy of it: every holder of the array sees the change.  A negative row or
-// column stores nothing and touches nothing outside the array: the original
-// grew the row table only for rows past its end and then wrote through a
-// negative row, into the memory before the table (the store used here checks
-// both halves of the index first).
+// column stores nothing and touches nothing outside the array (the store used
+// here checks both halves of the index before it grows or writes anything).
 void StoreElement(RValue* array, const RValue* value, int32_t index)
 {
     RValue_ArraySetValue(array, value, index);

@@ -52,8 +52,8 @@ CInstance::~CInstance()
 {
     if (i_listed_object) i_listed_object->RemoveInstance(this);
     Physics_DestroyBinding(this);
-    // The skeleton state belongs to a subsystem that is not built yet; no
-    // instance has one.
+    // Stand-in until the skeleton sprite lands: it frees the skeleton state;
+    // no instance has one yet.
     i_skeleton = nullptr;
     ObjectTable_Leave(this);
     RTree_RemoveInstance(this);
@@ -226,8 +226,8 @@ void CInstance::Assign(CInstance* source, bool addToObjectLists)
     i_timelineloop = source->i_timelineloop;
     i_creation_code = source->i_creation_code;
     i_outside_room = source->i_outside_room;
-    // Skeleton states belong to the skeletal animation subsystem, not built
-    // yet: no instance has one.
+    // Stand-in until the skeleton sprite lands: it copies the skeleton state;
+    // no instance has one yet.
     i_skeleton = nullptr;
     i_layer = source->i_layer;
 }

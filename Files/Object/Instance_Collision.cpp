@@ -209,7 +209,7 @@ bool CInstance::Collision_Instance(CInstance* other, bool precise)
                             other->i_imagescalex, other->i_imagescaley, other->i_imageangle);
 }
 
-// Skeleton states belong to the skeletal animation subsystem, which is not
-// built yet; no instance has one, so nothing reaches here.
+// Stand-in until the skeleton sprite lands: skeleton states belong to the
+// skeletal animation subsystem; no instance has one, so nothing reaches here.
 bool CInstance::CollisionSkeleton(CInstance*, CInstance*, bool) { return false; }
 

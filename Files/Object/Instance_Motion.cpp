@@ -152,9 +152,9 @@ void CInstance::SetMaskIndex(int32_t mask)
     MarkBBoxDirty();
 }
 
-// Skeleton sprites and their per-instance states belong to the skeletal
-// animation subsystem, which is not built yet: no sprite is a skeleton sprite
-// until then, so no instance gets a state.
+// Stand-in until the skeleton sprite lands: skeleton sprites and their
+// per-instance states belong to the skeletal animation subsystem; no sprite
+// is a skeleton sprite until then, so no instance gets a state.
 
 void CInstance::SetSpriteIndex(int32_t sprite)
 {

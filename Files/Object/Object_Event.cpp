@@ -330,3 +330,13 @@ void Object_FreeEventLists()
     g_pairCount = 0;
     g_pairCapacity = 0;
 }
+
+void Event_Cleanup()
+{
+    Object_FreeEventLists();
+    g_EventNesting = 0;
+    g_ActionRelative = false;
+    Current_Event_Object = -1;
+    Current_Event_Type = 0;
+    Current_Event_Number = 0;
+}

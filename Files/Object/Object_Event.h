@@ -116,6 +116,13 @@ const CollisionPair* Object_GetCollisionPairs();
 void Object_CreateEventLists();
 void Object_FreeEventLists();
 
+// End of run: frees every block the event layer's tables still hold (the
+// per-event lists and the pair list), clears their entries, and sets the
+// dispatch state back to its start (no handler running, no current event,
+// nesting 0), so that a game run next in the same process (a relaunch, a game
+// started by another) begins with a clean event layer.
+void Event_Cleanup();
+
 // --- Names (error reports, debugger) ----------------------------------------------------
 
 // Texts built by these live in one shared buffer until the next call.

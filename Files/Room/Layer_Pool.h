@@ -321,7 +321,7 @@ private:
                 e = cur;
                 cur = displaced;
                 dist = existing;
-                // The original entry is placed; what follows is an entry that
+                // The entry being added is placed; what follows is an entry that
                 // was already in the map, so no key match can come up for it.
                 placingOriginal = false;
             }

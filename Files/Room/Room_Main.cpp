@@ -198,12 +198,11 @@ bool Room_Assign(int32_t index, int32_t sourceIndex)
     CRoom* target = Room_Get(index);
     CRoom* source = Room_Get(sourceIndex);
     if (!target || !source) return false;
-    // Mended: the copy used to create the source's placed instances at once,
-    // in InstanceIdMap and their types' instance lists but in no running
-    // room, where they received events without ever being created; and their
-    // run-time copies got no Create events when the room was entered.  The
-    // new room instead gets private copies of the source's instance and tile
-    // records, which the room's next start places like any room's.
+    // The new room gets private copies of the source's instance and tile
+    // records, which the room's next start places like any room's.  Placing
+    // the instances at once would put them in InstanceIdMap and their types'
+    // lists but in no running room, where they would receive events without
+    // ever being created.
     CRoom* room = new CRoom();
     room->m_privateLists = true;
     room->CopyFrom(source, false);

@@ -173,12 +173,13 @@ void Run_Start()
     g_lastFrameTime = g_secondStart = now;
     g_Fps = 0;
     g_framesThisSecond = 0;
+    g_previousStepStart = Clock_Now();
+    // A start that failed has reported why; there is no loop to enter.
+    if (!started) return;
     gMainConsole->Output("**********************************.\n");
     gMainConsole->Output("Entering main loop.\n");
     gMainConsole->Output("**********************************.\n");
     MemoryManager::ReportStats(-1, "Current Memory Stats");
-    g_previousStepStart = Clock_Now();
-    if (!started) return;
 
     if (Debug_GameHeld()) {
         g_Paused = true;

@@ -163,8 +163,9 @@ void StartRoom(int32_t n, bool startingGame)
 
     if (fresh && room->m_pCode) {
         // The room's creation code runs with a temporary instance as self
-        // and other (the script object model, which would give the global
-        // script object instead, is not built; this game never uses it).
+        // and other.  Stand-in until room start uses the script object model:
+        // with the model on, self and other are the global script object
+        // instead (this game never switches it on).
         CInstance* temporary = new CInstance(0.0f, 0.0f, 0, 0, false);
         RunCode(temporary, room->m_pCode);
         delete temporary;

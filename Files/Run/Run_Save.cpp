@@ -376,12 +376,10 @@ bool Game_LoadPending()
         return false;
     }
 
-    // Mended: the state used to be applied while it was read: a truncated or
-    // damaged save (a bad count, room or instance record, or virtual-key
-    // block) left the game with its rooms and instances half replaced, and a
-    // bad virtual-key block failed the load only after the rooms were gone.
-    // The whole state is now read into staging and the running game is
-    // changed only when every part of it is valid.
+    // The whole state is read into staging first and the running game is
+    // changed only when every part of it is valid: a truncated or damaged
+    // save (a bad count, room or instance record, or virtual-key block) must
+    // not leave the game with its rooms and instances half replaced.
     bool loaded = false;
     {
         StagedState staged;

@@ -25,6 +25,7 @@
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_Globals.h"
+#include "Files/Runner/Runner_HeaderLayout.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Main.h"
@@ -61,16 +62,24 @@ void TagText(const uint8_t* p, char out[5])
     out[4] = '\0';
 }
 
-// Where the room order sits for a header version: the count's offset.
-uint32_t RoomOrderAt(int version)
+// The tag as messages show it: a damaged file's tag may hold any bytes, which
+// must not reach the console raw (a NUL would cut the message short, control
+// bytes would garble it); they appear as \xNN, and a backslash as \\.
+void TagShown(const uint8_t* p, char out[17])
 {
-    if (version <= 7) return 36;
-    if (version <= 9) return 100;
-    if (version == 10) return 104;
-    if (version == 11) return 112;
-    if (version == 12) return 120;
-    if (version == 13) return 124;
-    return 128;
+    char* o = out;
+    for (int i = 0; i < 4; ++i) {
+        uint8_t b = p[i];
+        if (b == '\\') {
+            *o++ = '\\';
+            *o++ = '\\';
+        } else if (b >= 0x20 && b < 0x7F) {
+            *o++ = char(b);
+        } else {
+            o += snprintf(o, 5, "\\x%02X", b);
+        }
+    }
+    *o = '\0';
 }
 
 // The header's layout checked against its chunk: the room order (and, for
@@ -90,7 +99,7 @@ bool CheckHeader(const uint8_t* p, size_t size, HeaderLayout* out)
         return false;
     }
     out->version = p[1];
-    out->orderAt = RoomOrderAt(out->version);
+    out->orderAt = GameHeader_RoomOrderAt(out->version);
     // Versions up to 7 keep the room order over the project name and the
     // layer-mode word; those fields are not read for them.
     out->layerMode = out->version > 7 && GameData_ReadU32(p + 44) > 1;
@@ -263,10 +272,11 @@ void LoadDebugSymbols(const char* gamePath)
     if (length < 8 || uint32_t(length) != GameData_ReadU32(g_debugImage + 4) + 8u) return;
     size_t pos = 8;
     while (pos + 8 <= size_t(length)) {
-        char tag[5];
+        char tag[5], shown[17];
         TagText(g_debugImage + pos, tag);
+        TagShown(g_debugImage + pos, shown);
         uint32_t size = GameData_ReadU32(g_debugImage + pos + 4);
-        gMainConsole->Output("Process Chunk: %s   %d\n", tag, int32_t(size));
+        gMainConsole->Output("Process Chunk: %s   %d\n", shown, int32_t(size));
         pos += 8;
         if (size > size_t(length) - pos) break;  // a chunk past the end ends the walk
         const uint8_t* payload = g_debugImage + pos;
@@ -326,8 +336,8 @@ bool GameData_ScanChunks(uint8_t* data, size_t size, const char* who, std::vecto
         gMainConsole->Output("%s: %s: it is not a FORM file\n", who, kDamaged);
         return false;
     }
-    // Mended: a FORM whose size word does not match the file used to be
-    // skipped by both walks, so the game "loaded" with empty tables.
+    // A FORM whose size word does not match the file is refused: both walks
+    // would skip it, and the game would "load" with empty tables.
     uint32_t formSize = GameData_ReadU32(data + 4);
     if (size_t(formSize) + 8 != size) {
         gMainConsole->Output("%s: %s: its FORM size %u does not match the file size %zu (truncated or damaged)\n",
@@ -342,12 +352,13 @@ bool GameData_ScanChunks(uint8_t* data, size_t size, const char* who, std::vecto
         }
         GameDataChunk c;
         TagText(data + pos, c.tag);
+        TagShown(data + pos, c.shown);
         c.tagValue = GameData_ReadU32(data + pos);
         c.size = GameData_ReadU32(data + pos + 4);
         pos += 8;
         if (c.size > size - pos) {
             gMainConsole->Output("%s: %s: chunk %s at offset %zu claims %u bytes, only %zu remain\n", who, kDamaged,
-                                 c.tag, pos - 8, c.size, size - pos);
+                                 c.shown, pos - 8, c.size, size - pos);
             return false;
         }
         c.payload = data + pos;
@@ -449,7 +460,7 @@ bool Code_Load(uint8_t* data, size_t size)
         if (codeTable && !headerSeen) {
             // The header registers the built-ins and selects the layouts these
             // tables are read with.
-            gMainConsole->Output("%s: chunk %s comes before the header\n", kDamaged, c.tag);
+            gMainConsole->Output("%s: chunk %s comes before the header\n", kDamaged, c.shown);
             return false;
         }
         if (header) {
@@ -556,11 +567,11 @@ bool GameData_ProcessChunks(uint8_t* data, size_t size)
 
     bool unknown = false;
     for (const GameDataChunk& c : chunks) {
-        gMainConsole->Output("Process Chunk: %s   %d\n", c.tag, int32_t(c.size));
+        gMainConsole->Output("Process Chunk: %s   %d\n", c.shown, int32_t(c.size));
         if (c.size == 0) continue;
         const ChunkReaderEntry* reader = FindReader(c.tag);
         if (!reader) {
-            gMainConsole->Output("unknown Chunk %s:%d\n", c.tag, int32_t(c.tagValue));
+            gMainConsole->Output("unknown Chunk %s:%d\n", c.shown, int32_t(c.tagValue));
             unknown = true;
             continue;
         }
@@ -569,7 +580,7 @@ bool GameData_ProcessChunks(uint8_t* data, size_t size)
         MemoryManager::PopContext();
         if (!ok) {
             if (!CodeTables_LinkFailed()) {
-                gMainConsole->Output("%s: its %s chunk is damaged\n", kDamaged, c.tag);
+                gMainConsole->Output("%s: its %s chunk is damaged\n", kDamaged, c.shown);
                 g_loadDamaged = true;
             }
             return false;

@@ -105,7 +105,8 @@ const DebugSymbols& GameData_GetDebugSymbols();
 
 // Helpers shared with tests: one chunk of the container.
 struct GameDataChunk {
-    char tag[5];
+    char tag[5];      // the four tag bytes as they are, for comparisons
+    char shown[17];   // the tag for messages: bytes outside printable ASCII as \xNN
     uint32_t tagValue;
     uint8_t* payload;
     uint32_t size;

@@ -92,7 +92,6 @@ void StandIn_InitLayerFunctions() {}        // Files/Room (layers)
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
 void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
-void StandIn_Event_Cleanup() {}                     // Files/Object
 void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
 }  // namespace
 
@@ -161,7 +160,7 @@ void Runner_FreeAll()
     Variable_BuiltIn_FreeAll();
     Font_FreeAll();
     GR_Text_Shutdown();
-    StandIn_Event_Cleanup();
+    Event_Cleanup();
     File_CloseAll();
     TimeLine_FreeAll();
     GameData_Free();

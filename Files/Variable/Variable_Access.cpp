@@ -414,11 +414,9 @@ struct GlobalSaveBlock {
 
 GlobalSaveBlock* Variable_Global_ParseSave(IBuffer* buffer, bool* formatMatches)
 {
-    // Mended: the block used to be read straight into the slots, going on
-    // after a slot count that did not match and trusting every count; a bad
-    // block left the globals half overwritten (and leaked what the slots
-    // held).  Now the whole block is parsed into scratch values first and
-    // committed only when all of it is valid.
+    // The whole block is parsed into scratch values first and committed only
+    // when all of it is valid (its slot count included), so that a bad block
+    // never leaves the globals half overwritten.
     if (formatMatches) *formatMatches = true;
     QKObjectBase* g = GlobalObject();
     int32_t current = g ? g->slot_count : 0;

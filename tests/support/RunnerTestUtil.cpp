@@ -207,13 +207,15 @@ int RunApplication()
     return status;
 }
 
-LoadResult Load(const std::vector<uint8_t>& bytes)
+LoadResult Load(const std::vector<uint8_t>& bytes) { return Load(bytes, TestGame::LinkDescriptorFill); }
+
+LoadResult Load(const std::vector<uint8_t>& bytes, LinkDescriptorFillFn link)
 {
     LoadResult r;
     TestGame::Reset();
     Runner_InitCore();
     TestGame::RegisterBuiltins();
-    Code_Link_SetProvider(TestGame::LinkDescriptorFill);
+    Code_Link_SetProvider(link);
     Code_Link_Load();
     uint8_t* image = static_cast<uint8_t*>(MEM_ALLOC(bytes.empty() ? 1 : bytes.size(), false));
     if (!bytes.empty()) memcpy(image, bytes.data(), bytes.size());

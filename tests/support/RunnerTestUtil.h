@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Code_Main.h"
 #include "Files/Code/Console.h"
 #include "tools/gamedata/Writer.h"
 
@@ -89,6 +90,9 @@ struct LoadResult {
     bool fullPass = false;
 };
 LoadResult Load(const std::vector<uint8_t>& bytes);
+// The same with another compiled game linked (its built-ins are the test
+// game's).
+LoadResult Load(const std::vector<uint8_t>& bytes, LinkDescriptorFillFn link);
 void Unload();
 
 // The runner-wide state that tests change, put back to the start values.

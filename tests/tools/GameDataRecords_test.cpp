@@ -470,6 +470,11 @@ TEST(GameDataRooms, LayerRecords)
     EXPECT_EQ(l[4], l[3] + 48 + 24);
     EXPECT_EQ(ReadI32(f, l[4] + 8), 9);
     EXPECT_EQ(l[4] + 36, out.layout.Find("ROOM")->payload + out.layout.Find("ROOM")->size);
+
+    // A tilemap too large for any file is refused, not written.
+    (*g.rooms[0]->layers)[3].cellsWide = 100000;
+    (*g.rooms[0]->layers)[3].cellsHigh = 100000;
+    EXPECT_THROW(gdw::WriteBytes(g), gdw::WriteError);
 }
 
 TEST(GameDataRooms, PreExistingHighFlagsAndEmptySlot)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/RunnerTestUtil.h"
 #include "tests/tools/GameDataTestUtil.h"
 #include "tools/gamedata/Description.h"
 
@@ -373,6 +375,8 @@ TEST(GameDescription, BadInputNamesTheLine)
         {"room r\n  layer L type=instances\n    tile x=1\n  end\nend\n", 3, "layer of type assets"},
         {"room r\n  layer L type=tilemap\n    tilemap width=1 height=1\n    cells 1 2\n  end\nend\n", 2,
          "2 cells for 1 places"},
+        {"room r\n  layer L type=tilemap\n    tilemap width=100000 height=100000\n  end\nend\n", 2,
+         "100000 x 100000 cells are more than the 16777216 a tilemap may have"},
         {"texture data=abc\n", 1, "odd number of digits"},
         {"texture flags=1\n", 1, "needs data=HEX or file=PATH"},
         {"texture file=does/not/exist.png\n", 1, "cannot read the file"},
@@ -407,18 +411,77 @@ TEST(GameDescription, BadInputNamesTheLine)
     }
 }
 
-// Any cut of a good description either parses or fails cleanly.
+// A compiled game whose code table has the names of the loaded game's code
+// entries, so that the runner links any description's file.
+std::vector<gdw::Text> g_codeNames;
+std::vector<CompiledCodeEntry> g_codeTable;
+LinkNameRecord* const g_noLinkNames[] = {nullptr};
+StackTraceNode* g_noTrace = nullptr;
+void LinkCodeNames(LinkDescriptor* d)
+{
+    g_codeTable.clear();
+    for (const gdw::Text& name : g_codeNames) g_codeTable.push_back({name ? name->c_str() : nullptr, nullptr});
+    *d = LinkDescriptor{};
+    d->codeCount = intptr_t(g_codeTable.size());
+    d->codeTable = g_codeTable.data();
+    d->variableNames = g_noLinkNames;
+    d->functionNames = g_noLinkNames;
+    d->stackTraceHead = &g_noTrace;
+}
+
+// Writes the game and loads the bytes with the runner's loader: both walks
+// over the chunks succeed.
+::testing::AssertionResult WrittenBytesLoad(const Game& g)
+{
+    g_codeNames.clear();
+    for (const gdw::CodeEntry& c : g.code) g_codeNames.push_back(c.name);
+    gdw::Bytes bytes = gdw::WriteBytes(g);
+    RunnerTest::ConsoleCapture capture;
+    RunnerTest::LoadResult r = RunnerTest::Load(bytes, LinkCodeNames);
+    RunnerTest::Unload();
+    if (r.firstPass && r.fullPass) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the loader refuses the written file:\n" << capture.Text();
+}
+
+// The sample as the runner takes it: without its chunk of an unknown tag
+// (which fails a load on purpose), and calling a built-in the test game has.
+std::string LoadableSample()
+{
+    std::string text = kSample;
+    auto replace = [&text](const std::string& from, const std::string& to) {
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    replace("raw_chunk ABCD data=01020304 before=ROOM\n", "");
+    replace("function show_debug_message", "function tg_log");
+    return text;
+}
+
+// Any cut of a good description either parses to a game whose file loads,
+// or fails with the description error naming its line.
 TEST(GameDescription, TruncatedDescriptionsNeverCrash)
 {
-    const std::string text = kSample;
+    const std::string text = LoadableSample();
+    ASSERT_TRUE(WrittenBytesLoad(gdw::ParseDescription(text)));
+    int parsed = 0, refused = 0;
     for (std::size_t cut = 0; cut < text.size(); cut += 7) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut << ": ..." << text.substr(cut > 20 ? cut - 20 : 0, 20));
+        std::string part = text.substr(0, cut);
+        int lines = 1 + int(std::count(part.begin(), part.end(), '\n'));
         try {
-            Game g = gdw::ParseDescription(text.substr(0, cut));
-            gdw::WriteBytes(g);
-        } catch (const gdw::DescriptionError&) {
-        } catch (const gdw::WriteError&) {
+            Game g = gdw::ParseDescription(part);
+            ++parsed;
+            EXPECT_TRUE(WrittenBytesLoad(g));
+        } catch (const gdw::DescriptionError& e) {
+            ++refused;
+            EXPECT_GE(e.line, 1) << e.what();
+            EXPECT_LE(e.line, lines + 1) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(e.line) + ": ", 0), 0u) << e.what();
         }
     }
+    EXPECT_GT(parsed, 0);
+    EXPECT_GT(refused, 0);
     // Every byte value in every place of one line.
     for (int b = 1; b < 256; ++b) {
         std::string line = "room r\n  instance obj x=1 y=2\nend\nobject obj\nend\n";

@@ -1,31 +1,20 @@
 // The header chunk (GEN8 / GEN7 / GENL).
 //
-// Fields exist by header version; the room order sits right after the last
-// field of the version (count, then the indices):
-//   version 0-7: count at +36, indices from +40, written over the fields
-//                that later versions keep there (project name, layer word...);
-//   8, 9: +100; 10: +104; 11: +112; 12: +120; 13: +124; 14 and up: +128.
-// Version 14 and up in layer mode: ten words and the game speed (float)
-// follow the indices.
+// Fields exist by header version; the room order (count, then the indices)
+// sits right after the last field of the version, where the runner's reader
+// looks for it (GameHeader_RoomOrderAt, shared with the runner).  Version 14
+// and up in layer mode: ten words and the game speed (float) follow the
+// indices.
 
 #include "tools/gamedata/ChunkWriter.h"
+
+#include "Files/Runner/Runner_HeaderLayout.h"
 
 #include <cstring>
 
 namespace gdw {
 
 namespace {
-
-std::uint32_t RoomOrderCountAt(int version)
-{
-    if (version <= 7) return 36;
-    if (version <= 9) return 100;
-    if (version == 10) return 104;
-    if (version == 11) return 112;
-    if (version == 12) return 120;
-    if (version == 13) return 124;
-    return 128;
-}
 
 struct HeaderImage {
     Bytes bytes;
@@ -90,7 +79,7 @@ void WriteChunk_Header(ChunkContext& ctx)
         for (std::size_t i = 0; i < ctx.game.rooms.size(); ++i)
             if (ctx.game.rooms[i]) order.push_back(static_cast<std::int32_t>(i));
     }
-    const std::uint32_t countAt = RoomOrderCountAt(v);
+    const std::uint32_t countAt = GameHeader_RoomOrderAt(v);
     const std::uint32_t orderEnd = countAt + 4 + 4 * static_cast<std::uint32_t>(order.size());
     img.U32(countAt, static_cast<std::uint32_t>(order.size()));
     for (std::size_t i = 0; i < order.size(); ++i)

@@ -106,6 +106,9 @@ void WriteLayer(ChunkContext& ctx, const Layer& l)
         std::size_t n = l.cellsWide > 0 && l.cellsHigh > 0
                             ? static_cast<std::size_t>(l.cellsWide) * static_cast<std::size_t>(l.cellsHigh)
                             : 0;
+        if (n > static_cast<std::size_t>(kMaxTilemapCells))
+            throw WriteError("a tilemap of " + std::to_string(l.cellsWide) + " x " + std::to_string(l.cellsHigh) +
+                             " cells is more than the " + std::to_string(kMaxTilemapCells) + " a tilemap may have");
         for (std::size_t i = 0; i < n; ++i) ctx.U32(i < l.cells.size() ? l.cells[i] : 0u);
         break;
     }

@@ -1370,6 +1370,9 @@ private:
         });
         if (l.type == kLayerTilemap) {
             std::int64_t cells = static_cast<std::int64_t>(std::max(l.cellsWide, 0)) * std::max(l.cellsHigh, 0);
+            if (cells > kMaxTilemapCells)
+                Fail(line, "the tilemap's " + std::to_string(l.cellsWide) + " x " + std::to_string(l.cellsHigh) +
+                               " cells are more than the " + std::to_string(kMaxTilemapCells) + " a tilemap may have");
             if (static_cast<std::int64_t>(l.cells.size()) > cells)
                 Fail(line, "the tilemap has " + std::to_string(l.cells.size()) + " cells for " +
                                std::to_string(cells) + " places (width x height)");

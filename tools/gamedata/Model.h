@@ -324,6 +324,11 @@ struct Layer {
     std::vector<std::uint32_t> cells;     // type 4: row by row; padded with 0 / cut to wide x high
 };
 
+// The most cells a tilemap layer may have (wide x high): every cell is a word
+// of the file, and a size past this (a 100000 x 100000 map) is a slip of the
+// pen that would exhaust memory, not a map.
+constexpr std::int64_t kMaxTilemapCells = std::int64_t(1) << 24;
+
 struct Room {
     Text name;
     Text caption = std::string("");

@@ -349,8 +349,8 @@ TEST(BufferTyped, PeekAndPokeAtTheEdge)
     EXPECT_EQ(r.Kind(), uint32_t(VALUE_REAL));
 }
 
-// A poke of a u32 stores what a write stores (the original stored
-// 0x80000000 for values from 2^31 on).
+// A poke of a u32 stores what a write stores, values from 2^31 on included
+// (read as a signed int32 they would become 0x80000000).
 TEST(BufferTyped, PokeU32StoresTheUnsignedValue)
 {
     Buffer_Standard b(8, eBuffer_Fixed, 1);

@@ -111,7 +111,8 @@ TEST_F(Dates, LocalTimeFollowsTheZoneAndItsSummerTime)
 TEST_F(Dates, DatesBefore1970AndAfter2038)
 {
     Zone("UTC", true);
-    // The way back used to truncate toward zero and gave the second after.
+    // The way back rounds down: rounding toward zero would give the second
+    // after.
     ExpectParts(Make(1969, 12, 31, 12, 0, 0), 1969, 12, 31, 12, 0, 0, "1969");
     ExpectParts(CallReal("date_create_date", {1950, 6, 1}), 1950, 6, 1, 0, 0, 0, "1950");
     ExpectParts(CallReal("date_create_date", {2040, 6, 1}), 2040, 6, 1, 0, 0, 0, "2040");

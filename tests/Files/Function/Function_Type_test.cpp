@@ -107,8 +107,8 @@ TEST_F(Arrays, TwoDimensionalIndexes)
 
 TEST_F(Arrays, NegativeRowsAndColumnsStoreNothing)
 {
-    // The original stored through a negative row straight into the memory
-    // before the row table; now nothing is touched.
+    // A negative row or column must not reach the memory before the row
+    // table: nothing is touched.
     const std::vector<std::vector<Arg>> oneD = {{a, -1, 5}, {a, -32000, 5}, {a, -32001, 5}, {a, INT32_MIN + 1, 5}};
     for (const auto& args : oneD) {
         Call("array_set", args);

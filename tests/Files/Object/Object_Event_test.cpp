@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Object/Object_Names.h"
 #include "Platform/MemoryManager.h"
+#include "tests/Files/Code/memory_test_support.h"
 #include "tests/Files/Object/instance_test_support.h"
 
 namespace {
@@ -287,6 +288,41 @@ TEST_F(Events, EventListsAndCollisionPairs)
     Object_CreateEventLists();
     EXPECT_EQ(Object_GetCollisionPairCount(), 0);
     g_RTreeMode = false;
+}
+
+// The end of a run gives back the blocks of the lists and the pair list and
+// starts the dispatch state afresh; the lists can be built again afterwards.
+TEST_F(Events, CleanupAtTheEndOfARunFreesTheListsAndResetsDispatch)
+{
+    for (int i = 0; i < 4; ++i) AddType(("obj_" + std::to_string(i)).c_str());
+    On(1, EVENT_STEP, 0, CODE_A);
+    On(2, EVENT_OTHER, 10, CODE_A);
+    On(0, EVENT_COLLISION, 3, CODE_B);
+    MemorySnapshot before = TakeMemorySnapshot();
+    Object_CreateEventLists();
+    ASSERT_EQ(Object_GetEventList(EVENT_STEP, 0).count, 1);
+    ASSERT_EQ(Object_GetCollisionPairCount(), 1);
+    g_EventNesting = 3;  // a run that ended inside handlers
+    g_ActionRelative = true;
+
+    Event_Cleanup();
+    ExpectSameBlocks(before, TakeMemorySnapshot());
+    EXPECT_EQ(Object_GetEventList(EVENT_STEP, 0).count, 0);
+    EXPECT_EQ(Object_GetEventList(EVENT_STEP, 0).objects, nullptr);
+    EXPECT_EQ(Object_GetCollisionPairCount(), 0);
+    EXPECT_EQ(Object_GetCollisionPairs(), nullptr);
+    EXPECT_EQ(g_EventNesting, 0);
+    EXPECT_FALSE(g_ActionRelative);
+    EXPECT_EQ(Current_Event_Object, -1);
+    EXPECT_EQ(Current_Event_Type, 0);
+    EXPECT_EQ(Current_Event_Number, 0);
+
+    Object_CreateEventLists();
+    EXPECT_EQ(Object_GetEventList(EVENT_OTHER, 10).count, 1);
+    CInstance* inst = Make(1);
+    PerformEvent(inst, inst, 1, EVENT_STEP, 0);
+    EXPECT_EQ(g_hits.size(), 1u) << "dispatch works from a nesting of 0";
+    Event_Cleanup();
 }
 
 TEST_F(Events, TimelineMoments)

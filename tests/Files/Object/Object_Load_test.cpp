@@ -280,6 +280,52 @@ TEST_F(ObjectLoad, EventTableBeyondTwelveTypesOrSubtypesFailsTheLoad)
     }
 }
 
+// What a loaded table must be, whatever bytes it came from: every type sits
+// at its own index with a name, its parent link agrees with its parent index
+// and its chain ends, its handlers are present records, its physics points
+// are there when counted.
+void ExpectValidObjectTable()
+{
+    int32_t count = Object_GetCount();
+    ASSERT_GE(count, 0);
+    ASSERT_LE(count, 100000);
+    for (int32_t i = 0; i < count; ++i) {
+        CObjectType* t = Object_Get(i);
+        if (!t) continue;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t->m_index, i);
+        EXPECT_NE(t->m_pName, nullptr);
+        CObjectType* parent = t->m_parent >= 0 && t->m_parent <= 99999 ? Object_Get(t->m_parent) : nullptr;
+        EXPECT_EQ(t->m_pParent, parent);
+        int steps = 0;
+        for (CObjectType* p = t->m_pParent; p && steps <= count; p = p->m_pParent) ++steps;
+        EXPECT_LE(steps, count) << "the parent chain ends";
+        for (const ObjectEventTable& table : t->m_events) {
+            ASSERT_GE(table.count, 0);
+            if (table.count > 0) {
+                ASSERT_NE(table.events, nullptr);
+            }
+            for (int32_t s = 0; s < table.count; ++s) {
+                if (table.events[s]) {
+                    EXPECT_TRUE(table.events[s]->Present());
+                }
+            }
+        }
+        ASSERT_GE(t->m_pointCount, 0);
+        if (t->m_pointCount > 0) {
+            EXPECT_NE(t->m_pPoints, nullptr);
+        }
+    }
+}
+
+// A failed load leaves an empty table and says why on the console.
+void ExpectFailedLoad(const std::string& printed)
+{
+    EXPECT_EQ(Object_GetCount(), 0);
+    EXPECT_EQ(Object_Get(0), nullptr);
+    EXPECT_NE(printed.find("Object_LoadAll: "), std::string::npos) << printed;
+}
+
 TEST_F(ObjectLoad, DamagedChunksFailCleanly)
 {
     gdw::Game game = GameWithCode();
@@ -288,22 +334,39 @@ TEST_F(ObjectLoad, DamagedChunksFailCleanly)
     out = gdw::Write(game);
     const gdw::ChunkInfo* c = out.layout.Find("OBJT");
     ASSERT_NE(c, nullptr);
-    // Every prefix of the file that cuts into the object chunk or its records.
+    // Every prefix of the file that cuts into the object chunk or its
+    // records: none loads.
     for (size_t end = c->payload; end < c->payload + c->size; ++end) {
+        SCOPED_TRACE(end - c->payload);
         GameDataSpan span{out.bytes.data(), end};
         size_t size = end - c->payload;
-        Capture([&] { Object_LoadAll(out.bytes.data() + c->payload, size, span); });
+        bool loaded = true;
+        std::string printed = Capture([&] { loaded = Object_LoadAll(out.bytes.data() + c->payload, size, span); });
+        EXPECT_FALSE(loaded);
+        ExpectFailedLoad(printed);
     }
-    // Each word of the chunk replaced by large and negative values.
+    // Each word of the chunk replaced by large and negative values: a valid
+    // table or a clean failure.
+    int loadedCount = 0, failedCount = 0;
     for (uint32_t at = c->payload; at + 4 <= c->payload + c->size; at += 4) {
         for (uint32_t value : {0xFFFFFFFFu, 0x7FFFFFF0u, 0x00100000u}) {
+            SCOPED_TRACE(testing::Message() << "word " << (at - c->payload) / 4 << " = " << value);
             gdw::Bytes bytes = out.bytes;
             memcpy(bytes.data() + at, &value, 4);
             GameDataSpan span{bytes.data(), bytes.size()};
-            Capture([&] { Object_LoadAll(bytes.data() + c->payload, c->size, span); });
+            bool loaded = false;
+            std::string printed = Capture([&] { loaded = Object_LoadAll(bytes.data() + c->payload, c->size, span); });
+            if (loaded) {
+                ++loadedCount;
+                ExpectValidObjectTable();
+            } else {
+                ++failedCount;
+                ExpectFailedLoad(printed);
+            }
         }
     }
-    SUCCEED() << "no crash, no sanitizer report";
+    EXPECT_GT(failedCount, 0) << "damage to counts and offsets is caught";
+    EXPECT_GT(loadedCount, 0) << "damage to plain fields loads";
 }
 
 TEST_F(ObjectLoad, FamilyListsFollowParents)

@@ -138,7 +138,7 @@ TEST_F(RoomSave, RoundTrip)
     EXPECT_EQ(loaded->m_Deactive.first->i_id, asleep->i_id);
     EXPECT_TRUE(loaded->m_Deactive.first->i_deactivated);
 
-    // Unregistered: the originals still own the ids and the object's lists.
+    // Unregistered: the saved instances still own the ids and the object's lists.
     EXPECT_EQ(InstanceIdMap.Find(first->i_id), first);
     EXPECT_EQ(Object_Get(type)->m_instances.count, 2);
     EXPECT_EQ(c->i_listed_object, nullptr);

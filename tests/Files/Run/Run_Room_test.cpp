@@ -270,6 +270,7 @@ TEST(RunRoom, GameEndRunsRoomEndAndGameEndOnce)
     EXPECT_EQ(h.Run(), 0);
     EXPECT_EQ(Trace(h), (Events{"step@100001", "room end@100001", "game end@100001"}))
         << "the step stops after the Step stage; the teardown ends the game";
+    EXPECT_NE(h.Console().find("Entering main loop.\n"), std::string::npos) << "a good start enters the loop";
 }
 
 TEST(RunRoom, AFailedExtensionStartEndsTheRunWithStatusOne)
@@ -285,6 +286,7 @@ TEST(RunRoom, AFailedExtensionStartEndsTheRunWithStatusOne)
     EXPECT_TRUE(h.Events().empty());
     EXPECT_NE(h.Console().find("Could not locate initialization function ext_init\n"), std::string::npos);
     EXPECT_NE(h.Console().find("The game could not start: there is no room to run\n"), std::string::npos);
+    EXPECT_EQ(h.Console().find("Entering main loop."), std::string::npos) << "no loop is entered";
 }
 
 TEST(RunRoom, AFailedExtensionStartAtARestartStopsTheRun)

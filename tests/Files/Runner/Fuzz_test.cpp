@@ -10,9 +10,12 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Language/Language_Main.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 #include "support/RunnerTestUtil.h"
 #include "support/TestGame.h"
@@ -62,6 +65,48 @@ gdw::Bytes RichGame(int version)
     return gdw::WriteBytes(game);
 }
 
+// What every loaded game must be, good or damaged: the code records are the
+// ones counted and point at their own compiled entries; a script's name (a
+// text offset of 0 is a record without one) finds a script of that name (its
+// code index is checked when scripts are bound, after the walk); the language
+// table has an array for each of its counts.
+void ExpectConsistentLoad()
+{
+    int records = 0;
+    int compiled = Code_Link_GetCompiledCount();
+    for (CCode* c = Code_GetFirst(); c && records <= Code_GetCount(); c = c->m_pNext) {
+        ++records;
+        EXPECT_GE(c->m_index, 0);
+        if (c->m_pCompiled) {
+            EXPECT_LT(c->m_index, compiled);
+            EXPECT_EQ(c->m_pCompiled, Code_Link_GetCompiled(c->m_index));
+        }
+    }
+    EXPECT_EQ(records, Code_GetCount()) << "code records";
+    EXPECT_GE(Script_GetCount(), 0);
+    for (int i = 0; i < Script_GetCount(); ++i) {
+        CScript* script = Script_GetScript(i);
+        if (!script) continue;
+        const char* name = Script_GetName(i);
+        if (!name) continue;
+        int found = Script_Find(name);
+        EXPECT_GE(found, 0) << name;
+        if (found >= 0) {
+            EXPECT_STREQ(Script_GetName(found), name);
+        }
+    }
+    const LanguageTable& lang = g_LanguageTable;
+    EXPECT_GE(lang.languageCount, 0);
+    EXPECT_GE(lang.keyCount, 0);
+    EXPECT_GE(lang.current, -1);
+    EXPECT_LT(lang.current, lang.languageCount > 0 ? lang.languageCount : 1);
+    if (lang.languageCount > 0) {
+        ASSERT_NE(lang.keys, nullptr);
+        ASSERT_NE(lang.languages, nullptr);
+        for (int l = 0; l < lang.languageCount; ++l) EXPECT_NE(lang.languages[l].texts, nullptr) << "language " << l;
+    }
+}
+
 TEST(LoaderFuzz, TenThousandMutatedFilesNeverCrash)
 {
     RunnerTest::ResetRunnerState();
@@ -76,6 +121,22 @@ TEST(LoaderFuzz, TenThousandMutatedFilesNeverCrash)
     TestGame::RegisterBuiltins();
     Code_Link_SetProvider(TestGame::LinkDescriptorFill);
     Code_Link_Load();
+
+    auto load = [](const gdw::Bytes& bytes) {
+        uint8_t* image = static_cast<uint8_t*>(MEM_ALLOC(bytes.empty() ? 1 : bytes.size(), false));
+        if (!bytes.empty()) memcpy(image, bytes.data(), bytes.size());
+        GameData_SetImage(image, bytes.size(), true);
+        g_ErrorEnding = false;
+        return Code_Load(g_pGameData, g_GameDataSize) && GameData_ProcessChunks(g_pGameData, g_GameDataSize);
+    };
+    // The good files load and pass the checks (with a script, languages and
+    // keys to check).
+    for (const gdw::Bytes& base : bases) {
+        ASSERT_TRUE(load(base));
+        ExpectConsistentLoad();
+        ASSERT_EQ(Script_GetCount(), 1);
+        ASSERT_EQ(g_LanguageTable.keyCount, 2);
+    }
 
     std::mt19937 random(20240611);
     int loaded = 0;
@@ -110,11 +171,14 @@ TEST(LoaderFuzz, TenThousandMutatedFilesNeverCrash)
             }
             break;
         }
-        uint8_t* image = static_cast<uint8_t*>(MEM_ALLOC(bytes.empty() ? 1 : bytes.size(), false));
-        if (!bytes.empty()) memcpy(image, bytes.data(), bytes.size());
-        GameData_SetImage(image, bytes.size(), true);
-        g_ErrorEnding = false;
-        if (Code_Load(g_pGameData, g_GameDataSize) && GameData_ProcessChunks(g_pGameData, g_GameDataSize)) ++loaded;
+        if (load(bytes)) {
+            ++loaded;
+            ExpectConsistentLoad();
+            if (HasFailure()) {
+                ADD_FAILURE() << "mutated file " << i << " loads but is not consistent";
+                break;
+            }
+        }
     }
     // Some mutations touch bytes the loader never reads.
     EXPECT_GT(loaded, 0);

@@ -128,19 +128,39 @@ TEST_F(GameData, InAWindowClearsOnlyTheFullScreenBit)
     EXPECT_EQ(OptionFlags, 0x1C2u);
 }
 
+// A tag the loader does not know fails the load; the walk still reads the
+// chunks after it.  The tag is shown with every byte outside printable ASCII
+// as \xNN (a damaged file's tag may hold anything).
 TEST_F(GameData, UnknownChunkFailsTheLoadButTheWalkGoesOn)
 {
-    gdw::Game game = RunnerTest::TestGameModel();
-    game.AddRawChunk("ABCD", {1, 2, 3, 4}, "OBJT");
-    ConsoleCapture capture;
-    RunnerTest::LoadResult r = RunnerTest::Load(gdw::WriteBytes(game));
-    EXPECT_TRUE(r.firstPass);
-    EXPECT_FALSE(r.fullPass);
-    const std::string& log = capture.Text();
-    size_t unknown = log.find("unknown Chunk ABCD:1145258561\n");
-    ASSERT_NE(unknown, std::string::npos) << log;
-    EXPECT_NE(log.find("Process Chunk: TXTR", unknown), std::string::npos);
-    EXPECT_FALSE(GameData_LoadWasDamaged());
+    const struct {
+        std::string tag;
+        const char* shown;
+    } cases[] = {
+        {"ABCD", "ABCD"},
+        {std::string("\x01" "B\0\xFF", 4), "\\x01B\\x00\\xFF"},
+        {"a\\b\n", "a\\\\b\\x0A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        gdw::Game game = RunnerTest::TestGameModel();
+        game.AddRawChunk(c.tag, {1, 2, 3, 4}, "OBJT");
+        ConsoleCapture capture;
+        RunnerTest::LoadResult r = RunnerTest::Load(gdw::WriteBytes(game));
+        EXPECT_TRUE(r.firstPass);
+        EXPECT_FALSE(r.fullPass);
+        const std::string& log = capture.Text();
+        uint32_t value;
+        memcpy(&value, c.tag.data(), 4);
+        size_t unknown = log.find("unknown Chunk " + std::string(c.shown) + ":" + std::to_string(int32_t(value)) + "\n");
+        ASSERT_NE(unknown, std::string::npos) << log;
+        EXPECT_NE(log.find("Process Chunk: " + std::string(c.shown) + "   4\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Process Chunk: TXTR", unknown), std::string::npos);
+        EXPECT_EQ(log.find('\0'), std::string::npos) << "no raw tag byte reaches the console";
+        EXPECT_FALSE(GameData_LoadWasDamaged());
+        RunnerTest::Unload();
+        g_Headless = true;
+    }
 }
 
 TEST_F(GameData, EmptyChunksAreLoggedButNotRead)

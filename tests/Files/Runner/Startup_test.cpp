@@ -125,6 +125,7 @@ TEST_F(Startup, AGeneratedGameStartsWithEveryStepInOrder)
         "The game has no room to start in\n",
         "The game could not start: there is no room to run\n",
     });
+    EXPECT_EQ(log.find("Entering main loop."), std::string::npos) << "a failed start enters no loop";
 }
 
 TEST_F(Startup, TheShellsGameIsAppendedToTheCommandLine)
