@@ -378,15 +378,7 @@ void QKGLView::flagsChanged(uint32_t flags, int keyCode)
     }
 }
 
-void QKGLView::fakeKeyDown(int key)
-{
-    int k = IO_MapKey(key);
-    if (!ValidKey(k)) return;
-    PendingInput.currentKey = k;
-    PendingInput.lastKey = k;
-    if (!PendingInput.down[k]) PendingInput.pressed[k] = 1;
-    PendingInput.down[k] = 1;
-}
+void QKGLView::fakeKeyDown(int key) { pressKey(IO_MapKey(key)); }
 
 void QKGLView::fakeKeyUp(int key)
 {
