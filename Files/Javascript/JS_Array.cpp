@@ -66,6 +66,8 @@ uint32_t KeyIndex(const RValue* key)
 
 }  // namespace
 
+bool JS_Array_Reserve(QKObjectBase* store, uint32_t capacity) { return Reserve(store, capacity); }
+
 QKObjectBase* JS_Array_StoreOf(QKObjectBase* array)
 {
     if (!array) return nullptr;

@@ -30,6 +30,9 @@ QKObjectBase* JS_Array_StoreOf(QKObjectBase* array);
 // 1 with `out` the element at the key's index (undefined past the end, unset
 // for a hole), 0 when the array value is not an object.
 int JS_Array_GetElement(const RValue* array, const RValue* key, RValue* out);
+// Gives the store room for at least `capacity` slots (new ones are holes);
+// false, with the store unchanged, when that many cannot be had.
+bool JS_Array_Reserve(QKObjectBase* store, uint32_t capacity);
 // Stores a copy of the value (attributes 6) at the index, growing the store;
 // false after a RangeError when the store cannot grow that far.
 bool JS_Array_WriteElement(QKObjectBase* store, uint32_t index, const RValue* value);

@@ -1,10 +1,7 @@
 // The built-in object graph of the script object model.
 //
 // Each built-in object's function properties are listed in a table below
-// with their "length" and attributes.  An entry whose routine is null makes a
-// function object without a routine (calling it does nothing); the routines
-// of the Object, Date, String, Array, Math, Boolean and Number methods are
-// written into their entries as those methods are built.
+// with their routine, "length" and attributes.
 
 #include "Files/Javascript/JS_Main.h"
 
@@ -16,13 +13,18 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/GR_ShaderNames.h"
 #include "Files/Javascript/JS_Array.h"
+#include "Files/Javascript/JS_ArrayMethods.h"
 #include "Files/Javascript/JS_Call.h"
 #include "Files/Javascript/JS_Convert.h"
+#include "Files/Javascript/JS_Date.h"
 #include "Files/Javascript/JS_Error.h"
 #include "Files/Javascript/JS_Exception.h"
 #include "Files/Javascript/JS_JSON.h"
+#include "Files/Javascript/JS_Math.h"
 #include "Files/Javascript/JS_Object.h"
+#include "Files/Javascript/JS_ObjectMethods.h"
 #include "Files/Javascript/JS_String.h"
+#include "Files/Javascript/JS_StringMethods.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Path/Path_Main.h"
@@ -68,43 +70,43 @@ const JSFunctionSpec kGlobalFunctions[] = {
 
 // Object.prototype's methods.
 const JSFunctionSpec kObjectPrototype[] = {
-    {"toString", nullptr, 0, kMethod},
-    {"toLocaleString", nullptr, 0, kMethod},
-    {"valueOf", nullptr, 0, kMethod},
-    {"hasOwnProperty", nullptr, 0, kMethod},
-    {"isPrototypeOf", nullptr, 0, kMethod},
-    {"propertyIsEnumerable", nullptr, 0, kMethod},
+    {"toString", JS_Object_Prototype_ToString, 0, kMethod},
+    {"toLocaleString", JS_Object_Prototype_ToLocaleString, 0, kMethod},
+    {"valueOf", JS_Object_Prototype_ValueOf, 0, kMethod},
+    {"hasOwnProperty", JS_Object_Prototype_HasOwnProperty, 0, kMethod},
+    {"isPrototypeOf", JS_Object_Prototype_IsPrototypeOf, 0, kMethod},
+    {"propertyIsEnumerable", JS_Object_Prototype_PropertyIsEnumerable, 0, kMethod},
 };
 
 // The functions on the Object constructor.
 const JSFunctionSpec kObjectConstructor[] = {
-    {"getPrototypeOf", nullptr, 1, kMethod},
-    {"getOwnPropertyDescriptor", nullptr, 2, kMethod},
-    {"getOwnPropertyNames", nullptr, 1, kMethod},
-    {"create", nullptr, 2, kMethod},
-    {"defineProperty", nullptr, 3, kMethod},
-    {"defineProperties", nullptr, 2, kMethod},
-    {"seal", nullptr, 1, kMethod},
-    {"freeze", nullptr, 1, kMethod},
-    {"preventExtensions", nullptr, 1, kMethod},
-    {"isSealed", nullptr, 1, kMethod},
-    {"isFrozen", nullptr, 1, kMethod},
-    {"isExtensible", nullptr, 1, kMethod},
-    {"keys", nullptr, 1, kMethod},
+    {"getPrototypeOf", JS_Object_GetPrototypeOf, 1, kMethod},
+    {"getOwnPropertyDescriptor", JS_Object_GetOwnPropertyDescriptor, 2, kMethod},
+    {"getOwnPropertyNames", JS_Object_GetOwnPropertyNames, 1, kMethod},
+    {"create", JS_Object_Create, 2, kMethod},
+    {"defineProperty", JS_Object_DefineProperty, 3, kMethod},
+    {"defineProperties", JS_Object_DefineProperties, 2, kMethod},
+    {"seal", JS_Object_Seal, 1, kMethod},
+    {"freeze", JS_Object_Freeze, 1, kMethod},
+    {"preventExtensions", JS_Object_PreventExtensions, 1, kMethod},
+    {"isSealed", JS_Object_IsSealed, 1, kMethod},
+    {"isFrozen", JS_Object_IsFrozen, 1, kMethod},
+    {"isExtensible", JS_Object_IsExtensible, 1, kMethod},
+    {"keys", JS_Object_Keys, 1, kMethod},
 };
 // Object called as a function and constructed with new.
-constexpr BuiltinRoutine kObjectCall = nullptr;
-constexpr BuiltinRoutine kObjectConstruct = nullptr;
+constexpr BuiltinRoutine kObjectCall = JS_Object_Call;
+constexpr BuiltinRoutine kObjectConstruct = JS_Object_Construct;
 
 // Array.prototype's methods.
 const JSFunctionSpec kArrayPrototype[] = {
-    {"toString", nullptr, 0, kMethod},   {"toLocaleString", nullptr, 0, kMethod}, {"concat", nullptr, 1, kMethod},
-    {"join", nullptr, 0, kMethod},       {"pop", nullptr, 0, kMethod},            {"push", nullptr, 1, kMethod},
-    {"reverse", nullptr, 0, kMethod},    {"shift", nullptr, 0, kMethod},          {"slice", nullptr, 2, kMethod},
-    {"sort", nullptr, 1, kMethod},       {"splice", nullptr, 2, kMethod},         {"unshift", nullptr, 1, kMethod},
-    {"indexOf", nullptr, 1, kMethod},    {"lastIndexOf", nullptr, 1, kMethod},    {"every", nullptr, 1, kMethod},
-    {"some", nullptr, 1, kMethod},       {"forEach", nullptr, 1, kMethod},        {"map", nullptr, 1, kMethod},
-    {"filter", nullptr, 1, kMethod},     {"reduce", nullptr, 1, kMethod},         {"reduceRight", nullptr, 1, kMethod},
+    {"toString", JS_Array_Prototype_ToString, 0, kMethod},   {"toLocaleString", JS_Array_Prototype_ToLocaleString, 0, kMethod}, {"concat", JS_Array_Prototype_Concat, 1, kMethod},
+    {"join", JS_Array_Prototype_Join, 0, kMethod},       {"pop", JS_Array_Prototype_Pop, 0, kMethod},            {"push", JS_Array_Prototype_Push, 1, kMethod},
+    {"reverse", JS_Array_Prototype_Reverse, 0, kMethod},    {"shift", JS_Array_Prototype_Shift, 0, kMethod},          {"slice", JS_Array_Prototype_Slice, 2, kMethod},
+    {"sort", JS_Array_Prototype_Sort, 1, kMethod},       {"splice", JS_Array_Prototype_Splice, 2, kMethod},         {"unshift", JS_Array_Prototype_Unshift, 1, kMethod},
+    {"indexOf", JS_Array_Prototype_IndexOf, 1, kMethod},    {"lastIndexOf", JS_Array_Prototype_LastIndexOf, 1, kMethod},    {"every", JS_Array_Prototype_Every, 1, kMethod},
+    {"some", JS_Array_Prototype_Some, 1, kMethod},       {"forEach", JS_Array_Prototype_ForEach, 1, kMethod},        {"map", JS_Array_Prototype_Map, 1, kMethod},
+    {"filter", JS_Array_Prototype_Filter, 1, kMethod},     {"reduce", JS_Array_Prototype_Reduce, 1, kMethod},         {"reduceRight", JS_Array_Prototype_ReduceRight, 1, kMethod},
 };
 const JSFunctionSpec kArrayConstructor[] = {
     {"isArray", JS_Array_IsArray, 0, kFixed},
@@ -113,102 +115,103 @@ const JSFunctionSpec kArrayConstructor[] = {
 // String.prototype's methods ("match" and "search" have no regular
 // expressions to work with: they only throw).
 const JSFunctionSpec kStringPrototype[] = {
-    {"toString", nullptr, 0, kMethod},          {"valueOf", nullptr, 0, kMethod},
-    {"charAt", nullptr, 1, kMethod},            {"charCodeAt", nullptr, 1, kMethod},
-    {"concat", nullptr, 1, kMethod},            {"indexOf", nullptr, 1, kMethod},
-    {"lastIndexOf", nullptr, 1, kMethod},       {"localeCompare", nullptr, 1, kMethod},
-    {"match", JS_Unimplemented, 1, kMethod},    {"replace", nullptr, 1, kMethod},
-    {"search", JS_Unimplemented, 1, kMethod},   {"slice", nullptr, 2, kMethod},
-    {"split", nullptr, 2, kMethod},             {"substring", nullptr, 2, kMethod},
-    {"toLowerCase", nullptr, 0, kMethod},       {"toLocaleLowerCase", nullptr, 0, kMethod},
-    {"toUpperCase", nullptr, 0, kMethod},       {"toLocaleUpperCase", nullptr, 0, kMethod},
-    {"trim", nullptr, 0, kMethod},
+    {"toString", JS_String_Prototype_ToString, 0, kMethod},          {"valueOf", JS_String_Prototype_ToString, 0, kMethod},
+    {"charAt", JS_String_Prototype_CharAt, 1, kMethod},            {"charCodeAt", JS_String_Prototype_CharCodeAt, 1, kMethod},
+    {"concat", JS_String_Prototype_Concat, 1, kMethod},            {"indexOf", JS_String_Prototype_IndexOf, 1, kMethod},
+    {"lastIndexOf", JS_String_Prototype_LastIndexOf, 1, kMethod},       {"localeCompare", JS_String_Prototype_LocaleCompare, 1, kMethod},
+    {"match", JS_Unimplemented, 1, kMethod},    {"replace", JS_String_Prototype_Replace, 1, kMethod},
+    {"search", JS_Unimplemented, 1, kMethod},   {"slice", JS_String_Prototype_Slice, 2, kMethod},
+    {"split", JS_String_Prototype_Split, 2, kMethod},             {"substring", JS_String_Prototype_Substring, 2, kMethod},
+    {"toLowerCase", JS_String_Prototype_ToLowerCase, 0, kMethod},       {"toLocaleLowerCase", JS_String_Prototype_ToLowerCase, 0, kMethod},
+    {"toUpperCase", JS_String_Prototype_ToUpperCase, 0, kMethod},       {"toLocaleUpperCase", JS_String_Prototype_ToUpperCase, 0, kMethod},
+    {"trim", JS_String_Prototype_Trim, 0, kMethod},
 };
 const JSFunctionSpec kStringConstructor[] = {
-    {"fromCharCode", nullptr, 1, kFixed},
+    {"fromCharCode", JS_String_FromCharCode, 1, kFixed},
 };
 // String called as a function.
-constexpr BuiltinRoutine kStringCall = nullptr;
+constexpr BuiltinRoutine kStringCall = JS_String_Call;
 
 // The Math object's functions (neither enumerable, writable nor configurable).
 const JSFunctionSpec kMathFunctions[] = {
-    {"abs", nullptr, 0, kFixed},   {"acos", nullptr, 0, kFixed},  {"asin", nullptr, 0, kFixed},
-    {"atan", nullptr, 0, kFixed},  {"atan2", nullptr, 0, kFixed}, {"ceil", nullptr, 0, kFixed},
-    {"cos", nullptr, 0, kFixed},   {"exp", nullptr, 0, kFixed},   {"floor", nullptr, 0, kFixed},
-    {"log", nullptr, 0, kFixed},   {"max", nullptr, 0, kFixed},   {"min", nullptr, 0, kFixed},
-    {"pow", nullptr, 0, kFixed},   {"random", nullptr, 0, kFixed}, {"round", nullptr, 0, kFixed},
-    {"sin", nullptr, 0, kFixed},   {"sqrt", nullptr, 0, kFixed},  {"tan", nullptr, 0, kFixed},
+    {"abs", JS_Math_Abs, 0, kFixed},   {"acos", JS_Math_Acos, 0, kFixed},  {"asin", JS_Math_Asin, 0, kFixed},
+    {"atan", JS_Math_Atan, 0, kFixed},  {"atan2", JS_Math_Atan2, 0, kFixed}, {"ceil", JS_Math_Ceil, 0, kFixed},
+    {"cos", JS_Math_Cos, 0, kFixed},   {"exp", JS_Math_Exp, 0, kFixed},   {"floor", JS_Math_Floor, 0, kFixed},
+    {"log", JS_Math_Log, 0, kFixed},   {"max", JS_Math_Max, 0, kFixed},   {"min", JS_Math_Min, 0, kFixed},
+    {"pow", JS_Math_Pow, 0, kFixed},   {"random", JS_Math_Random, 0, kFixed}, {"round", JS_Math_Round, 0, kFixed},
+    {"sin", JS_Math_Sin, 0, kFixed},   {"sqrt", JS_Math_Sqrt, 0, kFixed},  {"tan", JS_Math_Tan, 0, kFixed},
 };
 
 // Boolean.prototype's methods and Boolean called as a function.
 const JSFunctionSpec kBooleanPrototype[] = {
-    {"toString", nullptr, 0, kFixed},
-    {"valueOf", nullptr, 0, kFixed},
+    {"toString", JS_Boolean_Prototype_ToString, 0, kFixed},
+    {"valueOf", JS_Boolean_Prototype_ValueOf, 0, kFixed},
 };
-constexpr BuiltinRoutine kBooleanCall = nullptr;
+constexpr BuiltinRoutine kBooleanCall = JS_Boolean_Call;
 
 // Number.prototype's methods and Number called as a function.
 const JSFunctionSpec kNumberPrototype[] = {
-    {"toString", nullptr, 0, kMethod},      {"toLocaleString", nullptr, 0, kMethod},
-    {"valueOf", nullptr, 0, kMethod},       {"toFixed", nullptr, 1, kMethod},
-    {"toExponential", nullptr, 1, kMethod}, {"toPrecision", nullptr, 1, kMethod},
+    {"toString", JS_Number_Prototype_ToString, 0, kMethod},      {"toLocaleString", JS_Number_Prototype_ToLocaleString, 0, kMethod},
+    {"valueOf", JS_Number_Prototype_ValueOf, 0, kMethod},       {"toFixed", JS_Number_Prototype_ToFixed, 1, kMethod},
+    {"toExponential", JS_Number_Prototype_ToExponential, 1, kMethod}, {"toPrecision", JS_Number_Prototype_ToPrecision, 1, kMethod},
 };
-constexpr BuiltinRoutine kNumberCall = nullptr;
+constexpr BuiltinRoutine kNumberCall = JS_Number_Call;
 
-// Date.prototype's methods, the functions on the Date constructor, and Date
+// Date.prototype's methods (local time is UTC: each local method shares the
+// routine of its UTC twin), the functions on the Date constructor, and Date
 // called and constructed.
 const JSFunctionSpec kDatePrototype[] = {
-    {"toString", nullptr, 0, kMethod},
-    {"toDateString", nullptr, 0, kMethod},
-    {"toTimeString", nullptr, 0, kMethod},
-    {"toLocaleString", nullptr, 0, kMethod},
-    {"toLocaleDateString", nullptr, 0, kMethod},
-    {"toLocaleTimeString", nullptr, 0, kMethod},
-    {"valueOf", nullptr, 0, kMethod},
-    {"getTime", nullptr, 0, kMethod},
-    {"getFullYear", nullptr, 0, kMethod},
-    {"getUTCFullYear", nullptr, 0, kMethod},
-    {"getMonth", nullptr, 0, kMethod},
-    {"getUTCMonth", nullptr, 0, kMethod},
-    {"getDate", nullptr, 0, kMethod},
-    {"getUTCDate", nullptr, 0, kMethod},
-    {"getDay", nullptr, 0, kMethod},
-    {"getUTCDay", nullptr, 0, kMethod},
-    {"getHours", nullptr, 0, kMethod},
-    {"getUTCHours", nullptr, 0, kMethod},
-    {"getMinutes", nullptr, 0, kMethod},
-    {"getUTCMinutes", nullptr, 0, kMethod},
-    {"getSeconds", nullptr, 0, kMethod},
-    {"getUTCSeconds", nullptr, 0, kMethod},
-    {"getMilliseconds", nullptr, 0, kMethod},
-    {"getUTCMilliseconds", nullptr, 0, kMethod},
-    {"getTimezoneOffset", nullptr, 0, kMethod},
-    {"setTime", nullptr, 0, kMethod},
-    {"setMilliseconds", nullptr, 0, kMethod},
-    {"setUTCMilliseconds", nullptr, 0, kMethod},
-    {"setSeconds", nullptr, 0, kMethod},
-    {"setUTCSeconds", nullptr, 0, kMethod},
-    {"setMinutes", nullptr, 0, kMethod},
-    {"setUTCMinutes", nullptr, 0, kMethod},
-    {"setHours", nullptr, 0, kMethod},
-    {"setUTCHours", nullptr, 0, kMethod},
-    {"setDate", nullptr, 0, kMethod},
-    {"setUTCDate", nullptr, 0, kMethod},
-    {"setMonth", nullptr, 0, kMethod},
-    {"setUTCMonth", nullptr, 0, kMethod},
-    {"setFullYear", nullptr, 0, kMethod},
-    {"setUTCFullYear", nullptr, 0, kMethod},
-    {"toUTCString", nullptr, 0, kMethod},
-    {"toISOString", nullptr, 0, kMethod},
-    {"toJSON", nullptr, 0, kMethod},
+    {"toString", JS_Date_ToString, 0, kMethod},
+    {"toDateString", JS_Date_ToDateString, 0, kMethod},
+    {"toTimeString", JS_Date_ToTimeString, 0, kMethod},
+    {"toLocaleString", JS_Date_ToString, 0, kMethod},
+    {"toLocaleDateString", JS_Date_ToDateString, 0, kMethod},
+    {"toLocaleTimeString", JS_Date_ToTimeString, 0, kMethod},
+    {"valueOf", JS_Date_GetTime, 0, kMethod},
+    {"getTime", JS_Date_GetTime, 0, kMethod},
+    {"getFullYear", JS_Date_GetFullYear, 0, kMethod},
+    {"getUTCFullYear", JS_Date_GetFullYear, 0, kMethod},
+    {"getMonth", JS_Date_GetMonth, 0, kMethod},
+    {"getUTCMonth", JS_Date_GetMonth, 0, kMethod},
+    {"getDate", JS_Date_GetDate, 0, kMethod},
+    {"getUTCDate", JS_Date_GetDate, 0, kMethod},
+    {"getDay", JS_Date_GetDay, 0, kMethod},
+    {"getUTCDay", JS_Date_GetDay, 0, kMethod},
+    {"getHours", JS_Date_GetHours, 0, kMethod},
+    {"getUTCHours", JS_Date_GetHours, 0, kMethod},
+    {"getMinutes", JS_Date_GetMinutes, 0, kMethod},
+    {"getUTCMinutes", JS_Date_GetMinutes, 0, kMethod},
+    {"getSeconds", JS_Date_GetSeconds, 0, kMethod},
+    {"getUTCSeconds", JS_Date_GetSeconds, 0, kMethod},
+    {"getMilliseconds", JS_Date_GetMilliseconds, 0, kMethod},
+    {"getUTCMilliseconds", JS_Date_GetMilliseconds, 0, kMethod},
+    {"getTimezoneOffset", JS_Date_GetTimezoneOffset, 0, kMethod},
+    {"setTime", JS_Date_SetTime, 0, kMethod},
+    {"setMilliseconds", JS_Date_SetMilliseconds, 0, kMethod},
+    {"setUTCMilliseconds", JS_Date_SetMilliseconds, 0, kMethod},
+    {"setSeconds", JS_Date_SetSeconds, 0, kMethod},
+    {"setUTCSeconds", JS_Date_SetSeconds, 0, kMethod},
+    {"setMinutes", JS_Date_SetMinutes, 0, kMethod},
+    {"setUTCMinutes", JS_Date_SetMinutes, 0, kMethod},
+    {"setHours", JS_Date_SetHours, 0, kMethod},
+    {"setUTCHours", JS_Date_SetHours, 0, kMethod},
+    {"setDate", JS_Date_SetDate, 0, kMethod},
+    {"setUTCDate", JS_Date_SetDate, 0, kMethod},
+    {"setMonth", JS_Date_SetMonth, 0, kMethod},
+    {"setUTCMonth", JS_Date_SetMonth, 0, kMethod},
+    {"setFullYear", JS_Date_SetFullYear, 0, kMethod},
+    {"setUTCFullYear", JS_Date_SetFullYear, 0, kMethod},
+    {"toUTCString", JS_Date_ToUTCString, 0, kMethod},
+    {"toISOString", JS_Date_ToISOString, 0, kMethod},
+    {"toJSON", JS_Date_ToJSON, 0, kMethod},
 };
 const JSFunctionSpec kDateConstructor[] = {
-    {"now", nullptr, 0, kFixed},
-    {"UTC", nullptr, 7, kFixed},
-    {"parse", nullptr, 0, kFixed},
+    {"now", JS_Date_Now, 0, kFixed},
+    {"UTC", JS_Date_UTC, 7, kFixed},
+    {"parse", JS_Date_Parse, 0, kFixed},
 };
-constexpr BuiltinRoutine kDateCall = nullptr;
-constexpr BuiltinRoutine kDateConstruct = nullptr;
+constexpr BuiltinRoutine kDateCall = JS_Date_Call;
+constexpr BuiltinRoutine kDateConstruct = JS_Date_Construct;
 
 // RegExp: there are no regular expressions; every routine only throws.
 const JSFunctionSpec kRegExpPrototype[] = {

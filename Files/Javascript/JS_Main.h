@@ -6,10 +6,8 @@
 // Object, Array, String, Math, Boolean, the error kinds, Number, Date, RegExp,
 // JSON), the global values and functions, and the engine object that holds
 // the runner's built-in functions, constants and global built-in variables.
-// Which function object sits where, with its "length" and attributes, is
-// fixed by the method tables of JS_Builtins.cpp: a method whose behaviour is
-// not built yet has a null routine there (calling it does nothing) until its
-// routine is written into its table entry.
+// Which function object sits where, with its routine, "length" and
+// attributes, is fixed by the method tables of JS_Builtins.cpp.
 
 #include <cstdint>
 
@@ -21,7 +19,7 @@ class QKObjectBase;
 // One function property of a built-in object.
 struct JSFunctionSpec {
     const char* name;
-    BuiltinRoutine routine;  // null: no routine yet
+    BuiltinRoutine routine;  // null: a function that does nothing when called
     int32_t length;
     uint32_t flags;  // attributes of the property
 };

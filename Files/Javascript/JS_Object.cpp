@@ -93,6 +93,12 @@ const char* JS_TextOf(const RValue* v)
     return v->pRefString && v->pRefString->m_pString ? v->pRefString->m_pString : "";
 }
 
+const RValue* JS_ArgumentAt(int argc, const RValue* args, int index)
+{
+    static const RValue undefined = RValue_MakeUndefined();
+    return index >= 0 && index < argc && args ? &args[index] : &undefined;
+}
+
 RVariable* JS_FindOwnEntry(const QKObjectBase* object, const JSName& name)
 {
     if (!object || !object->variables) return nullptr;
@@ -109,6 +115,13 @@ RValue* JS_OwnValue(const QKObjectBase* object, const JSName& name)
 {
     RVariable* r = JS_FindOwnEntry(object, name);
     return r ? &r->m_value : nullptr;
+}
+
+RValue* JS_StoredOwnValue(QKObjectBase* object, const char* name)
+{
+    if (RVariable* r = JS_FindOwnEntry(object, name)) return &r->m_value;
+    int32_t slot = object && name ? JS_SlotIndexOf(object, name) : -1;
+    return slot >= 0 ? object->FindVarRef(slot) : nullptr;
 }
 
 QKObjectBase* JS_PrototypeOf(const QKObjectBase* object)

@@ -158,6 +158,17 @@ inline QKObjectBase* JS_ObjectOf(const RValue* v)
 }
 // The text of a string value ("" when it has none), else null.
 const char* JS_TextOf(const RValue* v);
+// A value released when it goes out of scope (undefined to start with).
+struct JSScopedValue {
+    RValue v = RValue_MakeUndefined();
+    JSScopedValue() = default;
+    ~JSScopedValue() { RValue_Release(&v); }
+    JSScopedValue(const JSScopedValue&) = delete;
+    JSScopedValue& operator=(const JSScopedValue&) = delete;
+};
+// Argument `index` of a call given `argc` arguments; undefined (a shared
+// value never written) for a position the call did not give.
+const RValue* JS_ArgumentAt(int argc, const RValue* args, int index);
 
 // Self and other of a built-in routine are objects in the object model; an
 // instance is an object too.
@@ -181,6 +192,10 @@ RVariable* JS_FindOwnEntry(const QKObjectBase* object, const JSName& name);
 RVariable* JS_FindOwnEntry(const QKObjectBase* object, const char* name);
 // The value of the own named entry, or null.
 RValue* JS_OwnValue(const QKObjectBase* object, const JSName& name);
+// An own property as it is stored (an accessor not resolved): the named
+// entry, else the variable slot of a compiled instance-variable name; null
+// when neither exists.
+RValue* JS_StoredOwnValue(QKObjectBase* object, const char* name);
 // The object held by the own "[[Prototype]]" entry, or null.
 QKObjectBase* JS_PrototypeOf(const QKObjectBase* object);
 // Whether the own "[[Class]]" entry is a string equal to `name`.

@@ -1,5 +1,6 @@
 // The rigid-body physics built-ins: the current room's world, fixture
-// definitions and their binding, the bodies of instances, and joints.  Every
+// definitions and their binding, the bodies of instances, and joints (the
+// soft-body particle ones are in Function_PhysicsParticles).  Every
 // message is a non-fatal error report after which the built-in does nothing
 // else but store its result.  Positions and lengths arrive in pixels and are
 // multiplied by the world's scale; angles arrive in degrees.
@@ -13,6 +14,7 @@
 #include "Files/Function/Function_GameArgs.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Physics/Function_Physics.h"
 #include "Files/Physics/PhysicsFixture_Class.h"
 #include "Files/Physics/PhysicsJoint_Class.h"
 #include "Files/Physics/PhysicsObject_Class.h"
@@ -22,23 +24,14 @@
 
 namespace {
 
-const char* const kNoWorld = "The current room does not have a physics world representation";
+using namespace PhysicsBuiltin;
+
 const char* const kNoRoom = "No room is available to create a physics world for";
 const char* const kNoBody = "The instance does not have an associated physics representation";
 const char* const kNoFixture = "The physics fixture does not exist";
 const char* const kNoJoint = "A joint does not exist";
 
-constexpr float kDegToRad = 0.017453292f;
-
 inline void Report(const char* message) { Error_Report(message, false); }
-inline void SetReal(RValue* result, double value)
-{
-    result->kind = VALUE_REAL;
-    result->val = value;
-}
-inline float F(const RValue* args, int i) { return Argument_GetFloat(args, i); }
-inline int32_t I(const RValue* args, int i) { return Argument_GetInt32(args, i); }
-inline bool B(const RValue* args, int i) { return Argument_GetBool(args, i); }
 
 // The current room's world; reported (room first) when there is none.
 CPhysicsWorld* World(const char* noRoom = kNoRoom)
@@ -592,4 +585,6 @@ void InitPhysicsFunctions()
     Code_Function_Add("physics_joint_get_value", F_JointGetValue, 2);
     Code_Function_Add("physics_joint_set_value", F_JointSetValue, 3);
     Code_Function_Add("physics_joint_delete", F_JointDelete, 1);
+
+    InitPhysicsParticleFunctions();
 }

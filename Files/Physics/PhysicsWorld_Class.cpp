@@ -67,8 +67,10 @@ void CPhysicsWorld::Init(float scale, int32_t updateSpeed, b2Vec2 gravity)
     m_pContacts = static_cast<PhysicsContact*>(MEM_ALLOC(sizeof(PhysicsContact) * size_t(m_contactCapacity), true));
     m_pCurrentContact = nullptr;
     m_pWorld = new b2World(gravity);
-    m_particleGroupDef = PhysicsParticleGroupDef{};
+    m_particleGroupDef = b2ParticleGroupDef{};
     m_particleGroupCount = 0;
+    m_pParticleSystem = new b2ParticleSystem(m_pWorld);
+    m_pParticleSystem->SetDestructionListener(&m_particleListener);
     m_updateSpeed = updateSpeed;
     m_scale = scale;
     m_iterations = 10;
@@ -86,7 +88,13 @@ CPhysicsWorld::~CPhysicsWorld()
     for (int32_t i = 0; i < m_particleGroupCount; ++i)
         if (m_pParticleGroups[i]) DeleteParticleGroup(i);
     MEM_FREE(m_pParticleGroups);
-    delete m_particleGroupDef.shape;
+    m_pParticleGroups = nullptr;
+    m_particleGroupCount = 0;
+    SetParticleShape(nullptr, false);
+    // The particles and groups go with the system (no listener calls).
+    m_pParticleSystem->SetDestructionListener(nullptr);
+    delete m_pParticleSystem;
+    m_pParticleSystem = nullptr;
 
     m_pWorld->SetContactListener(nullptr);
     delete m_pContactListener;
@@ -405,11 +413,55 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
 
 void CPhysicsWorld::DeleteParticleGroup(int32_t id)
 {
-    // Stand-in until the soft-body particles land: marking the group's
-    // particles for deletion belongs to the particle system; the entry is
-    // emptied here.
-    if (id < 0 || id >= m_particleGroupCount || !m_pParticleGroups[id]) return;
+    b2ParticleGroup* group = GetParticleGroup(id);
+    if (!group) return;
+    m_pParticleSystem->DestroyParticlesInGroup(group);
     m_pParticleGroups[id] = nullptr;
+}
+
+int32_t CPhysicsWorld::AddParticleGroup(b2ParticleGroup* group)
+{
+    for (int32_t i = 0; i < m_particleGroupCount; ++i) {
+        if (!m_pParticleGroups[i]) {
+            m_pParticleGroups[i] = group;
+            return i;
+        }
+    }
+    int32_t id = m_particleGroupCount;
+    int32_t grown = (3 * m_particleGroupCount + 3) / 2;
+    MEM_RESIZE(&m_pParticleGroups, sizeof(b2ParticleGroup*) * size_t(grown));
+    for (int32_t i = id; i < grown; ++i) m_pParticleGroups[i] = nullptr;
+    m_particleGroupCount = grown;
+    m_pParticleGroups[id] = group;
+    return id;
+}
+
+b2ParticleGroup* CPhysicsWorld::GetParticleGroup(int32_t id) const
+{
+    if (id < 0 || id >= m_particleGroupCount) return nullptr;
+    return m_pParticleGroups[id];
+}
+
+void CPhysicsWorld::ForgetParticleGroup(const b2ParticleGroup* group)
+{
+    for (int32_t i = 0; i < m_particleGroupCount; ++i)
+        if (m_pParticleGroups[i] == group) m_pParticleGroups[i] = nullptr;
+}
+
+void CPhysicsParticleListener::SayGoodbye(b2ParticleGroup* group) { m_pWorld->ForgetParticleGroup(group); }
+
+void CPhysicsWorld::SetParticleShape(b2Shape* shape, bool polygon)
+{
+    delete m_pParticleShape;
+    m_pParticleShape = shape;
+    m_particleShapeIsPolygon = shape && polygon;
+    m_particleGroupDef.shape = shape;
+}
+
+void CPhysicsWorld::StepLibrary(float dt)
+{
+    m_pParticleSystem->Step(dt);
+    m_pWorld->Step(dt, m_iterations, m_iterations);
 }
 
 void CPhysicsWorld::DeleteJoint(int32_t id) { PhysicsJoint_Delete(this, id); }

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "Files/Physics/PhysicsContactStack.h"
+#include "Files/Physics/PhysicsParticleSystem.h"
 
 class CInstance;
 class CPhysicsDebugRender;
@@ -76,24 +77,15 @@ struct PhysicsCategory {
 };
 constexpr int PHYSICS_CATEGORY_SLOTS = 32;
 
-// The pending particle-group definition that the soft-body particle
-// built-ins fill, with its defaults (positions in metres, angles in
-// radians, colour bytes r, g, b, a).  The world owns the shape.
-struct PhysicsParticleGroupDef {
-    uint32_t flags = 0;
-    uint32_t groupFlags = 0;
-    b2Vec2 position{0.0f, 0.0f};
-    float angle = 0.0f;
-    b2Vec2 linearVelocity{0.0f, 0.0f};
-    float angularVelocity = 0.0f;
-    uint8_t colour[4] = {0, 0, 0, 0};
-    float strength = 1.0f;
-    b2Shape* shape = nullptr;
-    bool destroyAutomatically = true;
-    int32_t userData = 0;
+// Frees the world's group-table entry of a particle group that the particle
+// system destroys by itself (emptied in a step, or joined into another).
+class CPhysicsParticleListener : public b2ParticleDestructionListener {
+public:
+    explicit CPhysicsParticleListener(CPhysicsWorld* world) : m_pWorld(world) {}
+    void SayGoodbye(b2ParticleGroup* group) override;
+
+    CPhysicsWorld* m_pWorld;
 };
-// A soft-body particle group of the world (made by the particle layer).
-struct PhysicsParticleGroup;
 
 class CPhysicsWorld {
 public:
@@ -103,7 +95,7 @@ public:
     // A new world with the source's update speed, iterations, scale and
     // gravity; nothing else of the source.
     static CPhysicsWorld* CopyConstruct(const CPhysicsWorld* source);
-    // Deletes the particle groups, the physics objects of the instances whose
+    // Deletes the particle groups (their particles marked), the physics objects of the instances whose
     // bodies are in this world (with their joints' records), the joint records
     // left, then the library world, the drawer and the contact stack.
     ~CPhysicsWorld();
@@ -146,7 +138,22 @@ public:
     // are deleted, then the body with its fixtures.  The object keeps no
     // body afterwards.
     void DestroyBody(CPhysicsObject* object);
+    // --- Soft-body particles ------------------------------------------------------------------
+    // Marks every particle of the group of a filled table entry for deletion
+    // and frees the entry; other ids change nothing.
     void DeleteParticleGroup(int32_t id);
+    // Enters a group in the first free entry of the group table (grown from
+    // n to (3n + 3) / 2 entries when full); its id.
+    int32_t AddParticleGroup(b2ParticleGroup* group);
+    // The group of a filled entry, else null.
+    b2ParticleGroup* GetParticleGroup(int32_t id) const;
+    // Frees the entry that holds the group, if any.
+    void ForgetParticleGroup(const b2ParticleGroup* group);
+    // The pending group shape: the previous one is deleted; `polygon` says
+    // that points may be added to it.
+    void SetParticleShape(b2Shape* shape, bool polygon);
+    // One library step of dt seconds: the particles, then the bodies.
+    void StepLibrary(float dt);
     void DeleteJoint(int32_t id);
     bool TestOverlap(CInstance* a, CInstance* b, float x, float y, float angle) const;
 
@@ -187,9 +194,15 @@ public:
     int32_t m_contactCapacity = 0;
     PhysicsContact* m_pCurrentContact = nullptr;
     b2World* m_pWorld = nullptr;
-    PhysicsParticleGroupDef m_particleGroupDef;
-    PhysicsParticleGroup** m_pParticleGroups = nullptr;
+    b2ParticleSystem* m_pParticleSystem = nullptr;
+    // The pending group definition; its shape is the world's own
+    // (m_pParticleShape), made by the group shape built-ins.
+    b2ParticleGroupDef m_particleGroupDef;
+    b2Shape* m_pParticleShape = nullptr;
+    bool m_particleShapeIsPolygon = false;
+    b2ParticleGroup** m_pParticleGroups = nullptr;
     int32_t m_particleGroupCount = 0;
+    CPhysicsParticleListener m_particleListener{this};
     CPhysicsDebugRender* m_pDebugRender = nullptr;
     CRunnerContactListener* m_pContactListener = nullptr;
     CPhysicsContactFilter m_contactFilter;

@@ -68,7 +68,7 @@ void PhysicsWorldUpdate(CPhysicsWorld* world, int frameRate, bool anyOnPath)
             if (world->m_updateSpeed > 0) {
                 while (ratio > 0.0f) {
                     float dt = ratio > 1.0f ? inv : ratio * inv;
-                    w->Step(dt, world->m_iterations, world->m_iterations);
+                    world->StepLibrary(dt);
                     ratio -= 1.0f;
                 }
             }

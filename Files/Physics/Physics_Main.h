@@ -30,5 +30,7 @@ void PhysicsWorldUpdate(CPhysicsWorld* world, int frameRate, bool anyOnPath);
 // its world) and clears it; nothing without one.
 void Physics_DestroyBinding(CInstance* instance);
 
-// The rigid-body physics built-ins.
+// The physics built-ins: the rigid-body ones, then the soft-body particle
+// ones (InitPhysicsParticleFunctions).
 void InitPhysicsFunctions();
+void InitPhysicsParticleFunctions();

@@ -12,6 +12,8 @@
 
 constexpr int32_t SPRITE_KIND_SKELETON = 2;
 
+struct QKTPageEntry;
+
 class CSprite {
 public:
     char* m_pName = nullptr;
@@ -27,6 +29,10 @@ public:
     bool m_precise = false;
     int32_t m_kind = 0;
     void* m_pSkeleton = nullptr;
+    // Stand-in until sprites land: the texture-page entry of each of the
+    // m_numFrames frames, or null for a sprite without page entries (the
+    // sprite does not own them).  Particle drawing reads it.
+    QKTPageEntry** m_ppTPE = nullptr;
 
     bool CollisionPoint(int frame, const tagQKRECT* box, int x, int y, float xscale, float yscale, float angle,
                         int px, int py);

@@ -59,7 +59,8 @@ protected:
 TEST_F(PhysicsBuiltins, FiftyFourBuiltinsWithTheirArgumentCounts)
 {
     EXPECT_EQ(std::size(kBuiltins), 54u);
-    EXPECT_EQ(Code_Function_Count(), 54);
+    // With the 44 soft-body particle built-ins (their own test).
+    EXPECT_EQ(Code_Function_Count(), 98);
     for (const auto& [name, argc] : kBuiltins) {
         int registered = -2;
         EXPECT_NE(GameTest::Routine(name, &registered), nullptr) << name;

@@ -4,6 +4,10 @@
 // the copy back to the instances, the contact records and their dispatch.
 // The boxes are kept awake (the heaviest case: every contact solved and
 // recorded every frame); a second run lets them sleep as games do.
+//
+// One frame of a world with 10,000 liquid particles: a pool of 200 x 50
+// particles (radius 0.5 m) settled in a static container of three boxes,
+// one library step per frame.
 
 #include <benchmark/benchmark.h>
 
@@ -52,20 +56,25 @@ void Handler(CObjectType* t, int subtype)
     table.events[subtype]->Init(0);
 }
 
+void InitOnce()
+{
+    static bool once = [] {
+        MemoryManager_CreateMutex();
+        Variable_BuiltIn_Init();
+        Code_Link_SetProvider(Fill);
+        Code_Link_Load();
+        return true;
+    }();
+    (void)once;
+}
+
 struct Scene {
     CRoom room;
     CPhysicsWorld* world = nullptr;
 
     explicit Scene(bool sleep)
     {
-        static bool once = [] {
-            MemoryManager_CreateMutex();
-            Variable_BuiltIn_Init();
-            Code_Link_SetProvider(Fill);
-            Code_Link_Load();
-            return true;
-        }();
-        (void)once;
+        InitOnce();
         Object_InitTable();
         Variable_Global_SetSlotCounts(0, 0);
         SetCurrentRoom(&room, 0);
@@ -115,8 +124,46 @@ void Frame(benchmark::State& state, bool sleep)
 void BM_PhysicsWorldUpdate_500BoxesAwake(benchmark::State& state) { Frame(state, false); }
 void BM_PhysicsWorldUpdate_500BoxesSleeping(benchmark::State& state) { Frame(state, true); }
 
+struct Pool {
+    CPhysicsWorld* world;
+
+    Pool()
+    {
+        InitOnce();
+        world = new CPhysicsWorld(0.1f, 60);
+        b2BodyDef def;
+        b2Body* container = world->m_pWorld->CreateBody(&def);
+        b2PolygonShape side;
+        side.SetAsBox(110.0f, 1.0f, b2Vec2(100.0f, 60.0f), 0.0f);  // floor, top at 59
+        container->CreateFixture(&side, 0.0f);
+        side.SetAsBox(1.0f, 40.0f, b2Vec2(-1.0f, 30.0f), 0.0f);
+        container->CreateFixture(&side, 0.0f);
+        side.SetAsBox(1.0f, 40.0f, b2Vec2(201.0f, 30.0f), 0.0f);
+        container->CreateFixture(&side, 0.0f);
+
+        b2ParticleSystem* particles = world->m_pParticleSystem;
+        particles->SetRadius(0.5f);
+        b2PolygonShape pool;
+        pool.SetAsBox(100.0f, 25.0f);
+        b2ParticleGroupDef group;
+        group.shape = &pool;
+        group.position.Set(100.0f, 34.0f);
+        particles->CreateParticleGroup(group);
+        for (int frame = 0; frame < 300; ++frame) PhysicsWorldUpdate(world, 60, false);
+    }
+    ~Pool() { delete world; }
+};
+
+void BM_PhysicsWorldUpdate_10000LiquidParticles(benchmark::State& state)
+{
+    Pool pool;
+    for (auto _ : state) PhysicsWorldUpdate(pool.world, 60, false);
+    state.counters["particles"] = double(pool.world->m_pParticleSystem->GetParticleCount());
+}
+
 BENCHMARK(BM_PhysicsWorldUpdate_500BoxesAwake)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsWorldUpdate_500BoxesSleeping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsWorldUpdate_10000LiquidParticles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "Files/Base/Common.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/GR_Main.h"
+#include "Files/Javascript/JS_Math.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Runner/Runner_Globals.h"
@@ -252,6 +253,42 @@ TEST(RunRoom, RestartEndsTheGameAndStartsItAgainWithTheSystemGeneratorReseeded)
     std::vector<uint32_t> continued;
     for (int i = 0; i < 3; ++i) continued.push_back(Random_UInt32());
     EXPECT_EQ(continued, expected);
+}
+
+TEST(RunRoom, MathRandomRepeatsItsSequenceAfterARestart)
+{
+    RunHarness h;
+    bool restart = false;
+    int32_t step = h.Code("step", [&](CInstance*, CInstance*) {
+        if (restart) New_Room = -200;
+        restart = false;
+    });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+    auto draw = [] {
+        std::vector<double> values;
+        for (int i = 0; i < 8; ++i) {
+            RValue r = RValue_MakeUndefined();
+            JS_Math_Random(&r, nullptr, nullptr, 0, nullptr);
+            EXPECT_GE(r.val, 0.0);
+            EXPECT_LE(r.val, 1.0);
+            values.push_back(r.val);
+        }
+        return values;
+    };
+    std::vector<double> atStart = draw();
+    draw();
+    restart = true;
+    h.Tick();
+    std::vector<double> first = draw();
+    draw();
+    restart = true;
+    h.Tick();
+    std::vector<double> second = draw();
+    EXPECT_EQ(first, atStart) << "a restart starts the sequence the start began";
+    EXPECT_EQ(first, second);
 }
 
 TEST(RunRoom, GameEndRunsRoomEndAndGameEndOnce)
