@@ -23,6 +23,14 @@ std::string g_supportPath;
 std::string g_gameDir, g_saveDir;
 bool g_directoriesComputed = false;
 
+void SetExecutable(const std::string& path)
+{
+    g_exePath = path.substr(0, kPathLimit - 1);
+    size_t slash = g_exePath.rfind('/');
+    g_exeDir = slash == std::string::npos ? std::string() : g_exePath.substr(0, slash);
+    g_resources = g_exeDir + "/assets";
+}
+
 void KnowExecutable()
 {
     if (g_exeKnown) return;
@@ -31,10 +39,7 @@ void KnowExecutable()
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return;
     buffer[n] = '\0';
-    g_exePath = buffer;
-    size_t slash = g_exePath.rfind('/');
-    g_exeDir = slash == std::string::npos ? std::string() : g_exePath.substr(0, slash);
-    g_resources = g_exeDir + "/assets";
+    SetExecutable(buffer);
 }
 
 void MakeDirectories(const std::string& path)
@@ -61,6 +66,15 @@ const char* Mac_GetBundleResourcesPath()
 {
     KnowExecutable();
     return g_resources.c_str();
+}
+
+void Mac_SetExecutablePath(const char* path)
+{
+    g_exeKnown = path != nullptr;
+    g_exePath.clear();
+    g_exeDir.clear();
+    g_resources.clear();
+    if (path) SetExecutable(path);
 }
 
 const char* Mac_GetBundleValue(const char* key, const char* def)

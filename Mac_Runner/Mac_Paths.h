@@ -15,6 +15,9 @@ const char* Mac_GetExecutablePath();
 const char* Mac_GetExecutableDirectory();
 // <executable folder>/assets, without a trailing '/'.
 const char* Mac_GetBundleResourcesPath();
+// Test hook: the executable's path taken as this one (null: the process's
+// own again).  The three paths above follow it.
+void Mac_SetExecutablePath(const char* path);
 
 // A value of bundle.ini's [Bundle] section, or `def`.  The file is read once.
 const char* Mac_GetBundleValue(const char* key, const char* def);

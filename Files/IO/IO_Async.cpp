@@ -15,6 +15,7 @@ int g_requestCounter = 0;
 }  // namespace
 
 int AsyncRequest_NextId() { return g_requestCounter; }
+int AsyncRequest_TakeId() { return g_requestCounter++; }
 
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int bufferSize, AsyncResultCallback result,
                                    AsyncCleanupCallback cleanup, void* userData, bool appendAtTail)

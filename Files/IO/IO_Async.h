@@ -72,6 +72,9 @@ extern HTTP_REQ_CONTEXT* AsyncRequestList;
 // The id the next context will get (the request counter; ids are never
 // reused within a run).
 int AsyncRequest_NextId();
+// Takes the next id for a request that has no context of its own (the
+// counter advances by one).
+int AsyncRequest_TakeId();
 
 // Unlinks the context from the list (the pump, before it deletes it).
 void AsyncRequest_Unlink(HTTP_REQ_CONTEXT* context);

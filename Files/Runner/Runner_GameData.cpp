@@ -30,6 +30,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
@@ -167,7 +168,10 @@ bool FirstPassHeader(const uint8_t* p, size_t size, const GameDataSpan& data)
         return false;
     if (h.version >= 11) memcpy(&g.value104, p + 104, 8);
     if (h.version >= 12) memcpy(&g.value112, p + 112, 8);
-    if (h.version >= 13) g.steamAppId = GameData_ReadU32(p + 120);
+    if (h.version >= 13) {
+        g.steamAppId = GameData_ReadU32(p + 120);
+        SteamAppId = int32_t(g.steamAppId);
+    }
     if (h.version >= 14) g.debuggerPort = GameData_ReadU32(p + 124);
     NewCodeFormat = h.version > 14;
     DataFormat = 800;

@@ -82,7 +82,6 @@ void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
 void StandIn_InitVertexFormatFunctions() {} // Files/Graphics (vertex formats)
-void StandIn_InitSteamFunctions() {}        // Files/Steam
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
 // Files/Function/Function_Kesh: until the group exists, its last step alone,
 // the script object model's runtime functions.
@@ -334,7 +333,7 @@ void InitQVLFunctions()
     Log("Shaders..");
     StandIn_InitShaderFunctions();
     StandIn_InitVertexFormatFunctions();
-    StandIn_InitSteamFunctions();
+    InitSteamFunctions();
     StandIn_InitPushFunctions();
     Log("Kesh..");
     StandIn_Kesh_Functions_Init();

@@ -18,6 +18,7 @@
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/Graphics/GR_Window.h"
@@ -190,6 +191,7 @@ void ResetRunnerState()
     New_Room = -1;
     Mac_ResetApplicationState();
     GR_Window_Reset();
+    Steam_ResetState();
 }
 
 namespace {
