@@ -16,8 +16,13 @@ void Font_InitTextures();
 // Frees the table (end of run).
 void Font_FreeAll();
 
-// The font table by index (the script object model's resource names).
+// The font table by index (the text layer and the script object model's
+// resource names).
 // Stand-in until fonts land: the table holds no font yet.
+class CFontMoldra;
 int32_t Font_GetCount();
+// The index names a loaded font.
 bool Font_Exists(int32_t index);
 const char* Font_GetName(int32_t index);
+// The font of the index, or null.
+CFontMoldra* Font_Get(int32_t index);

@@ -13,9 +13,15 @@
 
 struct GLTexture;
 
-// Core initialisation.
-void BuiltinImages_Init();
-void GR_Draw_InitCircleTable();
+// Core initialisation: the built-in image table (BuiltinImages_Init) and the
+// circle table (GR_Draw_InitCircleTable).  Drawing, text, the overlays and
+// the view map are in their own headers, included here for the frame loop,
+// start-up and teardown.
+#include "Files/Graphics/BuiltinImages.h"
+#include "Files/Graphics/GR_Debug.h"
+#include "Files/Graphics/GR_Draw.h"
+#include "Files/Graphics/GR_Text.h"
+#include "Files/Graphics/GR_ViewMap.h"
 
 // The window (start-up size, caption, cursor, sizes, display size, context).
 #include "Files/Graphics/GR_Window.h"
@@ -25,7 +31,6 @@ bool Shader_LoadAll(const uint8_t* payload, size_t size, const GameDataSpan& dat
 
 // End of run.
 void GR_VertexFormat_FreeAll();
-void GR_Text_Shutdown();
 
 // Textures, surfaces, read-back and the PNG writer.
 #include "Files/Graphics/GR_Surface.h"
@@ -35,26 +40,3 @@ void GR_Text_Shutdown();
 
 // Stand-in until frozen vertex buffers land: there are none to free.
 void VertexBuffer_FreeAllFrozen();
-
-// Stand-in until the draw colour lands: the current draw alpha is 1.
-float GR_Draw_GetAlpha();
-
-// --- Timing bars and text of the frame loop ----------------------------------------------------
-// Stand-in until the frame timing and text drawing land: nothing is drawn;
-// the calls that tests look at are recorded in GR_StandIn_Frames.
-
-// Opens and closes a marker of the timing bar (colour 0xAARRGGBB).
-void GR_Timing_Begin(uint32_t colour, const char* label);
-void GR_Timing_End();
-// Frame timing of the scene bracket and its set-up.
-void GR_Timing_Init();
-void GR_Timing_StartFrame();
-void GR_Timing_EndFrame();
-// Back to the default font, alignment and colour of text drawing.
-void GR_Text_Reset();
-
-struct GRStandInFrames {
-    int textResets = 0;
-};
-GRStandInFrames& GR_StandIn_Frames();
-

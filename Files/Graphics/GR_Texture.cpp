@@ -9,6 +9,7 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Graphics/CBitmap32.h"
 #include "Files/Graphics/GR_Device.h"
+#include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Surface.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"

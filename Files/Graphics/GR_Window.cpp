@@ -96,8 +96,8 @@ bool GR_Platform_MakeContextCurrent()
 bool GR_HasWindow() { return g_runnerWindow; }
 void GR_Platform_Shutdown() { g_runnerWindow = false; }
 
-int32_t GetScreenWidth() { return Mac_HasWindow() ? g_MacScreenWidth : g_windowWidth; }
-int32_t GetScreenHeight() { return Mac_HasWindow() ? g_MacScreenHeight : g_windowHeight; }
+int32_t GR_Window_GetScreenWidth() { return Mac_HasWindow() ? g_MacScreenWidth : g_windowWidth; }
+int32_t GR_Window_GetScreenHeight() { return Mac_HasWindow() ? g_MacScreenHeight : g_windowHeight; }
 
 void GR_Window_Reset()
 {

@@ -55,9 +55,12 @@ bool GR_Platform_MakeContextCurrent();
 // A game window exists for the runner; the teardown forgets it.
 bool GR_HasWindow();
 void GR_Platform_Shutdown();
-// The screen size of screen snapshots.
-int32_t GetScreenWidth();
-int32_t GetScreenHeight();
+// The screen size as the window keeps it: the window size its size setter
+// keeps in step, or the start-up size while there is no window.  The screen
+// size the runner reads (GetScreenWidth, GR_ViewMap.h) follows it until the
+// application surface gives its own.
+int32_t GR_Window_GetScreenWidth();
+int32_t GR_Window_GetScreenHeight();
 
 // Back to the start values (tests).
 void GR_Window_Reset();

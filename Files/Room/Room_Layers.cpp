@@ -54,8 +54,14 @@ float AlphaOf(uint32_t colour) { return float(colour >> 24) * 0.003921569f; }
 
 // --- Pools ------------------------------------------------------------------------------------
 
+uint32_t g_LayerTileMask = 0x7FFFFFFFu;
+bool g_LayerDrawDepthForced = false;
+int32_t g_LayerForcedDepth = 0;
+CInstance* g_LayerScriptInstance = nullptr;
+
 void Layer_InitPools()
 {
+    g_LayerTileMask = 0x7FFFFFFFu;
     if (g_pools.made) return;
     g_pools.layers.Init(32);
     g_pools.backgrounds.Init(32);

@@ -152,6 +152,16 @@ public:
     CLayer* m_pPrev = nullptr;
 };
 
+// --- Drawing state of the layers ---------------------------------------------------------------
+// ANDed into every tile word that is drawn (0x7FFFFFFF after Layer_InitPools).
+extern uint32_t g_LayerTileMask;
+// layer_force_draw_depth: every layer draws at the forced depth.
+extern bool g_LayerDrawDepthForced;
+extern int32_t g_LayerForcedDepth;
+// Self and other of a layer's begin and end scripts outside the script
+// object model; made at layer room start, null without one.
+extern CInstance* g_LayerScriptInstance;
+
 // --- Pools ---------------------------------------------------------------------------------
 
 // Makes every pool once (their first batch sizes); later calls do nothing.

@@ -236,17 +236,5 @@ void Room_FreeAll()
 
 // --- Views and cameras -------------------------------------------------------------------------
 
-// Stand-in until the camera manager lands: there are no cameras; views keep
-// camera id -1.
-void View_ResetAll() {}
-void CameraManager_Clear() {}
-void Room_CreateDefaultCamera() {}
-int32_t CameraManager_CreateCameraFromView(const CView&) { return -1; }
-int32_t CameraManager_CloneCamera(int32_t) { return -1; }
-void CameraManager_DestroyCamera(int32_t) {}
-void CameraManager_CreateHeldObject() {}
-void CameraManager_ReleaseHeldObject() {}
-bool CameraManager_GetViewProjMat(int32_t, float*) { return false; }
-
 void SetWindowColour(uint32_t colour) { g_windowColour = (colour & 0xFFFFFF) | 0xFF000000u; }
 uint32_t GetWindowColour() { return g_windowColour & 0xFFFFFF; }

@@ -65,8 +65,9 @@ void Room_FreeTable();
 void Room_FreeAll();
 
 // --- Display values shared by room drawing and the GUI layer ---------------------------------
-// The scale from the views' port area to the window, and the port area's
-// offset in the window.
+// The port scales: how much larger the application surface is than the area
+// the visible views' ports span (1 without views); the frame drawing sets
+// them and the window-to-room mapping divides by them.
 extern float g_DisplayScaleX, g_DisplayScaleY;
 extern int32_t g_DisplayOffsetX, g_DisplayOffsetY;
 // display_set_gui_size (-1: follow the window), display_set_gui_maximise, and
@@ -79,10 +80,10 @@ extern float g_GuiScaleX, g_GuiScaleY;
 extern bool g_DrawingGui;
 constexpr float GUI_NO_OFFSET = 2147483648.0f;
 
-// --- Views and cameras (stand-ins until the camera manager lands) ------------------------------
-// The reset of the 32 views (core initialisation).
+// --- Views and cameras (Files/Room/Room_Camera.cpp) --------------------------------------------
+// The reset of the 32 view-mapping entries (core initialisation).
 void View_ResetAll();
-// Layer mode, start of the chunk walk: empties the camera manager and makes
+// Start of the chunk walk (layer mode): empties the camera manager and makes
 // the default camera.
 void CameraManager_Clear();
 void Room_CreateDefaultCamera();

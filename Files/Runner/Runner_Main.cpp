@@ -262,7 +262,7 @@ bool RunnerMain()
 
 bool Runner_InitCore()
 {
-    BuiltinImages_Init();
+    BuiltinImages_Init(g_BuiltinImageTable);
     if (!g_clockStarted) {
         Clock_Init();
         g_clockStarted = true;

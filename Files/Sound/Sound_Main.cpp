@@ -25,6 +25,9 @@ void Audio_StopAll(bool) { ++g_stopAlls; }
 int Sound_StandIn_TickCount() { return g_soundTicks; }
 int Sound_StandIn_StopAllCount() { return g_stopAlls; }
 
+// Stand-in until the audio engine lands (see the header).
+void Audio_DrawSyncDebug() {}
+
 // Stand-in until the audio engine and the legacy sound layer land (see the header).
 int32_t Sound_GetCount() { return 0; }
 bool Sound_Exists(int32_t) { return false; }

@@ -35,6 +35,11 @@ void Audio_StopAll(bool hard);
 int Sound_StandIn_TickCount();
 int Sound_StandIn_StopAllCount();
 
+// The audio synchronisation debug display (overlay flag 0x20), drawn in
+// window space at the frame end.
+// Stand-in until the audio engine lands: there are no sync groups to show.
+void Audio_DrawSyncDebug();
+
 // The sound tables by index (the script object model's resource names).
 // Stand-in until the audio engine and the legacy sound layer land: neither
 // table holds a sound yet.

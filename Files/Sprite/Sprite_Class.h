@@ -34,6 +34,14 @@ public:
     // sprite does not own them).  Particle drawing reads it.
     QKTPageEntry** m_ppTPE = nullptr;
 
+    // A part (left, top, width, height) of a frame at (x, y), scaled.
+    void DrawPart(int frame, float left, float top, float width, float height, float x, float y, float xscale,
+                  float yscale, uint32_t colour, float alpha);
+    // A frame repeated across the clip rectangle (clip x, y, width, height)
+    // in the tiled directions, from (x, y).
+    void DrawTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float clipX,
+                   float clipY, float clipWidth, float clipHeight, uint32_t colour, float alpha);
+
     bool CollisionPoint(int frame, const tagQKRECT* box, int x, int y, float xscale, float yscale, float angle,
                         int px, int py);
     bool CollisionRectangle(int frame, const tagQKRECT* box, int x, int y, float xscale, float yscale, float angle,

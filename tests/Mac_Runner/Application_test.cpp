@@ -260,7 +260,11 @@ TEST_F(Application, TheFirstFramesAreOnTheWindowPixelForPixel)
         GLTest::ColourQuad(60, 40, 20, 20, GLTest::RGBA(255, 255, 255));
     });
     int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvDraw, 0, draw));
-    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    // A room of the window's size: the room's pixels land 1:1 on the window.
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.width = 160;
+    room.height = 120;
+    h.AddRoom(room);
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;

@@ -2,6 +2,7 @@
 // driver's one 1024 x 768 screen: size, position, centring, full-screen wish,
 // caption, cursor, visible rectangles, and the application's resize rules.
 
+#include "Files/Graphics/GR_ViewMap.h"
 #include "Files/Graphics/GR_Window.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_Globals.h"

@@ -24,6 +24,11 @@ void ResetRendererState()
     g_StateCopies = GRStateCopies{};
     g_SamplerSettings = GRSamplerSettings{};
     g_Device = GRDeviceState{};
+    // The text layer's default font and the overlay font texture belong to
+    // the device just ended; the draw colour and the frame timing go back to
+    // their start.
+    GR_Text_Shutdown();
+    GR_Timing_ResetStatistics();
 }
 
 }  // namespace
@@ -33,6 +38,7 @@ RendererSession::RendererSession(int width, int height, uint32_t optionFlags, in
 {
     ResetRendererState();
     if (!m_gl.Ok()) return;
+    BuiltinImages_Init(g_BuiltinImageTable);
     GR_Window_InitSize(width, height);
     GR_D3D_Init(width, height, optionFlags);
 }

@@ -110,7 +110,6 @@ void ResetFrameLoopState()
     memset(&PendingInput, 0, sizeof PendingInput);
     memset(&IO_KeyState, 0, sizeof IO_KeyState);
     memset(&IO_MouseState, 0, sizeof IO_MouseState);
-    GR_StandIn_Frames() = GRStandInFrames{};
     GR_Frame_Calls() = GRFrameCalls{};
     Extension_StandIn_SetMissingInitFunction(nullptr);
     Extension_StandIn_SetMissingFinalFunction(nullptr);

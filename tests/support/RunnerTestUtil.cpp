@@ -11,8 +11,11 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Graphics/GR_DrawState.h"
+#include "Files/Graphics/GR_ViewMap.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
@@ -191,6 +194,10 @@ void ResetRunnerState()
     New_Room = -1;
     Mac_ResetApplicationState();
     GR_Window_Reset();
+    // Drawing state of the frame: application surface, views, view map.
+    GR_DrawState_Reset();
+    ViewMap_ResetAll();
+    g_DisplayScaleX = g_DisplayScaleY = 1.0f;
     Steam_ResetState();
 }
 

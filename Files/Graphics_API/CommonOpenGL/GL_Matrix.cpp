@@ -87,7 +87,7 @@ void Matrix44_Multiply(Matrix44& out, const Matrix44& a, const Matrix44& b)
     out = r;
 }
 
-void Matrix44_Invert(Matrix44& out, const Matrix44& in)
+bool Matrix44_TryInvert(Matrix44& out, const Matrix44& in)
 {
     const float* m = in.m;
     float inv[16];
@@ -124,13 +124,16 @@ void Matrix44_Invert(Matrix44& out, const Matrix44& in)
     inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
               m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
     float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    // A singular matrix has no inverse: the identity keeps callers finite.
-    if (IsZeroOrNaN(det) || !std::isfinite(det)) {
-        Matrix44_Identity(out);
-        return;
-    }
+    if (IsZeroOrNaN(det) || !std::isfinite(det)) return false;
     float r = 1.0f / det;
     for (int i = 0; i < 16; ++i) out.m[i] = inv[i] * r;
+    return true;
+}
+
+void Matrix44_Invert(Matrix44& out, const Matrix44& in)
+{
+    // A singular matrix has no inverse: the identity keeps callers finite.
+    if (!Matrix44_TryInvert(out, in)) Matrix44_Identity(out);
 }
 
 void Matrix44_BuildRotationX(Matrix44& out, float degrees)

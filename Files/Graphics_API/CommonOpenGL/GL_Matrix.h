@@ -35,6 +35,9 @@ void Matrix44_Identity(Matrix44& out);
 void Matrix44_Multiply(Matrix44& out, const Matrix44& a, const Matrix44& b);
 // The inverse; the identity when the matrix is singular.
 void Matrix44_Invert(Matrix44& out, const Matrix44& in);
+// The inverse; false, leaving `out` as it was, when the matrix is singular
+// (a determinant of 0, or not finite).
+bool Matrix44_TryInvert(Matrix44& out, const Matrix44& in);
 void Matrix44_BuildRotationX(Matrix44& out, float degrees);
 void Matrix44_BuildRotationY(Matrix44& out, float degrees);
 void Matrix44_BuildRotationZ(Matrix44& out, float degrees);

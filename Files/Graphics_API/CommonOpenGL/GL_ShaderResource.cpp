@@ -16,3 +16,6 @@ void Shader_Apply()
 }
 
 void Shader_Current_SetMatrices(const Matrix44*) {}
+
+// Stand-in until shader resources land (see the header).
+CShader* Shader_Get(int) { return nullptr; }

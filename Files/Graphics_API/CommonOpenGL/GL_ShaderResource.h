@@ -15,3 +15,6 @@ void Shader_SetCurrent(CShader* shader);
 void Shader_Apply();
 // Sends the five current matrices to the current game shader, if any.
 void Shader_Current_SetMatrices(const Matrix44* fiveMatrices);
+// The shader resource of an index, or null.
+// Stand-in until shader resources land: there are none.
+CShader* Shader_Get(int index);

@@ -21,6 +21,10 @@ protected:
     void SetUp() override
     {
         m.Reset();
+        // A reset leaves the wanted sampler values past stage 0 alone: clear
+        // what earlier drawing in this process left there.
+        for (int stage = 0; stage < RenderStateManager::kStages; ++stage)
+            for (int kind = 0; kind < RenderStateManager::kSamplerKinds; ++kind) m.SetSamplerState(stage, kind, 0);
         m.Apply();  // everything as sent: nothing dirty
     }
     void TearDown() override { g_RenderStateManager.Reset(); }

@@ -34,7 +34,7 @@ TEST_F(PhysicsDebug, TheDrawerWorksInPixels)
     d.DrawSolidCircle(b2Vec2(1, 2), 0.5f, b2Vec2(1, 0), b2Color(0, 0, 1));
     d.DrawSegment(b2Vec2(0, 0), b2Vec2(2, 0), b2Color(1, 1, 1));
     EXPECT_EQ(Shapes(), "LLLLTTEFL");
-    const auto& p = GR_StandIn_Primitives();
+    const auto& p = Primitives();
     EXPECT_EQ(p[3].v[0], 0.0f) << "the closing edge back to the first vertex";
     EXPECT_EQ(p[3].v[1], 2.0f);
     EXPECT_EQ(p[0].colour & 0xFFFFFF, 0x0000FFu) << "red";
@@ -44,7 +44,7 @@ TEST_F(PhysicsDebug, TheDrawerWorksInPixels)
     EXPECT_EQ(p[6].v[3], 5.0f);
     EXPECT_EQ(p[8].v[2], 4.0f);
 
-    GR_StandIn_ResetPrimitives();
+    ResetPrimitives();
     GR_Draw_SetColour(0x123456);
     d.DrawPolygon(square, 0, b2Color(0.5f, 0.5f, 0.5f));
     EXPECT_EQ(Shapes(), "");
@@ -57,7 +57,7 @@ TEST_F(PhysicsDebug, TheDrawerWorksInPixels)
     EXPECT_EQ(p[1].colour & 0xFFFFFF, 16711680u);
     EXPECT_FLOAT_EQ(p[1].v[3], (1 + 0.4f) * 2);
 
-    GR_StandIn_ResetPrimitives();
+    ResetPrimitives();
     const b2Vec2 centres[] = {{1, 1}};
     const uint8_t particleColours[][4] = {{10, 20, 30, 40}};
     d.DrawParticles(centres, 0.5f, particleColours, 1);
@@ -79,9 +79,9 @@ TEST_F(PhysicsDebug, TheWorldDrawsWhatItsFlagsAsk)
     // library flag but this version of the library draws nothing for it.
     Call(nullptr, "physics_world_draw_debug", {1 | 64});
     EXPECT_EQ(Shapes(), "TTTT") << "two boxes, two triangles each";
-    EXPECT_EQ(GR_Draw_GetColour() & 0xFFFFFF, GR_StandIn_Primitives().back().colour & 0xFFFFFF)
+    EXPECT_EQ(GR_Draw_GetColour() & 0xFFFFFF, Primitives().back().colour & 0xFFFFFF)
         << "the last colour the library used stays set";
-    GR_StandIn_ResetPrimitives();
+    ResetPrimitives();
     Call(nullptr, "physics_world_draw_debug", {2 | 4});
     EXPECT_EQ(Shapes(), "LLLL") << "no joints; each body's centre of mass as two axes";
     EXPECT_EQ(World()->m_pDebugRender->GetFlags(), 0u);
@@ -98,8 +98,8 @@ TEST_F(PhysicsDebug, ABodyDrawsItsOutlineAndAJointCross)
     GR_Draw_SetColour(0x00FF00);
     Call(box, "physics_draw_debug");
     ASSERT_EQ(Shapes(), "LLLLLL") << "four edges and a cross; a rope draws nothing";
-    const auto& p = GR_StandIn_Primitives();
-    for (const GRStandInPrimitive& s : p) EXPECT_EQ(s.colour & 0xFFFFFF, 0x00FF00u) << "the colour set before";
+    const auto& p = Primitives();
+    for (const GRDrawShape& s : p) EXPECT_EQ(s.colour & 0xFFFFFF, 0x00FF00u) << "the colour set before";
     EXPECT_NEAR(p[0].v[0], 90, 0.01) << "a corner of the box in pixels";
     EXPECT_NEAR(p[4].v[0], 108, 0.01) << "the cross spans 2 pixels each way";
     EXPECT_NEAR(p[4].v[3], 122, 0.01);

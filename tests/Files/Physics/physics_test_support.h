@@ -30,7 +30,8 @@ protected:
         InitPhysicsFunctions();
         PhysicsFixture_ResetIds();
         PhysicsJoint_ResetIds();
-        GR_StandIn_ResetPrimitives();
+        ResetPrimitives();
+        GR_Draw_SetShapeLog(&primitives);
     }
 
     void TearDown() override
@@ -40,7 +41,18 @@ protected:
         PhysicsJoint_FreeAll();
         Physics_RemoveAssertHandler();
         Code_Function_Free();
-        GR_StandIn_ResetPrimitives();
+        GR_Draw_SetShapeLog(nullptr);
+        ResetPrimitives();
+    }
+
+    // The shapes the renderer was asked to draw, in order.
+    std::vector<GRDrawShape> primitives;
+    const std::vector<GRDrawShape>& Primitives() const { return primitives; }
+    // Forgets the shapes and sets the draw colour back to opaque black.
+    void ResetPrimitives()
+    {
+        primitives.clear();
+        GR_Draw_ResetColour();
     }
 
     // A world for the current room, stepped as often as the room's speed.
@@ -71,13 +83,13 @@ protected:
 
     // The ids of the calls the recorded primitives made, as kind letters:
     // L line, T filled triangle, E outline ellipse, F filled ellipse.
-    static std::string Shapes()
+    std::string Shapes() const
     {
         std::string out;
-        for (const GRStandInPrimitive& p : GR_StandIn_Primitives()) {
-            if (p.kind == GRStandInPrimitive::LINE) out += 'L';
-            if (p.kind == GRStandInPrimitive::TRIANGLE) out += p.outline ? 't' : 'T';
-            if (p.kind == GRStandInPrimitive::ELLIPSE) out += p.outline ? 'E' : 'F';
+        for (const GRDrawShape& p : primitives) {
+            if (p.kind == GRDrawShape::LINE) out += 'L';
+            if (p.kind == GRDrawShape::TRIANGLE) out += p.outline ? 't' : 'T';
+            if (p.kind == GRDrawShape::ELLIPSE) out += p.outline ? 'E' : 'F';
         }
         return out;
     }

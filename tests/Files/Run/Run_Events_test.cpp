@@ -143,6 +143,9 @@ TEST(RunEvents, MouseEventsGoToTheInstanceUnderThePointerOrToAll)
     int32_t obj = h.AddObject(o);
     h.AddRoom(MakeRoom("rm", {Placed(obj, 100001, 100, 100), Placed(obj, 100002, 300, 300)}));
     h.game.header.lastInstanceId = 100002;
+    // A window of the room's size: window pixels are room positions.
+    h.game.header.windowWidth = 640;
+    h.game.header.windowHeight = 480;
     ASSERT_TRUE(h.Start());
 
     h.MouseMove(110, 110);

@@ -91,7 +91,7 @@ TEST(RunStep, ARoomChangeInBeginStepEndsTheStepAndTheRoomChangesAfterTheFrame)
     h.Find(100001)->i_timer[0] = 1;
     h.Tick();
     int presented = GR_Frame_Calls().presented;
-    int draws = Room_StandIn_DrawCount();
+    int draws = Room_DrawCount();
     int steps = g_StepCounter;
     h.ClearEvents();
 
@@ -103,7 +103,7 @@ TEST(RunStep, ARoomChangeInBeginStepEndsTheStepAndTheRoomChangesAfterTheFrame)
     EXPECT_EQ(Trace(h), (Events{"begin step@100001", "room end@100001", "room start@100002"}));
     EXPECT_EQ(GR_Frame_Calls().presented, presented);
     EXPECT_EQ(GR_Frame_Calls().ended, presented + 1);
-    EXPECT_EQ(Room_StandIn_DrawCount(), draws);
+    EXPECT_EQ(Room_DrawCount(), draws);
     EXPECT_EQ(g_StepCounter, steps);
     EXPECT_EQ(Current_Room, 1);
     EXPECT_EQ(New_Room, -1);

@@ -1,4 +1,4 @@
-// The audio debug overlay, read through the recorded debug-overlay calls.
+// The audio debug overlay, read through the debug overlay's call log.
 
 #include "Files/Graphics/GR_Debug.h"
 #include "Files/Graphics/GR_Device.h"
@@ -13,15 +13,20 @@ using OpenALTest::ContextTest;
 
 class Overlay : public ContextTest {
 public:
-    Overlay() { GR_StandIn_DebugCalls().clear(); }
-    ~Overlay() override { DebugDisplayFlags = 0; }
+    Overlay() { GR_Debug_SetCallLog(&m_log); }
+    ~Overlay() override
+    {
+        GR_Debug_SetCallLog(nullptr);
+        DebugDisplayFlags = 0;
+    }
 
     std::vector<GRDebugCall> Drawn()
     {
-        std::vector<GRDebugCall> calls = GR_StandIn_DebugCalls();
-        GR_StandIn_DebugCalls().clear();
+        std::vector<GRDebugCall> calls = m_log;
+        m_log.clear();
         return calls;
     }
+    std::vector<GRDebugCall> m_log;
     // Column x positions from the overlay font's widths of "MMM", "MMMMM"
     // and "MMMMMMMM".
     float X(int column) const
@@ -139,17 +144,21 @@ TEST_F(Overlay, DrawnAtFrameEndWhileTheAudioFlagIsSet)
     // A real frame on an offscreen renderer: its end draws the overlays.
     GLTest::RendererSession session;
     ASSERT_TRUE(session.Ok()) << session.Error();
+    // The rate line alone (flag 2), then the audio display after it.
     DebugDisplayFlags = 2;
     ASSERT_TRUE(Start_Frame());
     ASSERT_TRUE(End_Frame(true));
-    EXPECT_TRUE(Drawn().empty());
+    std::vector<GRDebugCall> calls = Drawn();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].text.find("fps\t\t("), std::string::npos) << calls[0].text;
     DebugDisplayFlags = 16 | 2;
     for (int frame = 0; frame < 2; ++frame) {
         ASSERT_TRUE(Start_Frame());
         ASSERT_TRUE(End_Frame(true));
-        std::vector<GRDebugCall> calls = Drawn();
-        ASSERT_EQ(calls.size(), 2u) << "frame " << frame;
-        ExpectText(calls[0], 10, 100, "Audio Debug!");
+        calls = Drawn();
+        ASSERT_EQ(calls.size(), 3u) << "frame " << frame;
+        EXPECT_NE(calls[0].text.find("fps"), std::string::npos);
+        ExpectText(calls[1], 10, 100, "Audio Debug!");
     }
 }
 

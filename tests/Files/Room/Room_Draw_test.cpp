@@ -1,0 +1,582 @@
+// Drawing a room frame by frame on a generated game: the draw events in
+// their order, default drawing, views following objects, port scales, the
+// application surface, the legacy depth order with tiles, what a frame looks
+// like in pixels (offscreen GL, read back), and layers, their elements and
+// tilemaps drawn on a room built by hand.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Background/Background_Main.h"
+#include "Files/Graphics/GR_Device.h"
+#include "Files/Graphics/GR_Draw.h"
+#include "Files/Graphics/GR_DrawState.h"
+#include "Files/Graphics/GR_Main.h"
+#include "Files/Graphics/GR_Surface.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics/GR_ViewMap.h"
+#include "Files/Object/Instance_Class.h"
+#include "Files/Room/Room_Camera.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Draw.h"
+#include "Files/Room/Room_Layers.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Platform/MemoryManager.h"
+#include "support/OffscreenGL.h"
+#include "support/RendererSession.h"
+#include "support/RunnerTestUtil.h"
+#include "tests/Files/Run/run_test_support.h"
+
+namespace {
+
+using namespace RunTestSupport;
+using Events = std::vector<std::string>;
+
+constexpr uint32_t kDraw = gdw::kEvDraw;
+
+gdw::RoomView View(int x, int y, int w, int h, int portX, int portY, int portW, int portH)
+{
+    gdw::RoomView v;
+    v.visible = true;
+    v.x = x, v.y = y, v.width = w, v.height = h;
+    v.portX = portX, v.portY = portY, v.portWidth = portW, v.portHeight = portH;
+    return v;
+}
+
+TEST(RoomFrame, DrawEventsComeInTheirOrderOncePerView)
+{
+    RunHarness h;
+    gdw::Object o("obj");
+    const std::pair<uint32_t, const char*> events[] = {{76, "pre"}, {72, "begin"}, {0, "draw"}, {73, "end"},
+                                                       {77, "post"}, {74, "gui begin"}, {64, "gui"}, {75, "gui end"}};
+    for (const auto& [number, label] : events) o.On(kDraw, number, h.Code(label));
+    const int32_t obj = h.AddObject(o);
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.enableViews = true;
+    room.views[0] = View(0, 0, 320, 240, 0, 0, 320, 240);
+    room.views[2] = View(320, 0, 320, 240, 320, 0, 320, 240);
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    h.ClearEvents();
+    h.Tick();
+    EXPECT_EQ(h.Labels(), (Events{"pre", "begin", "draw", "end", "begin", "draw", "end", "post", "gui begin", "gui",
+                                  "gui end"}));
+    EXPECT_EQ(g_CurrentViewIndex, 0) << "back to 0 after the frame";
+    EXPECT_EQ(ViewMap_UsedCount(), 2) << "the two visible views are mapped";
+    EXPECT_TRUE(ViewMap_Get(2)->used);
+    EXPECT_EQ(ViewMap_Get(2)->viewX, 320.0f);
+}
+
+TEST(RoomFrame, WhatTheDrawEventsSee)
+{
+    RunHarness h;
+    std::vector<int> views;
+    bool gui = false;
+    gdw::Object o("obj");
+    o.On(kDraw, 0, h.Code("draw", [&](CInstance*, CInstance*) { views.push_back(g_CurrentViewIndex); }));
+    o.On(kDraw, 64, h.Code("gui", [&](CInstance*, CInstance*) { gui = g_DrawingGui; }));
+    o.On(kDraw, 77, h.Code("post", [&](CInstance*, CInstance*) { views.push_back(100 + g_CurrentViewIndex); }));
+    const int32_t obj = h.AddObject(o);
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.enableViews = true;
+    room.views[1] = View(0, 0, 100, 100, 0, 0, 100, 100);
+    room.views[4] = View(0, 0, 100, 100, 100, 0, 100, 100);
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    views.clear();
+    h.Tick();
+    EXPECT_EQ(views, (std::vector<int>{1, 4, 107})) << "Post-Draw sees view 7 with views enabled";
+    EXPECT_TRUE(gui);
+    EXPECT_FALSE(g_DrawingGui);
+}
+
+TEST(RoomFrame, InstancesWithoutADrawHandlerDrawTheirSprite)
+{
+    RunHarness h;
+    const int32_t sprite = h.AddSprite("spr", 16, 8, 3);
+    gdw::Object plain("plain");
+    plain.sprite = sprite;
+    gdw::Object handled("handled");
+    handled.sprite = sprite;
+    handled.On(kDraw, 0, h.Code("own draw"));
+    gdw::Object hidden("hidden");
+    hidden.sprite = sprite;
+    hidden.visible = false;
+    const int32_t a = h.AddObject(plain), b = h.AddObject(handled), c = h.AddObject(hidden);
+    gdw::Room room = MakeRoom("rm", {Placed(a, 100001, 10, 20), Placed(a, 100002, 30, 40), Placed(b, 100003),
+                                     Placed(c, 100004)});
+    room.instances[1].xscale = 2;
+    h.AddRoom(room);
+    h.game.header.lastInstanceId = 100004;
+    ASSERT_TRUE(h.Start());
+    h.Find(100001)->i_imageindex = 1.7f;
+    h.Find(100001)->i_imagespeed = 0;
+    h.Find(100002)->i_imagespeed = 0;
+    Sprite_StandIn_Draws().clear();
+    h.ClearEvents();
+    h.Tick();
+    const std::vector<SpriteStandInDraw>& draws = Sprite_StandIn_Draws();
+    ASSERT_EQ(draws.size(), 2u) << "the handler draws instead; an invisible instance draws nothing";
+    // Same depth: the later instance is drawn first.
+    EXPECT_EQ(draws[0].kind, SpriteStandInDraw::kDraw) << "scaled: the full draw";
+    EXPECT_EQ(draws[0].xscale, 2.0f);
+    EXPECT_EQ(draws[0].x, 30.0f);
+    EXPECT_EQ(draws[1].kind, SpriteStandInDraw::kSimple) << "unscaled, unrotated, white and opaque";
+    EXPECT_EQ(draws[1].frame, 1) << "the image index rounded down";
+    EXPECT_EQ(draws[1].x, 10.0f);
+    EXPECT_EQ(draws[1].y, 20.0f);
+    EXPECT_EQ(h.Labels(), (Events{"own draw"}));
+    Sprite_StandIn_Draws().clear();
+}
+
+TEST(RoomFrame, ViewsFollowTheirObjectAtTheirSpeed)
+{
+    RunHarness h;
+    const int32_t obj = h.AddObject(gdw::Object("player"));
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001, 500, 100)});
+    room.width = 1000;
+    room.enableViews = true;
+    room.views[0] = View(0, 0, 200, 200, 0, 0, 200, 200);
+    room.views[0].object = obj;
+    room.views[0].hborder = 20;
+    room.views[0].hspeed = 4;
+    room.views[1] = View(0, 0, 200, 200, 200, 0, 200, 200);
+    room.views[1].object = obj;
+    room.views[1].hborder = 20;
+    room.views[1].hspeed = -1;
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+    EXPECT_EQ(Run_Room->m_pViews[0]->xview, 4.0f) << "at most 4 pixels a frame";
+    EXPECT_EQ(Run_Room->m_pViews[1]->xview, 320.0f) << "-1 jumps: 500 + 20 - 200";
+    h.Tick();
+    EXPECT_EQ(Run_Room->m_pViews[0]->xview, 8.0f);
+    // An object whose instances are all deactivated does not move its view.
+    h.Find(100001)->i_deactivated = true;
+    h.Find(100001)->i_x = 900;
+    h.Tick();
+    EXPECT_EQ(Run_Room->m_pViews[1]->xview, 320.0f);
+}
+
+TEST(RoomFrame, PortScalesComeFromTheSurfaceAndThePortsExtent)
+{
+    RunHarness h;
+    gdw::Room room = MakeRoom("rm");
+    room.enableViews = true;
+    room.views[0] = View(0, 0, 320, 480, 0, 0, 320, 480);
+    room.views[1] = View(320, 0, 320, 480, 320, 0, 320, 480);
+    h.AddRoom(room);
+    h.game.header.windowWidth = 1280;
+    h.game.header.windowHeight = 960;
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+    EXPECT_EQ(g_ApplicationSurfaceWidth, 1280);
+    EXPECT_EQ(g_DisplayScaleX, 2.0f) << "1280 over the ports' 0..640";
+    EXPECT_EQ(g_DisplayScaleY, 2.0f);
+    // Views enabled but none visible: the scales stay 1.
+    Run_Room->m_pViews[0]->visible = Run_Room->m_pViews[1]->visible = false;
+    h.Tick();
+    EXPECT_EQ(g_DisplayScaleX, 1.0f);
+    EXPECT_EQ(g_DisplayScaleY, 1.0f);
+    EXPECT_EQ(ViewMap_UsedCount(), 0);
+}
+
+TEST(RoomFrame, TheScreenSizeFollowsTheRoomAtRoomStart)
+{
+    RunHarness h;
+    gdw::Room plain = MakeRoom("plain");
+    plain.width = 300;
+    plain.height = 200;
+    gdw::Room viewed = MakeRoom("viewed");
+    viewed.enableViews = true;
+    viewed.views[0] = View(0, 0, 10, 10, 20, 30, 100, 50);
+    viewed.views[1] = View(0, 0, 10, 10, 0, 0, 4, 4);
+    gdw::Room tiny = MakeRoom("tiny");
+    tiny.enableViews = true;
+    tiny.views[0] = View(0, 0, 10, 10, 0, 0, 2, 3);
+    int32_t next = 1;
+    const int32_t go = h.Code("next", [&](CInstance*, CInstance*) { New_Room = next++; });
+    gdw::Object o("o");
+    o.On(gdw::kEvStep, 0, go);
+    const int32_t obj = h.AddObject(o);
+    plain.instances = {Placed(obj, 100001)};
+    h.AddRoom(plain);
+    h.AddRoom(viewed);
+    h.AddRoom(tiny);
+    ASSERT_TRUE(h.Start());
+    int w, hgt;
+    GR_D3D_GetScreenSize(&w, &hgt);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(hgt, 200);
+    h.Tick();
+    GR_D3D_GetScreenSize(&w, &hgt);
+    EXPECT_EQ(w, 120) << "the greatest port edge";
+    EXPECT_EQ(hgt, 80);
+    New_Room = 2;
+    h.Tick();
+    GR_D3D_GetScreenSize(&w, &hgt);
+    EXPECT_EQ(w, 8) << "never below 8";
+    EXPECT_EQ(hgt, 8);
+}
+
+// --- In pixels ------------------------------------------------------------------------------------
+
+class RoomPixels : public ::testing::Test {
+protected:
+    // The window of the game: 400 x 200.
+    GLTest::OffscreenGL gl{400, 200};
+    RunHarness h;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl.Ok()) << gl.Error();
+        h.game.header.windowWidth = 400;
+        h.game.header.windowHeight = 200;
+    }
+    void TearDown() override { Background_StandIn_Clear(); }
+    // An object whose Draw event fills a rectangle in a colour (room units).
+    int32_t Filler(const std::string& name, int32_t depth, uint32_t colour, float x1, float y1, float x2, float y2)
+    {
+        gdw::Object o(name);
+        o.depth = depth;
+        o.On(kDraw, 0, h.Code(name, [=](CInstance*, CInstance*) {
+            GR_Draw_SetColour(colour);
+            GR_Draw_Rectangle(x1, y1, x2, y2, false);
+        }));
+        return h.AddObject(o);
+    }
+    uint32_t Rgb(int x, int y) { return gl.Pixel(x, y) & 0xFFFFFF; }
+};
+
+constexpr uint32_t kBlue = 0xFF0000, kGreen = 0x00FF00, kRed = 0x0000FF, kYellow = 0x00FFFF;
+
+TEST_F(RoomPixels, TwoViewsDoubledOntoTheWindowWithATileBetweenTwoInstances)
+{
+    // Room units; each view shows 100 x 100 of the room in a 100 x 100 port,
+    // and the ports' 200 x 100 fill a 400 x 200 surface: everything is
+    // doubled on the window.
+    const int32_t back = Filler("back", 10, kBlue, 10, 10, 59, 29);
+    const int32_t front = Filler("front", -10, kRed, 50, 10, 89, 29);
+    const int32_t other = Filler("other", 0, kYellow, 140, 50, 159, 69);
+    gdw::Room room = MakeRoom("rm", {Placed(back, 100001), Placed(front, 100002), Placed(other, 100003)});
+    room.width = 200;
+    room.height = 100;
+    room.colour = 0x000000;
+    room.enableViews = true;
+    room.views[0] = View(0, 0, 100, 100, 0, 0, 100, 100);
+    room.views[1] = View(100, 0, 100, 100, 100, 0, 100, 100);
+    gdw::Tile tile;
+    tile.x = 30, tile.y = 10, tile.width = 50, tile.height = 20, tile.depth = 0, tile.id = 10000001;
+    tile.colour = 0xFF000000u | kGreen;
+    room.tiles.push_back(tile);
+    h.AddRoom(room);
+    h.game.header.lastInstanceId = 100003;
+    Background_StandIn_Add(50, 20);
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+
+    EXPECT_EQ(g_DisplayScaleX, 2.0f);
+    // Room y 20 is window y 40 and 41.
+    EXPECT_EQ(Rgb(41, 41), kBlue) << "room x 20: the instance behind";
+    EXPECT_EQ(Rgb(81, 41), kGreen) << "room x 40: the tile over it";
+    EXPECT_EQ(Rgb(111, 41), kRed) << "room x 55: the instance in front over the tile";
+    EXPECT_EQ(Rgb(171, 41), kRed) << "room x 85";
+    EXPECT_EQ(Rgb(191, 41), 0u) << "room x 95: the room colour";
+    EXPECT_EQ(Rgb(41, 81), 0u) << "room y 40: below the shapes";
+    EXPECT_EQ(Rgb(301, 121), kYellow) << "room (150, 60) through the second view";
+    EXPECT_EQ(Rgb(301, 41), 0u);
+    // The pixel edges: room x 10 starts at window x 20.
+    EXPECT_EQ(Rgb(19, 41), 0u);
+    EXPECT_EQ(Rgb(20, 41), kBlue);
+}
+
+TEST_F(RoomPixels, OnEqualDepthAnInstanceIsDrawnBeforeATile)
+{
+    const int32_t obj = Filler("same", 0, kRed, 0, 0, 99, 99);
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.width = 400;
+    room.height = 200;
+    gdw::Tile tile;
+    tile.x = 20, tile.y = 20, tile.width = 10, tile.height = 10, tile.depth = 0, tile.id = 10000001;
+    tile.colour = 0xFF000000u | kGreen;
+    room.tiles.push_back(tile);
+    gdw::Tile hidden = tile;  // a tile on a background that does not exist
+    hidden.image = 5, hidden.x = 50, hidden.id = 10000002;
+    room.tiles.push_back(hidden);
+    h.AddRoom(room);
+    Background_StandIn_Add(10, 10);
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+    EXPECT_EQ(Rgb(25, 25), kGreen) << "the tile comes after the instance";
+    EXPECT_EQ(Rgb(5, 5), kRed);
+    EXPECT_EQ(Rgb(55, 25), kRed);
+}
+
+TEST_F(RoomPixels, AnUnbalancedSurfaceStackSkipsTheSurfaceAndTheGui)
+{
+    bool leave = false;
+    const int32_t obj = Filler("shape", 0, kRed, 0, 0, 399, 199);
+    int32_t post = h.Code("post", [&](CInstance*, CInstance*) {
+        if (leave) GR_Surface_SetTarget(0, GR_Surface_Create(8, 8, -1));
+    });
+    gdw::Object o("leaves a target");
+    o.On(kDraw, 77, post).On(kDraw, 64, h.Code("gui"));
+    const int32_t leaver = h.AddObject(o);
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001), Placed(leaver, 100002)});
+    room.width = 400;
+    room.height = 200;
+    h.AddRoom(room);
+    h.game.header.lastInstanceId = 100002;
+    ASSERT_TRUE(h.Start());
+    g_ShowErrors = false;
+    h.Tick();
+    EXPECT_EQ(Rgb(100, 100), kRed) << "the room, drawn through the application surface";
+    h.ClearEvents();
+    h.ClearConsole();
+    leave = true;
+    h.Tick();
+    EXPECT_NE(h.Console().find("Unbalanced surface stack. You MUST use surface_reset_target() for each set."),
+              std::string::npos)
+        << h.Console();
+    EXPECT_EQ(h.Labels(), (Events{"shape", "post"})) << "no GUI events";
+    // The target left set is still bound: back to the window to read it.
+    leave = false;
+    while (GR_Surface_TargetDepth() > 0) GR_Surface_ResetTarget();
+    EXPECT_EQ(Rgb(100, 100), GetWindowColour()) << "the window was cleared for Post-Draw; no surface came after";
+}
+
+TEST_F(RoomPixels, TheApplicationSurfaceIsFreedWhenDisabledAndComesBackAtItsSize)
+{
+    gdw::Room room = MakeRoom("rm");
+    room.width = 400;
+    room.height = 200;
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+    const int32_t id = g_ApplicationSurfaceId;
+    ASSERT_TRUE(GR_Surface_Exists(id));
+    EXPECT_EQ(GetScreenWidth(), 400) << "the screen is the surface's size";
+    g_ApplicationSurfaceResizePending = true;
+    g_ApplicationSurfaceResizeWidth = 100;
+    g_ApplicationSurfaceResizeHeight = 50;
+    h.Tick();
+    EXPECT_EQ(GR_Surface_GetWidth(id), 100);
+    EXPECT_FALSE(g_ApplicationSurfaceResizePending);
+    g_ApplicationSurfaceEnabled = false;
+    h.Tick();
+    EXPECT_FALSE(GR_Surface_Exists(id));
+    EXPECT_EQ(g_ApplicationSurfaceId, APPLICATION_SURFACE_NONE);
+    EXPECT_EQ(g_ApplicationSurfaceWidth, 400) << "the window's size while disabled";
+    g_ApplicationSurfaceEnabled = true;
+    h.Tick();
+    ASSERT_TRUE(GR_Surface_Exists(g_ApplicationSurfaceId));
+    EXPECT_EQ(GR_Surface_GetWidth(g_ApplicationSurfaceId), 100) << "the size it had";
+    EXPECT_EQ(GR_Surface_GetHeight(g_ApplicationSurfaceId), 50);
+}
+
+TEST_F(RoomPixels, WithoutTheApplicationSurfaceTheRoomIsDrawnOnTheWindow)
+{
+    const int32_t obj = Filler("shape", 0, kRed, 10, 10, 19, 19);
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.width = 400;
+    room.height = 200;
+    room.colour = 0x00FF00;
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    g_ApplicationSurfaceEnabled = false;
+    h.Tick();
+    EXPECT_EQ(Rgb(15, 15), kRed);
+    EXPECT_EQ(Rgb(25, 15), kGreen);
+    EXPECT_EQ(Rgb(15, 25), kGreen) << "upright: room y grows downward";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoomPixels, LayerModeDrawsThroughTheDefaultCameraUpright)
+{
+    h.game.header.layerMode = 2;
+    const int32_t obj = Filler("shape", 0, kRed, 10, 10, 19, 19);
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.width = 400;
+    room.height = 200;
+    room.colour = 0x00FF00;
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(g_LayerMode);
+    ASSERT_NE(g_CameraManager.GetCamera(g_DefaultCameraId), nullptr);
+    for (bool surface : {true, false}) {
+        g_ApplicationSurfaceEnabled = surface;
+        h.Tick();
+        EXPECT_EQ(Rgb(15, 15), kRed) << (surface ? "through the application surface" : "on the window");
+        EXPECT_EQ(Rgb(15, 185), kGreen) << (surface ? "through the application surface" : "on the window");
+    }
+}
+
+}  // namespace
+
+// --- Layers, elements and tilemaps (a room built by hand) ------------------------------------------
+
+namespace {
+
+class LayerPixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.Ok()) << session.Error();
+        Layer_InitPools();
+        room = new CRoom();
+        room->m_width = 64;
+        room->m_height = 64;
+        SetCurrentRoom(room, 0);
+        GR_Draw_Clear(0xFF000000);
+    }
+    void TearDown() override
+    {
+        SetCurrentRoom(nullptr, -1);
+        Layer_FreeAll(room);
+        delete room;
+        Layer_FreePools();
+        Sprite_StandIn_Clear();
+        Sprite_StandIn_Draws().clear();
+        Background_StandIn_Clear();
+        GR_Texture_Shutdown();
+        g_LayerDrawDepthForced = false;
+        g_LayerMode = false;
+        GR_3D_SetDepth(0);
+    }
+    CLayer* AddLayer(int32_t depth)
+    {
+        CLayer* layer = Layer_PoolTakeLayer();
+        layer->m_id = nextId++;
+        layer->m_depth = depth;
+        Layer_InsertByDepth(room, layer);
+        return layer;
+    }
+    // A background element without a sprite: it fills the target.
+    void AddFill(CLayer* layer, uint32_t colour)
+    {
+        CLayerBackgroundElement* e = Layer_NewBackgroundElement();
+        e->m_pBackground = static_cast<CLayerBackgroundData*>(MEM_ALLOC(sizeof(CLayerBackgroundData), true));
+        new (e->m_pBackground) CLayerBackgroundData();
+        e->m_pBackground->visible = true;
+        e->m_pBackground->blend = colour;
+        Layer_AddElement(room, layer, e);
+    }
+    void AddSprite(CLayer* layer, int32_t sprite, float x, float y, uint32_t colour)
+    {
+        CLayerSpriteElement* e = Layer_NewSpriteElement();
+        e->m_spriteIndex = sprite;
+        e->m_x = x, e->m_y = y;
+        e->m_blend = colour;
+        Layer_AddElement(room, layer, e);
+    }
+    void Draw()
+    {
+        GR_D3D_SetViewArea(0, 0, 64, 64, 0);
+        const GRViewRect rect{g_Device.viewLeft, g_Device.viewTop, g_Device.viewRight, g_Device.viewBottom};
+        DrawTheRoom(rect);
+    }
+    uint32_t Rgb(int x, int y) { return session.Pixel(x, y) & 0xFFFFFF; }
+
+    RunnerTest::ConsoleCapture quiet;
+    GLTest::RendererSession session{64, 64};
+    CRoom* room = nullptr;
+    int32_t nextId = 1;
+};
+
+TEST_F(LayerPixels, LayersDrawFromTheDeepestAndEqualDepthsLaterFirst)
+{
+    const tagQKRECT box{0, 0, 15, 7};
+    const int32_t sprite = Sprite_StandIn_Add("s", 16, 8, 0, 0, box, 1, false);
+    room->m_showColour = false;
+    AddFill(AddLayer(100), kBlue);         // deepest: the whole target
+    AddSprite(AddLayer(0), sprite, 10, 10, kRed);
+    AddSprite(AddLayer(0), sprite, 14, 10, kGreen);  // same depth, made later: drawn first
+    Draw();
+    EXPECT_EQ(Rgb(40, 40), kBlue) << "the background fill";
+    EXPECT_EQ(Rgb(12, 12), kRed);
+    EXPECT_EQ(Rgb(20, 12), kRed) << "the earlier layer is drawn last, in front";
+    EXPECT_EQ(Rgb(28, 12), kGreen);
+    // A hidden layer draws nothing.
+    room->m_Layers.m_pFirst->m_visible = false;
+    Draw();
+    EXPECT_EQ(Rgb(12, 12), kBlue);
+}
+
+TEST_F(LayerPixels, ForcedDepthKeepsTheLayerOrder)
+{
+    const tagQKRECT box{0, 0, 15, 7};
+    const int32_t sprite = Sprite_StandIn_Add("s", 16, 8, 0, 0, box, 1, false);
+    AddSprite(AddLayer(-5), sprite, 10, 10, kRed);
+    AddSprite(AddLayer(5), sprite, 14, 10, kGreen);
+    g_LayerMode = true;  // the drawing depth counts in layer mode
+    g_LayerDrawDepthForced = true;
+    g_LayerForcedDepth = 42;
+    Sprite_StandIn_Draws().clear();
+    Draw();
+    ASSERT_EQ(Sprite_StandIn_Draws().size(), 2u);
+    EXPECT_EQ(Sprite_StandIn_Draws()[0].colour, kGreen) << "depth 5 first";
+    EXPECT_EQ(Rgb(20, 12), kRed);
+    EXPECT_EQ(GR_3D_GetDepth(), 42.0f);
+}
+
+TEST_F(LayerPixels, TilemapsMapCellsThroughTheFrameTableWithMirroredTiles)
+{
+    // Tile images on a 24 x 8 texture: image 0 blank, 1 red, 2 green then
+    // blue (left and right halves).
+    std::vector<uint32_t> pixels(24 * 8, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 24; ++x) pixels[size_t(y * 24 + x)] = x < 16 ? 0xFF0000FFu : x < 20 ? 0xFF00FF00u : 0xFFFF0000u;
+    const int texture = GR_Texture_CreateFromPixels(24, 8, pixels.data(), int(pixels.size() * 4));
+    ASSERT_GE(texture, 0);
+    const int32_t index = Background_StandIn_Add(24, 8);
+    CBackground* tileset = Background_Get(index);
+    static const int32_t frames[3] = {0, 1, 2};
+    tileset->m_textureId = texture;
+    tileset->m_tileWidth = tileset->m_tileHeight = 8;
+    tileset->m_tileColumns = 3;
+    tileset->m_tileCount = 3;
+    tileset->m_framesPerTile = 1;
+    tileset->m_pFrameTable = frames;
+    CLayer* layer = AddLayer(0);
+    layer->m_yoffset = 20;
+    CLayerTilemapElement* map = Layer_NewTilemapElement();
+    map->m_backgroundIndex = index;
+    map->m_mapWidth = 4;
+    map->m_mapHeight = 1;
+    map->m_pTiles = static_cast<uint32_t*>(MEM_ALLOC(4 * sizeof(uint32_t), true));
+    map->m_ownsTiles = true;
+    map->m_pTiles[0] = 1;
+    map->m_pTiles[1] = 2;
+    map->m_pTiles[2] = 2 | 1u << 28;  // mirrored
+    map->m_pTiles[3] = 0;             // empty
+    Layer_AddElement(room, layer, map);
+    room->m_colour = 0x000000;
+    Draw();
+    EXPECT_EQ(Rgb(4, 24), kRed);
+    EXPECT_EQ(Rgb(9, 24), kGreen);
+    EXPECT_EQ(Rgb(14, 24), kBlue);
+    EXPECT_EQ(Rgb(17, 24), kBlue) << "mirrored: blue on the left";
+    EXPECT_EQ(Rgb(22, 24), kGreen);
+    EXPECT_EQ(Rgb(28, 24), 0u) << "an empty cell";
+    EXPECT_EQ(Rgb(4, 19), 0u) << "above the layer's offset";
+
+    // The tilemap's mask (and the global one) can hide what a cell holds.
+    map->m_mask = 0x7FFFFFFE;  // tile index 1 becomes 0
+    Draw();
+    EXPECT_EQ(Rgb(4, 24), 0u);
+    EXPECT_EQ(Rgb(9, 24), kGreen);
+
+    // One tile on its own, with a negative frame wrapped into its frames.
+    GR_Draw_Clear(0xFF000000);
+    Tile_Draw(GRViewRect{0, 0, 64, 64}, tileset, 1, -1, 40, 40, 0);
+    EXPECT_EQ(Rgb(44, 44), kRed);
+}
+
+}  // namespace
