@@ -177,5 +177,8 @@ void WriteChunk_VARI(ChunkContext& ctx);
 void WriteChunk_FUNC(ChunkContext& ctx);
 void WriteChunk_STRG(ChunkContext& ctx);
 void WriteChunk_TXTR(ChunkContext& ctx);
+void WriteChunk_SOND(ChunkContext& ctx);
+void WriteChunk_AGRP(ChunkContext& ctx);
+void WriteChunk_AUDO(ChunkContext& ctx);
 
 }  // namespace gdw

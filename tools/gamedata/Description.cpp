@@ -828,15 +828,48 @@ private:
         } else if (kw == "shader") {
             st.Args(1, 1, "shader NAME");
             Shader_(st);
+        } else if (kw == "sound") {
+            st.Args(1, 1, "sound NAME");
+            Sound s;
+            s.name = TextOf(st.Arg(0));
+            OptI32(st, "kind", s.kind);
+            if (const Token* t = st.Attr("extension")) s.extension = TextOf(*t);
+            if (const Token* t = st.Attr("file_name")) s.fileName = TextOf(*t);
+            OptU32(st, "effects", s.effects);
+            OptF32(st, "volume", s.volume);
+            OptF32(st, "pan", s.pan);
+            OptI32(st, "group", s.group);
+            OptI32(st, "index", s.audioIndex);
+            if (const Token* t = st.Attr("audio")) {
+                if (st.Attr("index")) Fail(line, "give index= or audio=, not both");
+                if (s.group < 0) Fail(line, "a sound with audio= needs a group of 0 or more");
+                auto& table = game_.AudioTable(s.group);
+                table.emplace_back(FileBytes(*t, line));
+                s.audioIndex = static_cast<std::int32_t>(table.size() - 1);
+            }
+            game_.sounds.emplace_back(std::move(s));
+        } else if (kw == "audio_group") {
+            st.Args(1, 1, "audio_group NAME");
+            game_.audioGroups.emplace_back(AudioGroup{TextOf(st.Arg(0)), {}});
+        } else if (kw == "audio") {
+            st.Args(0, 0, "audio");
+            std::int32_t group = 0;
+            OptI32(st, "group", group);
+            if (group < 0) Fail(line, "audio group " + std::to_string(group) + " does not exist");
+            game_.AudioTable(group).emplace_back(*DataOf(st, true));
         } else if (kw == "empty") {
-            st.Args(1, 1, "empty object|room|script|timeline|shader");
+            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|audio_group|audio");
             const std::string& what = st.Arg(0).value;
             if (what == "object") game_.objects.emplace_back();
             else if (what == "room") game_.rooms.emplace_back();
             else if (what == "script") game_.scripts.emplace_back();
             else if (what == "timeline") game_.timelines.emplace_back();
             else if (what == "shader") game_.shaders.emplace_back();
-            else Fail(line, "'empty' takes object, room, script, timeline or shader, not '" + what + "'");
+            else if (what == "sound") game_.sounds.emplace_back();
+            else if (what == "audio_group") game_.audioGroups.emplace_back();
+            else if (what == "audio") game_.audio.emplace_back();
+            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, audio_group or audio, not '" +
+                                what + "'");
         } else if (kw == "chunks") {
             st.Args(1, SIZE_MAX, "chunks TAG...");
             game_.chunks.clear();
@@ -1494,6 +1527,9 @@ private:
         if (!lastTileIdSet_ && !tileIds_.empty() &&
             tileIds_.rbegin()->first > static_cast<std::int64_t>(game_.header.lastTileId))
             game_.header.lastTileId = static_cast<std::uint32_t>(tileIds_.rbegin()->first);
+        // Without an explicit chunk order, the sound chunks go where they
+        // belong when the game has sounds.
+        if (!chunksAt_.file) game_.EnsureAudioChunks();
         // The header must come before CODE, STRG and VARI.
         bool header = false;
         for (const ChunkSpec& c : game_.chunks) {

@@ -399,6 +399,31 @@ struct Shader {
     std::optional<Bytes> block5, block6;         // written when extVersion >= 2
 };
 
+// ------------------------------------------------------------------ sounds ---
+
+// A sound record (SOND, 36 bytes).  Kinds: 0 or 101 a WAV image turned into
+// a buffer, 102 Ogg Vorbis kept compressed, 103 Ogg Vorbis decoded when
+// prepared, 1 to 100 streamed from the file named by `fileName`.
+struct Sound {
+    Text name;
+    std::int32_t kind = 0;
+    Text extension;                 // read by the legacy sound layer only
+    Text fileName;
+    std::uint32_t effects = 0;      // read by the legacy sound layer only
+    float volume = 1.0f;
+    float pan = 0.0f;               // read by the legacy sound layer only
+    std::int32_t group = 0;         // audio group id
+    std::int32_t audioIndex = -1;   // entry of its group's AUDO table; -1 none
+};
+
+// An audio group (AGRP record).  The entries of groups 1 and up go to their
+// own file, "audiogroup<i>.dat" (WriteAudioGroupFile); group 0's sound data
+// is the game data's AUDO chunk (Game::audio).
+struct AudioGroup {
+    Text name;
+    std::vector<std::optional<Bytes>> entries;
+};
+
 // --------------------------------------------------------------------- game ---
 
 // One chunk of the file, in file order.  A known tag is written from the
@@ -435,6 +460,9 @@ struct Game {
     std::vector<TPageEntry> tpages;
     std::vector<Texture> textures;
     std::vector<std::optional<Shader>> shaders;
+    std::vector<std::optional<Sound>> sounds;            // SOND
+    std::vector<std::optional<AudioGroup>> audioGroups;  // AGRP
+    std::vector<std::optional<Bytes>> audio;             // AUDO: sound file images of group 0
     std::vector<ChunkSpec> chunks = DefaultChunkOrder();
     // Names the compiled game's code uses, for its link tables (not written
     // into the file): variable names and built-in function names, each once,
@@ -448,6 +476,18 @@ struct Game {
     std::int32_t AddScript(const std::string& name, std::int32_t code);
     std::int32_t AddTimeline(Timeline timeline);
     std::int32_t AddShader(Shader shader);
+    // Sounds and their data.  Each of these also puts the chunks it needs
+    // (SOND after the header, options and language chunks, AGRP after SOND,
+    // AUDO at the end) into the chunk order when they are missing.
+    std::int32_t AddSound(Sound sound);
+    std::int32_t AddAudioGroup(const std::string& name);
+    // Adds a file image (WAV or Ogg Vorbis) to the AUDO table of `group`
+    // (the game data's for 0, the group's file otherwise); its entry index.
+    std::int32_t AddAudio(std::int32_t group, Bytes image);
+    // The AUDO table of `group` (made when the group has none yet).
+    std::vector<std::optional<Bytes>>& AudioTable(std::int32_t group);
+    // The sound chunks the model needs, put into the order when missing.
+    void EnsureAudioChunks();
     // Index of the code entry of that name, -1 when there is none.
     std::int32_t FindCode(const std::string& name) const;
     // Adds a chunk with the given payload at the end of the file, or before

@@ -24,7 +24,8 @@ const ChunkWriterEntry kChunkWriters[] = {
     {"GLOB", WriteChunk_GLOB},   {"SHDR", WriteChunk_SHDR},   {"TMLN", WriteChunk_TMLN},
     {"OBJT", WriteChunk_OBJT},   {"ROOM", WriteChunk_ROOM},   {"TPAG", WriteChunk_TPAG},
     {"CODE", WriteChunk_CODE},   {"VARI", WriteChunk_VARI},   {"FUNC", WriteChunk_FUNC},
-    {"STRG", WriteChunk_STRG},   {"TXTR", WriteChunk_TXTR},
+    {"STRG", WriteChunk_STRG},   {"TXTR", WriteChunk_TXTR},   {"SOND", WriteChunk_SOND},
+    {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},
 };
 
 bool IsHeaderTag(const std::string& tag) { return tag == "GEN8" || tag == "GEN7" || tag == "GENL"; }
@@ -227,6 +228,55 @@ std::int32_t Game::FindCode(const std::string& name) const
     for (std::size_t i = 0; i < code.size(); ++i)
         if (code[i].name && *code[i].name == name) return static_cast<std::int32_t>(i);
     return -1;
+}
+
+std::int32_t Game::AddSound(Sound sound)
+{
+    sounds.emplace_back(std::move(sound));
+    EnsureAudioChunks();
+    return static_cast<std::int32_t>(sounds.size() - 1);
+}
+
+std::int32_t Game::AddAudioGroup(const std::string& name)
+{
+    audioGroups.emplace_back(AudioGroup{name, {}});
+    EnsureAudioChunks();
+    return static_cast<std::int32_t>(audioGroups.size() - 1);
+}
+
+std::vector<std::optional<Bytes>>& Game::AudioTable(std::int32_t group)
+{
+    if (group == 0) return audio;
+    if (group < 0) throw WriteError("audio group " + std::to_string(group) + " does not exist");
+    const auto at = static_cast<std::size_t>(group);
+    if (audioGroups.size() <= at) audioGroups.resize(at + 1);
+    if (!audioGroups[at]) audioGroups[at].emplace();
+    return audioGroups[at]->entries;
+}
+
+std::int32_t Game::AddAudio(std::int32_t group, Bytes image)
+{
+    std::vector<std::optional<Bytes>>& table = AudioTable(group);
+    table.emplace_back(std::move(image));
+    EnsureAudioChunks();
+    return static_cast<std::int32_t>(table.size() - 1);
+}
+
+void Game::EnsureAudioChunks()
+{
+    auto has = [&](const char* tag) { return FindChunk(tag) != nullptr; };
+    // After the last chunk of `before` in the order, or at the start.
+    auto insertAfter = [&](const char* tag, std::initializer_list<const char*> before) {
+        auto at = chunks.begin();
+        for (auto it = chunks.begin(); it != chunks.end(); ++it)
+            for (const char* b : before)
+                if (it->tag == b) at = it + 1;
+        chunks.insert(at, ChunkSpec{tag, std::nullopt, std::nullopt});
+    };
+    if (!sounds.empty() && !has("SOND")) insertAfter("SOND", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN"});
+    if (!audioGroups.empty() && !has("AGRP"))
+        insertAfter("AGRP", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND"});
+    if ((!audio.empty() || !sounds.empty()) && !has("AUDO")) chunks.push_back({"AUDO", std::nullopt, std::nullopt});
 }
 
 void Game::AddRawChunk(const std::string& tag, Bytes payload, const std::string& before)

@@ -77,6 +77,10 @@ struct Output {
 Output Write(const Game& game, const WriteOptions& options = {});
 Bytes WriteBytes(const Game& game, const WriteOptions& options = {});
 
+// An audio-group file ("audiogroup<i>.dat"): a FORM whose only chunk is
+// AUDO, its entry offsets counted from the start of this file.
+Bytes WriteAudioGroupFile(const std::vector<std::optional<Bytes>>& entries);
+
 // Little-endian reads for tests and tools.
 std::uint32_t ReadU32(const Bytes& bytes, std::uint32_t offset);
 std::int32_t ReadI32(const Bytes& bytes, std::uint32_t offset);

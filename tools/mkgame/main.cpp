@@ -3,7 +3,8 @@
 // the compiled game's code table is generated from.
 //
 //   mkgame DESCRIPTION [-o game.ios] [--names FILE] [--header FILE]
-//          [--scripts FILE] [--macro NAME] [--records FILE] [--layout]
+//          [--scripts FILE] [--macro NAME] [--records FILE] [--audio-groups DIR]
+//          [--layout]
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +20,14 @@ namespace {
 
 const char* kUsage =
     "usage: mkgame DESCRIPTION [-o OUTPUT] [--names FILE] [--header FILE] [--scripts FILE] [--macro NAME]\n"
-    "              [--records FILE] [--layout]\n"
+    "              [--records FILE] [--audio-groups DIR] [--layout]\n"
     "  -o OUTPUT      write the game data file\n"
     "  --names FILE   write the code entry names, one per line, in code entry order\n"
     "  --header FILE  write the code entry names as a C++ header (X-macro)\n"
     "  --scripts FILE write only the entries that scripts run as a C++ header (X-macro)\n"
     "  --macro NAME   name of those macros (default GAME_CODE_ENTRIES)\n"
     "  --records FILE write the link name records of the compiled code as a C++ header\n"
+    "  --audio-groups DIR  write audiogroup<i>.dat into DIR for every audio group i from 1\n"
     "  --layout       print the chunks and their file offsets\n";
 
 // The file holds exactly these bytes already.
@@ -63,7 +65,7 @@ bool WriteFile(const std::string& path, const void* data, std::size_t size)
 
 int main(int argc, char** argv)
 {
-    std::string input, output, names, header, scripts, records, macro = "GAME_CODE_ENTRIES";
+    std::string input, output, names, header, scripts, records, audioGroups, macro = "GAME_CODE_ENTRIES";
     bool layout = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -80,6 +82,7 @@ int main(int argc, char** argv)
         else if (arg == "--macro") value(macro);
         else if (arg == "--records") value(records);
         else if (arg == "--scripts") value(scripts);
+        else if (arg == "--audio-groups") value(audioGroups);
         else if (arg == "--layout") layout = true;
         else if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
@@ -93,7 +96,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (input.empty() || (output.empty() && names.empty() && header.empty() && scripts.empty() && records.empty() && !layout)) {
+    if (input.empty() || (output.empty() && names.empty() && header.empty() && scripts.empty() && records.empty() &&
+                           audioGroups.empty() && !layout)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -113,6 +117,14 @@ int main(int argc, char** argv)
         if (!records.empty() && !WriteFile(records, recordsText.data(), recordsText.size())) return 1;
         if (!scripts.empty() && !WriteFile(scripts, scriptsText.data(), scriptsText.size())) return 1;
         if (!output.empty() && !WriteFile(output, out.bytes.data(), out.bytes.size())) return 1;
+        if (!audioGroups.empty()) {
+            for (std::size_t i = 1; i < game.audioGroups.size(); ++i) {
+                gdw::Bytes file = gdw::WriteAudioGroupFile(game.audioGroups[i] ? game.audioGroups[i]->entries
+                                                                               : std::vector<std::optional<gdw::Bytes>>{});
+                std::string path = audioGroups + "/audiogroup" + std::to_string(i) + ".dat";
+                if (!WriteFile(path, file.data(), file.size())) return 1;
+            }
+        }
         if (layout) {
             std::printf("FORM %zu bytes\n", out.bytes.size());
             for (const gdw::ChunkInfo& c : out.layout.chunks)
