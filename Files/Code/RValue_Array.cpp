@@ -290,3 +290,31 @@ int32_t RValue_ArrayLength(const RValue* v)
     int32_t n = RValue_ArrayRowLength(v, 0);
     return n < 0 ? 0 : n;
 }
+
+namespace {
+
+template <class T>
+void MakeRealArray(RValue* result, int n, const T* values)
+{
+    RValue_Release(result);
+    *result = RValue_MakeUndefined();
+    RefArray* a = MakeArray(result);
+    if (n <= 0) return;
+    RefArray_EnsureRows(a, 1);
+    RefArray_EnsureRowLength(a, 0, n);
+    RefArrayRow& row = a->m_rows[0];
+    for (int i = 0; i < n; ++i) row.items[i] = RValue_MakeReal(double(values[i]));
+}
+
+}  // namespace
+
+void make_real_array_result(RValue* result, int n, const double* values) { MakeRealArray(result, n, values); }
+void make_real_array_result(RValue* result, int n, const float* values) { MakeRealArray(result, n, values); }
+
+const RValue* RValue_ArrayRowOf(const RValue* v, int n)
+{
+    if ((v->kind & KIND_MASK) != VALUE_ARRAY || !v->pRefArray) return nullptr;
+    const RefArray* a = v->pRefArray;
+    if (a->m_rowCount < 1 || a->m_rows[0].length != n) return nullptr;
+    return a->m_rows[0].items;
+}

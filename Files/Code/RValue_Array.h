@@ -103,3 +103,10 @@ int32_t RValue_ArrayRowLength(const RValue* v, int32_t row);
 // must be writable through its holder.
 void RefArray_EnsureRows(RefArray* a, int32_t rows);
 void RefArray_EnsureRowLength(RefArray* a, int32_t row, int32_t length);
+
+// Makes `result` (released first) a new one-row array of the n reals; the
+// result of built-ins that answer a vector or matrix.
+void make_real_array_result(RValue* result, int n, const double* values);
+void make_real_array_result(RValue* result, int n, const float* values);
+// Row 0 of an array value when it holds exactly n entries, else null.
+const RValue* RValue_ArrayRowOf(const RValue* v, int n);

@@ -26,6 +26,8 @@
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Graphics/GR_Main.h"
+#include "Files/Graphics/GR_Model.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Motion/Motion_Grid.h"
@@ -73,7 +75,6 @@ void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitInteractionFunctions() {}  // keyboard, mouse and dialog built-ins
-void StandIn_Init3DFunctions() {}           // Files/Graphics (3D)
 void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
@@ -152,6 +153,7 @@ void Runner_FreeAll()
     Sprite_FreeAll();
     EmptyHook();
     GR_VertexFormat_FreeAll();
+    GR_Model_FreeAll();
     GR_D3D_ReleaseResources();
     Background_FreeAll();
     GR_Texture_Shutdown();
@@ -312,7 +314,7 @@ void InitQVLFunctions()
     Log("Interaction..");
     StandIn_InitInteractionFunctions();
     Log("3D..");
-    StandIn_Init3DFunctions();
+    Init3DFunctions();
     Log("Particle..");
     StandIn_InitParticleFunctions();
     Log("Misc..");

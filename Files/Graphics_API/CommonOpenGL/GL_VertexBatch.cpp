@@ -162,11 +162,11 @@ void GR_Batch_ForgetTexture(GLTexture* texture)
 int GR_Batch_BatchesDrawn() { return g_batch.batchesDrawn; }
 uint64_t GR_DrawCallCount() { return g_batch.drawCalls; }
 
-void GR_DrawArrays(int type, int count, const void* data, int layoutKey)
+bool GR_DrawArrays(int type, int count, const void* data, int layoutKey)
 {
-    if (!g_Device.ready || count <= 0) return;
+    if (!g_Device.ready || count <= 0) return true;
     ShaderProgram* p = GR_SelectShaderForFormat(layoutKey);
-    if (!p) return;
+    if (!p) return false;
     uintptr_t base = reinterpret_cast<uintptr_t>(data);
     if (!(layoutKey & VERTEX_FORMAT_ID_BIT)) {
         int stride = layoutKey;
@@ -209,4 +209,5 @@ void GR_DrawArrays(int type, int count, const void* data, int layoutKey)
     glDrawArrays(ModeOf(type), 0, count);
     ++g_batch.drawCalls;
     GR_DisableVertexAttributes();
+    return true;
 }

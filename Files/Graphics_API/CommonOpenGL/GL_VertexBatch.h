@@ -80,8 +80,9 @@ void GR_Batch_ForgetTexture(GLTexture* texture);
 
 // Draws vertices from client memory (or at an offset into the bound array
 // buffer) with the program GR_SelectShaderForFormat picks; nothing while the
-// device is not ready or when no program serves the layout.
-void GR_DrawArrays(int type, int count, const void* data, int layoutKey);
+// device is not ready or when no program serves the layout.  False only when
+// no program serves the layout.
+bool GR_DrawArrays(int type, int count, const void* data, int layoutKey);
 
 // Batches flushed this frame (empty flushes count too); zeroed at frame end.
 int GR_Batch_BatchesDrawn();
