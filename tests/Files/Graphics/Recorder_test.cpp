@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_Recorder.h"
 #include "Files/Graphics/GR_RenderStates.h"
@@ -180,6 +181,16 @@ TEST_F(RecorderGL, DrawMovesTheRecordingAndPutsTheWorldBack)
     GraphicsRecorder_Draw(r, 20, 30, 0);
     EXPECT_EQ(GraphicsRecorder_UploadCount(), uploads + 2);
     EXPECT_EQ(session.Pixel(24, 34), GLTest::RGBA(0, 255, 0));
+
+    // Without vertex buffers the triangles are drawn from client memory and
+    // nothing is uploaded.
+    g_Device.supportsVBO = false;
+    GraphicsRecorder_SetColour(r, GLTest::RGBA(0, 0, 255));
+    GraphicsRecorder_Draw(r, 40, 10, 0);
+    g_Device.supportsVBO = true;
+    EXPECT_EQ(GraphicsRecorder_UploadCount(), uploads + 2);
+    EXPECT_EQ(r->triangleBuffers, nullptr);
+    EXPECT_EQ(session.Pixel(44, 14), GLTest::RGBA(0, 0, 255));
 }
 
 }  // namespace
