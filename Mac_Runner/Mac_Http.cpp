@@ -8,6 +8,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/IO/IO_Async.h"
+#include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -27,6 +28,10 @@ struct Transfer {
     std::string headers;  // "Name: value\r\n" lines of the latest answer
     curl_slist* requestHeaders = nullptr;
     char error[CURL_ERROR_SIZE] = {};
+    // A download to a file: where it goes and whom its end is reported to.
+    std::string path;
+    Mac_DownloadDone done = nullptr;
+    void* user = nullptr;
 };
 
 CURLM* g_multi = nullptr;
@@ -152,8 +157,28 @@ void Free(Transfer* t)
     delete t;
 }
 
+// The end of a download: the answer goes into its file, then the owner
+// hears whether it arrived.
+void FinishDownload(Transfer* t, CURLcode code)
+{
+    Mac_DownloadDone done = t->done;
+    void* user = t->user;
+    std::string error;
+    if (code != CURLE_OK) {
+        error = t->error[0] ? t->error : curl_easy_strerror(code);
+    } else if (!LoadSave_WriteFile(t->path.c_str(), t->body.data(), int(t->body.size()))) {
+        error = "cannot write " + t->path;
+    }
+    Free(t);
+    done(user, error.empty(), error.empty() ? nullptr : error.c_str());
+}
+
 void Finish(Transfer* t, CURLcode code)
 {
+    if (t->done) {
+        FinishDownload(t, code);
+        return;
+    }
     long status = 0;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
     char* effective = nullptr;
@@ -229,6 +254,27 @@ void Mac_HttpPoll()
         Transfer* t = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
         if (t) Finish(t, message->data.result);
+    }
+}
+
+int Mac_HttpDownload(const char* url, const char* path, Mac_DownloadDone done, void* user)
+{
+    static int s_nextDownload = 0;
+    Transfer* t = NewTransfer(url, --s_nextDownload);  // negative: no request context carries it
+    t->path = path ? path : "";
+    t->done = done;
+    t->user = user;
+    curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
+    Start(t);
+    return t->id;
+}
+
+void Mac_HttpCancelDownload(int download)
+{
+    for (Transfer* t : g_transfers) {
+        if (t->id != download || !t->done) continue;
+        Free(t);
+        return;
     }
 }
 

@@ -25,6 +25,15 @@ void Mac_HttpPost(const char* url, const char* post, int id);
 void Mac_HttpRequest(const char* url, const char* method, const char* headers, const char* body, int bodyLength,
                      int id);
 
+// A GET whose answer is written to the file at `path` (the application's
+// development download).  `done` is called once, from Mac_HttpPoll, when it
+// ends: ok when the whole answer arrived and was written, else with the
+// reason.  The download's id (negative, apart from the request ids).
+using Mac_DownloadDone = void (*)(void* user, bool ok, const char* error);
+int Mac_HttpDownload(const char* url, const char* path, Mac_DownloadDone done, void* user);
+// Ends a download without calling its `done`.
+void Mac_HttpCancelDownload(int download);
+
 // Moves every transfer on without waiting and delivers progress and
 // completions.  The application calls it once per tick.
 void Mac_HttpPoll();

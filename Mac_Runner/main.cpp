@@ -1,5 +1,6 @@
 // Entry point of the Corvane application: stores the arguments and the
-// bundle's version and identifier, then runs the runner.
+// bundle's version and identifier, then runs the application (the window,
+// the engine-state machine and its event loop).
 //
 // The compiled game (game/) hands itself over here, before the runner
 // starts, and the runner reads its data from assets/game.ios beside the
@@ -8,6 +9,7 @@
 
 #include "Files/Runner/Runner_Main.h"
 #include "Mac_Runner/Mac_Paths.h"
+#include "Mac_Runner/Mac_RunnerAppDelegate.h"
 #include "Platform/MemoryManager.h"
 #ifdef CORVANE_LINKS_GAME
 #include "game/support/Game_Link.h"
@@ -20,7 +22,7 @@ int main(int argc, char** argv)
     Code_Link_SetProvider(LinkDescriptor_Fill);
 #endif
     Runner_StoreArguments(argc, argv, Mac_GetBundleShortVersion(), Mac_GetBundleIdentifier());
-    int status = Runner_Run();
+    int status = Mac_ApplicationMain();
     Runner_FreeProcess();
     return status;
 }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Platform/MemoryManager.h"
 
 int main(int argc, char** argv)
 {
     MemoryManager_CreateMutex();
+    // Windows open on the offscreen driver: no test needs a display server.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests fork; "threadsafe" re-executes the binary so that the child
     // starts from a clean runner state.

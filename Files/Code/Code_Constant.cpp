@@ -327,7 +327,10 @@ void Code_Constant_Init()
 bool Code_Constant_Define(const char* name)
 {
     if (!name) name = "";
-    // Trim characters up to and including the blank at both ends.
+    // Trim characters up to and including the blank at both ends.  Bytes
+    // from 0x80 up are kept (String_AssignTrimmed would drop them): a name
+    // that ends in a non-ASCII character is reported as not valid instead of
+    // being defined without that character.
     const unsigned char* start = reinterpret_cast<const unsigned char*>(name);
     const unsigned char* end = start + strlen(name);
     while (start < end && *start <= ' ') ++start;

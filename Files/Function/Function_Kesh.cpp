@@ -1,6 +1,7 @@
 #include "Files/Function/Function_Kesh.h"
 
 #include "Files/Variable/Variable_Convert.h"
+#include "Mac_Runner/Mac_Hooks.h"
 
 // Stand-in until the platform services land: no platform constants yet.
 void Kesh_Functions_Constants() {}
@@ -10,11 +11,10 @@ bool GV_OsType(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out
 bool GV_OsDevice(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, -1.0); }
 bool GV_OsBrowser(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, -1.0); }  // not a browser
 
-// Stand-in until the platform hooks land (the system version and the
-// window's drawable size): these read 0.
-bool GV_OsVersion(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, 0.0); }
-bool GV_BrowserWidth(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, 0.0); }
-bool GV_BrowserHeight(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, 0.0); }
+// The system version and the game view's drawable size.
+bool GV_OsVersion(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, Mac_GetOSVersion()); }
+bool GV_BrowserWidth(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, Mac_GetWindowWidth()); }
+bool GV_BrowserHeight(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(out, Mac_GetWindowHeight()); }
 
 #define REGISTER_RO(name, Fn) Variable_BuiltIn_Add(name, GV_##Fn, nullptr);
 #define REGISTER_RW(name, Fn)
@@ -22,3 +22,11 @@ void Kesh_Functions_Variables() { VARIABLE_BUILTIN_PLATFORM_LIST(REGISTER_RW, RE
 
 // Stand-in until the platform services land.
 void Kesh_Functions_Tick() {}
+
+namespace {
+bool g_pauseRequested = false;
+}
+
+// Stand-in until the platform services land (see the header).
+void PauseEvent_Notify(bool paused) { g_pauseRequested = paused; }
+bool PauseEvent_StandIn_Requested() { return g_pauseRequested; }

@@ -18,3 +18,9 @@ VARIABLE_BUILTIN_PLATFORM_LIST(VARIABLE_BUILTIN_DECLARE_RW, VARIABLE_BUILTIN_DEC
 // and the achievement cache.  Stand-in until the platform services land:
 // there is nothing to do yet.
 void Kesh_Functions_Tick();
+
+// The window lost (true) or regained (false) the keyboard: a pause event is
+// requested for the next step (os_is_paused).  Stand-in until the platform
+// services land: the latest request is only kept.
+void PauseEvent_Notify(bool paused);
+bool PauseEvent_StandIn_Requested();

@@ -16,6 +16,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 #include "Files/Support/Support_Various.h"
 #include "Mac_Runner/Mac_Dialogs.h"
+#include "Mac_Runner/Mac_Window.h"
 #include "Platform/MemoryManager.h"
 
 GRDeviceState g_Device;

@@ -265,8 +265,8 @@ void Application_GetPosition(int* x1, int* y1, int* x2, int* y2)
     }
 }
 
-int32_t GetScreenWidth() { return g_screenWidth >= 0 ? g_screenWidth : GR_Window_GetWidth(); }
-int32_t GetScreenHeight() { return g_screenHeight >= 0 ? g_screenHeight : GR_Window_GetHeight(); }
+int32_t GetScreenWidth() { return g_screenWidth >= 0 ? g_screenWidth : GR_Window_GetScreenWidth(); }
+int32_t GetScreenHeight() { return g_screenHeight >= 0 ? g_screenHeight : GR_Window_GetScreenHeight(); }
 
 void SetScreenSize(int32_t width, int32_t height)
 {

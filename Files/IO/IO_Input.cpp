@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/UTF8.h"
+#include "Files/IO/IO_VirtualKeys.h"
 
 // Stand-in until the input layer lands (see the header).  The typed string
 // is kept as UTF-16 units, as the window's text input delivers it.
@@ -26,9 +27,14 @@ bool ValidButton(int32_t button) { return button >= 1 && button <= 3; }
 void IO_Clear()
 {
     g_keyboardString[0] = 0;
+    PendingInput.stringLength = 0;
+    PendingInput.keyboardString[0] = 0;
     g_lastChar = 0;
     g_lastKey = 0;
     g_currentKey = 0;
+    PendingInput.lastChar = 0;
+    PendingInput.lastKey = 0;
+    PendingInput.currentKey = 0;
     memset(&IO_KeyState, 0, sizeof IO_KeyState);
     IO_MouseState.lastButton[0] = 0;
     IO_MouseState.button[0] = 0;
@@ -57,7 +63,16 @@ void IO_CopyPending()
     IO_MouseState.wheelUp[0] = PendingInput.wheelUp;
     IO_MouseState.wheelDown[0] = PendingInput.wheelDown && !PendingInput.wheelUp;
     PendingInput.wheelUp = PendingInput.wheelDown = 0;
+    // The typed string, the last character and the keys of the view.
+    int32_t length = PendingInput.stringLength;
+    if (length < 0) length = 0;
+    if (length > IO_KEYBOARD_STRING_MAX) length = IO_KEYBOARD_STRING_MAX;
+    memcpy(g_keyboardString, PendingInput.keyboardString, size_t(length) * sizeof g_keyboardString[0]);
+    g_keyboardString[length] = 0;
+    g_lastChar = uint16_t(PendingInput.lastChar);
     PendingInput.previousButtons = PendingInput.buttons;
+    g_currentKey = PendingInput.currentKey;
+    g_lastKey = PendingInput.lastKey;
     memcpy(IO_KeyState.down, PendingInput.down, IO_KEY_COUNT);
     memcpy(IO_KeyState.pressed, PendingInput.pressed, IO_KEY_COUNT);
     memcpy(IO_KeyState.released, PendingInput.released, IO_KEY_COUNT);
@@ -116,12 +131,26 @@ void IO_SetKeyboardString(const char* utf8)
         while (*p && count < IO_KEYBOARD_STRING_MAX) g_keyboardString[count++] = utf8_next_char(&p);
     }
     g_keyboardString[count] = 0;
+    // Typing goes on from the string that was set.
+    memcpy(PendingInput.keyboardString, g_keyboardString, size_t(count + 1) * sizeof g_keyboardString[0]);
+    PendingInput.stringLength = count;
 }
 
 int32_t IO_GetLastChar() { return g_lastChar; }
-void IO_SetLastChar(int32_t character) { g_lastChar = uint16_t(character); }
+void IO_SetLastChar(int32_t character)
+{
+    g_lastChar = uint16_t(character);
+    PendingInput.lastChar = g_lastChar;
+}
 int32_t IO_GetLastKey() { return g_lastKey; }
-void IO_SetLastKey(int32_t key) { g_lastKey = key; }
+void IO_SetLastKey(int32_t key)
+{
+    g_lastKey = key;
+    PendingInput.lastKey = key;
+    PendingInput.currentKey = 0;
+}
+
+int32_t IO_MapKey(int32_t key) { return key; }
 int32_t IO_GetCurrentKey() { return g_currentKey; }
 
 void IO_SetCurrentKey(int32_t key)
@@ -143,6 +172,10 @@ void IO_SetLastButton(int32_t button, int device)
     if (ValidDevice(device) && ValidButton(button)) IO_MouseState.lastButton[device] = button;
 }
 
-void IO_Init() { IO_Clear(); }
+void IO_Init()
+{
+    memset(IO_TouchRecords, 0, sizeof IO_TouchRecords);
+    IO_Clear();
+}
 void IO_Shutdown() {}
 void IO_LoadVirtualButtons(IniFile*) {}

@@ -49,6 +49,12 @@ struct IOPendingInput {
     uint8_t down[IO_KEY_COUNT];
     uint8_t pressed[IO_KEY_COUNT];
     uint8_t released[IO_KEY_COUNT];
+    int32_t currentKey;       // keyboard_key after the copy
+    int32_t lastKey;          // keyboard_lastkey after the copy
+    int32_t lastChar;         // keyboard_lastchar (its low 16 bits)
+    // The string being typed (UTF-16 units, zero-terminated at stringLength).
+    uint16_t keyboardString[IO_KEYBOARD_STRING_MAX + 1];
+    int32_t stringLength;
     int32_t buttons;          // bit 0 left held, bit 1 right held
     int32_t previousButtons;  // the bit set at the previous copy
     uint8_t wheelUp;
@@ -62,6 +68,11 @@ extern IOPendingInput PendingInput;
 // button presses and releases, wheel moves), then copies the pending input
 // into the current state.
 void IO_Update();
+
+// The key reported for a typed key (the keyboard_set_map table); the game
+// view applies it to every key it delivers.  Stand-in until the input layer
+// lands: the map is the identity.
+int32_t IO_MapKey(int32_t key);
 
 // Key queries (false outside 0..255).
 bool IO_KeyDown(int32_t key);

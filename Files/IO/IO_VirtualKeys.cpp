@@ -8,6 +8,8 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Convert.h"
 
+TouchRecord IO_TouchRecords[IO_TOUCH_RECORD_COUNT] = {};
+
 // Stand-in until the on-screen buttons land (see the header).
 namespace {
 

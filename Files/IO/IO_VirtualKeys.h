@@ -23,6 +23,18 @@ struct VirtualKey {
     int32_t button;
 };
 
+// Pointer records: state below zero while pressed (0x80000003 a press that
+// began since the previous step, 0x80000002 a held press), 0 idle; x and y in
+// window pixels from the top-left corner.  The game view fills record 0 from
+// the mouse once per timer tick; the others stay idle on this platform.
+constexpr int32_t IO_TOUCH_RECORD_COUNT = 128;
+struct TouchRecord {
+    int32_t state;
+    int32_t x, y;
+    int32_t reserved[2];
+};
+extern TouchRecord IO_TouchRecords[IO_TOUCH_RECORD_COUNT];
+
 // The table (index field set to each record's position) and its record count.
 VirtualKey* IO_GetVirtualKeys();
 int32_t IO_GetVirtualKeyCount();

@@ -1,6 +1,5 @@
 #include "Files/Runner/Runner_Main.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -204,11 +203,6 @@ void Runner_Relaunch()
     }
 }
 
-bool FileExists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -482,33 +476,6 @@ void Runner_RequestRun(const char* nextGame, const char* returnGame)
     Runner_SetText(&g_nextGame, nextGame);
     Runner_SetText(&g_returnGame, returnGame);
     g_RunAnotherGame = nextGame != nullptr;
-}
-
-int Runner_Run()
-{
-    // What the application does at launch: the arguments joined, parsed for
-    // a -game; without one the bundle's game.ios is the game.
-    std::string joined;
-    for (size_t i = 1; i < g_processArguments.size(); ++i) joined += g_processArguments[i] + " ";
-    Runner_ProcessCommandLine(joined.c_str());
-    bool named = GamePath != nullptr;
-    // The runner parses the line again; a -debug before -game counts there.
-    Runner_SetText(&GamePath, nullptr);
-    if (!named && !g_HeadlessNoGameQuery) {
-        std::string bundled = std::string(Mac_GetBundleResourcesPath()) + "/game.ios";
-        if (FileExists(bundled)) Runner_SetShellGame(bundled.c_str(), true);
-    }
-    g_StartPending = false;
-    bool started = RunnerMain() && Runner_Init();
-    for (;;) {
-        if (started) {
-            while (g_Running) Runner_Tick();
-        }
-        Runner_End();
-        // A game that could enter no room ended its run at once: a failure.
-        if (!g_StartPending) return started && !Run_StartFailed() ? 0 : 1;
-        started = Runner_Restart() && Runner_Init();
-    }
 }
 
 void Runner_FreeProcess()

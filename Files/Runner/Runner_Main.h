@@ -1,8 +1,8 @@
 #pragma once
 // The runner's start-up and teardown.
 //
-// Order of a run (the application's engine-state machine drives it; until it
-// exists Runner_Run below does the same in a plain loop):
+// Order of a run (the application's engine-state machine drives it,
+// Mac_Runner/Mac_RunnerAppDelegate.h):
 //   main                 Runner_StoreArguments, then the application
 //   launch               Runner_ProcessCommandLine on the joined arguments,
 //                        Runner_SetShellGame when the bundle holds game.ios
@@ -66,10 +66,6 @@ extern bool g_RunAnotherGame;
 // process ends with status 1.
 void Runner_FailLoad();
 
-// Stand-in until the application's engine-state machine exists: the whole run
-// as a loop (find the game, RunnerMain, phase 2, ticks, teardown, relaunch).
-// Returns the process exit status.
-int Runner_Run();
 // Frees the process-wide texts (the very end of the process).
 void Runner_FreeProcess();
 

@@ -18,6 +18,8 @@
 #include "Files/Run/Run_Globals.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Mac_Runner/Mac_RunnerAppDelegate.h"
+#include "Mac_Runner/QKGLView.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Various.h"
 #include "tools/gamedata/Description.h"
@@ -108,7 +110,6 @@ void ResetFrameLoopState()
     memset(&PendingInput, 0, sizeof PendingInput);
     memset(&IO_KeyState, 0, sizeof IO_KeyState);
     memset(&IO_MouseState, 0, sizeof IO_MouseState);
-    GR_StandIn_Frames() = GRStandInFrames{};
     GR_Frame_Calls() = GRFrameCalls{};
     Extension_StandIn_SetMissingInitFunction(nullptr);
     Extension_StandIn_SetMissingFinalFunction(nullptr);
@@ -206,7 +207,7 @@ void RunHarness::Prepare(const std::vector<std::string>& switches)
 int RunHarness::Run(const std::vector<std::string>& switches)
 {
     Prepare(switches);
-    return Runner_Run();
+    return Mac_ApplicationMain();
 }
 
 bool RunHarness::Start(const std::vector<std::string>& switches)
@@ -228,19 +229,9 @@ bool RunHarness::Running() const { return g_Running; }
 
 // --- Input ---------------------------------------------------------------------------------------
 
-void RunHarness::KeyDown(int key)
-{
-    if (key < 0 || key >= IO_KEY_COUNT) return;
-    PendingInput.down[key] = 1;
-    PendingInput.pressed[key] = 1;
-}
+void RunHarness::KeyDown(int key) { QKGLView::pressKey(key); }
 
-void RunHarness::KeyUp(int key)
-{
-    if (key < 0 || key >= IO_KEY_COUNT) return;
-    PendingInput.down[key] = 0;
-    PendingInput.released[key] = 1;
-}
+void RunHarness::KeyUp(int key) { QKGLView::releaseKey(key); }
 
 void RunHarness::MouseMove(int32_t x, int32_t y)
 {

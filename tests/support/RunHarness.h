@@ -90,10 +90,15 @@ public:
     // and runs start-up to the end (the first room is entered).  False when
     // start-up failed before the game could start.
     bool Start(const std::vector<std::string>& switches = {});
-    // The whole run as the program does it (Runner_Run: start-up, ticks
-    // while the game runs, teardown); the process exit status.  Only for
-    // games that end on their own.
+    // The whole run as the program does it (the application: its window on
+    // the offscreen driver, the engine states with the splash period, frame
+    // ticks while the game runs, teardown); the process exit status.  Only
+    // for games that end on their own.
     int Run(const std::vector<std::string>& switches = {});
+    // Writes the game and stores the command line the application starts
+    // with, for tests that drive the application themselves
+    // (Mac_RunnerAppDelegate: applicationDidFinishLaunching, runOnce).
+    void PrepareApplication(const std::vector<std::string>& switches = {}) { Prepare(switches); }
     // n ticks of the frame loop.  Each tick's frame wait moves the clock.
     // Ticks after the run ended do nothing.
     void Tick(int n = 1);

@@ -23,7 +23,10 @@
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Support/DS_Map.h"
+#include "Files/Support/Support_Various.h"
+#include "Files/Graphics/GR_Window.h"
 #include "Mac_Runner/Mac_Paths.h"
+#include "Mac_Runner/Mac_RunnerAppDelegate.h"
 #include "Platform/MemoryManager.h"
 #include "TestGame.h"
 
@@ -189,11 +192,28 @@ void ResetRunnerState()
     g_WindowHeight = 480;
     OptionFlags = 2;
     New_Room = -1;
+    Mac_ResetApplicationState();
+    GR_Window_Reset();
     // Drawing state of the frame: application surface, views, view map.
     GR_DrawState_Reset();
     ViewMap_ResetAll();
     g_DisplayScaleX = g_DisplayScaleY = 1.0f;
     Steam_ResetState();
+}
+
+namespace {
+int64_t g_applicationNow = 0;
+int64_t ApplicationNow() { return g_applicationNow; }
+void ApplicationAdvance(int64_t n) { g_applicationNow += n; }
+}  // namespace
+
+int RunApplication()
+{
+    g_applicationNow = 10 * 1000000;
+    Clock_SetTestSource(ApplicationNow, ApplicationAdvance);
+    int status = Mac_ApplicationMain();
+    Clock_SetTestSource(nullptr, nullptr);
+    return status;
 }
 
 LoadResult Load(const std::vector<uint8_t>& bytes) { return Load(bytes, TestGame::LinkDescriptorFill); }

@@ -98,4 +98,9 @@ void Unload();
 // The runner-wide state that tests change, put back to the start values.
 void ResetRunnerState();
 
+// The whole application as the program runs it (Mac_ApplicationMain) on the
+// stored arguments, with a clock that moves only when the application waits
+// (the splash period passes without waiting); the exit status.
+int RunApplication();
+
 }  // namespace RunnerTest

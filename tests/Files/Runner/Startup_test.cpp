@@ -66,7 +66,7 @@ TEST_F(Startup, AGeneratedGameStartsWithEveryStepInOrder)
     std::string log;
     {
         ConsoleCapture capture;
-        status = Runner_Run();
+        status = RunnerTest::RunApplication();
         log = capture.Text();
     }
     // The test game has no room: start-up runs to the end, but the game
@@ -75,7 +75,7 @@ TEST_F(Startup, AGeneratedGameStartsWithEveryStepInOrder)
     ExpectInOrder(log, {
         "*     Kesh Mac Runner V0.1      *\n",
         "MemoryManager allocated: ",
-        "Processing command line -game " + path + " \n",
+        "Processing command line -game " + path + " -game \"" + path + "\"\n",
         "*     Kesh Runner v1.0(1268)[r32908]    *\n",
         "RunnerLoadGame: " + path + "\n",
         "RunnerLoadGame() - " + path + "\n",
@@ -152,7 +152,7 @@ TEST_F(Startup, AnUnknownChunkKeepsTheGameFromStarting)
     std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(game));
     Arguments({"-game", path});
     ConsoleCapture capture;
-    EXPECT_EQ(Runner_Run(), 1);
+    EXPECT_EQ(RunnerTest::RunApplication(), 1);
     const std::string& log = capture.Text();
     EXPECT_NE(log.find("unknown Chunk ABCD:1145258561\n"), std::string::npos);
     EXPECT_NE(log.find("Failed to load the game\n"), std::string::npos);
@@ -170,7 +170,7 @@ TEST_F(StartupDeathTest, AMissingFileShowsTheBoxAndExitsWithOne)
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            Runner_Run();
+            RunnerTest::RunApplication();
         },
         ::testing::ExitedWithCode(1), "FAILED to load File .*missing.ios\n(.|\n)*Unable to find game!!: .*missing.ios");
 }
@@ -181,7 +181,7 @@ TEST_F(StartupDeathTest, NoGameAtAllExitsWithOne)
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            Runner_Run();
+            RunnerTest::RunApplication();
         },
         ::testing::ExitedWithCode(1), "no game data file was named");
 }
@@ -198,7 +198,7 @@ TEST_F(StartupDeathTest, AnUnknownFunctionExitsWithOne)
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            Runner_Run();
+            RunnerTest::RunApplication();
         },
         ::testing::ExitedWithCode(1), "Error on load\nUnable to find function no_such_function\n");
 }
@@ -213,7 +213,7 @@ TEST_F(StartupDeathTest, ADamagedFileExitsWithOne)
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            Runner_Run();
+            RunnerTest::RunApplication();
         },
         ::testing::ExitedWithCode(1), "damaged(.|\n)*Failed to load the game");
 }

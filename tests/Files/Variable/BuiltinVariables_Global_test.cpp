@@ -15,6 +15,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
+#include "Mac_Runner/Mac_Hooks.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "support/RunnerTestUtil.h"
 #include "tests/Files/Code/value_test_support.h"
@@ -408,7 +409,7 @@ TEST_F(GlobalVariables, EveryVariableHasARowThatShowsItsEffect)
          }},
         {"os_type", constant("os_type", 1)},
         {"os_device", constant("os_device", -1)},
-        {"os_version", constant("os_version", 0)},
+        {"os_version", constant("os_version", Mac_GetOSVersion())},
         {"os_browser", constant("os_browser", -1)},
         {"browser_width", constant("browser_width", 0)},
         {"browser_height", constant("browser_height", 0)},

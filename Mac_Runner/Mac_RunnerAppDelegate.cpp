@@ -1,0 +1,774 @@
+#include "Mac_Runner/Mac_RunnerAppDelegate.h"
+
+#include <SDL2/SDL.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "Files/Base/IniFile.h"
+#include "Files/Base/UTF8.h"
+#include "Files/Code/Console.h"
+#include "Files/Function/Function_Kesh.h"
+#include "Files/Graphics/GR_Device.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Run/Run_Globals.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Runner/Runner_CommandLine.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Runner/Runner_Main.h"
+#include "Files/Support/Support_Various.h"
+#include "Platform/MemoryManager.h"
+#include "Mac_Runner/Mac_Hooks.h"
+#include "Mac_Runner/Mac_Http.h"
+#include "Mac_Runner/Mac_KeyCodes.h"
+#include "Mac_Runner/Mac_Paths.h"
+#include "Mac_Runner/Mac_Window.h"
+#include "Mac_Runner/QKGLView.h"
+
+Mac_RunnerAppDelegate* g_AppDelegate = nullptr;
+
+namespace {
+
+constexpr int64_t kTimerInterval = 2000;  // microseconds between timer ticks
+constexpr int kFirstWindowWidth = 1024, kFirstWindowHeight = 768;
+constexpr char kUserDefaultsFile[] = "userdefaults.ini";
+constexpr char kUserDefaultsSection[] = "Defaults";
+constexpr char kHostKey[] = "host_ip_address_preference";
+constexpr char kPortKey[] = "host_port_preference";
+
+bool g_commandLineProcessed = false;
+bool g_restartedMarker = true;
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void MakeDirectories(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0775);
+    mkdir(path.c_str(), 0775);
+}
+
+// The end of the development download, reported by the HTTP client.
+void DownloadDone(void* user, bool ok, const char* error)
+{
+    auto* app = static_cast<Mac_RunnerAppDelegate*>(user);
+    if (ok)
+        app->requestFinished(nullptr);
+    else
+        app->requestFailed(error);
+}
+
+}  // namespace
+
+// --- Process-wide helpers ----------------------------------------------------------------------------
+
+void Mac_ProcessLaunchCommandLine()
+{
+    if (g_commandLineProcessed) return;
+    g_commandLineProcessed = true;
+    std::string line;
+    for (int i = 0; i < Runner_GetProcessArgumentCount(); ++i) {
+        if (i > 0) line += ' ';
+        line += Runner_GetProcessArgument(i);
+    }
+    gMainConsole->Output("Command Line = %s\n", line.c_str());
+    Runner_ProcessCommandLine(line.c_str());
+}
+
+std::string Mac_UserDefaults_Get(const char* key)
+{
+    IniFile ini(kUserDefaultsFile);
+    return ini.ReadString(kUserDefaultsSection, key, "");
+}
+
+void Mac_UserDefaults_Set(const char* key, const char* value)
+{
+    IniFile ini(kUserDefaultsFile);
+    ini.WriteString(kUserDefaultsSection, key, value ? value : "");
+    MEM_FREE(ini.Serialise());
+}
+
+bool Mac_PlayerRestartedMarker() { return g_restartedMarker; }
+
+void Mac_ResetApplicationState()
+{
+    g_commandLineProcessed = false;
+    g_restartedMarker = true;
+}
+
+// --- Life ---------------------------------------------------------------------------------------------------
+
+Mac_RunnerAppDelegate::Mac_RunnerAppDelegate() = default;
+
+Mac_RunnerAppDelegate::~Mac_RunnerAppDelegate()
+{
+    destroyWindow();
+    if (g_AppDelegate == this) g_AppDelegate = nullptr;
+}
+
+void Mac_RunnerAppDelegate::createWindow()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            gMainConsole->Output("No window can be opened (%s): running without one\n", SDL_GetError());
+            return;
+        }
+        // The GL library stays loaded for the rest of the process: closing
+        // the last GL window would otherwise unload the driver with
+        // allocations of its own still held (a later window loads it again).
+        SDL_GL_LoadLibrary(nullptr);
+    }
+    QKGLView::preparePixelFormat();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    if (Mac_GetBundleValue("QKMacUseRetina", nullptr)) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    m_window = SDL_CreateWindow(Mac_GetBundleValue("DisplayName", "Corvane"), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, kFirstWindowWidth, kFirstWindowHeight, flags);
+    if (!m_window) {
+        gMainConsole->Output("No window can be opened (%s): running without one\n", SDL_GetError());
+        return;
+    }
+    m_glView = new QKGLView(m_window);
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    m_glView->backingSize(&pw, &ph);
+    g_BackingScale = w > 0 && pw > 0 ? float(pw) / float(w) : 1.0f;
+}
+
+void Mac_RunnerAppDelegate::destroyWindow()
+{
+    delete m_glView;
+    m_glView = nullptr;
+    if (m_window) SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    if (m_cursorHidden) SDL_ShowCursor(SDL_ENABLE);
+    m_cursorHidden = false;
+}
+
+void Mac_RunnerAppDelegate::applicationDidFinishLaunching()
+{
+    g_AppDelegate = this;
+    Mac_ProcessLaunchCommandLine();
+    g_BackingScale = 1.0f;
+    if (!g_Headless) createWindow();
+    // Without a window the event loop still needs the window system's quit
+    // event (Ctrl-C in the terminal).
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_InitSubSystem(SDL_INIT_EVENTS);
+    gMainConsole->Output("Data path = <%s>\n", Mac_ApplicationSupportPath());
+    propagateGameName(nullptr);
+    m_windowResizable = true;
+    m_haveInternet = Mac_IsNetworkConnected();
+    gMainConsole->Output("Reachable = %s\n", m_haveInternet ? "have internet" : "no internet");
+    startGame();
+}
+
+void Mac_RunnerAppDelegate::pumpEvents()
+{
+    SDL_Event event;
+    while (!m_terminated && SDL_PollEvent(&event)) handleEvent(event);
+}
+
+void Mac_RunnerAppDelegate::runOnce()
+{
+    m_tickStart = Clock_Now();
+    pumpEvents();
+    if (m_terminated) return;
+    // The HTTP client's progress and completions (the development download's
+    // among them) arrive before the tick's work.
+    Mac_HttpPoll();
+    timerFunc();
+    if (m_terminated) return;
+    int64_t remaining = kTimerInterval - (Clock_Now() - m_tickStart);
+    if (remaining > kTimerInterval) remaining = kTimerInterval;  // the clock was reset
+    Clock_Sleep(remaining);
+}
+
+int Mac_RunnerAppDelegate::run()
+{
+    while (!m_terminated) runOnce();
+    return m_exitStatus;
+}
+
+// --- Engine states ---------------------------------------------------------------------------------------
+
+void Mac_RunnerAppDelegate::enterState(int state)
+{
+    m_engineState = state;
+    m_dateStateEntered = Clock_Now();
+    m_history.push_back(StateEntry{state, m_dateStateEntered});
+}
+
+bool Mac_RunnerAppDelegate::beenInStateForSecs(float seconds) const
+{
+    return double(Clock_Now() - m_dateStateEntered) >= double(seconds) * 1000000.0;
+}
+
+void Mac_RunnerAppDelegate::startGame()
+{
+    // A game named with -game is the game; else the bundle's game.ios.  The
+    // runner parses the whole line again in RunnerMain, with the game
+    // appended at its end (so that a -debug before it still counts).
+    bool named = GamePath != nullptr;
+    std::string path = named ? std::string(GamePath) : std::string(Mac_GetBundleResourcesPath()) + "/game.ios";
+    Runner_SetText(&GamePath, nullptr);
+    m_gamePath = named ? path : std::string();
+    if (!named && g_HeadlessNoGameQuery) {
+        // -headless asks the platform for no game: the runner reports the
+        // missing name itself.
+        Runner_SetShellGame(nullptr, false);
+        enterState(5);
+    } else if (FileExists(path)) {
+        size_t slash = path.rfind('/');
+        std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        gMainConsole->Output("Requested file: %s\n", base.c_str());
+        size_t dot = base.rfind('.');
+        if (dot != std::string::npos && base.compare(dot + 1, std::string::npos, "zip") == 0) {
+            enterState(3);
+        } else {
+            Runner_SetShellGame(path.c_str(), true);
+            Mac_ResetDirectories();
+            enterState(5);
+        }
+    } else if (named) {
+        // A named file that is not there: the runner's load reports it.
+        Runner_SetShellGame(path.c_str(), true);
+        enterState(5);
+    } else {
+        Runner_SetShellGame(nullptr, false);
+        enterState(0);
+        setWindowOptions();
+    }
+}
+
+void Mac_RunnerAppDelegate::timerFunc()
+{
+    bool minimised = m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
+    if (!minimised) performGameStep();
+    if (m_engineState == 13) terminate();
+}
+
+void Mac_RunnerAppDelegate::performGameStep()
+{
+    if (m_engineState == 13) return;
+    if (m_engineState >= 10) {
+        g_Device.present = true;
+        if (m_glView) m_glView->beginRender(false);
+    }
+    float w = 0.0f, h = 0.0f;
+    if (m_messageMode) {
+        performMessageStep();
+    } else {
+        stateWork();
+        contentSize(&w, &h);
+    }
+    if (m_engineState >= 10 && m_glView && m_glView->contextCreated()) {
+        m_glView->endRender(w, h, g_Device.present);
+    }
+}
+
+void Mac_RunnerAppDelegate::stateWork()
+{
+    auto splashFrame = [this](bool withSplash) {
+        if (!m_glView) return;
+        float w = 0.0f, h = 0.0f;
+        contentSize(&w, &h);
+        m_glView->beginRender(withSplash);
+        m_glView->endRender(w, h, false);
+    };
+    switch (m_engineState) {
+    case 0:
+        downloadStart();
+        break;
+    case 1:
+        break;  // the download's completion moves on
+    case 2:
+        setDownloadMessage("Downloaded: Expanding...");
+        enterState(3);
+        break;
+    case 3:
+        expandArchive();
+        break;
+    case 4:
+        enterState(0);
+        break;
+    case 5: {
+        // Only a game change asked for from now on starts another game.
+        g_StartPending = false;
+        bool ok = RunnerMain();
+        m_runnerLive = true;
+        if (!ok) {
+            // A load that ended without the process ending: a game started
+            // by another game goes back to it; otherwise the run is over.
+            endRunner();
+            m_gameStarted = true;
+            if (g_StartPending) {
+                m_relaunch = true;
+                enterState(9);
+            } else {
+                m_exitStatus = 1;
+                enterState(13);
+            }
+            break;
+        }
+        if (OptionFlags & 1) {
+            safeToggleFullScreen();
+            g_MacFullScreen = true;
+        }
+        enterState(6);
+        break;
+    }
+    case 6:
+        if (beenInStateForSecs(0.2f)) {
+            splashFrame(true);
+            if (m_glView) m_glView->setHidden(false);
+            enterState(7);
+        }
+        break;
+    case 7:
+        splashFrame(true);
+        if (beenInStateForSecs(0.2f)) enterState(8);
+        break;
+    case 8:
+        if (!beenInStateForSecs(3.0f)) {
+            splashFrame(true);
+        } else {
+            splashFrame(false);
+            enterState(9);
+        }
+        break;
+    case 9:
+        secondPhase();
+        break;
+    case 11:
+        runningTick();
+        break;
+    case 12:
+        g_Device.present = false;  // an ending frame shows nothing
+        endRunner();
+        if (g_LaunchedByGame || g_StartPending) {
+            g_restartedMarker = false;
+            m_relaunch = true;
+            enterState(9);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Mac_RunnerAppDelegate::secondPhase()
+{
+    g_StartPending = false;
+    m_gameStarted = true;
+    enterState(11);
+    g_Device.present = false;
+    if (m_glView) {
+        m_glView->beginRender(false);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    bool ok;
+    if (m_relaunch) {
+        // The game the last one asked for: its command line and first
+        // phase, then the second.
+        m_relaunch = false;
+        ok = Runner_Restart();
+        m_runnerLive = true;
+        ok = ok && Runner_Init();
+    } else {
+        ok = Runner_Init();
+    }
+    if (ok && g_Running) return;
+    endRunner();
+    if (g_StartPending) {
+        m_relaunch = true;
+        enterState(9);
+        return;
+    }
+    m_exitStatus = 1;
+    enterState(13);
+}
+
+void Mac_RunnerAppDelegate::runningTick()
+{
+    g_Device.present = false;
+    bool paused = g_Paused;
+    if (m_singleStep) g_Paused = false;
+    if (m_glView) m_glView->updateEvents();
+    Runner_Tick();
+    if (!g_Running) {
+        bool failed = Run_StartFailed();
+        endRunner();
+        if (g_StartPending) {
+            g_restartedMarker = false;
+            m_relaunch = true;
+            enterState(9);
+        } else {
+            if (failed) m_exitStatus = 1;
+            enterState(13);
+        }
+    }
+    if (m_singleStep) {
+        m_singleStep = false;
+        g_Paused = paused;
+    }
+}
+
+// Stand-in until the message windows land: there is no message window to
+// step, so the mode is never turned on.
+void Mac_RunnerAppDelegate::performMessageStep() {}
+
+void Mac_RunnerAppDelegate::endRunner()
+{
+    if (!m_runnerLive) return;
+    m_runnerLive = false;
+    if (m_glView) m_glView->lockFocus();
+    Runner_End();
+}
+
+void Mac_RunnerAppDelegate::contentSize(float* width, float* height) const
+{
+    int w = 0, h = 0;
+    if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    *width = float(w);
+    *height = float(h);
+}
+
+void Mac_RunnerAppDelegate::decorations(float* width, float* height) const
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!m_window || SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    *width = float(left + right);
+    *height = float(top + bottom);
+}
+
+// --- Development download ---------------------------------------------------------------------------------
+
+void Mac_RunnerAppDelegate::setDownloadMessage(const char* message)
+{
+    m_downloadMessage = message ? message : "";
+    gMainConsole->Output("%s\n", m_downloadMessage.c_str());
+    if (m_window) SDL_SetWindowTitle(m_window, m_downloadMessage.c_str());
+}
+
+void Mac_RunnerAppDelegate::downloadStart()
+{
+    std::string host = Mac_UserDefaults_Get(kHostKey);
+    std::string port = Mac_UserDefaults_Get(kPortKey);
+    m_currentRequest = 0;
+    if (host.empty() || port.empty()) {
+        Mac_UserDefaults_Set(kHostKey, "127.0.0.1");
+        Mac_UserDefaults_Set(kPortKey, "51268");
+        // The settings: the values the next tick downloads with, and where
+        // they are kept.
+        gMainConsole->Output("Development download from host %s port %s (%s%s, [%s])\n",
+                             Mac_UserDefaults_Get(kHostKey).c_str(), Mac_UserDefaults_Get(kPortKey).c_str(),
+                             Mac_GetSaveDirectory(), kUserDefaultsFile, kUserDefaultsSection);
+        return;
+    }
+    std::string destination = std::string(Mac_GetSaveDirectory()) + "game/GameAssetsMac.zip";
+    std::string url = "http://" + host + ":" + port + "/GameAssetsMac.zip";
+    gMainConsole->Output("%s port %s\n", host.c_str(), port.c_str());
+    setDownloadMessage("Connecting...");
+    MakeDirectories(std::string(Mac_GetSaveDirectory()) + "game");
+    int request = Mac_HttpDownload(url.c_str(), destination.c_str(), DownloadDone, this);
+    enterState(1);
+    m_currentRequest = request;
+}
+
+void Mac_RunnerAppDelegate::requestFinished(const char* error)
+{
+    if (error && *error) {
+        gMainConsole->Output("Download Error : %s\n", error);
+        setDownloadMessage(error);
+    }
+    if (!m_currentRequest) return;
+    m_currentRequest = 0;
+    enterState(2);
+}
+
+void Mac_RunnerAppDelegate::requestFailed(const char* error)
+{
+    gMainConsole->Output("Download Error : %s\n", error ? error : "");
+    if (!m_currentRequest) return;
+    setDownloadMessage(error);
+    enterState(4);
+    m_currentRequest = 0;
+}
+
+void Mac_RunnerAppDelegate::restartDownload()
+{
+    if (m_currentRequest) Mac_HttpCancelDownload(m_currentRequest);
+    m_currentRequest = 0;
+    enterState(0);
+}
+
+void Mac_RunnerAppDelegate::expandArchive()
+{
+    std::string gameDirectory = std::string(Mac_GetSaveDirectory()) + "game";
+    std::string archive = !m_gamePath.empty() ? m_gamePath : gameDirectory + "/GameAssetsMac.zip";
+    std::string assets = gameDirectory + "/assets";
+    MakeDirectories(gameDirectory);
+    MakeDirectories(assets);
+    gMainConsole->Output("Archive: %s\nGame directory: %s\nAssets directory: %s\n", archive.c_str(),
+                         gameDirectory.c_str(), assets.c_str());
+    // Entries are written through the save-area mapping: the folder is named
+    // relative to the save area (no game is loaded, so a relative name maps
+    // there; the absolute one would be nested inside it).
+    if (LoadSave_ExtractZip(archive.c_str(), nullptr, 0, 0, "game") <= 0) {
+        setDownloadMessage("Error on Expand, will retry...");
+        enterState(0);
+        return;
+    }
+    std::string gameFile = assets + "/game.ios";
+    if (!FileExists(gameFile)) {
+        setDownloadMessage("Not an iOS package, will retry...");
+        enterState(0);
+        return;
+    }
+    Runner_SetShellGame(gameFile.c_str(), true);
+    Mac_ResetDirectories();
+    propagateGameName(m_gameName.empty() ? nullptr : m_gameName.c_str());
+    enterState(5);
+}
+
+// --- Quitting ---------------------------------------------------------------------------------------------------
+
+void Mac_RunnerAppDelegate::terminate()
+{
+    if (m_terminated) return;
+    if (!m_gameStarted) {
+        // Before the second start-up phase no game runs and no game change
+        // can be pending: whatever the first phase set up is torn down and
+        // the application ends.
+        g_Running = false;
+        endRunner();
+        m_engineState = 13;
+        m_terminated = true;
+        return;
+    }
+    if (!applicationShouldTerminate()) return;
+    applicationWillTerminate();
+    m_terminated = true;
+}
+
+bool Mac_RunnerAppDelegate::applicationShouldTerminate()
+{
+    if (g_LaunchedByGame || g_StartPending) {
+        g_Running = false;
+        m_engineState = 12;
+        return false;
+    }
+    // The game ends as at the end of a run (Room End, Game End, teardown),
+    // also when the window's closing has already stopped it.
+    g_Running = false;
+    endRunner();
+    m_engineState = 13;
+    return true;
+}
+
+void Mac_RunnerAppDelegate::applicationWillTerminate()
+{
+    if (g_LaunchedByGame) {
+        enterState(12);
+        return;
+    }
+    if (g_Running || m_engineState != 13) {
+        g_Running = false;
+        m_engineState = 12;
+    }
+}
+
+bool Mac_RunnerAppDelegate::windowShouldClose()
+{
+    if (!m_gameStarted) {
+        terminate();
+        return false;
+    }
+    if (g_LaunchedByGame || g_StartPending) {
+        g_Running = false;
+        m_engineState = 12;
+        return false;
+    }
+    return true;
+}
+
+void Mac_RunnerAppDelegate::windowWillClose()
+{
+    g_Running = false;
+    m_engineState = 12;
+}
+
+void Mac_RunnerAppDelegate::mainWindowIsClosing() { terminate(); }
+
+void Mac_RunnerAppDelegate::windowDidResignKey() { PauseEvent_Notify(true); }
+void Mac_RunnerAppDelegate::windowDidBecomeKey() { PauseEvent_Notify(false); }
+
+// --- Debug controls -------------------------------------------------------------------------------------------------
+
+void Mac_RunnerAppDelegate::debugWindowRun() { g_Paused = false; }
+
+void Mac_RunnerAppDelegate::debugWindowPause()
+{
+    if (!m_messageMode) g_Paused = true;
+}
+
+void Mac_RunnerAppDelegate::debugWindowSingleStep()
+{
+    if (m_messageMode) return;
+    g_Paused = true;
+    m_singleStep = true;
+}
+
+void Mac_RunnerAppDelegate::debugWindowSingleStop() { enterState(13); }
+
+// --- Events ----------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The UTF-16 units of a text event's UTF-8 text (at most `capacity`).
+int TextUnits(const char* text, uint16_t* out, int capacity)
+{
+    int n = 0;
+    while (*text && n < capacity) out[n++] = uint16_t(utf8_next_char(&text));
+    return n;
+}
+
+// The characters of a key event: the text the window system typed for it
+// (a text event queued right behind the key), else the key's own character.
+int KeyCharacters(const SDL_KeyboardEvent& key, uint16_t* out, int capacity)
+{
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+        int n = TextUnits(next.text.text, out, capacity);
+        if (n > 0) return n;
+    }
+    out[0] = Mac_KeyCharacter(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
+    return 1;
+}
+
+}  // namespace
+
+void Mac_RunnerAppDelegate::handleEvent(const SDL_Event& event)
+{
+    QKGLView* view = m_glView;
+    switch (event.type) {
+    case SDL_QUIT:
+        terminate();
+        break;
+    case SDL_WINDOWEVENT:
+        if (!m_window || event.window.windowID != SDL_GetWindowID(m_window)) break;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            if (windowShouldClose()) {
+                windowWillClose();
+                mainWindowIsClosing();
+            }
+            break;
+        case SDL_WINDOWEVENT_RESIZED: {
+            float dw, dh, w, h;
+            decorations(&dw, &dh);
+            windowWillResize(float(event.window.data1) + dw, float(event.window.data2) + dh, &w, &h);
+            int cw = int(w - dw), ch = int(h - dh);
+            if (cw != event.window.data1 || ch != event.window.data2) SDL_SetWindowSize(m_window, cw, ch);
+            mainWindowResized();
+            break;
+        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (view) view->reshape();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            windowDidResignKey();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            windowDidBecomeKey();
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            mouseEntered();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            mouseExited();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int code = Mac_KeyCodeFromScancode(event.key.keysym.scancode);
+        if (code == MAC_KEY_NONE || !view) break;
+        if (Mac_IsModifierKeyCode(code)) {
+            if (!event.key.repeat) view->flagsChanged(Mac_ModifierFlags(event.key.keysym.mod), code);
+            break;
+        }
+        uint16_t characters[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+        int count = KeyCharacters(event.key, characters, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+        if (event.type == SDL_KEYDOWN)
+            view->keyDown(code, characters, count);
+        else
+            view->keyUp(code, characters, count);
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        // Text that no key event took (an input method's composition):
+        // typed without a key.
+        uint16_t units[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+        int n = TextUnits(event.text.text, units, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+        for (int i = 0; i < n; ++i) QKGLView::appendToIOString(units[i]);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (!view) break;
+        float x = float(event.button.x), y = float(event.button.y);
+        uint32_t flags = Mac_ModifierFlags(uint16_t(SDL_GetModState()));
+        bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            if (down)
+                view->mouseDown(x, y, flags);
+            else
+                view->mouseUp(x, y, flags);
+        } else if (event.button.button == SDL_BUTTON_RIGHT) {
+            if (down)
+                view->rightMouseDown(x, y);
+            else
+                view->rightMouseUp(x, y);
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        if (!view) break;
+        float x = float(event.motion.x), y = float(event.motion.y);
+        if (event.motion.state & SDL_BUTTON_LMASK)
+            view->mouseDragged(x, y);
+        else if (event.motion.state & SDL_BUTTON_RMASK)
+            view->rightMouseDragged(x, y);
+        else
+            view->mouseMoved(x, y);
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        if (!view) break;
+        view->scrollWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -float(event.wheel.y)
+                                                                          : float(event.wheel.y));
+        break;
+    default:
+        break;
+    }
+}
+
+// --- The application entry ---------------------------------------------------------------------------------------
+
+int Mac_ApplicationMain()
+{
+    Mac_RunnerAppDelegate application;
+    application.applicationDidFinishLaunching();
+    return application.run();
+}
