@@ -176,11 +176,14 @@ public:
     // bounding-box update queue (Files/Room/Room_RTree.h).
     InstanceListNode i_rtree_node;
     InstanceListNode i_dirty_node;
-    // Whether the instance has an entry in the instance R-tree, and the box
-    // it was entered under: removal goes straight to that entry instead of
-    // searching the whole tree for it.
+    // Whether the instance has an entry in the instance R-tree, the box it
+    // was entered under, and where the entry lies (its leaf node and index,
+    // kept by the tree): moves and removal go straight to that entry instead
+    // of searching the tree for it.
     bool i_in_rtree = false;
     tagQKRECT i_rtree_box = {0, 0, 0, 0};
+    void* i_rtree_leaf = nullptr;
+    int32_t i_rtree_index = 0;
     InstanceListNode i_with_node;
 
     // The type whose instance lists hold this instance, or null.  Keeps the

@@ -9,16 +9,32 @@
 //
 // A node holds up to TMAXNODES branches and, except the root, at least
 // TMINNODES.  Leaves have level 0; the root's level is the tree's height.
-// Nodes come from blocks of `blockSize` nodes allocated through the memory
-// manager, with a free list of released nodes; the blocks are freed with the
-// tree.
+// Every inner branch's rectangle is exactly the cover of its child.  A node
+// keeps its branches' rectangles side by side (a search scans them without
+// touching anything else), then their children or data, and a link to its
+// parent.  Nodes come from blocks of `blockSize` nodes allocated through the
+// memory manager, with a free list of released nodes; the blocks are freed
+// with the tree.
+//
+// PLACEMENT is told where every leaf entry lies whenever it is stored or
+// moved (Placed(data, leaf, index)), so that a holder of the datum can update
+// or remove its entry in place (Update, RemoveAt) instead of searching for it.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Platform/MemoryManager.h"
 
-template <class DATATYPE, class ELEMTYPE, class ELEMTYPEREAL, int TMAXNODES, int TMINNODES>
+// Leaf entries are not followed.
+struct RTreeNoPlacement {
+    template <class D>
+    static void Placed(const D&, void*, int)
+    {
+    }
+};
+
+template <class DATATYPE, class ELEMTYPE, class ELEMTYPEREAL, int TMAXNODES, int TMINNODES,
+          class PLACEMENT = RTreeNoPlacement>
 class RTree {
     static_assert(TMINNODES >= 1 && TMINNODES * 2 <= TMAXNODES, "the split needs room for two minimal nodes");
 
@@ -28,6 +44,7 @@ public:
         ELEMTYPE max[2];
     };
     struct Node;
+    // A branch as it is handed around (insertion, split, re-insertion).
     struct Branch {
         Rect rect;
         Node* child;    // inner nodes
@@ -36,7 +53,10 @@ public:
     struct Node {
         int count;
         int level;  // 0 for a leaf; -1 until placed
-        Branch branch[TMAXNODES];
+        Node* parent;
+        Rect rect[TMAXNODES];
+        Node* child[TMAXNODES];    // inner nodes
+        DATATYPE data[TMAXNODES];  // leaves
         bool IsLeaf() const { return level == 0; }
     };
     // Called for each leaf found; returning false stops the search.
@@ -80,30 +100,72 @@ public:
         return RemoveRect(NodeCover(m_root), data);
     }
 
+    // Removes the entry at `index` of the leaf `leaf` (where PLACEMENT last
+    // placed it), with the same condensing as Remove.
+    void RemoveAt(void* leaf, int index)
+    {
+        Node* node = static_cast<Node*>(leaf);
+        DisconnectBranch(node, index);
+        Eliminated eliminated;
+        // Up the path: a node left with too few branches is cut out, the
+        // others' rectangles shrink to their covers.
+        for (Node* parent = node->parent; parent; node = parent, parent = node->parent) {
+            int k = IndexInParent(node);
+            if (node->count >= TMINNODES) {
+                parent->rect[k] = NodeCover(node);
+            } else {
+                if (eliminated.count < kMaxDepth) eliminated.nodes[eliminated.count++] = node;
+                DisconnectBranch(parent, k);
+            }
+        }
+        Condense(eliminated);
+    }
+
+    // Gives the entry at `index` of `leaf` the rectangle `rect`.  A rectangle
+    // that still fits the leaf's own rectangle changes nothing in the tree's
+    // shape: the entry keeps its place and the rectangles above it shrink to
+    // their covers.  Any other is removed and inserted again.
+    void Update(void* leaf, int index, const Rect& rect)
+    {
+        Node* node = static_cast<Node*>(leaf);
+        Node* parent = node->parent;
+        if (!parent) {
+            node->rect[index] = rect;  // the root leaf has no rectangle to fit
+            return;
+        }
+        int k = IndexInParent(node);
+        if (!Contains(parent->rect[k], rect)) {
+            DATATYPE data = node->data[index];
+            RemoveAt(node, index);
+            Insert(rect, data);
+            return;
+        }
+        node->rect[index] = rect;
+        for (; parent; node = parent, parent = node->parent, k = parent ? IndexInParent(node) : 0) {
+            Rect cover = NodeCover(node);
+            if (Equal(cover, parent->rect[k])) break;
+            parent->rect[k] = cover;
+        }
+    }
+
     // Counts and visits the leaves whose rectangles overlap `rect`; returns
     // the count (the entries seen before a callback stopped the search).
     int Search(const Rect& rect, Callback callback, void* context) const
     {
         int hits = 0;
-        SearchNode(m_root, rect, &hits, callback, context);
+        Visit(rect, [&](const DATATYPE& data) {
+            ++hits;
+            return !callback || callback(data, context);
+        });
         return hits;
     }
-    // The same from a given node; false when a callback stopped the search.
-    bool SearchNode(const Node* node, const Rect& rect, int* hits, Callback callback, void* context) const
+
+    // Calls f(data) for every leaf whose rectangle overlaps `rect`, in the
+    // order Search visits them, until f returns false; false then.
+    template <class F>
+    bool Visit(const Rect& rect, F&& f) const
     {
-        if (!node->IsLeaf()) {
-            // The count is read again after every visit.
-            for (int i = 0; i < node->count; ++i)
-                if (Overlap(rect, node->branch[i].rect))
-                    if (!SearchNode(node->branch[i].child, rect, hits, callback, context)) return false;
-            return true;
-        }
-        for (int i = 0; i < node->count; ++i) {
-            if (!Overlap(rect, node->branch[i].rect)) continue;
-            ++*hits;
-            if (callback && !callback(node->branch[i].data, context)) return false;
-        }
-        return true;
+        return VisitNode(m_root, rect, f);
     }
 
     // Visits the leaves whose rectangles the segment meets: the segment runs
@@ -148,11 +210,12 @@ public:
     }
 
     // Checks the tree's shape: every non-root node holds TMINNODES to
-    // TMAXNODES branches, levels step down by one, and every inner branch's
-    // rectangle is its child's cover.  For tests.
+    // TMAXNODES branches, levels step down by one, every inner branch's
+    // rectangle is its child's cover, and every child links back to its
+    // parent.  For tests.
     bool Validate() const
     {
-        if (m_root->count < 0 || m_root->count > TMAXNODES) return false;
+        if (m_root->count < 0 || m_root->count > TMAXNODES || m_root->parent) return false;
         if (!m_root->IsLeaf() && m_root->count < 2) return false;
         return ValidateNode(m_root);
     }
@@ -169,7 +232,7 @@ private:
     };
 
     Node* m_root = nullptr;
-    Node* m_freeList = nullptr;  // linked through branch[0].child
+    Node* m_freeList = nullptr;  // linked through parent
     Block* m_blocks = nullptr;
     int m_blockSize;
     int m_blockUsed = 0;  // nodes handed out from the newest block
@@ -179,7 +242,7 @@ private:
         Node* node;
         if (m_freeList) {
             node = m_freeList;
-            m_freeList = node->branch[0].child;
+            m_freeList = node->parent;
         } else {
             if (!m_blocks || m_blockUsed >= m_blockSize) {
                 size_t bytes = sizeof(Block) + size_t(m_blockSize) * sizeof(Node);
@@ -192,19 +255,20 @@ private:
         }
         node->count = 0;
         node->level = -1;
+        node->parent = nullptr;
         return node;
     }
 
     void FreeNode(Node* node)
     {
-        node->branch[0].child = m_freeList;
+        node->parent = m_freeList;
         m_freeList = node;
     }
 
     void FreeSubtree(Node* node)
     {
         if (!node->IsLeaf())
-            for (int i = 0; i < node->count; ++i) FreeSubtree(node->branch[i].child);
+            for (int i = 0; i < node->count; ++i) FreeSubtree(node->child[i]);
         FreeNode(node);
     }
 
@@ -235,11 +299,53 @@ private:
         return r;
     }
 
+    static bool Contains(const Rect& outer, const Rect& r)
+    {
+        return outer.min[0] <= r.min[0] && outer.min[1] <= r.min[1] && r.max[0] <= outer.max[0] &&
+               r.max[1] <= outer.max[1];
+    }
+
+    static bool Equal(const Rect& a, const Rect& b)
+    {
+        return a.min[0] == b.min[0] && a.min[1] == b.min[1] && a.max[0] == b.max[0] && a.max[1] == b.max[1];
+    }
+
     static Rect NodeCover(const Node* node)
     {
-        Rect r = node->branch[0].rect;
-        for (int i = 1; i < node->count; ++i) r = Combine(r, node->branch[i].rect);
+        Rect r = node->rect[0];
+        for (int i = 1; i < node->count; ++i) r = Combine(r, node->rect[i]);
         return r;
+    }
+
+    static int IndexInParent(const Node* node)
+    {
+        const Node* parent = node->parent;
+        int i = 0;
+        while (parent->child[i] != node) ++i;
+        return i;
+    }
+
+    static Branch BranchAt(const Node* node, int i)
+    {
+        Branch b;
+        b.rect = node->rect[i];
+        b.child = node->IsLeaf() ? nullptr : node->child[i];
+        b.data = node->IsLeaf() ? node->data[i] : DATATYPE();
+        return b;
+    }
+
+    // Stores the branch at `i`: a child learns its parent, a leaf entry's
+    // holder where it lies.
+    static void Store(Node* node, int i, const Branch& b)
+    {
+        node->rect[i] = b.rect;
+        if (node->IsLeaf()) {
+            node->data[i] = b.data;
+            PLACEMENT::Placed(node->data[i], node, i);
+        } else {
+            node->child[i] = b.child;
+            b.child->parent = node;
+        }
     }
 
     // The branch whose rectangle needs the least enlargement to take `rect`
@@ -249,8 +355,8 @@ private:
         int best = 0;
         ELEMTYPEREAL bestIncrease = 0, bestArea = 0;
         for (int i = 0; i < node->count; ++i) {
-            ELEMTYPEREAL area = Area(node->branch[i].rect);
-            ELEMTYPEREAL increase = Area(Combine(rect, node->branch[i].rect)) - area;
+            ELEMTYPEREAL area = Area(node->rect[i]);
+            ELEMTYPEREAL increase = Area(Combine(rect, node->rect[i])) - area;
             if (i == 0 || increase < bestIncrease || (increase == bestIncrease && area < bestArea)) {
                 best = i;
                 bestIncrease = increase;
@@ -265,16 +371,18 @@ private:
     bool AddBranch(const Branch& branch, Node* node, Node** newNode)
     {
         if (node->count < TMAXNODES) {
-            node->branch[node->count++] = branch;
+            Store(node, node->count++, branch);
             return false;
         }
         SplitNode(node, branch, newNode);
         return true;
     }
 
+    // The last branch takes the place of the one at `index`.
     static void DisconnectBranch(Node* node, int index)
     {
-        node->branch[index] = node->branch[node->count - 1];
+        int last = node->count - 1;
+        if (index != last) Store(node, index, BranchAt(node, last));
         --node->count;
     }
 
@@ -303,11 +411,11 @@ private:
         if (node->level > level) {
             int index = PickBranch(branch.rect, node);
             Node* other = nullptr;
-            if (!InsertRectRec(branch, node->branch[index].child, &other, level)) {
-                node->branch[index].rect = Combine(branch.rect, node->branch[index].rect);
+            if (!InsertRectRec(branch, node->child[index], &other, level)) {
+                node->rect[index] = Combine(branch.rect, node->rect[index]);
                 return false;
             }
-            node->branch[index].rect = NodeCover(node->branch[index].child);
+            node->rect[index] = NodeCover(node->child[index]);
             Branch b;
             b.rect = NodeCover(other);
             b.child = other;
@@ -330,7 +438,7 @@ private:
     void SplitNode(Node* node, const Branch& extra, Node** newNode)
     {
         Partition p;
-        for (int i = 0; i < TMAXNODES; ++i) p.buffer[i] = node->branch[i];
+        for (int i = 0; i < TMAXNODES; ++i) p.buffer[i] = BranchAt(node, i);
         p.buffer[TMAXNODES] = extra;
         const int total = Partition::kTotal;
         for (int i = 0; i < total; ++i) p.group[i] = -1;
@@ -397,7 +505,7 @@ private:
         node->level = second->level = level;
         for (int i = 0; i < total; ++i) {
             Node* target = p.group[i] == 0 ? node : second;
-            target->branch[target->count++] = p.buffer[i];
+            Store(target, target->count++, p.buffer[i]);
         }
         if (newNode) *newNode = second;
     }
@@ -425,27 +533,33 @@ private:
     {
         Eliminated eliminated;
         if (!RemoveRectRec(rect, data, m_root, &eliminated)) return false;
-        // Nodes left with too few branches were cut out: their branches go
-        // back in at their own level.
+        Condense(eliminated);
+        return true;
+    }
+
+    // After a removal: nodes left with too few branches were cut out, their
+    // branches go back in at their own level; a root with a single child
+    // gives way to it.
+    void Condense(Eliminated& eliminated)
+    {
         for (int n = 0; n < eliminated.count; ++n) {
             Node* node = eliminated.nodes[n];
-            for (int i = 0; i < node->count; ++i) InsertRect(node->branch[i], &m_root, node->level);
+            for (int i = 0; i < node->count; ++i) InsertRect(BranchAt(node, i), &m_root, node->level);
             FreeNode(node);
         }
-        // A root with a single child gives way to it.
         while (m_root->count == 1 && !m_root->IsLeaf()) {
-            Node* child = m_root->branch[0].child;
+            Node* child = m_root->child[0];
             FreeNode(m_root);
             m_root = child;
+            m_root->parent = nullptr;
         }
-        return true;
     }
 
     bool RemoveRectRec(const Rect& rect, const DATATYPE& data, Node* node, Eliminated* eliminated)
     {
         if (node->IsLeaf()) {
             for (int i = 0; i < node->count; ++i) {
-                if (node->branch[i].data == data) {
+                if (node->data[i] == data) {
                     DisconnectBranch(node, i);
                     return true;
                 }
@@ -453,11 +567,11 @@ private:
             return false;
         }
         for (int i = 0; i < node->count; ++i) {
-            if (!Overlap(rect, node->branch[i].rect)) continue;
-            Node* child = node->branch[i].child;
+            if (!Overlap(rect, node->rect[i])) continue;
+            Node* child = node->child[i];
             if (!RemoveRectRec(rect, data, child, eliminated)) continue;
             if (child->count >= TMINNODES) {
-                node->branch[i].rect = NodeCover(child);
+                node->rect[i] = NodeCover(child);
             } else {
                 // One node per level at most joins the list on one removal,
                 // and the tree is never deeper than kMaxDepth.
@@ -470,15 +584,31 @@ private:
     }
 
     // --- Walks --------------------------------------------------------------------------
+    // The count is read again after every visit.
+    template <class F>
+    static bool VisitNode(const Node* node, const Rect& rect, F& f)
+    {
+        if (!node->IsLeaf()) {
+            for (int i = 0; i < node->count; ++i)
+                if (Overlap(rect, node->rect[i]))
+                    if (!VisitNode(node->child[i], rect, f)) return false;
+            return true;
+        }
+        for (int i = 0; i < node->count; ++i)
+            if (Overlap(rect, node->rect[i]))
+                if (!f(node->data[i])) return false;
+        return true;
+    }
+
     bool LineSearchNode(const Node* node, float x1, float y1, float x2, float y2, int* hits, Callback callback,
                         void* context) const
     {
         for (int i = 0; i < node->count; ++i) {
-            if (!LineMeets(node->branch[i].rect, x1, y1, x2, y2)) continue;
+            if (!LineMeets(node->rect[i], x1, y1, x2, y2)) continue;
             if (node->IsLeaf()) {
                 ++*hits;
-                if (callback && !callback(node->branch[i].data, context)) return false;
-            } else if (!LineSearchNode(node->branch[i].child, x1, y1, x2, y2, hits, callback, context)) {
+                if (callback && !callback(node->data[i], context)) return false;
+            } else if (!LineSearchNode(node->child[i], x1, y1, x2, y2, hits, callback, context)) {
                 return false;
             }
         }
@@ -504,7 +634,7 @@ private:
     {
         if (node->IsLeaf()) return node->count;
         int n = 0;
-        for (int i = 0; i < node->count; ++i) n += CountNode(node->branch[i].child);
+        for (int i = 0; i < node->count; ++i) n += CountNode(node->child[i]);
         return n;
     }
 
@@ -513,9 +643,9 @@ private:
     {
         for (int i = 0; i < node->count; ++i) {
             if (node->IsLeaf())
-                f(node->branch[i].data);
+                f(node->data[i]);
             else
-                ForEachNode(node->branch[i].child, f);
+                ForEachNode(node->child[i], f);
         }
     }
 
@@ -523,14 +653,11 @@ private:
     {
         if (node->IsLeaf()) return true;
         for (int i = 0; i < node->count; ++i) {
-            const Node* child = node->branch[i].child;
+            const Node* child = node->child[i];
+            if (child->parent != node) return false;
             if (child->level != node->level - 1) return false;
             if (child->count < TMINNODES || child->count > TMAXNODES) return false;
-            Rect cover = NodeCover(child);
-            const Rect& r = node->branch[i].rect;
-            if (cover.min[0] != r.min[0] || cover.min[1] != r.min[1] || cover.max[0] != r.max[0] ||
-                cover.max[1] != r.max[1])
-                return false;
+            if (!Equal(NodeCover(child), node->rect[i])) return false;
             if (!ValidateNode(child)) return false;
         }
         return true;

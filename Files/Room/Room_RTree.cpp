@@ -60,16 +60,20 @@ void Leave(CInstance* inst)
 {
     if (!inst->i_in_rtree) return;
     if (g_tree) {
-        g_tree->Remove(RTree_RectOf(inst->i_rtree_box), inst, true);
+        g_tree->RemoveAt(inst->i_rtree_leaf, inst->i_rtree_index);
         ++g_stats.removals;
     }
     inst->i_in_rtree = false;
+    inst->i_rtree_leaf = nullptr;
 }
 
 void DropTree()
 {
     if (!g_tree) return;
-    g_tree->ForEachLeaf([](CInstance* inst) { inst->i_in_rtree = false; });
+    g_tree->ForEachLeaf([](CInstance* inst) {
+        inst->i_in_rtree = false;
+        inst->i_rtree_leaf = nullptr;
+    });
     delete g_tree;
     g_tree = nullptr;
 }
@@ -122,9 +126,12 @@ void RTree_UpdateInstance(CInstance* instance, const tagQKRECT&)
     // room's lists (a saved game being read, carried persistent copies, the
     // room creation code's temporary instance) stay out of the tree.
     if (instance->i_marked || !instance->i_room_list || !TakesPart(instance)) return;
-    Tree();
-    Leave(instance);
-    Enter(instance);
+    if (!instance->i_in_rtree || !g_tree) {
+        Enter(instance);
+        return;
+    }
+    g_tree->Update(instance->i_rtree_leaf, instance->i_rtree_index, RTree_RectOf(instance->i_bbox));
+    instance->i_rtree_box = instance->i_bbox;
 }
 
 void RTree_UpdateDirtyBounds()

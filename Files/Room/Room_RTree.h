@@ -16,13 +16,20 @@
 
 #include <cstdint>
 
+#include "Files/Object/Instance_Class.h"
 #include "Files/Room/RTree.h"
 #include "Files/Sprite/Sprite_Types.h"
 
-class CInstance;
-struct InstanceListNode;
+// Every instance knows where its entry lies (Files/Room/RTree.h).
+struct InstanceRTreePlacement {
+    static void Placed(CInstance* instance, void* leaf, int index)
+    {
+        instance->i_rtree_leaf = leaf;
+        instance->i_rtree_index = index;
+    }
+};
 
-using CInstanceRTree = RTree<CInstance*, int, float, 6, 2>;
+using CInstanceRTree = RTree<CInstance*, int, float, 6, 2, InstanceRTreePlacement>;
 using RTreeRect = CInstanceRTree::Rect;
 
 // Nodes per block of the instance tree.
@@ -40,10 +47,11 @@ void RTree_AddInstance(CInstance* instance);
 // queue.
 void RTree_MarkInstanceDirty(CInstance* instance);
 // Called by CInstance::Compute_BoundingBox with tree update: moves the
-// instance's entry to its current box (inserting it when it has none).  Only
+// instance's entry to its current box (inserting it when it has none); a box
+// that still fits its leaf's box changes nothing in the tree's shape.  Only
 // for an unmarked instance held by a room list whose object takes part in the
 // tree; `previousBox` is the box before the computation (the entry itself
-// remembers where it was entered).
+// remembers where it lies).
 void RTree_UpdateInstance(CInstance* instance, const tagQKRECT& previousBox);
 // Recomputes, with tree update, the box of every unmarked instance on the box
 // update queue, and empties it.
@@ -77,7 +85,7 @@ void RTree_Unlink(InstanceListNode* node);
 bool RTree_InCurrentRoom(const CInstance* instance);
 
 // Counts kept for tests and the debug overlay: trees dropped, rebuilds,
-// entries removed one by one.
+// entries removed one by one (deletions, not moves).
 struct RTreeStats {
     int64_t frees = 0;
     int64_t rebuilds = 0;

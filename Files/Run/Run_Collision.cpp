@@ -33,6 +33,12 @@ CInstance** g_setAside = nullptr;
 int32_t g_setAsideCount = 0;
 int32_t g_setAsideCapacity = 0;
 
+// What one search of the tree found, in search order: one buffer that every
+// search of the stage reuses.
+CInstance** g_found = nullptr;
+int32_t g_foundCount = 0;
+int32_t g_foundCapacity = 0;
+
 void AppendPair(CInstance* a, CInstance* b)
 {
     if (g_pairCount >= g_pairCapacity) {
@@ -43,15 +49,18 @@ void AppendPair(CInstance* a, CInstance* b)
     g_pairs[g_pairCount++] = GatheredPair{a, b};
 }
 
-void SetAside(CInstance* inst)
+// Appends to a growable array of instances (grows by doubling from 32).
+inline void AppendInstance(CInstance*** items, int32_t* count, int32_t* capacity, CInstance* inst)
 {
-    if (g_setAsideCount >= g_setAsideCapacity) {
-        int32_t grown = g_setAsideCapacity < 32 ? 32 : g_setAsideCapacity * 2;
-        MEM_RESIZE(&g_setAside, size_t(grown) * sizeof(CInstance*));
-        g_setAsideCapacity = grown;
+    if (*count >= *capacity) {
+        int32_t grown = *capacity < 32 ? 32 : *capacity * 2;
+        MEM_RESIZE(items, size_t(grown) * sizeof(CInstance*));
+        *capacity = grown;
     }
-    g_setAside[g_setAsideCount++] = inst;
+    (*items)[(*count)++] = inst;
 }
+
+void SetAside(CInstance* inst) { AppendInstance(&g_setAside, &g_setAsideCount, &g_setAsideCapacity, inst); }
 
 struct ProfileZone : ProfileScope {
     ProfileZone() : ProfileScope(kProfileEngine, kZoneHandleCollision) {}
@@ -72,20 +81,18 @@ bool HasHandlerFor(const CInstance* self, const CInstance* other)
     return Object_FindEvent(type, EVENT_COLLISION, other->i_objindex) != nullptr;
 }
 
-// The R-tree gathering callback: `context` is the searching instance.
-bool Gather(CInstance* found, void* context)
+// The R-tree gathering step for one instance a search by `self` found.
+void Gather(CInstance* found, CInstance* self)
 {
-    CInstance* self = static_cast<CInstance*>(context);
-    if (found == self) return true;
+    if (found == self) return;
     // Mended: the search took deactivated instances (whose entries stay in
     // the tree) and instances of a persistent room that is not being played;
     // collisions, as every pass, consider live instances of the current room
     // only.
-    if (!found->IsLive() || !RTree_InCurrentRoom(found)) return true;
-    if (found->i_collision_stamp == g_collisionFrame) return true;  // it gathered the pair already
-    if (!HasHandlerFor(self, found) && !HasHandlerFor(found, self)) return true;
+    if (!found->IsLive() || !RTree_InCurrentRoom(found)) return;
+    if (found->i_collision_stamp == g_collisionFrame) return;  // it gathered the pair already
+    if (!HasHandlerFor(self, found) && !HasHandlerFor(found, self)) return;
     AppendPair(self, found);
-    return true;
 }
 
 // Whether the instance's mask can change with its animation.
@@ -112,7 +119,14 @@ void CollisionRTree()
                 continue;
             }
             if (s->i_bbox_dirty) s->Compute_BoundingBox(true);
-            tree->Search(RTree_RectOf(s->i_bbox), Gather, s);
+            // Nothing changes the tree while it is searched: the search
+            // collects, then the pairs are gathered.
+            g_foundCount = 0;
+            tree->Visit(RTree_RectOf(s->i_bbox), [](CInstance* found) {
+                AppendInstance(&g_found, &g_foundCount, &g_foundCapacity, found);
+                return true;
+            });
+            for (int32_t i = 0; i < g_foundCount; ++i) Gather(g_found[i], s);
             RTree_Unlink(node);
             if (AnimatedMask(s)) SetAside(s);
             s->i_collision_stamp = g_collisionFrame;
@@ -212,4 +226,7 @@ void Collision_Free()
     MEM_FREE(g_setAside);
     g_setAside = nullptr;
     g_setAsideCount = g_setAsideCapacity = 0;
+    MEM_FREE(g_found);
+    g_found = nullptr;
+    g_foundCount = g_foundCapacity = 0;
 }
