@@ -145,6 +145,17 @@ public:
     float i_gravitydir = 270.0f;
     float i_gravity = 0.0f;
     float i_hspeed = 0.0f, i_vspeed = 0.0f;
+    // The collision stage reads these with the box, every step, for
+    // thousands of instances: they share its cache line.
+    int32_t i_collision_stamp = -1;
+    // The instance's place in the collision queue during the collision
+    // stage (valid while its stamp is the stage's frame).
+    int32_t i_collision_order = 0;
+    // The room list (active or deactivated) that holds the instance, or null;
+    // kept by the room's list operations.  An instance re-activated in this
+    // stage is still on the deactivated list until the activation change is
+    // applied, so i_deactivated alone does not say which list holds it.
+    RoomInstanceList* i_room_list = nullptr;
     tagQKRECT i_bbox = {0, 0, 0, 0};
     int32_t i_timer[INSTANCE_ALARM_COUNT];
     int32_t i_pathindex = -1;
@@ -171,7 +182,6 @@ public:
     CInstance* i_active_prev = nullptr;
     float i_depth = 0.0f;
     float i_depth_key = 0.0f;
-    int32_t i_collision_stamp = -1;
     // Queue links of the instance R-tree: the collision queue and the
     // bounding-box update queue (Files/Room/Room_RTree.h).
     InstanceListNode i_rtree_node;
@@ -181,9 +191,9 @@ public:
     // kept by the tree): moves and removal go straight to that entry instead
     // of searching the tree for it.
     bool i_in_rtree = false;
-    tagQKRECT i_rtree_box = {0, 0, 0, 0};
-    void* i_rtree_leaf = nullptr;
     int32_t i_rtree_index = 0;
+    void* i_rtree_leaf = nullptr;
+    tagQKRECT i_rtree_box = {0, 0, 0, 0};
     InstanceListNode i_with_node;
 
     // The type whose instance lists hold this instance, or null.  Keeps the
@@ -191,11 +201,6 @@ public:
     // activation changes come in (CObjectType::AddInstance and RemoveInstance
     // keep it).
     CObjectType* i_listed_object = nullptr;
-    // The room list (active or deactivated) that holds the instance, or null;
-    // kept by the room's list operations.  An instance re-activated in this
-    // stage is still on the deactivated list until the activation change is
-    // applied, so i_deactivated alone does not say which list holds it.
-    RoomInstanceList* i_room_list = nullptr;
 };
 
 // The number of instance-variable slots of the compiled game, which every new

@@ -9,12 +9,15 @@
 //
 // A node holds up to TMAXNODES branches and, except the root, at least
 // TMINNODES.  Leaves have level 0; the root's level is the tree's height.
-// Every inner branch's rectangle is exactly the cover of its child.  A node
-// keeps its branches' rectangles side by side (a search scans them without
-// touching anything else), then their children or data, and a link to its
-// parent.  Nodes come from blocks of `blockSize` nodes allocated through the
-// memory manager, with a free list of released nodes; the blocks are freed
-// with the tree.
+// Every inner branch's rectangle holds its child's rectangles: insertion and
+// removal keep it their exact cover, an entry that moves within its leaf's
+// rectangle leaves it as it was.  A node
+// keeps its branches' rectangles as four arrays of coordinates side by side
+// (a search tests all of a node's branches at once, reading nothing else),
+// then their children or data, and a link to its parent.  Nodes come from
+// blocks of `blockSize` cache-line aligned nodes allocated through the memory
+// manager, with a free list of released nodes; the blocks are freed with the
+// tree.
 //
 // PLACEMENT is told where every leaf entry lies whenever it is stored or
 // moved (Placed(data, leaf, index)), so that a holder of the datum can update
@@ -22,6 +25,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Platform/MemoryManager.h"
 
@@ -37,6 +45,10 @@ template <class DATATYPE, class ELEMTYPE, class ELEMTYPEREAL, int TMAXNODES, int
           class PLACEMENT = RTreeNoPlacement>
 class RTree {
     static_assert(TMINNODES >= 1 && TMINNODES * 2 <= TMAXNODES, "the split needs room for two minimal nodes");
+    static_assert(TMAXNODES < 32, "a node's branches fit one bit mask");
+    static_assert(std::is_trivially_copyable_v<DATATYPE>, "leaf data shares its storage with the children");
+    // Coordinates per array: the branches rounded up to whole groups of four.
+    static constexpr int kLanes = (TMAXNODES + 3) / 4 * 4;
 
 public:
     struct Rect {
@@ -50,14 +62,26 @@ public:
         Node* child;    // inner nodes
         DATATYPE data;  // leaves
     };
-    struct Node {
-        int count;
-        int level;  // 0 for a leaf; -1 until placed
+    struct alignas(64) Node {
+        // The branches' rectangles: branch i is {minX[i], minY[i], maxX[i], maxY[i]}.
+        ELEMTYPE minX[kLanes], minY[kLanes], maxX[kLanes], maxY[kLanes];
+        union {
+            Node* child[TMAXNODES];    // inner nodes
+            DATATYPE data[TMAXNODES];  // leaves
+        };
         Node* parent;
-        Rect rect[TMAXNODES];
-        Node* child[TMAXNODES];    // inner nodes
-        DATATYPE data[TMAXNODES];  // leaves
+        int16_t count;
+        int16_t level;  // 0 for a leaf; -1 until placed
+        int32_t slot;   // its index among its parent's branches
         bool IsLeaf() const { return level == 0; }
+        Rect RectAt(int i) const { return Rect{{minX[i], minY[i]}, {maxX[i], maxY[i]}}; }
+        void SetRect(int i, const Rect& r)
+        {
+            minX[i] = r.min[0];
+            minY[i] = r.min[1];
+            maxX[i] = r.max[0];
+            maxY[i] = r.max[1];
+        }
     };
     // Called for each leaf found; returning false stops the search.
     using Callback = bool (*)(DATATYPE data, void* context);
@@ -108,11 +132,14 @@ public:
         DisconnectBranch(node, index);
         Eliminated eliminated;
         // Up the path: a node left with too few branches is cut out, the
-        // others' rectangles shrink to their covers.
+        // others' rectangles shrink to their covers.  Once a node keeps its
+        // branches and its cover, nothing above it changes.
         for (Node* parent = node->parent; parent; node = parent, parent = node->parent) {
             int k = IndexInParent(node);
             if (node->count >= TMINNODES) {
-                parent->rect[k] = NodeCover(node);
+                Rect cover = NodeCover(node);
+                if (Equal(cover, parent->RectAt(k))) break;
+                parent->SetRect(k, cover);
             } else {
                 if (eliminated.count < kMaxDepth) eliminated.nodes[eliminated.count++] = node;
                 DisconnectBranch(parent, k);
@@ -122,30 +149,22 @@ public:
     }
 
     // Gives the entry at `index` of `leaf` the rectangle `rect`.  A rectangle
-    // that still fits the leaf's own rectangle changes nothing in the tree's
-    // shape: the entry keeps its place and the rectangles above it shrink to
-    // their covers.  Any other is removed and inserted again.
+    // that still fits the leaf's own rectangle changes nothing else in the
+    // tree: the entry keeps its place and the rectangles above it stay as
+    // they are (they still hold it).  Any other is removed and inserted
+    // again.
     void Update(void* leaf, int index, const Rect& rect)
     {
         Node* node = static_cast<Node*>(leaf);
         Node* parent = node->parent;
-        if (!parent) {
-            node->rect[index] = rect;  // the root leaf has no rectangle to fit
-            return;
-        }
-        int k = IndexInParent(node);
-        if (!Contains(parent->rect[k], rect)) {
+        // The root leaf has no rectangle to fit.
+        if (parent && !Contains(parent->RectAt(IndexInParent(node)), rect)) {
             DATATYPE data = node->data[index];
             RemoveAt(node, index);
             Insert(rect, data);
             return;
         }
-        node->rect[index] = rect;
-        for (; parent; node = parent, parent = node->parent, k = parent ? IndexInParent(node) : 0) {
-            Rect cover = NodeCover(node);
-            if (Equal(cover, parent->rect[k])) break;
-            parent->rect[k] = cover;
-        }
+        node->SetRect(index, rect);
     }
 
     // Counts and visits the leaves whose rectangles overlap `rect`; returns
@@ -161,9 +180,16 @@ public:
     }
 
     // Calls f(data) for every leaf whose rectangle overlaps `rect`, in the
-    // order Search visits them, until f returns false; false then.
+    // order Search visits them, until f returns false; false then.  f must
+    // not change the tree.
     template <class F>
     bool Visit(const Rect& rect, F&& f) const
+    {
+        return VisitNode(m_root, rect, [&f](const DATATYPE& data, const Rect&) { return f(data); });
+    }
+    // The same with each entry's rectangle: f(data, rect).
+    template <class F>
+    bool VisitEntries(const Rect& rect, F&& f) const
     {
         return VisitNode(m_root, rect, f);
     }
@@ -202,22 +228,30 @@ public:
     // Entries in the tree (walks it).
     int Count() const { return CountNode(m_root); }
 
-    // Calls f(data) for every leaf entry.
+    // Calls f(data) for every leaf entry, depth first.
     template <class F>
     void ForEachLeaf(F&& f) const
+    {
+        ForEachNode(m_root, [&f](const DATATYPE* data, int count) {
+            for (int i = 0; i < count; ++i) f(data[i]);
+        });
+    }
+    // The same a leaf at a time: f(data of its entries, their count).
+    template <class F>
+    void ForEachLeafNode(F&& f) const
     {
         ForEachNode(m_root, f);
     }
 
     // Checks the tree's shape: every non-root node holds TMINNODES to
     // TMAXNODES branches, levels step down by one, every inner branch's
-    // rectangle is its child's cover, and every child links back to its
-    // parent.  For tests.
-    bool Validate() const
+    // rectangle holds its child's cover (with `exactCovers`, is it), and every
+    // child links back to its parent and its place there.  For tests.
+    bool Validate(bool exactCovers = false) const
     {
         if (m_root->count < 0 || m_root->count > TMAXNODES || m_root->parent) return false;
         if (!m_root->IsLeaf() && m_root->count < 2) return false;
-        return ValidateNode(m_root);
+        return ValidateNode(m_root, exactCovers);
     }
 
     static bool Overlap(const Rect& a, const Rect& b)
@@ -228,7 +262,6 @@ public:
 private:
     struct Block {
         Block* next;
-        size_t pad;  // keeps the nodes after the header pointer-aligned twice over
     };
 
     Node* m_root = nullptr;
@@ -245,18 +278,28 @@ private:
             m_freeList = node->parent;
         } else {
             if (!m_blocks || m_blockUsed >= m_blockSize) {
-                size_t bytes = sizeof(Block) + size_t(m_blockSize) * sizeof(Node);
-                Block* block = static_cast<Block*>(MEM_ALLOC(bytes, false));
+                // The nodes start on a cache line after the header.  Zeroed:
+                // a node's unused coordinates are read (and ignored) by the
+                // overlap test.
+                size_t bytes = alignof(Node) + size_t(m_blockSize) * sizeof(Node);
+                Block* block = static_cast<Block*>(MEM_ALLOC(bytes, true));
                 block->next = m_blocks;
                 m_blocks = block;
                 m_blockUsed = 0;
             }
-            node = reinterpret_cast<Node*>(m_blocks + 1) + m_blockUsed++;
+            node = FirstNode(m_blocks) + m_blockUsed++;
         }
         node->count = 0;
         node->level = -1;
         node->parent = nullptr;
         return node;
+    }
+
+    static Node* FirstNode(Block* block)
+    {
+        uintptr_t at = reinterpret_cast<uintptr_t>(block + 1);
+        at = (at + alignof(Node) - 1) & ~uintptr_t(alignof(Node) - 1);
+        return reinterpret_cast<Node*>(at);
     }
 
     void FreeNode(Node* node)
@@ -312,23 +355,22 @@ private:
 
     static Rect NodeCover(const Node* node)
     {
-        Rect r = node->rect[0];
-        for (int i = 1; i < node->count; ++i) r = Combine(r, node->rect[i]);
+        Rect r = node->RectAt(0);
+        for (int i = 1; i < node->count; ++i) {
+            r.min[0] = node->minX[i] < r.min[0] ? node->minX[i] : r.min[0];
+            r.min[1] = node->minY[i] < r.min[1] ? node->minY[i] : r.min[1];
+            r.max[0] = node->maxX[i] > r.max[0] ? node->maxX[i] : r.max[0];
+            r.max[1] = node->maxY[i] > r.max[1] ? node->maxY[i] : r.max[1];
+        }
         return r;
     }
 
-    static int IndexInParent(const Node* node)
-    {
-        const Node* parent = node->parent;
-        int i = 0;
-        while (parent->child[i] != node) ++i;
-        return i;
-    }
+    static int IndexInParent(const Node* node) { return node->slot; }
 
     static Branch BranchAt(const Node* node, int i)
     {
         Branch b;
-        b.rect = node->rect[i];
+        b.rect = node->RectAt(i);
         b.child = node->IsLeaf() ? nullptr : node->child[i];
         b.data = node->IsLeaf() ? node->data[i] : DATATYPE();
         return b;
@@ -338,30 +380,80 @@ private:
     // holder where it lies.
     static void Store(Node* node, int i, const Branch& b)
     {
-        node->rect[i] = b.rect;
+        node->SetRect(i, b.rect);
         if (node->IsLeaf()) {
             node->data[i] = b.data;
             PLACEMENT::Placed(node->data[i], node, i);
         } else {
             node->child[i] = b.child;
             b.child->parent = node;
+            b.child->slot = i;
+        }
+    }
+
+    // The area of each branch's rectangle and how much it grows to take
+    // `rect` (four branches per step where the coordinates allow).
+    static void Growths(const Rect& rect, const Node* node, ELEMTYPEREAL* area, ELEMTYPEREAL* increase)
+    {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<ELEMTYPE, int32_t> && std::is_same_v<ELEMTYPEREAL, float>) {
+            const __m128i qMinX = _mm_set1_epi32(rect.min[0]), qMinY = _mm_set1_epi32(rect.min[1]);
+            const __m128i qMaxX = _mm_set1_epi32(rect.max[0]), qMaxY = _mm_set1_epi32(rect.max[1]);
+            auto lesser = [](__m128i a, __m128i b) {
+                __m128i aBigger = _mm_cmpgt_epi32(a, b);
+                return _mm_or_si128(_mm_and_si128(aBigger, b), _mm_andnot_si128(aBigger, a));
+            };
+            auto greater = [](__m128i a, __m128i b) {
+                __m128i aBigger = _mm_cmpgt_epi32(a, b);
+                return _mm_or_si128(_mm_and_si128(aBigger, a), _mm_andnot_si128(aBigger, b));
+            };
+            for (int i = 0; i < kLanes; i += 4) {
+                auto load = [i](const ELEMTYPE* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a + i)); };
+                __m128i minX = load(node->minX), minY = load(node->minY);
+                __m128i maxX = load(node->maxX), maxY = load(node->maxY);
+                __m128 own = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(maxX, minX)),
+                                        _mm_cvtepi32_ps(_mm_sub_epi32(maxY, minY)));
+                __m128 both = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(greater(maxX, qMaxX), lesser(minX, qMinX))),
+                                         _mm_cvtepi32_ps(_mm_sub_epi32(greater(maxY, qMaxY), lesser(minY, qMinY))));
+                _mm_storeu_ps(area + i, own);
+                _mm_storeu_ps(increase + i, _mm_sub_ps(both, own));
+            }
+            return;
+        }
+#endif
+        for (int i = 0; i < node->count; ++i) {
+            Rect r = node->RectAt(i);
+            area[i] = Area(r);
+            increase[i] = Area(Combine(rect, r)) - area[i];
         }
     }
 
     // The branch whose rectangle needs the least enlargement to take `rect`
-    // (ties: the smaller area).
+    // (ties: the smaller area; then the first).
     static int PickBranch(const Rect& rect, const Node* node)
     {
+        ELEMTYPEREAL area[kLanes], increase[kLanes];
+        Growths(rect, node, area, increase);
         int best = 0;
-        ELEMTYPEREAL bestIncrease = 0, bestArea = 0;
-        for (int i = 0; i < node->count; ++i) {
-            ELEMTYPEREAL area = Area(node->rect[i]);
-            ELEMTYPEREAL increase = Area(Combine(rect, node->rect[i])) - area;
-            if (i == 0 || increase < bestIncrease || (increase == bestIncrease && area < bestArea)) {
-                best = i;
-                bestIncrease = increase;
-                bestArea = area;
+        if constexpr (std::is_same_v<ELEMTYPEREAL, float>) {
+            // Areas and enlargements are never negative (an enlarged
+            // rectangle holds the branch's), so their bits order as they
+            // do: one key per branch, compared without a branch.
+            auto key = [&](int i) {
+                uint32_t inc, own;
+                memcpy(&inc, &increase[i], 4);
+                memcpy(&own, &area[i], 4);
+                return uint64_t(inc) << 32 | own;
+            };
+            uint64_t bestKey = key(0);
+            for (int i = 1; i < node->count; ++i) {
+                uint64_t k = key(i);
+                best = k < bestKey ? i : best;
+                bestKey = k < bestKey ? k : bestKey;
             }
+        } else {
+            for (int i = 1; i < node->count; ++i)
+                if (increase[i] < increase[best] || (increase[i] == increase[best] && area[i] < area[best])) best = i;
         }
         return best;
     }
@@ -412,10 +504,10 @@ private:
             int index = PickBranch(branch.rect, node);
             Node* other = nullptr;
             if (!InsertRectRec(branch, node->child[index], &other, level)) {
-                node->rect[index] = Combine(branch.rect, node->rect[index]);
+                node->SetRect(index, Combine(branch.rect, node->RectAt(index)));
                 return false;
             }
-            node->rect[index] = NodeCover(node->child[index]);
+            node->SetRect(index, NodeCover(node->child[index]));
             Branch b;
             b.rect = NodeCover(other);
             b.child = other;
@@ -567,11 +659,11 @@ private:
             return false;
         }
         for (int i = 0; i < node->count; ++i) {
-            if (!Overlap(rect, node->rect[i])) continue;
+            if (!Overlap(rect, node->RectAt(i))) continue;
             Node* child = node->child[i];
             if (!RemoveRectRec(rect, data, child, eliminated)) continue;
             if (child->count >= TMINNODES) {
-                node->rect[i] = NodeCover(child);
+                node->SetRect(i, NodeCover(child));
             } else {
                 // One node per level at most joins the list on one removal,
                 // and the tree is never deeper than kMaxDepth.
@@ -584,27 +676,95 @@ private:
     }
 
     // --- Walks --------------------------------------------------------------------------
-    // The count is read again after every visit.
-    template <class F>
-    static bool VisitNode(const Node* node, const Rect& rect, F& f)
-    {
-        if (!node->IsLeaf()) {
-            for (int i = 0; i < node->count; ++i)
-                if (Overlap(rect, node->rect[i]))
-                    if (!VisitNode(node->child[i], rect, f)) return false;
-            return true;
+    // The branches of a node that overlap `rect`, one bit each: all of them
+    // are tested at once, without a branch per test.
+    // A search rectangle, with its coordinates spread over four lanes each
+    // where the overlap test takes four branches at a time.
+    struct Query {
+        Rect rect;
+#if defined(__SSE2__)
+        __m128i minX, minY, maxX, maxY;
+#endif
+        explicit Query(const Rect& r) : rect(r)
+        {
+#if defined(__SSE2__)
+            minX = _mm_set1_epi32(int32_t(r.min[0]));
+            minY = _mm_set1_epi32(int32_t(r.min[1]));
+            maxX = _mm_set1_epi32(int32_t(r.max[0]));
+            maxY = _mm_set1_epi32(int32_t(r.max[1]));
+#endif
         }
-        for (int i = 0; i < node->count; ++i)
-            if (Overlap(rect, node->rect[i]))
-                if (!f(node->data[i])) return false;
-        return true;
+    };
+
+    static unsigned OverlapMask(const Node* node, const Query& q)
+    {
+        unsigned mask = 0;
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<ELEMTYPE, int32_t>) {
+            // Four branches per step: a branch misses when one of its edges
+            // lies beyond the opposite edge of the rectangle.
+            for (int i = 0; i < kLanes; i += 4) {
+                auto load = [i](const ELEMTYPE* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a + i)); };
+                __m128i miss = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(q.minX, load(node->maxX)),
+                                                         _mm_cmpgt_epi32(load(node->minX), q.maxX)),
+                                            _mm_or_si128(_mm_cmpgt_epi32(q.minY, load(node->maxY)),
+                                                         _mm_cmpgt_epi32(load(node->minY), q.maxY)));
+                mask |= unsigned(~_mm_movemask_ps(_mm_castsi128_ps(miss)) & 0xF) << i;
+            }
+        } else
+#endif
+        {
+            const Rect& rect = q.rect;
+            for (int i = 0; i < TMAXNODES; ++i) {
+                unsigned hit = unsigned(rect.min[0] <= node->maxX[i]) & unsigned(node->minX[i] <= rect.max[0]) &
+                               unsigned(rect.min[1] <= node->maxY[i]) & unsigned(node->minY[i] <= rect.max[1]);
+                mask |= hit << i;
+            }
+        }
+        return mask & ((1u << node->count) - 1u);
+    }
+
+    // Depth first, each node's branches in order (the order of a recursive
+    // walk), without recursion: the nodes on the way down wait on a stack
+    // with the branches still to visit.  The callback must not change the
+    // tree.
+    template <class F>
+    static bool VisitNode(const Node* root, const Rect& rect, const F& f)
+    {
+        const Query q(rect);
+        struct Pending {
+            const Node* node;
+            unsigned mask;
+        } stack[kMaxDepth];
+        int depth = 0;
+        const Node* node = root;
+        unsigned mask = OverlapMask(node, q);
+        for (;;) {
+            if (node->IsLeaf()) {
+                for (; mask; mask &= mask - 1) {
+                    int i = __builtin_ctz(mask);
+                    if (!f(node->data[i], node->RectAt(i))) return false;
+                }
+            } else if (mask) {
+                const Node* child = node->child[__builtin_ctz(mask)];
+                mask &= mask - 1;
+                if (mask) stack[depth++] = Pending{node, mask};
+                node = child;
+                mask = OverlapMask(node, q);
+                continue;
+            }
+            if (depth == 0) return true;
+            --depth;
+            node = stack[depth].node;
+            mask = stack[depth].mask;
+        }
     }
 
     bool LineSearchNode(const Node* node, float x1, float y1, float x2, float y2, int* hits, Callback callback,
                         void* context) const
     {
         for (int i = 0; i < node->count; ++i) {
-            if (!LineMeets(node->rect[i], x1, y1, x2, y2)) continue;
+            if (!LineMeets(node->RectAt(i), x1, y1, x2, y2)) continue;
             if (node->IsLeaf()) {
                 ++*hits;
                 if (callback && !callback(node->data[i], context)) return false;
@@ -638,27 +798,37 @@ private:
         return n;
     }
 
+    // Each child's memory is asked for while its elder sibling is visited.
     template <class F>
-    static void ForEachNode(const Node* node, F& f)
+    static void ForEachNode(const Node* node, const F& f)
     {
+        if (node->IsLeaf()) {
+            f(node->data, node->count);
+            return;
+        }
         for (int i = 0; i < node->count; ++i) {
-            if (node->IsLeaf())
-                f(node->data[i]);
-            else
-                ForEachNode(node->child[i], f);
+            if (i + 1 < node->count) Prefetch(node->child[i + 1]);
+            ForEachNode(node->child[i], f);
         }
     }
 
-    bool ValidateNode(const Node* node) const
+    static void Prefetch(const Node* node)
+    {
+        const char* p = reinterpret_cast<const char*>(node);
+        for (size_t at = 0; at < sizeof(Node); at += 64) __builtin_prefetch(p + at);
+    }
+
+    bool ValidateNode(const Node* node, bool exactCovers) const
     {
         if (node->IsLeaf()) return true;
         for (int i = 0; i < node->count; ++i) {
             const Node* child = node->child[i];
-            if (child->parent != node) return false;
+            if (child->parent != node || child->slot != i) return false;
             if (child->level != node->level - 1) return false;
             if (child->count < TMINNODES || child->count > TMAXNODES) return false;
-            if (!Equal(NodeCover(child), node->rect[i])) return false;
-            if (!ValidateNode(child)) return false;
+            Rect cover = NodeCover(child);
+            if (exactCovers ? !Equal(cover, node->RectAt(i)) : !Contains(node->RectAt(i), cover)) return false;
+            if (!ValidateNode(child, exactCovers)) return false;
         }
         return true;
     }

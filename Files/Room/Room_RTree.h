@@ -66,8 +66,20 @@ void RTree_Free();
 // RTree_Free).
 void RTree_Rebuild();
 
+// Asks for the memory of the instance's fields that the tree's upkeep and the
+// collision stage read (state flags, box and its sources, queue links), so
+// that a walk over many instances waits for them once rather than in turn.
+inline void RTree_PrefetchInstance(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->i_marked);
+    __builtin_prefetch(&instance->i_precise);
+    __builtin_prefetch(&instance->i_bbox);
+    __builtin_prefetch(&instance->i_rtree_node);
+    __builtin_prefetch(&instance->i_rtree_leaf);
+}
+
 // The tree's entry rectangle for a box (corners ordered per axis).
-RTreeRect RTree_RectOf(const tagQKRECT& box);
+inline RTreeRect RTree_RectOf(const tagQKRECT& b) { return CInstanceRTree::MakeRect(b.left, b.top, b.right, b.bottom); }
 
 // --- The collision queue (read by the collision pass) -----------------------------------------
 // Sentinel of the queue; its `next` is the head, the queue is empty when the

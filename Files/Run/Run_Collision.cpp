@@ -1,5 +1,7 @@
 #include "Files/Run/Run_Collision.h"
 
+#include <algorithm>
+
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
@@ -33,11 +35,29 @@ CInstance** g_setAside = nullptr;
 int32_t g_setAsideCount = 0;
 int32_t g_setAsideCapacity = 0;
 
-// What one search of the tree found, in search order: one buffer that every
-// search of the stage reuses.
+// The stage's searches, reused from step to step: the queued instances in
+// queue order (each knows its place, i_collision_order), and what each one's
+// search gathered, one buffer for all of them: search p's instances are
+// g_found[g_foundStart[p] .. g_foundStart[p] + g_foundCount[p]).
+CInstance** g_order = nullptr;
+int32_t g_orderCount = 0;
+int32_t g_orderCapacity = 0;
+int32_t* g_foundStart = nullptr;
+int32_t* g_foundCount = nullptr;  // -1: not searched yet
+int32_t g_searchCapacity = 0;
 CInstance** g_found = nullptr;
-int32_t g_foundCount = 0;
+int32_t g_foundTotal = 0;
 int32_t g_foundCapacity = 0;
+
+// What the search for a whole leaf's instances found: each instance with the
+// rectangle of its entry.
+struct Candidate {
+    CInstance* inst;
+    RTreeRect rect;
+};
+Candidate* g_candidates = nullptr;
+int32_t g_candidateCount = 0;
+int32_t g_candidateCapacity = 0;
 
 void AppendPair(CInstance* a, CInstance* b)
 {
@@ -81,18 +101,101 @@ bool HasHandlerFor(const CInstance* self, const CInstance* other)
     return Object_FindEvent(type, EVENT_COLLISION, other->i_objindex) != nullptr;
 }
 
-// The R-tree gathering step for one instance a search by `self` found.
-void Gather(CInstance* found, CInstance* self)
+// The current room's active list during the stage: an instance of the room
+// is held by it (RTree_InCurrentRoom).
+const RoomInstanceList* g_activeList = nullptr;
+inline bool InCurrentRoom(const CInstance* inst) { return g_activeList && inst->i_room_list == g_activeList; }
+
+// Whether the R-tree gathering takes the pair of the searching instance
+// `self` (at `place` in the queue) and an instance its search found.
+bool Gathers(CInstance* found, CInstance* self, int32_t place)
 {
-    if (found == self) return;
+    if (found == self) return false;
+    // Searched before self in this stage: it gathered the pair already.
+    // (Tested first: it shares its memory with the box.)
+    if (found->i_collision_stamp == g_collisionFrame && found->i_collision_order < place) return false;
     // Mended: the search took deactivated instances (whose entries stay in
     // the tree) and instances of a persistent room that is not being played;
     // collisions, as every pass, consider live instances of the current room
     // only.
-    if (!found->IsLive() || !RTree_InCurrentRoom(found)) return;
-    if (found->i_collision_stamp == g_collisionFrame) return;  // it gathered the pair already
-    if (!HasHandlerFor(self, found) && !HasHandlerFor(found, self)) return;
-    AppendPair(self, found);
+    if (!InCurrentRoom(found) || !found->IsLive()) return false;
+    return HasHandlerFor(self, found) || HasHandlerFor(found, self);
+}
+
+// The search of the queued instance at `place` by its box: what it gathers
+// goes to the shared buffer.
+void SearchFor(const CInstanceRTree* tree, int32_t place)
+{
+    CInstance* self = g_order[place];
+    g_foundStart[place] = g_foundTotal;
+    tree->Visit(RTree_RectOf(self->i_bbox), [self, place](CInstance* found) {
+        if (Gathers(found, self, place)) AppendInstance(&g_found, &g_foundTotal, &g_foundCapacity, found);
+        return true;
+    });
+    g_foundCount[place] = g_foundTotal - g_foundStart[place];
+}
+
+// The searches of the queued instances of one leaf, as one search of the
+// tree by the cover of their boxes: what each instance's own search finds is
+// what overlaps its box, in the same order, so each takes from the shared
+// result the entries whose rectangles overlap its box.
+void SearchLeaf(const CInstanceRTree* tree, CInstance* const* entries, int count)
+{
+    // The leaf's instances are read together, so that their memory is
+    // fetched at once rather than one after the other.
+    for (int i = 0; i < count; ++i) {
+        __builtin_prefetch(&entries[i]->i_collision_stamp);
+        __builtin_prefetch(&entries[i]->i_bbox);
+        __builtin_prefetch(&entries[i]->i_marked);
+    }
+    constexpr int kMost = 32;  // a leaf holds 6
+    if (count > kMost) {
+        for (int i = 0; i < count; ++i)
+            if (entries[i]->i_collision_stamp == g_collisionFrame) SearchFor(tree, entries[i]->i_collision_order);
+        return;
+    }
+    // Each instance has one entry, so none of these was searched yet.
+    CInstance* searching[kMost];
+    RTreeRect boxes[kMost];
+    int n = 0;
+    RTreeRect cover{};
+    for (int i = 0; i < count; ++i) {
+        CInstance* e = entries[i];
+        if (e->i_collision_stamp != g_collisionFrame) continue;
+        searching[n] = e;
+        boxes[n] = RTree_RectOf(e->i_bbox);
+        cover = n == 0 ? boxes[n] : CInstanceRTree::MakeRect(std::min(cover.min[0], boxes[n].min[0]),
+                                                             std::min(cover.min[1], boxes[n].min[1]),
+                                                             std::max(cover.max[0], boxes[n].max[0]),
+                                                             std::max(cover.max[1], boxes[n].max[1]));
+        ++n;
+    }
+    if (n == 0) return;
+    if (n == 1) {
+        SearchFor(tree, searching[0]->i_collision_order);
+        return;
+    }
+    g_candidateCount = 0;
+    tree->VisitEntries(cover, [](CInstance* found, const RTreeRect& rect) {
+        if (g_candidateCount >= g_candidateCapacity) {
+            int32_t grown = g_candidateCapacity < 32 ? 32 : g_candidateCapacity * 2;
+            MEM_RESIZE(&g_candidates, size_t(grown) * sizeof(Candidate));
+            g_candidateCapacity = grown;
+        }
+        g_candidates[g_candidateCount++] = Candidate{found, rect};
+        return true;
+    });
+    for (int k = 0; k < n; ++k) {
+        CInstance* self = searching[k];
+        int32_t place = self->i_collision_order;
+        g_foundStart[place] = g_foundTotal;
+        for (int32_t c = 0; c < g_candidateCount; ++c) {
+            const Candidate& cand = g_candidates[c];
+            if (CInstanceRTree::Overlap(boxes[k], cand.rect) && Gathers(cand.inst, self, place))
+                AppendInstance(&g_found, &g_foundTotal, &g_foundCapacity, cand.inst);
+        }
+        g_foundCount[place] = g_foundTotal - g_foundStart[place];
+    }
 }
 
 // Whether the instance's mask can change with its animation.
@@ -109,28 +212,41 @@ void CollisionRTree()
     if (CInstanceRTree* tree = RTree_Get()) {
         RTree_UpdateDirtyBounds();
         tree = RTree_Get();
+        g_activeList = Run_Room ? &Run_Room->m_Active : nullptr;
         g_setAsideCount = 0;
+        // The queue in its order: each live instance of the room is searched
+        // (and stamped), in that order, with its current box.
+        g_orderCount = 0;
         InstanceListNode* head = RTree_CollisionQueue();
         while (head->next != head) {
             InstanceListNode* node = head->next;
             CInstance* s = node->instance;
-            if (!s->IsLive() || !RTree_InCurrentRoom(s)) {
-                RTree_Unlink(node);
-                continue;
-            }
-            if (s->i_bbox_dirty) s->Compute_BoundingBox(true);
-            // Nothing changes the tree while it is searched: the search
-            // collects, then the pairs are gathered.
-            g_foundCount = 0;
-            tree->Visit(RTree_RectOf(s->i_bbox), [](CInstance* found) {
-                AppendInstance(&g_found, &g_foundCount, &g_foundCapacity, found);
-                return true;
-            });
-            for (int32_t i = 0; i < g_foundCount; ++i) Gather(g_found[i], s);
+            if (node->next != head && node->next->next != head) RTree_PrefetchInstance(node->next->next->instance);
             RTree_Unlink(node);
-            if (AnimatedMask(s)) SetAside(s);
+            if (!s->IsLive() || !InCurrentRoom(s)) continue;
+            if (s->i_bbox_dirty) s->Compute_BoundingBox(true);
+            s->i_collision_order = g_orderCount;
             s->i_collision_stamp = g_collisionFrame;
+            AppendInstance(&g_order, &g_orderCount, &g_orderCapacity, s);
+            if (AnimatedMask(s)) SetAside(s);
         }
+        if (g_orderCount > g_searchCapacity) {
+            MEM_RESIZE(&g_foundStart, size_t(g_orderCount) * sizeof(int32_t));
+            MEM_RESIZE(&g_foundCount, size_t(g_orderCount) * sizeof(int32_t));
+            g_searchCapacity = g_orderCount;
+        }
+        for (int32_t p = 0; p < g_orderCount; ++p) g_foundCount[p] = -1;
+        // Nothing changes the tree while it is searched, and what a search
+        // gathers depends only on which instances come before it in the
+        // queue: the searches run in the tree's own order, so that each
+        // finds the nodes the last one used still at hand, and the pairs are
+        // then taken in queue order.
+        g_foundTotal = 0;
+        tree->ForEachLeafNode([tree](CInstance* const* entries, int count) { SearchLeaf(tree, entries, count); });
+        for (int32_t p = 0; p < g_orderCount; ++p)
+            if (g_foundCount[p] < 0) SearchFor(tree, p);
+        for (int32_t p = 0; p < g_orderCount; ++p)
+            for (int32_t i = 0; i < g_foundCount[p]; ++i) AppendPair(g_order[p], g_found[g_foundStart[p] + i]);
         ++g_collisionFrame;
         for (int32_t i = 0; i < g_setAsideCount; ++i) RTree_QueueForCollision(g_setAside[i]);
         g_setAsideCount = 0;
@@ -228,5 +344,15 @@ void Collision_Free()
     g_setAsideCount = g_setAsideCapacity = 0;
     MEM_FREE(g_found);
     g_found = nullptr;
-    g_foundCount = g_foundCapacity = 0;
+    g_foundTotal = g_foundCapacity = 0;
+    MEM_FREE(g_order);
+    g_order = nullptr;
+    g_orderCount = g_orderCapacity = 0;
+    MEM_FREE(g_candidates);
+    g_candidates = nullptr;
+    g_candidateCount = g_candidateCapacity = 0;
+    MEM_FREE(g_foundStart);
+    MEM_FREE(g_foundCount);
+    g_foundStart = g_foundCount = nullptr;
+    g_searchCapacity = 0;
 }
