@@ -8,7 +8,13 @@
 //   Stack loop    a countdown kept on the stack, no variables:
 //                 7 instructions per iteration.
 //   Instance loop the same as the locals loop with an instance variable of
-//                 self (the general push and store of a variable).
+//                 self (a push and a store of a variable of self).
+//   Branch chain  the stack loop with 100 branches to the next instruction
+//                 in each iteration: a branch has no work of its own (its
+//                 target is found when the code is prepared), so the chain
+//                 shows what dispatching an instruction costs.  Under
+//                 callgrind, the instructions of a run with and without the
+//                 chain differ by 100 x 10 million branch dispatches.
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +103,29 @@ void BM_StackLoop(benchmark::State& state)
     RunLoop(state, *p, 7, nullptr, 0);
 }
 BENCHMARK(BM_StackLoop)->Unit(benchmark::kMillisecond);
+
+void BM_BranchChain(benchmark::State& state)
+{
+    const int chain = int(state.range(0));
+    std::string links;
+    for (int i = 0; i < chain; ++i) links += "    b l" + std::to_string(i) + "\nl" + std::to_string(i) + ":\n";
+    auto p = Assemble(R"(
+            push.i )" + kLimit + R"(
+        top:
+            dup.i 0
+            pushi 0
+            set.i.i gt
+            bf done
+            pushi 1
+            sub.i.i
+    )" + links + R"(
+            b top
+        done:
+            conv.i.v
+    )");
+    RunLoop(state, *p, 7 + chain, nullptr, 0);
+}
+BENCHMARK(BM_BranchChain)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_InstanceLoop(benchmark::State& state)
 {
