@@ -74,13 +74,17 @@ inline bool IsInstanceElement(const CLayerElement* e, const CInstance* instance)
     return e->m_type == LAYER_ELEMENT_INSTANCE && static_cast<const CLayerInstanceElement*>(e)->m_pInstance == instance;
 }
 
+// How a built-in reports a layer it does not find.
+enum class Missing { Console, Error };
+
 // The common path of the built-ins that take a layer first: the result is set
 // to `initial`, the count checked (`wrongCount` is the error text, null for
 // the usual one), the room and the layer found (`notFound` is the console
-// line when it is missing, null for none); then `apply` runs.
+// line, or with Missing::Error the error text, when it is missing; null for
+// none); then `apply` runs.
 template <class Apply>
 void WithLayer(RValue* result, int argc, const RValue* args, int count, double initial, const char* name,
-               const char* wrongCount, const char* notFound, Apply apply)
+               const char* wrongCount, const char* notFound, Apply apply, Missing missing = Missing::Console)
 {
     RValue_SetReal(result, initial);
     if (argc != count) {
@@ -94,7 +98,10 @@ void WithLayer(RValue* result, int argc, const RValue* args, int count, double i
     if (!room) return;
     CLayer* layer = LayerArg_GetLayer(room, args, 0);
     if (!layer) {
-        if (notFound) Console(notFound);
+        if (notFound && missing == Missing::Error)
+            Error_Show(notFound, false);
+        else if (notFound)
+            Console(notFound);
         return;
     }
     apply(room, layer);
@@ -209,21 +216,9 @@ void F_LayerDestroyInstances(RValue* result, CInstance*, CInstance*, int argc, R
 
 // --- Instances on layers --------------------------------------------------------------------------
 
-void F_LayerAddInstance(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+// layer_add_instance on a layer that is found.
+void AddInstanceToLayer(CRoom* room, CLayer* layer, int32_t id)
 {
-    RValue_SetReal(result, -1.0);
-    if (argc != 2) {
-        Layer_ReportWrongCount("layer_add_instance");
-        return;
-    }
-    CRoom* room = Layer_GetTargetRoom();
-    if (!room) return;
-    CLayer* layer = LayerArg_GetLayer(room, args, 0);
-    if (!layer) {
-        Error_Show("layer_add_instance() - could not find specified layer in current room", false);
-        return;
-    }
-    const int32_t id = Argument_GetInt32(args, 1);
     if (room == Run_Room) {
         CInstance* inst = LiveInstance(id);
         if (!inst) {
@@ -250,54 +245,54 @@ void F_LayerAddInstance(RValue* result, CInstance*, CInstance*, int argc, RValue
         Layer_AddInstanceElement(room, layer, inst);
         return;
     }
-    // Another room: only the ids in its elements change.
+    // Another room: only the ids in its elements change.  The first element
+    // holding the id goes (the layer it leaves is kept when it is this one).
     CLayer* holder = nullptr;
-    for (CLayer* l = room->m_Layers.m_pFirst; l && !holder; l = l->m_pNext)
-        for (const CLayerElement* e = l->m_elements.m_pFirst; e; e = e->m_pNext)
-            if (e->m_type == LAYER_ELEMENT_INSTANCE && static_cast<const CLayerInstanceElement*>(e)->m_instanceID == id) {
-                holder = l;
-                break;
-            }
-    if (holder == layer) {
-        for (CLayerElement* e = layer->m_elements.m_pFirst; e; e = e->m_pNext) {
+    CLayerElement* held = nullptr;
+    for (CLayer* l = room->m_Layers.m_pFirst; l && !held; l = l->m_pNext) {
+        for (CLayerElement* e = l->m_elements.m_pFirst; e; e = e->m_pNext) {
             if (e->m_type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(e)->m_instanceID == id) {
-                Layer_FreeElement(room, layer, e, false);
+                holder = l;
+                held = e;
                 break;
             }
         }
-    } else if (holder && Layer_FindById(room, holder->m_id) == holder) {
-        Layer_RemoveInstanceElementById(room, holder, id);
     }
+    if (held && holder == layer)
+        Layer_FreeElement(room, layer, held, false);
+    else if (held && Layer_FindById(room, holder->m_id) == holder)
+        Layer_RemoveInstanceElementById(room, holder, id);
     CLayerInstanceElement* e = Layer_NewInstanceElement();
     e->m_instanceID = id;
     Layer_AddElement(room, layer, e);
 }
 
+void F_LayerAddInstance(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    WithLayer(
+        result, argc, args, 2, -1.0, "layer_add_instance", nullptr,
+        "layer_add_instance() - could not find specified layer in current room",
+        [&](CRoom* room, CLayer* layer) { AddInstanceToLayer(room, layer, Argument_GetInt32(args, 1)); },
+        Missing::Error);
+}
+
 void F_LayerRemoveInstance(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    RValue_SetReal(result, -1.0);
-    if (argc != 2) {
-        Layer_ReportWrongCount("layer_remove_instance");
-        return;
-    }
-    CRoom* room = Layer_GetTargetRoom();
-    if (!room) return;
-    CLayer* layer = LayerArg_GetLayer(room, args, 0);
-    if (!layer) {
-        Error_Show("layer_remove_instance() - could not find specified layer in current room", false);
-        return;
-    }
-    CInstance* inst = LiveInstance(Argument_GetInt32(args, 1));
-    if (!inst) {
-        Error_Show("layer_remove_instance() - could not find specified instance", false);
-        return;
-    }
-    if (!inst->i_onlayer)
-        Console("layer_remove_instance() - instance not on any layer\n");
-    else if (inst->i_layer != layer->m_id)
-        Console("layer_remove_instance() - instance not on specified layer\n");
-    else
-        Layer_RemoveInstanceElement(room, layer, inst);
+    WithLayer(
+        result, argc, args, 2, -1.0, "layer_remove_instance", nullptr,
+        "layer_remove_instance() - could not find specified layer in current room",
+        [&](CRoom* room, CLayer* layer) {
+            CInstance* inst = LiveInstance(Argument_GetInt32(args, 1));
+            if (!inst)
+                Error_Show("layer_remove_instance() - could not find specified instance", false);
+            else if (!inst->i_onlayer)
+                Console("layer_remove_instance() - instance not on any layer\n");
+            else if (inst->i_layer != layer->m_id)
+                Console("layer_remove_instance() - instance not on specified layer\n");
+            else
+                Layer_RemoveInstanceElement(room, layer, inst);
+        },
+        Missing::Error);
 }
 
 void F_LayerHasInstance(RValue* result, CInstance*, CInstance*, int argc, RValue* args)

@@ -602,21 +602,7 @@ void InitOldTilemapElement(CLayerOldTilemapElement* element)
     for (int32_t i = 0; i < count && block; ++i) {
         CRoomTileRecord r;
         memcpy(&r, element->m_pTiles + size_t(i) * ROOM_TILE_RECORD_SIZE, sizeof r);
-        CRoomTile& t = block->m_tiles[i % LAYER_TILE_BLOCK_SIZE];
-        t.x = float(r.x);
-        t.y = float(r.y);
-        t.index = r.index;
-        t.xo = r.xo;
-        t.yo = r.yo;
-        t.w = r.w;
-        t.h = r.h;
-        t.depth = float(r.depth);
-        t.id = r.id;
-        t.xscale = r.xscale;
-        t.yscale = r.yscale;
-        t.blend = r.colour & 0xFFFFFFu;
-        t.alpha = AlphaOf(r.colour);
-        t.visible = true;
+        block->m_tiles[i % LAYER_TILE_BLOCK_SIZE] = RoomTile_FromRecord(r);
         ++block->m_used;
         if (block->m_used == LAYER_TILE_BLOCK_SIZE) block = block->m_pNext;
     }
