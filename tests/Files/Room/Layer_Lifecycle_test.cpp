@@ -84,7 +84,13 @@ TEST_F(LayerRoomStart, InstancesGoOnTheirStoredLayerOrTheAutomaticLayerOfTheirDe
     CInstance* i3 = InstanceIdMap.Find(100003);
     ASSERT_NE(i1, nullptr);
     EXPECT_FALSE(i1->i_onlayer) << "nothing attached before room start";
+    // An instance of no list of this room that the id map still holds.
+    CInstance* foreign = new CInstance(0, 0, 100500, a, false);
+    InstanceIdMap.Insert(foreign->i_id, foreign);
     Layer_RoomStart(room);
+    EXPECT_FALSE(foreign->i_onlayer) << "only the room's own instances go on its layers";
+    InstanceIdMap.Delete(foreign->i_id, foreign);
+    delete foreign;
 
     CLayer* stored = Layer_FindById(room, 5);
     ASSERT_NE(stored, nullptr);
