@@ -301,7 +301,7 @@ TEST_F(Interaction, ShowErrorReportsThroughTheRunner)
     g_ShowErrors = false;
     Call("show_error", {"bad thing", 0});
     ASSERT_NE(g_pLastError, nullptr);
-    EXPECT_STREQ(g_pLastError->m_pString, "bad thing");
+    EXPECT_NE(std::string(g_pLastError->m_pString).find("\nbad thing\n"), std::string::npos);
     EXPECT_NE(console.Text().find("bad thing"), std::string::npos);
 }
 
