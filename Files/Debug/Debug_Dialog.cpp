@@ -21,12 +21,16 @@ bool g_lastQuestionAnswer = false;
 
 char* Duplicate(const char* text) { return text ? String_Duplicate(text) : nullptr; }
 
-void Push(DIALOG_REQ_CONTEXT* dialog)
+// Puts a new dialog on the pending list (shown when it is the only one);
+// its request id.
+int Queue(DIALOG_REQ_CONTEXT* dialog)
 {
+    int id = dialog->m_id;
     bool wasEmpty = g_pPendingDialogs == nullptr;
     dialog->m_pNextDialog = g_pPendingDialogs;
     g_pPendingDialogs = dialog;
     if (wasEmpty) Dialog_ShowNext();
+    return id;
 }
 
 void Unlist(DIALOG_REQ_CONTEXT* dialog)
@@ -123,37 +127,25 @@ DIALOG_REQ_CONTEXT* Dialog_CreateLogin(const char* userName, const char* passwor
 int Dialog_GetStringAsync(const char* caption, const char* prompt, const char* defaultText)
 {
     GR_BeforeModalMessage();
-    DIALOG_REQ_CONTEXT* dialog = Dialog_CreateGetString(caption, prompt, defaultText);
-    int id = dialog->m_id;
-    Push(dialog);
-    return id;
+    return Queue(Dialog_CreateGetString(caption, prompt, defaultText));
 }
 
 int Dialog_QuestionAsync(const char* caption, const char* question)
 {
     GR_BeforeModalMessage();
-    DIALOG_REQ_CONTEXT* dialog = Dialog_CreateQuestion(caption, question);
-    int id = dialog->m_id;
-    Push(dialog);
-    return id;
+    return Queue(Dialog_CreateQuestion(caption, question));
 }
 
 int Dialog_MessageAsync(const char* caption, const char* message)
 {
     GR_BeforeModalMessage();
-    DIALOG_REQ_CONTEXT* dialog = Dialog_CreateMessage(caption, message);
-    int id = dialog->m_id;
-    Push(dialog);
-    return id;
+    return Queue(Dialog_CreateMessage(caption, message));
 }
 
 int Dialog_LoginAsync(const char* userName, const char* password)
 {
     GR_BeforeModalMessage();
-    DIALOG_REQ_CONTEXT* dialog = Dialog_CreateLogin(userName, password);
-    int id = dialog->m_id;
-    Push(dialog);
-    return id;
+    return Queue(Dialog_CreateLogin(userName, password));
 }
 
 void Dialog_ShowNext()

@@ -131,6 +131,35 @@ TEST(TextPanelEditing, AButtonIsPressedWhenTheClickStartsAndEndsOnIt)
     EXPECT_EQ(panel.exits, 1);
 }
 
+// Calls a registered built-in as the call bridge does; the arguments are
+// released afterwards.  The result's text (a number as std::to_string
+// writes it).
+std::string CallText(const char* name, std::vector<RValue> args)
+{
+    int id = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    const char* n;
+    BuiltinRoutine routine = nullptr;
+    int argc = 0;
+    Code_Function_GetEntry(id, &n, &routine, &argc);
+    RValue result = RValue_MakeReal(0);
+    routine(&result, nullptr, nullptr, int(args.size()), args.data());
+    for (RValue& a : args) RValue_Release(&a);
+    std::string text = (result.kind & KIND_MASK) == VALUE_STRING ? result.pRefString->m_pString
+                                                                 : std::to_string(result.val);
+    RValue_Release(&result);
+    return text;
+}
+
+double CallBuiltin(const char* name, std::vector<RValue> args) { return std::stod(CallText(name, std::move(args))); }
+
+RValue Text(const char* text)
+{
+    RValue v = RValue_MakeUndefined();
+    RValue_SetString(&v, text);
+    return v;
+}
+
 // --- Blocking entry through the window's events ------------------------------------------------------------
 
 class DialogApp : public AppFixture {
@@ -151,26 +180,7 @@ protected:
         DrainEvents();
         AppFixture::TearDown();
     }
-    static std::string Call(const char* name, const char* a, const char* b)
-    {
-        int id = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &id));
-        const char* n;
-        BuiltinRoutine routine = nullptr;
-        int argc = 0;
-        Code_Function_GetEntry(id, &n, &routine, &argc);
-        RValue args[2] = {RValue_MakeUndefined(), RValue_MakeUndefined()};
-        RValue_SetString(&args[0], a);
-        RValue_SetString(&args[1], b);
-        RValue result = RValue_MakeReal(0);
-        routine(&result, nullptr, nullptr, 2, args);
-        std::string text = (result.kind & KIND_MASK) == VALUE_STRING ? result.pRefString->m_pString
-                                                                     : std::to_string(result.val);
-        RValue_Release(&result);
-        RValue_Release(&args[0]);
-        RValue_Release(&args[1]);
-        return text;
-    }
+    static std::string Call(const char* name, const char* a, const char* b) { return CallText(name, {Text(a), Text(b)}); }
 };
 
 TEST_F(DialogApp, BlockingEntryIsAnsweredByTypingIntoThePanel)
@@ -229,29 +239,6 @@ template <typename Done>
 void RunUntil(Mac_RunnerAppDelegate& app, Done done)
 {
     for (int i = 0; i < 20000 && !app.terminated() && !done(); ++i) app.runOnce();
-}
-
-double CallBuiltin(const char* name, std::vector<RValue> args)
-{
-    int id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    const char* n;
-    BuiltinRoutine routine = nullptr;
-    int argc = 0;
-    Code_Function_GetEntry(id, &n, &routine, &argc);
-    RValue result = RValue_MakeReal(0);
-    routine(&result, nullptr, nullptr, int(args.size()), args.data());
-    for (RValue& a : args) RValue_Release(&a);
-    double value = result.val;
-    RValue_Release(&result);
-    return value;
-}
-
-RValue Text(const char* text)
-{
-    RValue v = RValue_MakeUndefined();
-    RValue_SetString(&v, text);
-    return v;
 }
 
 TEST(DialogGame, AnAsynchronousEntryShowsOverTheGameAndAnswersAsAnEvent)
