@@ -21,6 +21,7 @@
 #include "gl_test_support.h"
 #include "report_test_support.h"
 #include "support/RendererSession.h"
+#include "support/RunHarness.h"
 #include "tools/gamedata/Writer.h"
 
 namespace {
@@ -568,6 +569,24 @@ TEST_F(ShaderChunk, DamagedChunksAndRecordsFailTheLoad)
     }
     GameDataSpan span{out.bytes.data(), out.bytes.size()};
     EXPECT_FALSE(Printed([&] { EXPECT_FALSE(Shader_LoadAll(out.bytes.data() + c->payload, 2, span)); }).empty());
+}
+
+TEST(ShaderGame, TheLoaderReadsTheChunkIntoTheTable)
+{
+    RunTest::RunHarness h;
+    gdw::Game shaders = ShaderGame();
+    h.game.shaders = shaders.shaders;
+    h.AddRoom(gdw::Room("rm"));
+    ASSERT_TRUE(h.Start());
+    ASSERT_EQ(Shader_GetCount(), 4);
+    EXPECT_EQ(Shader_Find("sh_nobase"), SH_NO_BASE);
+    // The run harness has no window: nothing could be built.
+    EXPECT_NE(h.Console().find("Invalid shader (is it marked as incompatible type for this target?) \"sh_good\":\n"),
+              std::string::npos);
+    EXPECT_EQ(CallReal("shader_is_compiled", {SH_GOOD}), 0.0);
+    Call("shader_set", {SH_GOOD});
+    EXPECT_EQ(Shader_GetCurrent(), Shader_Get(SH_GOOD));
+    h.Tick(2);
 }
 
 }  // namespace
