@@ -2,6 +2,7 @@
 // and the texture-stage built-ins.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
@@ -152,31 +153,30 @@ void SetUniformValues(int argc, RValue* args, bool integers)
 BUILTIN(F_ShaderSetUniformI) { (void)result, SetUniformValues(argc, args, true); }
 BUILTIN(F_ShaderSetUniformF) { (void)result, SetUniformValues(argc, args, false); }
 
-BUILTIN(F_ShaderSetUniformIArray)
+// The array forms: (handle, array).  The first row's entries, converted to
+// T, go to `send` (handle, entry count, values); a matrix array uses only
+// whole matrices of 16 and needs at least one.
+template <class T>
+void SendArray(int argc, RValue* args, int unit, bool (*send)(int32_t, int, const T*))
 {
-    (void)result;
     if (argc < 2) return;
     int n = 0;
-    const RValue* items = ArrayArgument(args[1], 1, &n);
+    const RValue* items = ArrayArgument(args[1], unit, &n);
     if (!items) return;
-    auto* values = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * size_t(n), false));
-    for (int i = 0; i < n; ++i) values[i] = RValue_ToInt32(&items[i]);
-    Shader_SetUniformIntArray(Argument_GetInt32(args, 0), n, values);
+    n -= n % unit;
+    auto* values = static_cast<T*>(MEM_ALLOC(sizeof(T) * size_t(n), false));
+    for (int i = 0; i < n; ++i) {
+        if constexpr (std::is_integral_v<T>)
+            values[i] = RValue_ToInt32(&items[i]);
+        else
+            values[i] = float(RValue_ToReal(&items[i]));
+    }
+    send(Argument_GetInt32(args, 0), n / (unit == 16 ? 16 : 1), values);
     MEM_FREE(values);
 }
 
-BUILTIN(F_ShaderSetUniformFArray)
-{
-    (void)result;
-    if (argc < 2) return;
-    int n = 0;
-    const RValue* items = ArrayArgument(args[1], 1, &n);
-    if (!items) return;
-    auto* values = static_cast<float*>(MEM_ALLOC(sizeof(float) * size_t(n), false));
-    for (int i = 0; i < n; ++i) values[i] = float(RValue_ToReal(&items[i]));
-    Shader_SetUniformFloatArray(Argument_GetInt32(args, 0), n, values);
-    MEM_FREE(values);
-}
+BUILTIN(F_ShaderSetUniformIArray) { (void)result, SendArray<int32_t>(argc, args, 1, Shader_SetUniformIntArray); }
+BUILTIN(F_ShaderSetUniformFArray) { (void)result, SendArray<float>(argc, args, 1, Shader_SetUniformFloatArray); }
 
 BUILTIN(F_ShaderSetUniformMatrix)
 {
@@ -185,19 +185,7 @@ BUILTIN(F_ShaderSetUniformMatrix)
     Shader_SetMatrices(Argument_GetInt32(args, 0), 1, g_Matrices[MATRIX_WORLD].m);
 }
 
-BUILTIN(F_ShaderSetUniformMatrixArray)
-{
-    (void)result;
-    if (argc < 2) return;
-    int n = 0;
-    const RValue* items = ArrayArgument(args[1], 16, &n);
-    if (!items) return;
-    int used = n - n % 16;
-    auto* values = static_cast<float*>(MEM_ALLOC(sizeof(float) * size_t(used), false));
-    for (int i = 0; i < used; ++i) values[i] = float(RValue_ToReal(&items[i]));
-    Shader_SetMatrices(Argument_GetInt32(args, 0), used / 16, values);
-    MEM_FREE(values);
-}
+BUILTIN(F_ShaderSetUniformMatrixArray) { (void)result, SendArray<float>(argc, args, 16, Shader_SetMatrices); }
 
 BUILTIN(F_ShaderIsCompiled)
 {

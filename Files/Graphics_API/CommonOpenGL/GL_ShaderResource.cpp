@@ -1,6 +1,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_ShaderResource.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Convert.h"
@@ -301,59 +302,83 @@ int32_t Shader_GetSamplerIndex(const CShader* shader, const char* name)
     return -1;
 }
 
-bool Shader_SetUniformInt(int32_t handle, int count, const double values[4])
+namespace {
+
+// The first min(count, components) values as one element of T.
+template <class T>
+bool SetUniformValue(int32_t handle, int count, const double values[4])
 {
     const ShaderUniform* e = CurrentEntry(handle);
     if (!e) return false;
     int n = count < e->components ? count : e->components;
     if (n > 4) n = 4;
     if (n <= 0) return true;
-    int32_t ints[4];
-    for (int i = 0; i < n; ++i) ints[i] = Real_TruncInt32(values[i]);
-    Shader_SetUniformInts(e->location, n, 1, ints);
+    T converted[4];
+    for (int i = 0; i < n; ++i) {
+        if constexpr (std::is_integral_v<T>)
+            converted[i] = Real_TruncInt32(values[i]);
+        else
+            converted[i] = float(values[i]);
+    }
+    if constexpr (std::is_integral_v<T>)
+        Shader_SetUniformInts(e->location, n, 1, converted);
+    else
+        Shader_SetUniformFloats(e->location, n, 1, converted);
     return true;
+}
+
+}  // namespace
+
+bool Shader_SetUniformInt(int32_t handle, int count, const double values[4])
+{
+    return SetUniformValue<int32_t>(handle, count, values);
 }
 
 bool Shader_SetUniformFloat(int32_t handle, int count, const double values[4])
 {
-    const ShaderUniform* e = CurrentEntry(handle);
-    if (!e) return false;
-    int n = count < e->components ? count : e->components;
-    if (n > 4) n = 4;
-    if (n <= 0) return true;
-    float floats[4];
-    for (int i = 0; i < n; ++i) floats[i] = float(values[i]);
-    Shader_SetUniformFloats(e->location, n, 1, floats);
-    return true;
+    return SetUniformValue<float>(handle, count, values);
 }
 
-bool Shader_SetUniformFloatArray(int32_t handle, int count, const float* values)
+namespace {
+
+// Whole elements of a plain entry, or whole matrices of a matrix entry (sent
+// as floats); a count that fills no matrix sends nothing.
+template <class T>
+bool SetUniformArray(int32_t handle, int count, const T* values)
 {
     const ShaderUniform* e = CurrentEntry(handle);
     if (!e) return false;
     if (e->rows < 2) {
-        if (e->components > 0) Shader_SetUniformFloats(e->location, e->components, count / e->components, values);
+        if (e->components <= 0) return true;
+        if constexpr (std::is_integral_v<T>)
+            Shader_SetUniformInts(e->location, e->components, count / e->components, values);
+        else
+            Shader_SetUniformFloats(e->location, e->components, count / e->components, values);
     } else if (e->total != 0 && count / e->total != 0) {
-        Shader_SetUniformMatrices(e->location, e->rows, count / e->total, values);
+        int matrices = count / e->total;
+        if constexpr (std::is_integral_v<T>) {
+            size_t n = size_t(matrices) * size_t(e->total);
+            auto* floats = static_cast<float*>(MEM_ALLOC(sizeof(float) * n, false));
+            for (size_t i = 0; i < n; ++i) floats[i] = float(values[i]);
+            Shader_SetUniformMatrices(e->location, e->rows, matrices, floats);
+            MEM_FREE(floats);
+        } else {
+            Shader_SetUniformMatrices(e->location, e->rows, matrices, values);
+        }
     }
     return true;
+}
+
+}  // namespace
+
+bool Shader_SetUniformFloatArray(int32_t handle, int count, const float* values)
+{
+    return SetUniformArray(handle, count, values);
 }
 
 bool Shader_SetUniformIntArray(int32_t handle, int count, const int32_t* values)
 {
-    const ShaderUniform* e = CurrentEntry(handle);
-    if (!e) return false;
-    if (e->rows < 2) {
-        if (e->components > 0) Shader_SetUniformInts(e->location, e->components, count / e->components, values);
-    } else if (e->total != 0 && count / e->total != 0) {
-        int matrices = count / e->total;
-        size_t n = size_t(matrices) * size_t(e->total);
-        auto* floats = static_cast<float*>(MEM_ALLOC(sizeof(float) * n, false));
-        for (size_t i = 0; i < n; ++i) floats[i] = float(values[i]);
-        Shader_SetUniformMatrices(e->location, e->rows, matrices, floats);
-        MEM_FREE(floats);
-    }
-    return true;
+    return SetUniformArray(handle, count, values);
 }
 
 bool Shader_SetMatrices(int32_t handle, int count, const float* values)

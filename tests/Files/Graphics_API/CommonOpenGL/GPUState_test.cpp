@@ -16,7 +16,7 @@
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Values.h"
-#include "report_test_support.h"
+#include "gl_builtin_test_support.h"
 #include "support/RunHarness.h"
 
 namespace {
@@ -38,14 +38,6 @@ std::vector<double> Reals(const Result& r)
         for (int i = 0; i < n; ++i) out.push_back(items[i].val);
     return out;
 }
-
-struct ArrayArg {
-    RValue v = RValue_MakeUndefined();
-    explicit ArrayArg(const std::vector<double>& values) { make_real_array_result(&v, int(values.size()), values.data()); }
-    ~ArrayArg() { RValue_Release(&v); }
-    ArrayArg(const ArrayArg&) = delete;
-    ArrayArg& operator=(const ArrayArg&) = delete;
-};
 
 class GPUState : public BuiltinTest {
 protected:
@@ -175,13 +167,13 @@ TEST_F(GPUState, FogSetsColourStartAndEndOnlyWhenEnabled)
     Result fog = Call("gpu_get_fog");
     EXPECT_EQ(Reals(fog), (std::vector<double>{0, double(0xFF0000FFu), 10.5, 100}));
     {
-        ArrayArg four({1, 0x00FF00, 5, 50});
+        ArrayValue four({1, 0x00FF00, 5, 50});
         Call("gpu_set_fog", {four.v});
     }
     Result again = Call("gpu_get_fog");
     EXPECT_EQ(Reals(again), (std::vector<double>{1, double(0xFF00FF00u), 5, 50}));
     EXPECT_EQ(TakeError(), "");
-    ArrayArg three({1, 2, 3});
+    ArrayValue three({1, 2, 3});
     Call("gpu_set_fog", {three.v});
     EXPECT_EQ(TakeError(), "gpu_set_fog() - invalid array (must be 4 values)");
     EXPECT_EQ(States().GetRenderState(RS_FOGCOLOR), 0xFF00FF00u);
@@ -201,7 +193,7 @@ TEST_F(GPUState, BlendModes)
     EXPECT_EQ(Reals(ext), (std::vector<double>{2, 3}));
     EXPECT_EQ(CallReal("gpu_get_blendmode"), -1.0);
     {
-        ArrayArg two({5, 4});
+        ArrayValue two({5, 4});
         Call("gpu_set_blendmode_ext", {two.v});
     }
     EXPECT_EQ(CallReal("gpu_get_blendmode"), 2.0);
@@ -209,7 +201,7 @@ TEST_F(GPUState, BlendModes)
     EXPECT_EQ(CallReal("gpu_get_blendmode_destalpha"), 4.0);
     EXPECT_EQ(TakeError(), "");
     {
-        ArrayArg three({5, 4, 1});
+        ArrayValue three({5, 4, 1});
         Call("gpu_set_blendmode_ext", {three.v});
         EXPECT_EQ(TakeError(), "gpu_set_blendmode_ext() - invalid array (must be 2 values)");
         Call("gpu_set_blendmode_ext_sepalpha", {three.v});
@@ -224,7 +216,7 @@ TEST_F(GPUState, BlendModes)
     Result sep = Call("gpu_get_blendmode_ext_sepalpha");
     EXPECT_EQ(Reals(sep), (std::vector<double>{5, 6, 1, 4}));
     {
-        ArrayArg four({1, 4, 1, 4});
+        ArrayValue four({1, 4, 1, 4});
         Call("gpu_set_blendmode_ext_sepalpha", {four.v});
     }
     EXPECT_EQ(CallReal("gpu_get_blendmode"), 3.0);
@@ -236,7 +228,7 @@ TEST_F(GPUState, ColourWriteMaskAndSamplers)
     Call("gpu_set_colourwriteenable", {1, 0, 1, 0});
     EXPECT_EQ(States().GetRenderState(RS_COLORWRITEENABLE), 5u);
     {
-        ArrayArg four({0, 2, 0, -1});
+        ArrayValue four({0, 2, 0, -1});
         Call("gpu_set_colorwriteenable", {four.v});
     }
     EXPECT_EQ(States().GetRenderState(RS_COLORWRITEENABLE), 10u);

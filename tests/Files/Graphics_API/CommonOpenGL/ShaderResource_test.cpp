@@ -19,7 +19,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_ShaderResource.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "gl_test_support.h"
-#include "report_test_support.h"
+#include "gl_builtin_test_support.h"
 #include "support/RendererSession.h"
 #include "support/RunHarness.h"
 #include "tools/gamedata/Writer.h"
@@ -131,15 +131,6 @@ std::vector<int32_t> Ints(int32_t program, const char* name, int n)
     if (location != -1) glGetUniformiv(GLuint(program), location, v.data());
     return v;
 }
-
-// A one-row array argument of reals (owned here).
-struct ArrayArg {
-    RValue v = RValue_MakeUndefined();
-    explicit ArrayArg(const std::vector<double>& values) { make_real_array_result(&v, int(values.size()), values.data()); }
-    ~ArrayArg() { RValue_Release(&v); }
-    ArrayArg(const ArrayArg&) = delete;
-    ArrayArg& operator=(const ArrayArg&) = delete;
-};
 
 std::vector<double> Count(int n, double first = 1.0)
 {
@@ -369,7 +360,7 @@ TEST_F(ShaderResources, UniformBuiltinsSendThePartsThatFit)
 
     // Array forms: whole elements only.
     {
-        ArrayArg ten(Count(10));
+        ArrayValue ten(Count(10));
         Call("shader_set_uniform_f_array", {Handle("u_v4arr"), ten.v});
         Call("shader_set_uniform_f_array", {Handle("u_m4"), ten.v});
     }
@@ -378,12 +369,12 @@ TEST_F(ShaderResources, UniformBuiltinsSendThePartsThatFit)
     EXPECT_EQ(Floats(p, "u_v4arr[2]", 4), (std::vector<float>{0, 0, 0, 0}));
     EXPECT_EQ(Floats(p, "u_m4[0]", 16), std::vector<float>(16, 0.0f));
     {
-        ArrayArg two(Count(2, 4.0));
+        ArrayValue two(Count(2, 4.0));
         Call("shader_set_uniform_i_array", {Handle("u_i2"), two.v});
     }
     EXPECT_EQ(Ints(p, "u_i2", 2), (std::vector<int32_t>{4, 5}));
     {
-        ArrayArg forty(Count(40));
+        ArrayValue forty(Count(40));
         Call("shader_set_uniform_matrix_array", {Handle("u_m4"), forty.v});
     }
     std::vector<float> first(16), second(16);
@@ -404,7 +395,7 @@ TEST_F(ShaderResources, UniformBuiltinsSendThePartsThatFit)
     Call("shader_set_uniform_matrix_array", {Handle("u_m4"), 1.0});
     EXPECT_EQ(TakeError(), "Illegal argument type");
     {
-        ArrayArg fifteen(Count(15));
+        ArrayValue fifteen(Count(15));
         Call("shader_set_uniform_matrix_array", {Handle("u_m4"), fifteen.v});
         EXPECT_EQ(TakeError(), "Illegal array count");
         RValue empty = RValue_MakeUndefined();

@@ -13,7 +13,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBuffer.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexFormat.h"
-#include "report_test_support.h"
+#include "gl_builtin_test_support.h"
 #include "support/RendererSession.h"
 
 namespace {
