@@ -384,16 +384,21 @@ TEST(GPUStateRegistrar, TheBuiltinSetsFollowTheLayerMode)
     Code_Function_Free();
 }
 
-// --- In a running layer-mode game ---------------------------------------------------------------------
+// --- In a running game ---------------------------------------------------------------------------------
+
+// Starts a one-room game with the header's layer-mode word; whether the
+// runner is in layer mode afterwards.
+bool StartGame(RunTest::RunHarness& h, uint32_t layerModeWord)
+{
+    h.game.header.layerMode = layerModeWord;
+    h.AddRoom(gdw::Room("rm"));
+    return h.Start() && g_LayerMode;
+}
 
 TEST(GPUStateGame, ASnapshotSetBackMarksNothingDirty)
 {
     RunTest::RunHarness h;
-    h.game.header.layerMode = 2;
-    gdw::Room room("rm");
-    h.AddRoom(room);
-    ASSERT_TRUE(h.Start());
-    ASSERT_TRUE(g_LayerMode);
+    ASSERT_TRUE(StartGame(h, 2));
     ASSERT_NE(FindBuiltin("gpu_get_state"), nullptr);
     EXPECT_EQ(FindBuiltin("d3d_start"), nullptr);
     h.Tick(1);
@@ -418,11 +423,8 @@ TEST(GPUStateGame, ASnapshotSetBackMarksNothingDirty)
 TEST(GPUStateGame, AClassicGameHasTheD3DFamilyInstead)
 {
     RunTest::RunHarness h;
-    h.game.header.layerMode = 1;
-    gdw::Room room("rm");
-    h.AddRoom(room);
-    ASSERT_TRUE(h.Start());
-    EXPECT_FALSE(g_LayerMode);
+    EXPECT_FALSE(StartGame(h, 1));
+    ASSERT_TRUE(h.Running());
     EXPECT_EQ(FindBuiltin("gpu_get_state"), nullptr);
     EXPECT_EQ(FindBuiltin("draw_light_get"), nullptr);
     EXPECT_NE(FindBuiltin("d3d_start"), nullptr);
