@@ -84,6 +84,7 @@ void* Decode(const std::string& path, ALenum* format, ALsizei* bytes, ALsizei* r
         // Every frame of the file as 16-bit samples at its own rate.
         mpg123_format_none(handle);
         mpg123_format(handle, fileRate, channels, MPG123_ENC_SIGNED_16);
+        int idle = 0;  // reads in a row that gave nothing
         for (;;) {
             if (capacity - used < 65536) {
                 capacity = capacity ? capacity * 2 : 1 << 20;
@@ -94,7 +95,8 @@ void* Decode(const std::string& path, ALenum* format, ALsizei* bytes, ALsizei* r
             size_t done = 0;
             int result = mpg123_read(handle, static_cast<unsigned char*>(block) + used, capacity - used, &done);
             used += done;
-            if (result == MPG123_NEW_FORMAT || (result == MPG123_OK && done > 0)) continue;
+            idle = done > 0 ? 0 : idle + 1;
+            if ((result == MPG123_OK || result == MPG123_NEW_FORMAT) && idle < 16) continue;
             break;  // the end of the file, or a stream that does not decode further
         }
     }
