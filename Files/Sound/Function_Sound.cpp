@@ -229,10 +229,6 @@ AUDIO_BUILTIN(F_AudioMasterGain, 1, Audio_SetMasterGain(0, R(args, 0)))
 AUDIO_BUILTIN(F_AudioSetMasterGain, 2, Audio_SetMasterGain(I(args, 0), R(args, 1)))
 AUDIO_BUILTIN(F_AudioGetMasterGain, 1, SetReal(result, Audio_GetMasterGain(I(args, 0))))
 AUDIO_BUILTIN(F_AudioFalloffSetModel, 1, Audio_SetFalloffModel(I(args, 0)))
-AUDIO_BUILTIN(F_AudioDebug, 1, {
-    Audio_SetDebug(I(args, 0) > 0);
-    SetReal(result, 0.0);
-})
 
 // The deprecated music built-ins: a console line each, the arguments unread.
 #define DEPRECATED_BUILTIN(Name, text, body)                                    \
@@ -340,33 +336,23 @@ static void F_AudioStopRecording(BUILTIN_ARGS)
 
 // --- Sync groups and streams -------------------------------------------------------------------------
 
+// A built-in whose result is the real 0 after its operation.
+#define AUDIO_ZERO_BUILTIN(Name, call) \
+    AUDIO_BUILTIN(Name, 1, {           \
+        call;                          \
+        SetReal(result, 0.0);          \
+    })
+
 AUDIO_BUILTIN(F_AudioCreateSyncGroup, 1, SetReal(result, Audio_CreateSyncGroup(I(args, 0) > 0)))
-AUDIO_BUILTIN(F_AudioDestroySyncGroup, 1, {
-    Audio_DestroySyncGroup(I(args, 0));
-    SetReal(result, 0.0);
-})
+AUDIO_ZERO_BUILTIN(F_AudioDestroySyncGroup, Audio_DestroySyncGroup(I(args, 0)))
 AUDIO_BUILTIN(F_AudioPlayInSyncGroup, 2, SetReal(result, Audio_PlayInSyncGroup(I(args, 0), I(args, 1))))
-AUDIO_BUILTIN(F_AudioStartSyncGroup, 1, {
-    Audio_StartSyncGroup(I(args, 0));
-    SetReal(result, 0.0);
-})
-AUDIO_BUILTIN(F_AudioPauseSyncGroup, 1, {
-    Audio_PauseSyncGroup(I(args, 0));
-    SetReal(result, 0.0);
-})
-AUDIO_BUILTIN(F_AudioResumeSyncGroup, 1, {
-    Audio_ResumeSyncGroup(I(args, 0));
-    SetReal(result, 0.0);
-})
-AUDIO_BUILTIN(F_AudioStopSyncGroup, 1, {
-    Audio_StopSyncGroup(I(args, 0));
-    SetReal(result, 0.0);
-})
+AUDIO_ZERO_BUILTIN(F_AudioStartSyncGroup, Audio_StartSyncGroup(I(args, 0)))
+AUDIO_ZERO_BUILTIN(F_AudioPauseSyncGroup, Audio_PauseSyncGroup(I(args, 0)))
+AUDIO_ZERO_BUILTIN(F_AudioResumeSyncGroup, Audio_ResumeSyncGroup(I(args, 0)))
+AUDIO_ZERO_BUILTIN(F_AudioStopSyncGroup, Audio_StopSyncGroup(I(args, 0)))
 AUDIO_BUILTIN(F_AudioSyncGroupGetTrackPos, 1, SetReal(result, Audio_GetSyncGroupTrackPos(I(args, 0))))
-AUDIO_BUILTIN(F_AudioSyncGroupDebug, 1, {
-    Audio_SetSyncGroupDebug(I(args, 0));
-    SetReal(result, 0.0);
-})
+AUDIO_ZERO_BUILTIN(F_AudioSyncGroupDebug, Audio_SetSyncGroupDebug(I(args, 0)))
+AUDIO_ZERO_BUILTIN(F_AudioDebug, Audio_SetDebug(I(args, 0) > 0))
 AUDIO_BUILTIN(F_AudioSyncGroupIsPlaying, 1, SetBool(result, Audio_IsSyncGroupPlaying(I(args, 0))))
 AUDIO_BUILTIN(F_AudioCreateStream, 1, SetReal(result, Audio_CreateStream(Argument_GetString(args, 0))))
 AUDIO_BUILTIN(F_AudioDestroyStream, 1, SetReal(result, Audio_DestroyStream(I(args, 0))))

@@ -99,19 +99,12 @@ protected:
     }
     static bool Walk(const std::vector<uint8_t>& bytes)
     {
-        const GameDataSpan span{bytes.data(), bytes.size()};
-        bool ok = true;
-        for (size_t at = 8; at + 8 <= bytes.size();) {
-            const std::string tag(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
-            uint32_t size;
-            memcpy(&size, bytes.data() + at + 4, 4);
-            const uint8_t* payload = bytes.data() + at + 8;
-            if (size > bytes.size() - at - 8) return false;
-            if (tag == "SOND") ok = Sound_Init(payload, size, span) && ok;
-            if (tag == "AUDO") ok = Wave_Init(payload, size, span) && ok;
-            at += 8 + size;
-        }
-        return ok;
+        return AudioEngineTest::WalkChunks(
+            bytes, [](const std::string& tag, const uint8_t* payload, size_t size, const GameDataSpan& span) {
+                if (tag == "SOND") return Sound_Init(payload, size, span);
+                if (tag == "AUDO") return Wave_Init(payload, size, span);
+                return true;
+            });
     }
     // Loads and prepares, as start-up does.
     void LoadAndPrepare()
