@@ -78,7 +78,6 @@ void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
-void StandIn_InitSoundFunctions() {}        // Files/Sound
 void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
@@ -320,7 +319,7 @@ void InitQVLFunctions()
     Log("DS..");
     InitDSFunctions();
     Log("Sound..");
-    StandIn_InitSoundFunctions();
+    InitSoundFunctions();
     Log("Physics..");
     InitPhysicsFunctions();
     Log("Gamepad..");
