@@ -130,6 +130,22 @@ bool AnySolid(CSprite* s, const CMask* mask, const tagQKRECT& area, int x, int y
     return false;
 }
 
+// The rectangle and ellipse tests: decided at once without frames (false)
+// or masks (true), else by the pixels of the box's overlap with the
+// rectangle.
+template <class Inside>
+bool AreaTest(CSprite* s, int frame, const tagQKRECT* box, const tagQKRECT* rect, int x, int y, float xscale,
+              float yscale, float angle, Inside inside)
+{
+    if (s->m_numFrames <= 0) return false;
+    s->BuildMasks();
+    const CMask* mask = s->MaskForFrame(frame);
+    if (!mask) return true;
+    tagQKRECT area;
+    if (!box || !rect || !Overlap(*box, *rect, &area)) return false;
+    return AnySolid(s, mask, area, x, y, xscale, yscale, angle, inside);
+}
+
 }  // namespace
 
 bool PreciseCollision(CSprite* s1, int frame1, const tagQKRECT* box1, float x1, float y1, float xscale1,
@@ -174,27 +190,18 @@ bool CSprite::CollisionPoint(int frame, const tagQKRECT*, int x, int y, float xs
 bool CSprite::CollisionRectangle(int frame, const tagQKRECT* box, int x, int y, float xscale, float yscale,
                                  float angle, const tagQKRECT* rect)
 {
-    if (m_numFrames <= 0) return false;
-    BuildMasks();
-    const CMask* mask = MaskForFrame(frame);
-    if (!mask) return true;
-    tagQKRECT area;
-    if (!box || !rect || !Overlap(*box, *rect, &area)) return false;
-    return AnySolid(this, mask, area, x, y, xscale, yscale, angle, [](int32_t, int32_t) { return true; });
+    return AreaTest(this, frame, box, rect, x, y, xscale, yscale, angle, [](int32_t, int32_t) { return true; });
 }
 
 bool CSprite::CollisionEllipse(int frame, const tagQKRECT* box, int x, int y, float xscale, float yscale,
                                float angle, const tagQKRECT* rect)
 {
-    if (m_numFrames <= 0) return false;
-    BuildMasks();
-    const CMask* mask = MaskForFrame(frame);
-    if (!mask) return true;
-    tagQKRECT area;
-    if (!box || !rect || !Overlap(*box, *rect, &area)) return false;
-    const int32_t cx = int32_t((int64_t(rect->left) + rect->right) / 2), cy = int32_t((int64_t(rect->top) + rect->bottom) / 2);
-    const float rx = float((int64_t(rect->right) - rect->left) / 2), ry = float((int64_t(rect->bottom) - rect->top) / 2);
-    return AnySolid(this, mask, area, x, y, xscale, yscale, angle, [&](int32_t px, int32_t py) {
+    if (!rect) return false;
+    const int32_t cx = int32_t((int64_t(rect->left) + rect->right) / 2);
+    const int32_t cy = int32_t((int64_t(rect->top) + rect->bottom) / 2);
+    const float rx = float((int64_t(rect->right) - rect->left) / 2);
+    const float ry = float((int64_t(rect->bottom) - rect->top) / 2);
+    return AreaTest(this, frame, box, rect, x, y, xscale, yscale, angle, [&](int32_t px, int32_t py) {
         const float dx = float(px - cx) / rx, dy = float(py - cy) / ry;
         // Not a number (a zero radius on the centre line) is not outside.
         return !(dx * dx + dy * dy > 1.0f);

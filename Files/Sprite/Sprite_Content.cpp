@@ -86,26 +86,36 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise, bool 
     return ok;
 }
 
+namespace {
+
+using Decoder = uint8_t* (*)(const uint8_t* data, size_t length, int* width, int* height);
+
+// Decodes with a decoder whose pixels the caller frees and loads them.
+bool LoadDecoded(CSprite* s, Decoder decode, const uint8_t* bytes, size_t length, int32_t frames, bool precise,
+                 bool transparent, bool smooth, int32_t xorigin, int32_t yorigin, bool keepAlpha)
+{
+    int w = 0, h = 0;
+    uint8_t* pixels = bytes ? decode(bytes, length, &w, &h) : nullptr;
+    if (!pixels) return false;
+    s->LoadFromPixels(pixels, w, h, frames, precise, transparent, smooth, xorigin, yorigin, keepAlpha);
+    MEM_FREE(pixels);
+    return true;
+}
+
+}  // namespace
+
 bool CSprite::LoadFromJPEG(const uint8_t* bytes, size_t length, int32_t frames, bool precise, bool transparent,
                            bool smooth, int32_t xorigin, int32_t yorigin, bool keepAlpha)
 {
-    int w = 0, h = 0;
-    uint8_t* pixels = bytes ? DecodeJPEG(bytes, length, &w, &h) : nullptr;
-    if (!pixels) return false;
-    LoadFromPixels(pixels, w, h, frames, precise, transparent, smooth, xorigin, yorigin, keepAlpha);
-    MEM_FREE(pixels);
-    return true;
+    return LoadDecoded(this, DecodeJPEG, bytes, length, frames, precise, transparent, smooth, xorigin, yorigin,
+                       keepAlpha);
 }
 
 bool CSprite::LoadFromGIF(const uint8_t* bytes, size_t length, int32_t frames, bool precise, bool transparent,
                           bool smooth, int32_t xorigin, int32_t yorigin, bool keepAlpha)
 {
-    int w = 0, h = 0;
-    uint8_t* pixels = bytes ? DecodeGIF(bytes, length, &w, &h) : nullptr;
-    if (!pixels) return false;
-    LoadFromPixels(pixels, w, h, frames, precise, transparent, smooth, xorigin, yorigin, keepAlpha);
-    MEM_FREE(pixels);
-    return true;
+    return LoadDecoded(this, DecodeGIF, bytes, length, frames, precise, transparent, smooth, xorigin, yorigin,
+                       keepAlpha);
 }
 
 bool CSprite::LoadFromPNG(const uint8_t* bytes, size_t length, int32_t frames, bool precise, bool transparent,
