@@ -25,6 +25,7 @@
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Model.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
@@ -74,7 +75,6 @@ namespace {
 void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
-void StandIn_InitInteractionFunctions() {}  // keyboard, mouse and dialog built-ins
 void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
@@ -312,7 +312,7 @@ void InitQVLFunctions()
     Log("Resource..");
     StandIn_InitResourceFunctions();
     Log("Interaction..");
-    StandIn_InitInteractionFunctions();
+    InitInteractionFunctions();
     Log("3D..");
     Init3DFunctions();
     Log("Particle..");
