@@ -20,34 +20,53 @@ constexpr int kZoneHandleCollision = 0;
 
 int32_t g_collisionFrame = 0;
 
+// A growable array of the stage, kept from step to step: emptied by its
+// count, grown through the memory manager by doubling from 32.
+template <class T>
+struct StageArray {
+    T* items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    void Reserve(int32_t n)
+    {
+        if (n <= capacity) return;
+        MEM_RESIZE(&items, size_t(n) * sizeof(T));
+        capacity = n;
+    }
+    void Append(const T& v)
+    {
+        if (count >= capacity) Reserve(capacity < 32 ? 32 : capacity * 2);
+        items[count++] = v;
+    }
+    T& operator[](int32_t i) { return items[i]; }
+    void Free()
+    {
+        MEM_FREE(items);
+        items = nullptr;
+        count = capacity = 0;
+    }
+};
+
 struct GatheredPair {
     CInstance* a;
     CInstance* b;
 };
-// Emptied at the start of every stage; grows by doubling from 32 pairs.
-GatheredPair* g_pairs = nullptr;
-int32_t g_pairCount = 0;
-int32_t g_pairCapacity = 0;
+// Emptied at the start of every stage.
+StageArray<GatheredPair> g_pairs;
 
 // Searched instances whose mask may change with their animation: they go
-// back on the collision queue after the walk.  Reused between steps.
-CInstance** g_setAside = nullptr;
-int32_t g_setAsideCount = 0;
-int32_t g_setAsideCapacity = 0;
+// back on the collision queue after the walk.
+StageArray<CInstance*> g_setAside;
 
-// The stage's searches, reused from step to step: the queued instances in
-// queue order (each knows its place, i_collision_order), and what each one's
-// search gathered, one buffer for all of them: search p's instances are
+// The stage's searches: the queued instances in queue order (each knows its
+// place, i_collision_order), and what each one's search gathered, one buffer
+// for all of them: search p's instances are
 // g_found[g_foundStart[p] .. g_foundStart[p] + g_foundCount[p]).
-CInstance** g_order = nullptr;
-int32_t g_orderCount = 0;
-int32_t g_orderCapacity = 0;
-int32_t* g_foundStart = nullptr;
-int32_t* g_foundCount = nullptr;  // -1: not searched yet
-int32_t g_searchCapacity = 0;
-CInstance** g_found = nullptr;
-int32_t g_foundTotal = 0;
-int32_t g_foundCapacity = 0;
+StageArray<CInstance*> g_order;
+StageArray<int32_t> g_foundStart;
+StageArray<int32_t> g_foundCount;  // -1: not searched yet
+StageArray<CInstance*> g_found;
 
 // What the search for a whole leaf's instances found: each instance with the
 // rectangle of its entry.
@@ -55,32 +74,7 @@ struct Candidate {
     CInstance* inst;
     RTreeRect rect;
 };
-Candidate* g_candidates = nullptr;
-int32_t g_candidateCount = 0;
-int32_t g_candidateCapacity = 0;
-
-void AppendPair(CInstance* a, CInstance* b)
-{
-    if (g_pairCount >= g_pairCapacity) {
-        int32_t grown = g_pairCapacity < 32 ? 32 : g_pairCapacity * 2;
-        MEM_RESIZE(&g_pairs, size_t(grown) * sizeof(GatheredPair));
-        g_pairCapacity = grown;
-    }
-    g_pairs[g_pairCount++] = GatheredPair{a, b};
-}
-
-// Appends to a growable array of instances (grows by doubling from 32).
-inline void AppendInstance(CInstance*** items, int32_t* count, int32_t* capacity, CInstance* inst)
-{
-    if (*count >= *capacity) {
-        int32_t grown = *capacity < 32 ? 32 : *capacity * 2;
-        MEM_RESIZE(items, size_t(grown) * sizeof(CInstance*));
-        *capacity = grown;
-    }
-    (*items)[(*count)++] = inst;
-}
-
-void SetAside(CInstance* inst) { AppendInstance(&g_setAside, &g_setAsideCount, &g_setAsideCapacity, inst); }
+StageArray<Candidate> g_candidates;
 
 struct ProfileZone : ProfileScope {
     ProfileZone() : ProfileScope(kProfileEngine, kZoneHandleCollision) {}
@@ -127,12 +121,12 @@ bool Gathers(CInstance* found, CInstance* self, int32_t place)
 void SearchFor(const CInstanceRTree* tree, int32_t place)
 {
     CInstance* self = g_order[place];
-    g_foundStart[place] = g_foundTotal;
+    g_foundStart[place] = g_found.count;
     tree->Visit(RTree_RectOf(self->i_bbox), [self, place](CInstance* found) {
-        if (Gathers(found, self, place)) AppendInstance(&g_found, &g_foundTotal, &g_foundCapacity, found);
+        if (Gathers(found, self, place)) g_found.Append(found);
         return true;
     });
-    g_foundCount[place] = g_foundTotal - g_foundStart[place];
+    g_foundCount[place] = g_found.count - g_foundStart[place];
 }
 
 // The searches of the queued instances of one leaf, as one search of the
@@ -175,26 +169,21 @@ void SearchLeaf(const CInstanceRTree* tree, CInstance* const* entries, int count
         SearchFor(tree, searching[0]->i_collision_order);
         return;
     }
-    g_candidateCount = 0;
+    g_candidates.count = 0;
     tree->VisitEntries(cover, [](CInstance* found, const RTreeRect& rect) {
-        if (g_candidateCount >= g_candidateCapacity) {
-            int32_t grown = g_candidateCapacity < 32 ? 32 : g_candidateCapacity * 2;
-            MEM_RESIZE(&g_candidates, size_t(grown) * sizeof(Candidate));
-            g_candidateCapacity = grown;
-        }
-        g_candidates[g_candidateCount++] = Candidate{found, rect};
+        g_candidates.Append(Candidate{found, rect});
         return true;
     });
     for (int k = 0; k < n; ++k) {
         CInstance* self = searching[k];
         int32_t place = self->i_collision_order;
-        g_foundStart[place] = g_foundTotal;
-        for (int32_t c = 0; c < g_candidateCount; ++c) {
+        g_foundStart[place] = g_found.count;
+        for (int32_t c = 0; c < g_candidates.count; ++c) {
             const Candidate& cand = g_candidates[c];
             if (CInstanceRTree::Overlap(boxes[k], cand.rect) && Gathers(cand.inst, self, place))
-                AppendInstance(&g_found, &g_foundTotal, &g_foundCapacity, cand.inst);
+                g_found.Append(cand.inst);
         }
-        g_foundCount[place] = g_foundTotal - g_foundStart[place];
+        g_foundCount[place] = g_found.count - g_foundStart[place];
     }
 }
 
@@ -208,15 +197,15 @@ bool AnimatedMask(const CInstance* inst)
 
 void CollisionRTree()
 {
-    g_pairCount = 0;
+    g_pairs.count = 0;
     if (CInstanceRTree* tree = RTree_Get()) {
         RTree_UpdateDirtyBounds();
         tree = RTree_Get();
         g_activeList = Run_Room ? &Run_Room->m_Active : nullptr;
-        g_setAsideCount = 0;
+        g_setAside.count = 0;
         // The queue in its order: each live instance of the room is searched
         // (and stamped), in that order, with its current box.
-        g_orderCount = 0;
+        g_order.count = 0;
         InstanceListNode* head = RTree_CollisionQueue();
         while (head->next != head) {
             InstanceListNode* node = head->next;
@@ -225,36 +214,35 @@ void CollisionRTree()
             RTree_Unlink(node);
             if (!s->IsLive() || !InCurrentRoom(s)) continue;
             if (s->i_bbox_dirty) s->Compute_BoundingBox(true);
-            s->i_collision_order = g_orderCount;
+            s->i_collision_order = g_order.count;
             s->i_collision_stamp = g_collisionFrame;
-            AppendInstance(&g_order, &g_orderCount, &g_orderCapacity, s);
-            if (AnimatedMask(s)) SetAside(s);
+            g_order.Append(s);
+            if (AnimatedMask(s)) g_setAside.Append(s);
         }
-        if (g_orderCount > g_searchCapacity) {
-            MEM_RESIZE(&g_foundStart, size_t(g_orderCount) * sizeof(int32_t));
-            MEM_RESIZE(&g_foundCount, size_t(g_orderCount) * sizeof(int32_t));
-            g_searchCapacity = g_orderCount;
-        }
-        for (int32_t p = 0; p < g_orderCount; ++p) g_foundCount[p] = -1;
+        const int32_t searches = g_order.count;
+        g_foundStart.Reserve(searches);
+        g_foundCount.Reserve(searches);
+        for (int32_t p = 0; p < searches; ++p) g_foundCount[p] = -1;
         // Nothing changes the tree while it is searched, and what a search
         // gathers depends only on which instances come before it in the
         // queue: the searches run in the tree's own order, so that each
         // finds the nodes the last one used still at hand, and the pairs are
         // then taken in queue order.
-        g_foundTotal = 0;
+        g_found.count = 0;
         tree->ForEachLeafNode([tree](CInstance* const* entries, int count) { SearchLeaf(tree, entries, count); });
-        for (int32_t p = 0; p < g_orderCount; ++p)
+        for (int32_t p = 0; p < searches; ++p)
             if (g_foundCount[p] < 0) SearchFor(tree, p);
-        for (int32_t p = 0; p < g_orderCount; ++p)
-            for (int32_t i = 0; i < g_foundCount[p]; ++i) AppendPair(g_order[p], g_found[g_foundStart[p] + i]);
+        for (int32_t p = 0; p < searches; ++p)
+            for (int32_t i = 0; i < g_foundCount[p]; ++i)
+                g_pairs.Append(GatheredPair{g_order[p], g_found[g_foundStart[p] + i]});
         ++g_collisionFrame;
-        for (int32_t i = 0; i < g_setAsideCount; ++i) RTree_QueueForCollision(g_setAside[i]);
-        g_setAsideCount = 0;
+        for (int32_t i = 0; i < g_setAside.count; ++i) RTree_QueueForCollision(g_setAside[i]);
+        g_setAside.count = 0;
     }
     // Events may create instances (and so gather nothing new) but never
     // delete one before the deletion pass, so the pointers stay valid.
-    for (int32_t i = 0; i < g_pairCount; ++i) Collision_ResolvePair(g_pairs[i].a, g_pairs[i].b);
-    g_pairCount = 0;
+    for (int32_t i = 0; i < g_pairs.count; ++i) Collision_ResolvePair(g_pairs[i].a, g_pairs[i].b);
+    g_pairs.count = 0;
 }
 
 // The first test of CInstance::Collision_Instance done inline: two current
@@ -336,23 +324,11 @@ int32_t Collision_GetFrame() { return g_collisionFrame; }
 
 void Collision_Free()
 {
-    MEM_FREE(g_pairs);
-    g_pairs = nullptr;
-    g_pairCount = g_pairCapacity = 0;
-    MEM_FREE(g_setAside);
-    g_setAside = nullptr;
-    g_setAsideCount = g_setAsideCapacity = 0;
-    MEM_FREE(g_found);
-    g_found = nullptr;
-    g_foundTotal = g_foundCapacity = 0;
-    MEM_FREE(g_order);
-    g_order = nullptr;
-    g_orderCount = g_orderCapacity = 0;
-    MEM_FREE(g_candidates);
-    g_candidates = nullptr;
-    g_candidateCount = g_candidateCapacity = 0;
-    MEM_FREE(g_foundStart);
-    MEM_FREE(g_foundCount);
-    g_foundStart = g_foundCount = nullptr;
-    g_searchCapacity = 0;
+    g_pairs.Free();
+    g_setAside.Free();
+    g_order.Free();
+    g_foundStart.Free();
+    g_foundCount.Free();
+    g_found.Free();
+    g_candidates.Free();
 }

@@ -541,6 +541,28 @@ std::unique_ptr<VMProgram> VMAsm_Assemble(const std::string& source, std::string
     return program;
 }
 
+std::string VMAsm_CountingLoop(int limit)
+{
+    return R"(
+            pushi 0
+            conv.i.v
+            pop.v.v local i
+        top:
+            pushloc i
+            push.i )" +
+           std::to_string(limit) + R"(
+            set.v.i lt
+            bf done
+            pushloc i
+            pushi 1
+            add.v.i
+            pop.v.v local i
+            b top
+        done:
+            pushloc i
+    )";
+}
+
 void VMAsm_ClearStrings()
 {
     g_strings.clear();

@@ -147,23 +147,7 @@ char Letter(char form) { return form == 'd' || form == 'i' ? form : 'v'; }
 TEST_F(VMFastPaths, CountingLoopsOverEachKindOfVariable)
 {
     // Locals (the local store's fast form), self, globals, and the stack.
-    ExpectSame(R"(
-            pushi 0
-            conv.i.v
-            pop.v.v local i
-        top:
-            pushloc i
-            push.i 50
-            set.v.i lt
-            bf done
-            pushloc i
-            pushi 1
-            add.v.i
-            pop.v.v local i
-            b top
-        done:
-            pushloc i
-    )");
+    ExpectSame(VMAsm_CountingLoop(50));
     for (const char* target : {"self", "global", "local"}) {
         std::string t = target;
         ExpectSame("push.d 0\npop.i.d " + t + " n\ntop:\npush.v " + t + " n\npush.d 40\nset.v.d lt\nbf done\npush.v " +
@@ -335,24 +319,7 @@ TEST_F(VMFastPaths, TheToleranceIsReadAgainAfterACall)
 TEST_F(VMFastPaths, TheCountingLoopTakesTheLoopsOwnPaths)
 {
     std::string error;
-    auto p = VMAsm_Assemble(R"(
-            pushi 0
-            conv.i.v
-            pop.v.v local i
-        top:
-            pushloc i
-            push.i 10
-            set.v.i lt
-            bf done
-            pushloc i
-            pushi 1
-            add.v.i
-            pop.v.v local i
-            b top
-        done:
-            pushloc i
-    )",
-                            &error, 4);
+    auto p = VMAsm_Assemble(VMAsm_CountingLoop(10), &error, 4);
     ASSERT_TRUE(p) << error;
     VM_PrepareBuffer(p->buffer);
     const VMFastInstr* f = p->buffer->m_pFast;

@@ -64,49 +64,15 @@ const std::string kLimit = std::to_string(kIterations);
 
 void BM_LocalsLoop(benchmark::State& state)
 {
-    auto p = Assemble(R"(
-            pushi 0
-            conv.i.v
-            pop.v.v local i
-        top:
-            pushloc i
-            push.i )" + kLimit + R"(
-            set.v.i lt
-            bf done
-            pushloc i
-            pushi 1
-            add.v.i
-            pop.v.v local i
-            b top
-        done:
-            pushloc i
-    )");
+    auto p = Assemble(VMAsm_CountingLoop(kIterations));
     RunLoop(state, *p, 9, nullptr, kIterations);
 }
 BENCHMARK(BM_LocalsLoop)->Unit(benchmark::kMillisecond);
 
-void BM_StackLoop(benchmark::State& state)
+// The stack loop with `chain` branches to the next instruction in each
+// iteration.
+void StackLoop(benchmark::State& state, int chain)
 {
-    auto p = Assemble(R"(
-            push.i )" + kLimit + R"(
-        top:
-            dup.i 0
-            pushi 0
-            set.i.i gt
-            bf done
-            pushi 1
-            sub.i.i
-            b top
-        done:
-            conv.i.v
-    )");
-    RunLoop(state, *p, 7, nullptr, 0);
-}
-BENCHMARK(BM_StackLoop)->Unit(benchmark::kMillisecond);
-
-void BM_BranchChain(benchmark::State& state)
-{
-    const int chain = int(state.range(0));
     std::string links;
     for (int i = 0; i < chain; ++i) links += "    b l" + std::to_string(i) + "\nl" + std::to_string(i) + ":\n";
     auto p = Assemble(R"(
@@ -125,7 +91,12 @@ void BM_BranchChain(benchmark::State& state)
     )");
     RunLoop(state, *p, 7 + chain, nullptr, 0);
 }
-BENCHMARK(BM_BranchChain)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_StackLoop(benchmark::State& state) { StackLoop(state, 0); }
+BENCHMARK(BM_StackLoop)->Unit(benchmark::kMillisecond);
+
+void BM_BranchChain(benchmark::State& state) { StackLoop(state, 100); }
+BENCHMARK(BM_BranchChain)->Unit(benchmark::kMillisecond);
 
 void BM_InstanceLoop(benchmark::State& state)
 {

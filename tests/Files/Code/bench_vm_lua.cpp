@@ -34,24 +34,7 @@ const VMProgram& EngineLoop()
 {
     static std::unique_ptr<VMProgram> program = [] {
         std::string error;
-        auto p = VMAsm_Assemble(R"(
-                pushi 0
-                conv.i.v
-                pop.v.v local i
-            top:
-                pushloc i
-                push.i )" + kLimit + R"(
-                set.v.i lt
-                bf done
-                pushloc i
-                pushi 1
-                add.v.i
-                pop.v.v local i
-                b top
-            done:
-                pushloc i
-        )",
-                                &error, 4);
+        auto p = VMAsm_Assemble(VMAsm_CountingLoop(kIterations), &error, 4);
         if (!p) {
             fprintf(stderr, "bench_vm_lua: %s\n", error.c_str());
             abort();
