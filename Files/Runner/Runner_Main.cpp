@@ -75,7 +75,6 @@ void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitInteractionFunctions() {}  // keyboard, mouse and dialog built-ins
-void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitSoundFunctions() {}        // Files/Sound
@@ -316,7 +315,7 @@ void InitQVLFunctions()
     Log("3D..");
     Init3DFunctions();
     Log("Particle..");
-    StandIn_InitParticleFunctions();
+    InitParticleFunctions();
     Log("Misc..");
     StandIn_InitMiscFunctions();
     Log("DS..");

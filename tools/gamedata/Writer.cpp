@@ -25,7 +25,7 @@ const ChunkWriterEntry kChunkWriters[] = {
     {"OBJT", WriteChunk_OBJT},   {"ROOM", WriteChunk_ROOM},   {"TPAG", WriteChunk_TPAG},
     {"CODE", WriteChunk_CODE},   {"VARI", WriteChunk_VARI},   {"FUNC", WriteChunk_FUNC},
     {"STRG", WriteChunk_STRG},   {"TXTR", WriteChunk_TXTR},   {"SOND", WriteChunk_SOND},
-    {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},
+    {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},   {"PATH", WriteChunk_PATH},
 };
 
 bool IsHeaderTag(const std::string& tag) { return tag == "GEN8" || tag == "GEN7" || tag == "GENL"; }
@@ -221,6 +221,24 @@ std::int32_t Game::AddShader(Shader shader)
 {
     shaders.emplace_back(std::move(shader));
     return static_cast<std::int32_t>(shaders.size() - 1);
+}
+
+std::int32_t Game::AddPath(Path path)
+{
+    paths.emplace_back(std::move(path));
+    EnsurePathChunk();
+    return static_cast<std::int32_t>(paths.size() - 1);
+}
+
+void Game::EnsurePathChunk()
+{
+    if (paths.empty() || FindChunk("PATH")) return;
+    // After the resource chunks that precede it in a game data file.
+    auto at = chunks.begin();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT", "BGND"})
+            if (it->tag == b) at = it + 1;
+    chunks.insert(at, ChunkSpec{"PATH", std::nullopt, std::nullopt});
 }
 
 std::int32_t Game::FindCode(const std::string& name) const
