@@ -1,6 +1,7 @@
 // Particle systems and emitters: the system table, particle creation, the
 // emitters and the per-step update.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -44,6 +45,17 @@ void FreeEmitters(CParticleSystem* s)
     s->m_emitterCount = 0;
 }
 
+void SetCapacity(CParticleSystem* s, int32_t capacity);
+
+// Room for one more particle in a full array: 100 more entries, or half the
+// count more once that is larger, so that many particles do not take
+// quadratic time (the memory manager grows a block by copying it).
+void Grow(CParticleSystem* s)
+{
+    const int64_t more = std::max<int64_t>(100, s->m_count / 2);
+    SetCapacity(s, int32_t(std::min<int64_t>(int64_t(s->m_count) + more, INT32_MAX)));
+}
+
 void SetCapacity(CParticleSystem* s, int32_t capacity)
 {
     MEM_RESIZE(reinterpret_cast<void**>(&s->m_pParticles), size_t(capacity) * sizeof(CParticle));
@@ -74,7 +86,7 @@ int32_t AddParticles(CParticleSystem* s, const CParticleType* t, int32_t type, f
 {
     const int32_t first = s->m_count;
     for (int32_t i = 0; i < n; ++i) {
-        if (s->m_count >= s->m_capacity) SetCapacity(s, s->m_count + 100);
+        if (s->m_count >= s->m_capacity) Grow(s);
         CParticle* p = &s->m_pParticles[s->m_count];
         memset(p, 0, sizeof(*p));
         InitParticle(p, t, type, x, y);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Path/Path_Main.h"
+#include "Files/Runner/Runner_Globals.h"
 #include "Files/Support/CStream.h"
 #include "support/RunnerTestUtil.h"
 #include "tools/gamedata/Writer.h"
@@ -17,7 +18,12 @@ namespace {
 
 class PathTable : public ::testing::Test {
 protected:
-    void TearDown() override { Path_Clear(); }
+    void SetUp() override { g_ShowErrors = false; }  // an error box ends the game at the first report
+    void TearDown() override
+    {
+        Path_Clear();
+        g_ShowErrors = true;
+    }
 
     static int32_t AddWith(std::initializer_list<PathPoint> points)
     {
