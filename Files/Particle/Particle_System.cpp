@@ -116,8 +116,25 @@ CParticleEmitter* EmitterInUse(int32_t id, int32_t emitter)
     return e && e->inUse ? e : nullptr;
 }
 
+// The gravity vector of the type last moved: particles of one type usually
+// follow each other, so the cosine and sine of its direction are kept.
+struct GravityCache {
+    const CParticleType* type = nullptr;
+    float direction = 0.0f;
+    float cosine = 1.0f, sine = 0.0f;
+    void For(const CParticleType* t)
+    {
+        if (t == type && t->m_gravityDirection == direction) return;
+        type = t;
+        direction = t->m_gravityDirection;
+        const float gd = direction * kDegToRad;
+        cosine = std::cos(gd);
+        sine = std::sin(gd);
+    }
+};
+
 // Step 2 of the update for one particle of a live type.
-void Move(CParticle& p, const CParticleType* t)
+void Move(CParticle& p, const CParticleType* t, GravityCache& gravity)
 {
     float speed = p.speed + t->m_speedIncrement;
     p.speed = speed > 0.0f ? speed : 0.0f;
@@ -125,9 +142,10 @@ void Move(CParticle& p, const CParticleType* t)
     p.angle += t->m_angleIncrement;
     const float g = t->m_gravityAmount;
     if (g != 0.0f) {
-        const float d = p.direction * kDegToRad, gd = t->m_gravityDirection * kDegToRad;
-        const float X = p.speed * std::cos(d) + g * std::cos(gd);
-        const float Y = -(p.speed * std::sin(d) + g * std::sin(gd));
+        gravity.For(t);
+        const float d = p.direction * kDegToRad;
+        const float X = p.speed * std::cos(d) + g * gravity.cosine;
+        const float Y = -(p.speed * std::sin(d) + g * gravity.sine);
         float direction;
         if (X == 0.0f) {
             direction = Y > 0.0f ? 270.0f : 90.0f;
@@ -459,9 +477,10 @@ void ParticleSystem_Update(int32_t id)
     s->m_count = kept;
 
     // 2. Move.
+    GravityCache gravity;
     for (int32_t i = 0; i < s->m_count; ++i) {
         CParticle& p = s->m_pParticles[i];
-        if (const CParticleType* t = ParticleType_Get(p.type)) Move(p, t);
+        if (const CParticleType* t = ParticleType_Get(p.type)) Move(p, t, gravity);
     }
 
     // 3. Grow and colour.
