@@ -179,3 +179,6 @@ void IO_Init()
 }
 void IO_Shutdown() {}
 void IO_LoadVirtualButtons(IniFile*) {}
+
+// Stand-in until the keyboard and mouse built-ins land (see the header).
+void InitKeyboardMouseFunctions() {}

@@ -122,3 +122,7 @@ void IO_SetLastButton(int32_t button, int device);
 void IO_Init();
 void IO_Shutdown();
 void IO_LoadVirtualButtons(IniFile* ini);
+
+// Registers the keyboard and mouse built-ins (the interaction group's last
+// part).  Stand-in until the keyboard and mouse built-ins land: none yet.
+void InitKeyboardMouseFunctions();
