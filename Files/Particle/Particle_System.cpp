@@ -261,35 +261,38 @@ void ParticleSystem_AutomaticDraw(int32_t id, bool on)
     if (CParticleSystem* s = ParticleSystem_Get(id)) s->m_automaticDraw = on;
 }
 
-void ParticleSystem_CreateParticles(int32_t id, float x, float y, int32_t type, int32_t n)
+namespace {
+
+// The two checks of the create operations, then n particles; the index of
+// the first, or -1 when refused.
+int32_t CreateChecked(int32_t id, float x, float y, int32_t type, int32_t n)
 {
     CParticleSystem* s = ParticleSystem_Get(id);
     if (!s) {
         gMainConsole->Output("part_particles_create :: particle system does not exist!");
-        return;
+        return -1;
     }
     const CParticleType* t = ParticleType_Get(type);
     if (!t) {
         gMainConsole->Output("part_particles_create :: particle type does not exist!");
-        return;
+        return -1;
     }
-    AddParticles(s, t, type, x, y, n);
+    return AddParticles(s, t, type, x, y, n);
+}
+
+}  // namespace
+
+void ParticleSystem_CreateParticles(int32_t id, float x, float y, int32_t type, int32_t n)
+{
+    CreateChecked(id, x, y, type, n);
 }
 
 void ParticleSystem_CreateParticlesColor(int32_t id, float x, float y, int32_t type, int32_t colour, int32_t n)
 {
+    const int32_t first = CreateChecked(id, x, y, type, n);
+    if (first < 0) return;
     CParticleSystem* s = ParticleSystem_Get(id);
-    if (!s) {
-        gMainConsole->Output("part_particles_create :: particle system does not exist!");
-        return;
-    }
-    const CParticleType* t = ParticleType_Get(type);
-    if (!t) {
-        gMainConsole->Output("part_particles_create :: particle type does not exist!");
-        return;
-    }
-    for (int32_t i = AddParticles(s, t, type, x, y, n); i < s->m_count; ++i)
-        s->m_pParticles[i].colour = uint32_t(colour);
+    for (int32_t i = first; i < s->m_count; ++i) s->m_pParticles[i].colour = uint32_t(colour);
 }
 
 void ParticleSystem_ClearParticles(int32_t id)

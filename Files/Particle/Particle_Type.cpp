@@ -109,115 +109,100 @@ void Particle_FreeTypes()
 
 // --- Setters -------------------------------------------------------------------------------------
 
+namespace {
+
+// Runs `set` on the live type of the id; nothing for another id.
+template <class Fn>
+void Set(int32_t id, Fn set)
+{
+    if (CParticleType* t = ParticleType_Get(id)) set(*t);
+}
+
+}  // namespace
+
 void ParticleType_Shape(int32_t id, int32_t shape)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_shape = shape;
-        t->m_sprite = -1;
-    }
+    Set(id, [&](CParticleType& t) {
+        t.m_shape = shape;
+        t.m_sprite = -1;
+    });
 }
 
 void ParticleType_Sprite(int32_t id, int32_t sprite, bool animate, bool stretch, bool random)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_sprite = sprite;
-        t->m_animate = animate;
-        t->m_stretch = stretch;
-        t->m_randomImage = random;
-    }
+    Set(id, [&](CParticleType& t) {
+        t.m_sprite = sprite;
+        t.m_animate = animate;
+        t.m_stretch = stretch;
+        t.m_randomImage = random;
+    });
 }
 
 void ParticleType_Size(int32_t id, float min, float max, float increment, float wiggle)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_sizeMin = min;
-        t->m_sizeMax = max;
-        t->m_sizeIncrement = increment;
-        t->m_sizeWiggle = wiggle;
-    }
+    Set(id, [&](CParticleType& t) {
+        t.m_sizeMin = min, t.m_sizeMax = max, t.m_sizeIncrement = increment, t.m_sizeWiggle = wiggle;
+    });
 }
 
 void ParticleType_Scale(int32_t id, float xscale, float yscale)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_xscale = xscale;
-        t->m_yscale = yscale;
-    }
+    Set(id, [&](CParticleType& t) { t.m_xscale = xscale, t.m_yscale = yscale; });
 }
 
 void ParticleType_Life(int32_t id, int32_t min, int32_t max)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_lifeMin = min;
-        t->m_lifeMax = max;
-    }
+    Set(id, [&](CParticleType& t) { t.m_lifeMin = min, t.m_lifeMax = max; });
 }
 
 void ParticleType_Step(int32_t id, int32_t number, int32_t type)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_stepNumber = number;
-        t->m_stepType = type;
-    }
+    Set(id, [&](CParticleType& t) { t.m_stepNumber = number, t.m_stepType = type; });
 }
 
 void ParticleType_Death(int32_t id, int32_t number, int32_t type)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_deathNumber = number;
-        t->m_deathType = type;
-    }
+    Set(id, [&](CParticleType& t) { t.m_deathNumber = number, t.m_deathType = type; });
 }
 
 void ParticleType_Speed(int32_t id, float min, float max, float increment, float wiggle)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_speedMin = min;
-        t->m_speedMax = max;
-        t->m_speedIncrement = increment;
-        t->m_speedWiggle = wiggle;
-    }
+    Set(id, [&](CParticleType& t) {
+        t.m_speedMin = min, t.m_speedMax = max, t.m_speedIncrement = increment, t.m_speedWiggle = wiggle;
+    });
 }
 
 void ParticleType_Direction(int32_t id, float min, float max, float increment, float wiggle)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_directionMin = min;
-        t->m_directionMax = max;
-        t->m_directionIncrement = increment;
-        t->m_directionWiggle = wiggle;
-    }
+    Set(id, [&](CParticleType& t) {
+        t.m_directionMin = min, t.m_directionMax = max;
+        t.m_directionIncrement = increment, t.m_directionWiggle = wiggle;
+    });
 }
 
 void ParticleType_Orientation(int32_t id, float min, float max, float increment, float wiggle, bool relative)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_angleMin = min;
-        t->m_angleMax = max;
-        t->m_angleIncrement = increment;
-        t->m_angleWiggle = wiggle;
-        t->m_angleRelative = relative;
-    }
+    Set(id, [&](CParticleType& t) {
+        t.m_angleMin = min, t.m_angleMax = max, t.m_angleIncrement = increment, t.m_angleWiggle = wiggle;
+        t.m_angleRelative = relative;
+    });
 }
 
 void ParticleType_Gravity(int32_t id, float amount, float direction)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_gravityAmount = amount;
-        t->m_gravityDirection = direction;
-    }
+    Set(id, [&](CParticleType& t) { t.m_gravityAmount = amount, t.m_gravityDirection = direction; });
 }
 
 namespace {
 
-// Sets the colour mode and the first `n` parameters.
+// Sets the colour mode and the first parameters, as many as given.
 void SetColours(int32_t id, int32_t mode, std::initializer_list<int32_t> values)
 {
-    CParticleType* t = ParticleType_Get(id);
-    if (!t) return;
-    t->m_colourMode = mode;
-    int i = 0;
-    for (int32_t v : values) t->m_colour[i++] = uint32_t(v);
+    Set(id, [&](CParticleType& t) {
+        t.m_colourMode = mode;
+        int i = 0;
+        for (int32_t v : values) t.m_colour[i++] = uint32_t(v);
+    });
 }
 
 }  // namespace
@@ -260,16 +245,12 @@ void ParticleType_Alpha2(int32_t id, float start, float end)
 
 void ParticleType_Alpha3(int32_t id, float start, float middle, float end)
 {
-    if (CParticleType* t = ParticleType_Get(id)) {
-        t->m_alphaStart = start;
-        t->m_alphaMiddle = middle;
-        t->m_alphaEnd = end;
-    }
+    Set(id, [&](CParticleType& t) { t.m_alphaStart = start, t.m_alphaMiddle = middle, t.m_alphaEnd = end; });
 }
 
 void ParticleType_Blend(int32_t id, bool additive)
 {
-    if (CParticleType* t = ParticleType_Get(id)) t->m_additive = additive;
+    Set(id, [&](CParticleType& t) { t.m_additive = additive; });
 }
 
 // --- Colour, alpha and ranges --------------------------------------------------------------------
