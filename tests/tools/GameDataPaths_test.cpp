@@ -9,17 +9,6 @@
 using namespace gdwtest;
 using gdw::Game;
 
-namespace {
-
-std::vector<std::string> Order(const Game& g)
-{
-    std::vector<std::string> tags;
-    for (const gdw::ChunkSpec& c : g.chunks) tags.push_back(c.tag);
-    return tags;
-}
-
-}  // namespace
-
 TEST(GameDataPaths, RecordsHoldTheirFieldsAndPointsAsGiven)
 {
     Game g;
