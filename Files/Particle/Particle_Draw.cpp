@@ -20,30 +20,6 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kNoDepth = -1e9f;
 
-// Stand-in until layers land: the layer model's Layer_AddElementAtDepth
-// (room, depth, element, prepare now = true, run-time layers only = true)
-// and Layer_RemoveElement (room, id, drop an emptied run-time layer = true),
-// for the particle-system elements alone, over the landed layer records.
-int32_t AddElementAtDepth(CRoom* room, int32_t depth, CLayerElement* element)
-{
-    if (!room || !element) return -1;
-    CLayer* layer = Layer_FindByDepth(room, depth, true);
-    if (!layer) layer = Layer_CreateAtDepth(room, depth);
-    return Layer_AddElement(room, layer, element);
-}
-
-void RemoveElement(CRoom* room, int32_t id)
-{
-    CLayer* layer = nullptr;
-    CLayerElement* element = Layer_FindElementById(room, id, &layer);
-    if (!element || !layer) return;
-    room->m_ElementLookup.Remove(element->m_id);
-    if (room->m_pElementCache == element) room->m_pElementCache = nullptr;
-    layer->m_elements.Unlink(element);
-    Layer_ReleaseElement(element);
-    if (layer->m_dynamic && layer->m_elements.m_Count == 0) Layer_Destroy(room, layer->m_id);
-}
-
 // The alpha byte of a drawn particle: alpha x 255 truncated, limited to 0..255.
 uint32_t AlphaByte(float alpha)
 {
@@ -186,7 +162,9 @@ void ParticleSystem_AddToLayers(int32_t id)
     element->m_systemID = id;
     // The depth truncated to an integer (limited to the int32 range).
     const double depth = std::clamp(std::trunc(double(s->m_depth)), double(INT32_MIN), double(INT32_MAX));
-    s->m_layerElement = AddElementAtDepth(Run_Room, std::isnan(depth) ? 0 : int32_t(depth), element);
+    // In a layer made at run time at that depth (made when there is none).
+    s->m_layerElement =
+        Layer_AddElementAtDepth(Run_Room, std::isnan(depth) ? 0 : int32_t(depth), element, true, true);
     if (s->m_layerElement < 0) Layer_ReleaseElement(element);
 }
 
@@ -194,7 +172,8 @@ void ParticleSystem_RemoveFromLayers(int32_t id)
 {
     CParticleSystem* s = ParticleSystem_Get(id);
     if (!s) return;
-    if (s->m_layerElement != -1 && Run_Room) RemoveElement(Run_Room, s->m_layerElement);
+    // A run-time layer left empty goes.
+    if (s->m_layerElement != -1 && Run_Room) Layer_RemoveElement(Run_Room, s->m_layerElement, true, false);
     s->m_layerElement = -1;
 }
 

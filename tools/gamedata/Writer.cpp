@@ -25,7 +25,8 @@ const ChunkWriterEntry kChunkWriters[] = {
     {"OBJT", WriteChunk_OBJT},   {"ROOM", WriteChunk_ROOM},   {"TPAG", WriteChunk_TPAG},
     {"CODE", WriteChunk_CODE},   {"VARI", WriteChunk_VARI},   {"FUNC", WriteChunk_FUNC},
     {"STRG", WriteChunk_STRG},   {"TXTR", WriteChunk_TXTR},   {"SOND", WriteChunk_SOND},
-    {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},   {"PATH", WriteChunk_PATH},
+    {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},   {"SPRT", WriteChunk_SPRT},
+    {"PATH", WriteChunk_PATH},
 };
 
 bool IsHeaderTag(const std::string& tag) { return tag == "GEN8" || tag == "GEN7" || tag == "GENL"; }
@@ -169,6 +170,21 @@ std::string ReadText(const Bytes& b, std::uint32_t at)
 
 // ------------------------------------------------------------------ model ---
 
+namespace {
+
+// Puts a chunk after the last chunk of the order whose tag is listed (at the
+// start when there is none): where it lies in a game data file.
+void InsertChunkAfterLast(std::vector<ChunkSpec>& chunks, const char* tag, std::initializer_list<const char*> after)
+{
+    auto at = chunks.begin();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        for (const char* a : after)
+            if (it->tag == a) at = it + 1;
+    chunks.insert(at, ChunkSpec{tag, std::nullopt, std::nullopt});
+}
+
+}  // namespace
+
 std::vector<ChunkSpec> DefaultChunkOrder()
 {
     std::vector<ChunkSpec> order;
@@ -233,12 +249,8 @@ std::int32_t Game::AddPath(Path path)
 void Game::EnsurePathChunk()
 {
     if (paths.empty() || FindChunk("PATH")) return;
-    // After the resource chunks that precede it in a game data file.
-    auto at = chunks.begin();
-    for (auto it = chunks.begin(); it != chunks.end(); ++it)
-        for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT", "BGND"})
-            if (it->tag == b) at = it + 1;
-    chunks.insert(at, ChunkSpec{"PATH", std::nullopt, std::nullopt});
+    InsertChunkAfterLast(chunks, "PATH",
+                         {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT", "BGND"});
 }
 
 std::int32_t Game::FindCode(const std::string& name) const
@@ -295,6 +307,19 @@ void Game::EnsureAudioChunks()
     if (!audioGroups.empty() && !has("AGRP"))
         insertAfter("AGRP", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND"});
     if ((!audio.empty() || !sounds.empty()) && !has("AUDO")) chunks.push_back({"AUDO", std::nullopt, std::nullopt});
+}
+
+std::int32_t Game::AddSprite(Sprite sprite)
+{
+    sprites.emplace_back(std::move(sprite));
+    EnsureSpriteChunk();
+    return static_cast<std::int32_t>(sprites.size() - 1);
+}
+
+void Game::EnsureSpriteChunk()
+{
+    if (sprites.empty() || FindChunk("SPRT")) return;
+    InsertChunkAfterLast(chunks, "SPRT", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"});
 }
 
 void Game::AddRawChunk(const std::string& tag, Bytes payload, const std::string& before)

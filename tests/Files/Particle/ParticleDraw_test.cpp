@@ -158,40 +158,6 @@ TEST_F(ParticleDrawing, AdditiveParticlesNeverLeaveAdditiveBlendingOn)
     EXPECT_EQ(g_RenderStateManager.GetRenderState(RS_DESTBLEND), 6u);
 }
 
-TEST_F(ParticleDrawing, SpriteParticlesGoThroughTheSpriteDrawingUnsnapped)
-{
-    MakeSystemAndType();
-    const int32_t sprite = Sprite_StandIn_Add("spr", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 4, false);
-    ParticleType_Sprite(type, sprite, true, false, false);
-    ParticleType_Scale(type, 2, 3);
-    ParticleType_Life(type, 8, 8);
-    ParticleType_Color1(type, 0x0000FF);
-    ParticleSystem_CreateParticles(system, 10.7f, 5.5f, type, 1);
-    for (int i = 0; i < 5; ++i) ParticleSystem_Update(system);
-    const struct {
-        bool animate, stretch;
-        int frame;
-    } cases[] = {{true, false, 1}, {true, true, 2}, {false, false, 0}};
-    for (const auto& c : cases) {
-        ParticleType_Sprite(type, sprite, c.animate, c.stretch, false);
-        Sprite_StandIn_Draws().clear();
-        ParticleSystem_Draw(system);
-        ASSERT_EQ(Sprite_StandIn_Draws().size(), 1u);
-        const SpriteStandInDraw& d = Sprite_StandIn_Draws()[0];
-        EXPECT_EQ(d.frame, c.frame) << "age 5 of 8 on 4 frames";
-        EXPECT_FLOAT_EQ(d.x, 10.7f);
-        EXPECT_FLOAT_EQ(d.y, 5.5f);
-        EXPECT_FLOAT_EQ(d.xscale, 2);
-        EXPECT_FLOAT_EQ(d.yscale, 3);
-        EXPECT_EQ(d.colour, 0x0000FFu);
-    }
-    // A sprite without frames stops the drawing.
-    Sprite_Get(sprite)->m_numFrames = 0;
-    Sprite_StandIn_Draws().clear();
-    ParticleSystem_Draw(system);
-    EXPECT_TRUE(Sprite_StandIn_Draws().empty());
-}
-
 // --- Depth order without layers ------------------------------------------------------------------
 
 class ParticleDepths : public ParticleTest {

@@ -6,6 +6,7 @@
 #include "particle_test_support.h"
 #include "support/OffscreenGL.h"
 #include "support/RunHarness.h"
+#include "support/SpriteFixtures.h"
 #include "tests/Files/Function/game_test_support.h"
 #include "tests/Files/Run/run_test_support.h"
 
@@ -86,6 +87,38 @@ TEST_F(ParticleGame, EffectsDrawOverEverythingAndGoWithTheRoom)
     h.Tick();
     EXPECT_EQ(ParticleSystem_ParticleCount(Effect_AboveSystem()), 0);
     EXPECT_TRUE(ParticleSystem_Exists(Effect_AboveSystem()));
+}
+
+TEST_F(ParticleGame, SpriteParticlesShowTheImageOfTheirAge)
+{
+    // Four frames: red, green, blue, yellow.  At age 5 of a life of 8, an
+    // animated particle shows image 5 (green), a stretched one image
+    // 5 x 4 / 8 = 2 (blue), one that does not animate image 0 (red).
+    const int32_t sprite = SpriteFixtures::AddToGame(h.game, "spr_parts", 8, 8, {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF});
+    gdw::Object o("o");
+    o.On(gdw::kEvCreate, 0, h.Code("create", [sprite](CInstance*, CInstance*) {
+        const int32_t system = ParticleSystem_Create();
+        const struct {
+            bool animate, stretch;
+            float x;
+        } kinds[] = {{true, false, 20}, {true, true, 50}, {false, false, 80}};
+        for (const auto& k : kinds) {
+            const int32_t type = ParticleType_Create();
+            ParticleType_Sprite(type, sprite, k.animate, k.stretch, false);
+            ParticleType_Life(type, 8, 8);
+            ParticleSystem_CreateParticles(system, k.x, 50, type, 1);
+        }
+    }));
+    gdw::Room room = MakeRoom("rm", {Placed(h.AddObject(o), 100001)}, 30);
+    room.width = room.height = 100;
+    room.colour = 0;
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    h.Tick(5);
+    EXPECT_EQ(Rgb(24, 54), 0x00FF00u);
+    EXPECT_EQ(Rgb(54, 54), 0xFF0000u);
+    EXPECT_EQ(Rgb(84, 54), 0x0000FFu);
+    EXPECT_EQ(Rgb(10, 54), 0u);
 }
 
 }  // namespace

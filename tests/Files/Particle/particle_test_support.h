@@ -25,8 +25,7 @@ protected:
     void TearDown() override
     {
         Particle_FreeTypes();
-        Sprite_StandIn_Clear();
-        Sprite_StandIn_Draws().clear();
+        Sprite_Clear();
         g_LayerMode = false;
         g_Fps = 0;
         g_ShowErrors = true;
