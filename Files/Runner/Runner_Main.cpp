@@ -28,6 +28,7 @@
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Model.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
+#include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Motion/Motion_Grid.h"
@@ -74,12 +75,13 @@ namespace {
 void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
-void StandIn_InitInteractionFunctions() {}  // keyboard, mouse and dialog built-ins
+// Keyboard and mouse built-ins; until the group exists, without the caption
+// and the dialog built-ins.
+void StandIn_InitInteractionFunctions() { InitKeyboardMouseFunctions(); }
 void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitSoundFunctions() {}        // Files/Sound
-void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
 void StandIn_InitVertexFormatFunctions() {} // Files/Graphics (vertex formats)
@@ -326,7 +328,7 @@ void InitQVLFunctions()
     Log("Physics..");
     InitPhysicsFunctions();
     Log("Gamepad..");
-    StandIn_InitGamepadFunctions();
+    InitGamepadFunctions();
     Log("Buffers..");
     InitBufferFunctions();
     StandIn_InitVertexFunctions();
