@@ -279,11 +279,17 @@ TEST_F(VirtualKeyPixels, VisibleButtonsCoverTheirRectangleInWindowPixels)
     EXPECT_EQ(Rgb(10, 15), 0u);
     EXPECT_EQ(Rgb(9, 5), 0u);
     EXPECT_EQ(Rgb(22, 18), 0u) << "not visible";
+    // A GUI size of 0 counts as the window's (no division by zero).
+    g_GuiWidth = g_GuiHeight = 0;
+    IO_GetVirtualKeys()[1].flags |= VIRTUAL_KEY_VISIBLE;
+    IO_DrawVirtualButtons();
+    EXPECT_EQ(Rgb(20, 16), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(24, 20), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(25, 20), 0u);
     // A GUI of half the window's size doubles the rectangle: (20, 16) to
     // (25, 21) in GUI units covers (40, 32) to (50, 42) of the window.
     g_GuiWidth = 32;
     g_GuiHeight = 24;
-    IO_GetVirtualKeys()[1].flags |= VIRTUAL_KEY_VISIBLE;
     IO_DrawVirtualButtons();
     g_GuiWidth = g_GuiHeight = -1;
     EXPECT_EQ(Rgb(40, 32), 0xFFFFFFu);
