@@ -356,42 +356,47 @@ void F_GamepadGetDescription(RValue* result, CInstance*, CInstance*, int, RValue
     RValue_SetString(result, pad ? pad->description : "");
 }
 
-void F_GamepadGetButtonThreshold(RValue* result, CInstance*, CInstance*, int, RValue* args)
+// A pad's float setting: the getter answers it (0 for an invalid device);
+// the setter takes a number from 0 to 1 and shows the message otherwise.
+using PadSetting = float GamepadDevice::*;
+
+void GetSetting(RValue* result, RValue* args, PadSetting setting)
 {
     GamepadDevice* pad = PadArgument(args);
-    RValue_SetReal(result, pad ? double(pad->buttonThreshold) : 0.0);
+    RValue_SetReal(result, pad ? double(pad->*setting) : 0.0);
+}
+
+void SetSetting(RValue* result, RValue* args, PadSetting setting, const char* message)
+{
+    RValue_SetReal(result, 0.0);
+    GamepadDevice* pad = PadArgument(args);
+    if (!pad) return;
+    const double value = Argument_GetReal(args, 1);
+    if (!InUnitRange(value)) {
+        Error_Show(message, false);
+        return;
+    }
+    pad->*setting = float(value);
+}
+
+void F_GamepadGetButtonThreshold(RValue* result, CInstance*, CInstance*, int, RValue* args)
+{
+    GetSetting(result, args, &GamepadDevice::buttonThreshold);
 }
 
 void F_GamepadSetButtonThreshold(RValue* result, CInstance*, CInstance*, int, RValue* args)
 {
-    RValue_SetReal(result, 0.0);
-    GamepadDevice* pad = PadArgument(args);
-    if (!pad) return;
-    const double value = Argument_GetReal(args, 1);
-    if (!InUnitRange(value)) {
-        Error_Show("Button threshold is outside the accepted range", false);
-        return;
-    }
-    pad->buttonThreshold = float(value);
+    SetSetting(result, args, &GamepadDevice::buttonThreshold, "Button threshold is outside the accepted range");
 }
 
 void F_GamepadGetAxisDeadzone(RValue* result, CInstance*, CInstance*, int, RValue* args)
 {
-    GamepadDevice* pad = PadArgument(args);
-    RValue_SetReal(result, pad ? double(pad->axisDeadZone) : 0.0);
+    GetSetting(result, args, &GamepadDevice::axisDeadZone);
 }
 
 void F_GamepadSetAxisDeadzone(RValue* result, CInstance*, CInstance*, int, RValue* args)
 {
-    RValue_SetReal(result, 0.0);
-    GamepadDevice* pad = PadArgument(args);
-    if (!pad) return;
-    const double value = Argument_GetReal(args, 1);
-    if (!InUnitRange(value)) {
-        Error_Show("Axis dead zone is outside the accepted range", false);
-        return;
-    }
-    pad->axisDeadZone = float(value);
+    SetSetting(result, args, &GamepadDevice::axisDeadZone, "Axis dead zone is outside the accepted range");
 }
 
 void F_GamepadButtonCount(RValue* result, CInstance*, CInstance*, int, RValue* args)

@@ -63,34 +63,18 @@ void F_KeyboardGetMap(RValue* result, CInstance*, CInstance*, int, RValue* args)
 
 void F_KeyboardUnsetMap(RValue*, CInstance*, CInstance*, int, RValue*) { IO_ResetKeyMap(); }
 
-void F_KeyboardCheck(RValue* result, CInstance*, CInstance*, int, RValue* args)
+// keyboard_check, _pressed and _released over one of the key flag tables;
+// mouse_check_button and its two over one of the button flag tables.
+template <auto Flags>
+void F_KeyboardCheckFlags(RValue* result, CInstance*, CInstance*, int, RValue* args)
 {
-    Answer(result, KeyRule(IO_KeyState.down, Argument_GetInt32(args, 0)));
+    Answer(result, KeyRule(IO_KeyState.*Flags, Argument_GetInt32(args, 0)));
 }
 
-void F_KeyboardCheckPressed(RValue* result, CInstance*, CInstance*, int, RValue* args)
+template <auto Flags>
+void F_MouseCheckFlags(RValue* result, CInstance*, CInstance*, int, RValue* args)
 {
-    Answer(result, KeyRule(IO_KeyState.pressed, Argument_GetInt32(args, 0)));
-}
-
-void F_KeyboardCheckReleased(RValue* result, CInstance*, CInstance*, int, RValue* args)
-{
-    Answer(result, KeyRule(IO_KeyState.released, Argument_GetInt32(args, 0)));
-}
-
-void F_MouseCheckButton(RValue* result, CInstance*, CInstance*, int, RValue* args)
-{
-    Answer(result, ButtonRule(IO_MouseState.down, Argument_GetInt32(args, 0)));
-}
-
-void F_MouseCheckButtonPressed(RValue* result, CInstance*, CInstance*, int, RValue* args)
-{
-    Answer(result, ButtonRule(IO_MouseState.pressed, Argument_GetInt32(args, 0)));
-}
-
-void F_MouseCheckButtonReleased(RValue* result, CInstance*, CInstance*, int, RValue* args)
-{
-    Answer(result, ButtonRule(IO_MouseState.released, Argument_GetInt32(args, 0)));
+    Answer(result, ButtonRule(IO_MouseState.*Flags, Argument_GetInt32(args, 0)));
 }
 
 void F_MouseWheelUp(RValue* result, CInstance*, CInstance*, int, RValue*) { Answer(result, IO_WheelUp(0)); }
@@ -139,13 +123,13 @@ void InitKeyboardMouseFunctions()
     Code_Function_Add("keyboard_set_map", F_KeyboardSetMap, 2);
     Code_Function_Add("keyboard_get_map", F_KeyboardGetMap, 1);
     Code_Function_Add("keyboard_unset_map", F_KeyboardUnsetMap, 0);
-    Code_Function_Add("keyboard_check", F_KeyboardCheck, 1);
-    Code_Function_Add("keyboard_check_pressed", F_KeyboardCheckPressed, 1);
-    Code_Function_Add("keyboard_check_released", F_KeyboardCheckReleased, 1);
+    Code_Function_Add("keyboard_check", F_KeyboardCheckFlags<&IOKeyState::down>, 1);
+    Code_Function_Add("keyboard_check_pressed", F_KeyboardCheckFlags<&IOKeyState::pressed>, 1);
+    Code_Function_Add("keyboard_check_released", F_KeyboardCheckFlags<&IOKeyState::released>, 1);
     Code_Function_Add("keyboard_check_direct", F_Nothing, 1);
-    Code_Function_Add("mouse_check_button", F_MouseCheckButton, 1);
-    Code_Function_Add("mouse_check_button_pressed", F_MouseCheckButtonPressed, 1);
-    Code_Function_Add("mouse_check_button_released", F_MouseCheckButtonReleased, 1);
+    Code_Function_Add("mouse_check_button", F_MouseCheckFlags<&IOMouseState::down>, 1);
+    Code_Function_Add("mouse_check_button_pressed", F_MouseCheckFlags<&IOMouseState::pressed>, 1);
+    Code_Function_Add("mouse_check_button_released", F_MouseCheckFlags<&IOMouseState::released>, 1);
     Code_Function_Add("mouse_wheel_up", F_MouseWheelUp, 0);
     Code_Function_Add("mouse_wheel_down", F_MouseWheelDown, 0);
     // The joystick family exists only in games without layer mode (header

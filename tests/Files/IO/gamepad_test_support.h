@@ -36,20 +36,10 @@ inline std::ostream& operator<<(std::ostream& os, const PadEvent& e)
 inline std::vector<PadEvent> TakeEvents()
 {
     std::vector<PadEvent> events;
-    HTTP_REQ_CONTEXT* c = AsyncRequestList;
-    while (c) {
-        HTTP_REQ_CONTEXT* next = c->m_pNext;
-        if (c->m_state == ASYNC_STATE_COMPLETE) {
-            AsyncRequest_Unlink(c);
-            int map = -1;
-            const int subtype = c->m_pResult(c, c->m_pUserData, &map);
-            events.push_back({subtype, RunnerTest::MapEntryText(map, "event_type"),
-                              RunnerTest::MapEntryText(map, "pad_index")});
-            if (map >= 0) DsMap_Destroy(map);
-            if (c->m_pCleanup) c->m_pCleanup(c);
-            delete c;
-        }
-        c = next;
+    for (const RunnerTest::PostedResult& r : RunnerTest::TakePostedResults()) {
+        events.push_back({r.subtype, RunnerTest::MapEntryText(r.map, "event_type"),
+                          RunnerTest::MapEntryText(r.map, "pad_index")});
+        if (r.map >= 0) DsMap_Destroy(r.map);
     }
     return events;
 }
