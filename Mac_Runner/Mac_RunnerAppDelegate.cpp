@@ -21,7 +21,10 @@
 #include "Platform/MemoryManager.h"
 #include "Mac_Runner/Mac_Hooks.h"
 #include "Mac_Runner/Mac_Http.h"
+#include "Mac_Runner/LoginView.h"
 #include "Mac_Runner/Mac_KeyCodes.h"
+#include "Mac_Runner/MessageView.h"
+#include "Mac_Runner/QuestionView.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Mac_Runner/Mac_Window.h"
 #include "Mac_Runner/QKGLView.h"
@@ -103,7 +106,11 @@ void Mac_ResetApplicationState()
 
 // --- Life ---------------------------------------------------------------------------------------------------
 
-Mac_RunnerAppDelegate::Mac_RunnerAppDelegate() = default;
+Mac_RunnerAppDelegate::Mac_RunnerAppDelegate()
+    : m_messagePanel(std::make_unique<MessageView>()), m_questionPanel(std::make_unique<QuestionView>()),
+      m_loginPanel(std::make_unique<LoginView>())
+{
+}
 
 Mac_RunnerAppDelegate::~Mac_RunnerAppDelegate()
 {
@@ -259,7 +266,7 @@ void Mac_RunnerAppDelegate::performGameStep()
         if (m_glView) m_glView->beginRender(false);
     }
     float w = 0.0f, h = 0.0f;
-    if (m_messageMode) {
+    if (messageMode()) {
         performMessageStep();
     } else {
         stateWork();
@@ -401,6 +408,9 @@ void Mac_RunnerAppDelegate::runningTick()
     if (m_singleStep) g_Paused = false;
     if (m_glView) m_glView->updateEvents();
     Runner_Tick();
+    // A text-entry or login panel waiting for its answer shows over the
+    // game's frame.
+    if (g_Device.present) drawPanels();
     if (!g_Running) {
         bool failed = Run_StartFailed();
         endRunner();
@@ -418,10 +428,6 @@ void Mac_RunnerAppDelegate::runningTick()
         g_Paused = paused;
     }
 }
-
-// Stand-in until the message windows land: there is no message window to
-// step, so the mode is never turned on.
-void Mac_RunnerAppDelegate::performMessageStep() {}
 
 void Mac_RunnerAppDelegate::endRunner()
 {
@@ -616,12 +622,12 @@ void Mac_RunnerAppDelegate::debugWindowRun() { g_Paused = false; }
 
 void Mac_RunnerAppDelegate::debugWindowPause()
 {
-    if (!m_messageMode) g_Paused = true;
+    if (!messageMode()) g_Paused = true;
 }
 
 void Mac_RunnerAppDelegate::debugWindowSingleStep()
 {
-    if (m_messageMode) return;
+    if (messageMode()) return;
     g_Paused = true;
     m_singleStep = true;
 }
@@ -658,6 +664,7 @@ int KeyCharacters(const SDL_KeyboardEvent& key, uint16_t* out, int capacity)
 
 void Mac_RunnerAppDelegate::handleEvent(const SDL_Event& event)
 {
+    if (routePanelEvent(event)) return;
     QKGLView* view = m_glView;
     switch (event.type) {
     case SDL_QUIT:

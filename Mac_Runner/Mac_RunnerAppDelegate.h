@@ -28,10 +28,38 @@
 #include <SDL2/SDL_video.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CSprite;
+class LoginView;
+class MessageView;
 class QKGLView;
+class QuestionView;
+class TextPanel;
+
+// The drawn message window of show_message_ext (Mac_RunnerAppDelegate_Message).
+struct WindowMessageButton {
+    bool bMouseWasDownOver = false;
+    std::string text;  // an empty text is not shown
+};
+struct WindowMessage {
+    bool bIsInMessageMode = false;  // the timer runs message steps, the game is paused
+    int messageMode = 0;            // 0: a message with buttons
+    // The window rectangle; each 0 means its default.
+    int positionX = 0, positionY = 0, width = 0, height = 0;
+    int backgroundTexture = -1;  // background index whose image fills the window; -1 plain grey
+    std::string message;
+    std::string getStringText;
+    int buttonSprite = -1;  // sprite index whose frames draw the buttons; -1 drawn rectangles
+    WindowMessageButton button[3];
+    int nButtonHit = 0;  // the clicked button's slot 1..3, 0 none
+};
+// A rectangle in the game view's pixels, y growing downwards.
+struct MessageRect {
+    int x, y, w, h;
+};
 
 // The launch command line: the process arguments joined with single spaces,
 // logged and parsed once per process (a -game named there is known before
@@ -98,8 +126,57 @@ public:
 
     // The in-engine message window mode: while it is on, each tick runs one
     // message step instead of the state's work.
-    void setMessageMode(bool on) { m_messageMode = on; }
-    bool messageMode() const { return m_messageMode; }
+    void setMessageMode(bool on) { windowMessage.bIsInMessageMode = on; }
+    bool messageMode() const { return windowMessage.bIsInMessageMode; }
+
+    // --- Panels and the message window (Mac_RunnerAppDelegate_Message.cpp) ------------------
+    MessageView* messagePanel() const { return m_messagePanel.get(); }
+    QuestionView* questionPanel() const { return m_questionPanel.get(); }
+    LoginView* loginPanel() const { return m_loginPanel.get(); }
+    // A key, text or mouse-button event that belongs to a visible drawn
+    // panel goes to it (true); so do the releases of keys and buttons that
+    // went down on a panel, also after it closed.
+    bool routePanelEvent(const SDL_Event& event);
+    // Draws the visible drawn panel over the frame (the frame must be open).
+    void drawPanels();
+    // The window system's events while the game waits in a dialog or the
+    // message window: quitting and closing the window are held back (and
+    // end the wait); everything else is handled as usual.
+    void pumpModalEvents();
+    bool modalQuitRequested() const { return !m_heldQuitEvents.empty(); }
+    // The held-back quit events go back to the queue for the event loop.
+    void resumeQuitEvents();
+    // One turn of a blocking dialog wait: events, then a frame with the panel.
+    void dialogStep();
+
+    int Message_ShowMessage(const char* message, const char* button1, const char* button2, const char* button3);
+    void showMessageWindow();
+    void enterMessageWindowMode(int mode);
+    void exitMessageWindowMode();
+    void releaseOldMessageData();
+    void beginFrame();
+    void endFrame();
+    void updateRenderMessageWindow();
+    MessageRect getMesageWindowRect() const;
+    void messageRenderBackground(const MessageRect& rect);
+    void messageRenderMessage(const MessageRect& rect);
+    bool messageRenderButtons(const MessageRect& rect);
+    bool messageRenderButton(int index, const MessageRect& rect);
+    void Message_SetBackground(int background) { windowMessage.backgroundTexture = background; }
+    void Message_SetButtonSprite(int sprite) { windowMessage.buttonSprite = sprite; }
+    // The layout rules (pure): the window rectangle in a W x H view, the
+    // spacing of n buttons across a width, a button's width, its centre
+    // (relative to the window's left edge) and its height.
+    static MessageRect messageWindowRect(int viewWidth, int viewHeight, const WindowMessage& record);
+    static int messageGetInterButtonDist(int nButtons, int width);
+    static int messageGetButtonWidth(int nButtons, int width, int spacing, const CSprite* sprite);
+    static int messageGetButtonCentreX(int index, int nButtons, int width);
+    static int messageGetButtonHeight(const CSprite* sprite);
+    // The shown buttons' slots (0..2) in order; slot 0 alone when every
+    // text is empty.
+    std::vector<int> messageShownButtons() const;
+
+    WindowMessage windowMessage;
 
     // --- Debug controls -------------------------------------------------------------------
     void debugWindowRun();
@@ -168,6 +245,7 @@ private:
     void runningTick();
     void endRunner();
     void performMessageStep();
+    TextPanel* visiblePanel() const;
 
     int m_engineState = 0;
     int64_t m_dateStateEntered = 0;
@@ -181,7 +259,13 @@ private:
     bool m_terminated = false;
     int m_exitStatus = 0;
     std::string m_gamePath;     // the game named with -game (an archive to expand)
-    bool m_messageMode = false; // the in-engine message window is up
+    std::unique_ptr<MessageView> m_messagePanel;
+    std::unique_ptr<QuestionView> m_questionPanel;
+    std::unique_ptr<LoginView> m_loginPanel;
+    std::vector<SDL_Event> m_heldQuitEvents;  // quit requests during a modal wait
+    std::vector<int> m_panelKeys;             // scancodes that went down on a panel
+    uint32_t m_panelButtons = 0;              // mouse buttons that went down on a panel
+    bool m_messageFrameOwned = false;         // the message step opened the renderer's frame
     bool m_gameStarted = false; // the second start-up phase has run
     bool m_runnerLive = false;  // RunnerMain ran and the runner has not been ended since
     bool m_relaunch = false;    // state 9 starts a game the last one asked for

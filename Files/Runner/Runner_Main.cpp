@@ -25,6 +25,7 @@
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Model.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
@@ -75,16 +76,10 @@ namespace {
 void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
-// Keyboard and mouse built-ins; until the group exists, without the caption
-// and the dialog built-ins.
-void StandIn_InitInteractionFunctions() { InitKeyboardMouseFunctions(); }
 void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
-void StandIn_InitSoundFunctions() {}        // Files/Sound
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
-void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
-void StandIn_InitVertexFormatFunctions() {} // Files/Graphics (vertex formats)
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
 // Files/Function/Function_Kesh: until the group exists, its last step alone,
 // the script object model's runtime functions.
@@ -314,7 +309,7 @@ void InitQVLFunctions()
     Log("Resource..");
     StandIn_InitResourceFunctions();
     Log("Interaction..");
-    StandIn_InitInteractionFunctions();
+    InitInteractionFunctions();
     Log("3D..");
     Init3DFunctions();
     Log("Particle..");
@@ -324,7 +319,7 @@ void InitQVLFunctions()
     Log("DS..");
     InitDSFunctions();
     Log("Sound..");
-    StandIn_InitSoundFunctions();
+    InitSoundFunctions();
     Log("Physics..");
     InitPhysicsFunctions();
     Log("Gamepad..");
@@ -335,8 +330,8 @@ void InitQVLFunctions()
     Log("Networking..");
     InitNetworkFunctions();
     Log("Shaders..");
-    StandIn_InitShaderFunctions();
-    StandIn_InitVertexFormatFunctions();
+    InitShaderFunctions();
+    InitVertexFormatFunctions();
     InitSteamFunctions();
     StandIn_InitPushFunctions();
     Log("Kesh..");
