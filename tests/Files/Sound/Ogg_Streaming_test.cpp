@@ -549,3 +549,71 @@ TEST_F(SyncGroupThreads, TheDebugOverlayShowsTheGroup)
     GR_Debug_SetCallLog(nullptr);
     EXPECT_TRUE(drawn.empty());
 }
+
+// --- Storms ------------------------------------------------------------------------------------------
+
+// Plays, stops, seeks, pauses and group requests in random order while a
+// second thread mixes as the output device's thread does, with a change of
+// the source count half-way (which joins the threads under way).  Every
+// voice must end and nothing may be reported.
+TEST_F(OggThreadsConcurrent, PlayStopAndSeekStorms)
+{
+    const int sounds[] = {AddOgg("snd_short", Ogg(3000, kRate)), AddOgg("snd_mid", Ogg(20000, kRate)),
+                          AddOgg("snd_long", Ogg(40000, kRate, 2))};
+    LoadAndStart();
+    std::atomic<bool> done{false};
+    std::thread mixer([&] {
+        while (!done.load()) {
+            engine.audio.Render(256);
+            std::this_thread::yield();
+        }
+    });
+
+    std::mt19937 random(39);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    std::vector<int> voices;
+    int group = Audio_CreateSyncGroup(true);
+    for (int sound : sounds) Audio_PlayInSyncGroup(group, sound);
+    for (int step = 0; step < 800; ++step) {
+        const int voice = voices.empty() ? -1 : voices[size_t(pick(int(voices.size())))];
+        switch (pick(10)) {
+        case 0:
+        case 1: voices.push_back(Audio_PlaySimpleSound(sounds[pick(3)], 1, pick(2))); break;
+        case 2: Audio_StopSound(voice); break;
+        case 3: Audio_StopVoice(Audio_FindVoice(voice), true); break;
+        case 4: Audio_SetTrackPos(voice, float(pick(2000)) / 1000.0f); break;
+        case 5: Audio_PauseSound(voice); break;
+        case 6: Audio_ResumeSound(voice); break;
+        case 7: Audio_SoundGain(sounds[pick(3)], float(pick(3)) / 2.0f, 0); break;
+        case 8: {
+            void (*ops[])(int) = {Audio_StartSyncGroup, Audio_StopSyncGroup, Audio_PauseSyncGroup,
+                                  Audio_ResumeSyncGroup};
+            ops[pick(4)](group);
+            break;
+        }
+        default:
+            if (pick(8) == 0) {
+                Audio_DestroySyncGroup(group);
+                group = Audio_CreateSyncGroup(pick(2) == 1);
+                for (int sound : sounds) Audio_PlayInSyncGroup(group, sound);
+                Audio_StartSyncGroup(group);
+            }
+            break;
+        }
+        if (step % 4 == 0) Audio_Tick();
+        if (step % 40 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        if (step == 400) Audio_SetChannelCount(10);
+    }
+    done = true;
+    mixer.join();
+
+    Audio_StopAll(true);
+    Audio_StopSyncGroup(group);
+    for (int i = 0; i < 3; ++i) {
+        Settle();
+        Audio_Tick();
+    }
+    for (const CAudioVoice* v : g_AudioVoices) EXPECT_FALSE(v->active) << v->sourceIndex;
+    EXPECT_EQ(Console().find("error"), std::string::npos) << Console();
+    EXPECT_EQ(Console().find("Error"), std::string::npos) << Console();
+}
