@@ -191,13 +191,7 @@ int Audio_QueueSound(int queueId, int bufferId, int offset, int length)
         voice->listenerMask = g_AudioDefaultListenerMask;
         voice->loop = false;
         voice->priority = 10.0f;
-        const ALuint source = Audio_VoiceSource(voice);
-        alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
-        alSourcef(source, AL_GAIN, queue->gain);
-        alSourcef(source, AL_PITCH, queue->pitch);
-        alSourcei(source, AL_SOURCE_RELATIVE, 1);
-        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+        Audio_SetListenerSource(Audio_VoiceSource(voice), queue);
         queue->queueVoice = voice;
     }
     const ALuint source = Audio_VoiceSource(voice);

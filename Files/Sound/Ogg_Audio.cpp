@@ -65,6 +65,18 @@ void OggWorker::FlushMessages(bool prefix)
     gMainConsole->Output("%s", text);
 }
 
+void OggWorker::FreeChannels()
+{
+    for (int k = 0; k < channelCount; ++k) channels[k].Teardown();
+    delete[] channels;
+    channels = nullptr;
+    channelCount = 0;
+    delete[] snapshot;
+    snapshot = nullptr;
+    delete lock;
+    lock = nullptr;
+}
+
 void OggWorker::SetActive(SOggChannel& channel, bool active)
 {
     MutexLock held(*lock);
@@ -365,14 +377,7 @@ bool COggAudio::StartThread(int t)
     rec.lock = new Mutex("OggMutex");
     if (!Launch(&rec, OggThread_Main)) {
         gMainConsole->Output("Error %d creating ogg thread\n", rec.thread.creationResult);
-        for (int k = 0; k < perThread; ++k) rec.channels[k].Teardown();
-        delete[] rec.channels;
-        rec.channels = nullptr;
-        rec.channelCount = 0;
-        delete[] rec.snapshot;
-        rec.snapshot = nullptr;
-        delete rec.lock;
-        rec.lock = nullptr;
+        rec.FreeChannels();
         return false;
     }
     rec.started = true;
@@ -574,14 +579,7 @@ void COggAudio::Shutdown()
                 thread.quit = true;
             }
             Thread_Join(&thread.thread);
-            for (int k = 0; k < thread.channelCount; ++k) thread.channels[k].Teardown();
-            delete[] thread.channels;
-            thread.channels = nullptr;
-            thread.channelCount = 0;
-            delete[] thread.snapshot;
-            thread.snapshot = nullptr;
-            delete thread.lock;
-            thread.lock = nullptr;
+            thread.FreeChannels();
             thread.started = false;
         }
         delete[] m_threads;

@@ -58,6 +58,8 @@ struct OggWorker {
     // Main thread: prints "(%d): " with the index and the collected text, and
     // empties it (`prefix` false: the text alone).
     void FlushMessages(bool prefix = true);
+    // Tears the channels down and frees them, the snapshot and the lock.
+    void FreeChannels();
     // Sets active of channel k under the lock.
     void SetActive(SOggChannel& channel, bool active);
     bool IsActive(SOggChannel& channel);

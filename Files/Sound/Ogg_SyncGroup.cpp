@@ -283,12 +283,7 @@ bool MakeParts(OggSyncThread* group, int channelCount)
 
 void FreeParts(OggSyncThread* group)
 {
-    for (int k = 0; k < group->channelCount; ++k) group->channels[k].Teardown();
-    delete[] group->channels;
-    group->channels = nullptr;
-    group->channelCount = 0;
-    delete[] group->snapshot;
-    group->snapshot = nullptr;
+    group->FreeChannels();
     free(group->block);
     group->block = nullptr;
     group->mix[0] = group->mix[1] = nullptr;
@@ -296,8 +291,6 @@ void FreeParts(OggSyncThread* group)
     group->buffers[0] = group->buffers[1] = 0;
     if (group->source) alDeleteSources(1, &group->source);
     group->source = 0;
-    delete group->lock;
-    group->lock = nullptr;
 }
 
 }  // namespace
