@@ -216,6 +216,45 @@ TEST_F(OggStreamingThreads, RequestsReplaceThoseNotYetTaken)
     Settle();
     EXPECT_EQ(Differs(Render(4000), Heard(pcm, 0, 4000, 4000)), "");
     EXPECT_NE(Console().find("Ogg thread 0 suspended\n"), std::string::npos) << Console();
+
+    // A seek asked for after a stop the thread has not taken yet does not
+    // turn the stop into a play: the voice still ends.
+    g_OggAudio.SuspendThreads();
+    Audio_StopVoice(v, true);
+    Audio_SetTrackPos(replaced, 0.1f);
+    g_OggAudio.ResumeThreads();
+    Settle();
+    Audio_Tick();
+    EXPECT_FALSE(v->active);
+    EXPECT_EQ(SourceInt(Audio_VoiceSource(v), AL_SOURCE_STATE), AL_STOPPED);
+}
+
+// A shutdown while the threads are held still ends them.
+TEST_F(OggStreamingThreads, AShutdownDoesNotWaitForAResume)
+{
+    const int sound = AddOgg("snd_ogg", Ogg(9000, kRate));
+    LoadAndStart();
+    const int voice = Audio_PlaySimpleSound(sound, 1, 1);
+    Settle();
+    g_OggAudio.SuspendThreads();
+    Audio_SetChannelCount(8);  // joins the held threads
+    EXPECT_FALSE(Audio_IsPlaying(voice));
+    g_OggAudio.ResumeThreads();
+    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(sound, 1, 1)));
+}
+
+// A looping stream that decodes to nothing has nothing to loop: the fill
+// gives up after one rewind instead of rewinding for ever, and the voice
+// ends.
+TEST_F(OggStreamingThreads, AnEmptyLoopingStreamEnds)
+{
+    const int sound = AddOgg("snd_empty", Ogg(0, kRate));
+    LoadAndStart();
+    const int voice = Audio_PlaySimpleSound(sound, 1, 1);
+    Settle();
+    Audio_Tick();
+    EXPECT_FALSE(Audio_IsPlaying(voice));
+    EXPECT_EQ(Console(), "");
 }
 
 TEST_F(OggStreamingThreads, ASeekOnAPausedVoiceRefillsAndStaysPaused)
@@ -465,6 +504,29 @@ TEST_F(SyncGroupThreads, GainChangesRampOverABuffer)
             << i;
         EXPECT_EQ(heard[size_t(i)] * 32768.0f, float(pcm[size_t(i)])) << i;
     }
+}
+
+// A track keeps decoding from its sound until its group is destroyed: a
+// stream given up meanwhile is freed only after that.
+TEST_F(SyncGroupThreads, AGroupKeepsItsStreamsUntilItIsDestroyed)
+{
+    LoadAndStart();
+    RunnerTest::TempArea area;
+    RunnerTest::GameInArea inArea(area);
+    area.Write("bundle/layer.ogg", Ogg(30000, kRate));
+    const int stream = Audio_CreateStream("layer.ogg");
+    const int group = Audio_CreateSyncGroup(true);
+    EXPECT_EQ(Audio_PlayInSyncGroup(group, stream), 0);
+    Audio_StartSyncGroup(group);
+    Settle();
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    Render(3 * kMonoBufferFrames);
+    Audio_Tick();
+    ASSERT_EQ(g_AudioStreams.size(), 1u);
+    EXPECT_NE(g_AudioStreams[0], nullptr) << "the group still plays it";
+    Audio_DestroySyncGroup(group);
+    Audio_Tick();
+    EXPECT_EQ(g_AudioStreams[0], nullptr);
 }
 
 // The requests and queries of a group whose thread could not start, and of
