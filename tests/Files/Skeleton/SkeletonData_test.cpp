@@ -17,7 +17,7 @@ void CountingTimelineDispose(Timeline* timeline)
     Timeline_Deinit(timeline);
     Runtime_Free(timeline);
 }
-void NoApply(const Timeline*, Skeleton*, float, float, Event**, int*, float) {}
+void NoApply(const Timeline*, Skeleton*, float, float, FiredEvents*, float) {}
 
 // An atlas of one page and one region "hero" (10, 20, 30 x 40 on a 100 x
 // 100 page, cut from a 50 x 60 original at 1, 2) and an atlas loader over it.
