@@ -611,8 +611,8 @@ bool Reader::DeformTimelines(::Animation* animation, const Json* ffd)
 
 // The order of one draw-order frame from its offsets: the slots named move
 // by their offsets, the others keep their relative order in the places
-// left.  Offsets must name slots in slot order and move each to a free place
-// among the slots.
+// left.  Offsets must name slots in slot order and move each to a place
+// among the slots that no other offset took.
 bool Reader::DrawOrderFrame(const Json* offsets, int* order)
 {
     int slots = m_data->slotsCount;
@@ -627,7 +627,7 @@ bool Reader::DrawOrderFrame(const Json* offsets, int* order)
         while (next != slotIndex) unchanged.items[unchangedCount++] = next++;
         int64_t place = int64_t(next) + Json_GetInt(offset, "offset", 0);
         if (place < 0 || place >= slots || order[place] != -1)
-            return Fail("Draw order offset outside the slots: ", slotName);
+            return Fail("Invalid draw order offset for slot: ", slotName);
         order[place] = next++;
     }
     while (next < slots) unchanged.items[unchangedCount++] = next++;
