@@ -204,6 +204,8 @@ void GR_D3D_ReleaseResources()
     GR_Texture_FlushAll();
     g_TexturesReleasingAll = false;
     FreeFixedFunctionShaders();
+    // The shader resources name programs of the table that goes now.
+    Shader_FreeAll();
     ShaderManager_FreeAll();
 }
 

@@ -26,11 +26,11 @@ struct GLTexture;
 // The window (start-up size, caption, cursor, sizes, display size, context).
 #include "Files/Graphics/GR_Window.h"
 
-// Reads the SHDR chunk; false when the chunk is damaged.
-bool Shader_LoadAll(const uint8_t* payload, size_t size, const GameDataSpan& data);
-
-// End of run.
-void GR_VertexFormat_FreeAll();
+// The game's shader resources (Shader_LoadAll reads the SHDR chunk) and the
+// vertex formats (GR_VertexFormat_FreeAll at the end of the run), with their
+// built-in registrars.
+#include "Files/Graphics_API/CommonOpenGL/GL_ShaderResource.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_VertexFormat.h"
 
 // Textures, surfaces, read-back and the PNG writer.
 #include "Files/Graphics/GR_Surface.h"

@@ -1,9 +1,6 @@
 #pragma once
 // The shader table by index, as the script object model's resource names see
-// it.
-//
-// Stand-in until shader resources land: the table holds no shader yet; the
-// shader resources keep these names.
+// it (the table itself: GL_ShaderResource.h).
 
 #include <cstdint>
 

@@ -78,11 +78,8 @@ void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
-void StandIn_InitSoundFunctions() {}        // Files/Sound
 void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
-void StandIn_InitShaderFunctions() {}       // Files/Graphics (shaders)
-void StandIn_InitVertexFormatFunctions() {} // Files/Graphics (vertex formats)
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
 // Files/Function/Function_Kesh: until the group exists, its last step alone,
 // the script object model's runtime functions.
@@ -322,7 +319,7 @@ void InitQVLFunctions()
     Log("DS..");
     InitDSFunctions();
     Log("Sound..");
-    StandIn_InitSoundFunctions();
+    InitSoundFunctions();
     Log("Physics..");
     InitPhysicsFunctions();
     Log("Gamepad..");
@@ -333,8 +330,8 @@ void InitQVLFunctions()
     Log("Networking..");
     InitNetworkFunctions();
     Log("Shaders..");
-    StandIn_InitShaderFunctions();
-    StandIn_InitVertexFormatFunctions();
+    InitShaderFunctions();
+    InitVertexFormatFunctions();
     InitSteamFunctions();
     StandIn_InitPushFunctions();
     Log("Kesh..");

@@ -107,6 +107,10 @@ void Audio_FreeEmitters();
 // streams (emptying the tables).
 void Audio_ReleaseAssets();
 void Audio_ReleaseRunTimeSounds();
+// Checks an AUDO chunk: it lies in its file, its offset table in the chunk
+// and every entry (a length word and that many bytes) in the chunk.  Prints
+// what is wrong, each line starting with `who`.
+bool Audio_CheckAudioEntries(const uint8_t* payload, size_t size, const GameDataSpan& file, const char* who);
 // Checks an AUDO table before Audio_WAVs binds it (see there); prints what
 // is wrong.
 bool Audio_CheckAudioTable(const uint8_t* payload, size_t size, const GameDataSpan& file, int group);

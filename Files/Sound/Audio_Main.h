@@ -190,3 +190,49 @@ int Audio_FadeSteps(int milliseconds);
 // --- The audio tick ----------------------------------------------------------------------
 
 void Audio_Tick();
+
+// --- Buffer sounds, play queues and recording --------------------------------------------
+
+// A sound over a range of a binary buffer's bytes: 100000 + slot, -1 on
+// failure.  Format: the buffer_u8 or buffer_s16 data type; channels 0 mono,
+// 1 stereo, 2 three-dimensional.
+int Audio_CreateBufferSound(int bufferId, int format, int rate, int offset, int length, int channels);
+bool Audio_FreeBufferSound(int id);
+// A play queue: 200000 + slot, -1 on failure.
+int Audio_CreatePlayQueue(int format, int rate, int channels);
+bool Audio_FreePlayQueue(int id);
+// Queues buffer data on a play queue: the queue's voice id, -1 on failure.
+int Audio_QueueSound(int queueId, int bufferId, int offset, int length);
+// Lists the capture devices; their number.
+int Audio_EnumerateRecorders();
+// A new ds_map describing listed device `index`; -1 when there is none.
+int Audio_GetRecorderInfo(int index);
+// Starts capture on listed device `index`: the recorder id, -1 on failure.
+int Audio_StartRecording(int index);
+// 0 when the recorder was recording and is stopped; -1 (with a console
+// line) otherwise.
+int Audio_StopRecording(int recorder);
+
+// --- Streams, sync groups and the debug switches -----------------------------------------
+
+// A stream of an Ogg Vorbis file in the save area or the bundle: 300000 +
+// slot, -1 (with a console line) when the file is in neither.
+int Audio_CreateStream(const char* fileName);
+// Hard-stops the stream's voices and gives it up: 1; -1 for no such stream.
+int Audio_DestroyStream(int id);
+int Audio_CreateSyncGroup(bool loop);
+void Audio_DestroySyncGroup(int group);
+// Adds a compressed sound to a sync group: its slot in the group, -1 when
+// refused (with a console line).
+int Audio_PlayInSyncGroup(int group, int soundId);
+void Audio_StartSyncGroup(int group);
+void Audio_StopSyncGroup(int group);
+void Audio_PauseSyncGroup(int group);
+void Audio_ResumeSyncGroup(int group);
+// Seconds; -1 for no such group.
+float Audio_GetSyncGroupTrackPos(int group);
+bool Audio_IsSyncGroupPlaying(int group);
+// The debug-overlay flag word becomes 16 (the OpenAL overlay) or 0.
+void Audio_SetDebug(bool on);
+// The flag word becomes 32 (the sync-group overlay) for a group, 0 for -1.
+void Audio_SetSyncGroupDebug(int group);

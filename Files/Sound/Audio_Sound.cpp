@@ -107,23 +107,19 @@ bool Audio_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
     return true;
 }
 
-// Checks an AUDO table for the sounds of `group`: the chunk lies in the file,
-// its offset table in the chunk, every entry (a length word and that many
-// bytes) in the chunk, and every index used by a sound of the group below
-// the count.  Prints what is wrong.
-bool Audio_CheckAudioTable(const uint8_t* payload, size_t size, const GameDataSpan& file, int group)
+bool Audio_CheckAudioEntries(const uint8_t* payload, size_t size, const GameDataSpan& file, const char* who)
 {
     if (!file.base || payload < file.base || size > file.size || size_t(payload - file.base) > file.size - size) {
-        gMainConsole->Output("Audio_WAVs: the audio chunk lies outside its file\n");
+        gMainConsole->Output("%s: the audio chunk lies outside its file\n", who);
         return false;
     }
     if (size < 4) {
-        gMainConsole->Output("Audio_WAVs: the audio chunk holds no entry count\n");
+        gMainConsole->Output("%s: the audio chunk holds no entry count\n", who);
         return false;
     }
     uint32_t count = GameData_ReadU32(payload);
     if (count > (size - 4) / 4) {
-        gMainConsole->Output("Audio_WAVs: the audio chunk lists %u entries but holds %zu bytes\n", count, size);
+        gMainConsole->Output("%s: the audio chunk lists %u entries but holds %zu bytes\n", who, count, size);
         return false;
     }
     const size_t chunkStart = size_t(payload - file.base);
@@ -132,10 +128,21 @@ bool Audio_CheckAudioTable(const uint8_t* payload, size_t size, const GameDataSp
         size_t at = GameData_ReadU32(payload + 4 + 4 * size_t(i));
         if (at == 0) continue;
         if (at < chunkStart || at > chunkEnd - 4 || GameData_ReadU32(file.base + at) > chunkEnd - at - 4) {
-            gMainConsole->Output("Audio_WAVs: audio entry %u (offset %zu) does not lie inside its chunk\n", i, at);
+            gMainConsole->Output("%s: audio entry %u (offset %zu) does not lie inside its chunk\n", who, i,
+                                 at);
             return false;
         }
     }
+    return true;
+}
+
+// Checks an AUDO table for the sounds of `group`: its entries (above), and
+// every index used by a sound of the group below the count.  Prints what is
+// wrong.
+bool Audio_CheckAudioTable(const uint8_t* payload, size_t size, const GameDataSpan& file, int group)
+{
+    if (!Audio_CheckAudioEntries(payload, size, file, "Audio_WAVs")) return false;
+    const uint32_t count = GameData_ReadU32(payload);
     for (size_t i = 0; i < g_AudioSounds.size(); ++i) {
         const CAudioSound* sound = g_AudioSounds[i];
         if (!sound || sound->group != group) continue;

@@ -43,5 +43,17 @@ void COggAudio::Shutdown()
     m_channelTotal = 0;
 }
 
+// Stand-in until Ogg streaming lands (sync groups): no group is made, so
+// every group id names none.
+int COggAudio::CreateSyncGroup(bool) { return -1; }
+void COggAudio::DestroySyncGroup(int) {}
+void COggAudio::StartSyncGroup(int) {}
+void COggAudio::StopSyncGroup(int) {}
+void COggAudio::PauseSyncGroup(int) {}
+void COggAudio::ResumeSyncGroup(int) {}
+float COggAudio::GetSyncGroupTrackPos(int) { return -1.0f; }
+bool COggAudio::IsSyncGroupPlaying(int) { return false; }
+void COggAudio::SetDebugGroup(int) {}
+
 // Stand-in until the streaming threads land (see Audio_Main.h).
 void Audio_DrawSyncDebug() {}

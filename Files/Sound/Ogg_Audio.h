@@ -32,6 +32,20 @@ public:
     void Tick(std::vector<CAudioVoice*>& voices);
     void Shutdown();
 
+    // Sync groups: a new group's id (-1 when none is made), and the
+    // operations on a group by id.
+    int CreateSyncGroup(bool loop);
+    void DestroySyncGroup(int group);
+    void StartSyncGroup(int group);
+    void StopSyncGroup(int group);
+    void PauseSyncGroup(int group);
+    void ResumeSyncGroup(int group);
+    // Seconds; -1 for no such group.
+    float GetSyncGroupTrackPos(int group);
+    bool IsSyncGroupPlaying(int group);
+    // The group the sync-group overlay shows (-1 none).
+    void SetDebugGroup(int group);
+
     // Stores the sound's length, sample rate, channel count and total
     // sample frames read from its stream; nothing when it does not open.
     static void ReadSoundInfo(CAudioSound* sound);

@@ -11,6 +11,7 @@
 #include "Files/Graphics/GR_Model.h"
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_FunctionGPU.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Primitive3D.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 #include "Files/Runner/Runner_Globals.h"
@@ -569,15 +570,18 @@ const Row kCommonRows[] = {
     {"draw_flush", F_DrawFlush, 0},
 };
 
-// Layer mode: the matrix stack, then the GPU-state built-ins, then the
-// draw_light_* family.
-const Row kLayerRows[] = {
+// Layer mode: the matrix stack, then the GPU-state built-ins
+// (InitGPUStateFunctions), then the draw_light_* family and the light
+// queries (InitLightQueryFunctions).
+const Row kMatrixStackRows[] = {
     {"matrix_stack_push", F_MatrixStackPush, 0},
     {"matrix_stack_pop", F_MatrixStackPop, 0},
     {"matrix_stack_set", F_MatrixStackSet, 1},
     {"matrix_stack_clear", F_MatrixStackClear, 0},
     {"matrix_stack_top", F_MatrixStackTop, 0},
     {"matrix_stack_is_empty", F_MatrixStackIsEmpty, 0},
+};
+const Row kDrawLightRows[] = {
     {"draw_light_define_ambient", F_LightDefineAmbient, 1},
     {"draw_light_define_direction", F_LightDefineDirection, 5},
     {"draw_light_define_point", F_LightDefinePoint, 6},
@@ -598,7 +602,10 @@ void Init3DFunctions()
     if (!g_LayerMode) AddRows(kClassicRows);
     AddRows(kCommonRows);
     if (g_LayerMode) {
-        AddRows(kLayerRows);
+        AddRows(kMatrixStackRows);
+        InitGPUStateFunctions();
+        AddRows(kDrawLightRows);
+        InitLightQueryFunctions();
         GR_MatrixStack_Clear();
     }
 }

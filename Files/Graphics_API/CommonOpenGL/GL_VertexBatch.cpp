@@ -26,16 +26,6 @@ struct Batch {
 Batch g_batch;
 alignas(16) uint8_t g_memory[GR_BATCH_MAX_BYTES];
 
-// The stride of a layout key; an unknown vertex-format id is reported and
-// taken as 1.
-int StrideOfKey(int key)
-{
-    if (!(key & VERTEX_FORMAT_ID_BIT)) return key;
-    if (const VertexFormat* f = GR_VertexFormat_Get(key)) return f->stride;
-    gMainConsole->Output("Invalid vertex format: 0x%x\n", unsigned(key));
-    return 1;
-}
-
 void CopyVertex(int to, int from)
 {
     size_t stride = size_t(g_batch.stride);
@@ -96,7 +86,7 @@ void* GR_Batch_AllocVerts(int type, GLTexture* texture, int layoutKey, int n)
                       GR_BATCH_MAX_BYTES)
         flush = true;
     if (flush) {
-        int stride = StrideOfKey(layoutKey);
+        int stride = GR_Batch_StrideOfKey(layoutKey);
         if (n < 0 || int64_t(n) * stride > GR_BATCH_MAX_BYTES) {
             gMainConsole->Output("GR_Batch_AllocVerts: %d vertices do not fit in the batch\n", n);
             return nullptr;
@@ -148,6 +138,14 @@ void GR_Batch_Reset()
     g_batch.count = 0;
     g_batch.join = 0;
     g_batch.batchesDrawn = 0;
+}
+
+int GR_Batch_StrideOfKey(int key)
+{
+    if (!(key & VERTEX_FORMAT_ID_BIT)) return key;
+    if (const VertexFormat* f = GR_VertexFormat_Get(key)) return f->stride;
+    gMainConsole->Output("Invalid vertex format: 0x%x\n", unsigned(key));
+    return 1;
 }
 
 int GR_Batch_GetMaxVerts() { return GR_BATCH_MAX_VERTS; }

@@ -72,6 +72,9 @@ void GR_Batch_ReturnVerts(int n);
 void GR_Batch_Flush();
 // Drops the pending batch without drawing and zeroes the per-frame counter.
 void GR_Batch_Reset();
+// The stride of a layout key: the key itself, or the vertex format's stride
+// (an unknown format id is reported on the main console and taken as 1).
+int GR_Batch_StrideOfKey(int key);
 int GR_Batch_GetMaxVerts();
 int GR_Batch_GetMaxBytes();
 bool GR_SupportsVertexBufferObjects();

@@ -132,14 +132,14 @@ TEST(RunStep, APausedTickRunsNoStepButCountsFramesAndRunsTheAudio)
     int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, h.Code("step")));
     h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}, 60));
     ASSERT_TRUE(h.Start());
-    int sound = Sound_StandIn_TickCount();
+    int sound = SoundTick_Count();
     int started = GR_Frame_Calls().started;
     g_Paused = true;
     h.Tick(150);  // two and a half seconds at 60 frames per second
     EXPECT_TRUE(h.Events().empty());
     EXPECT_EQ(g_StepCounter, 0);
     EXPECT_EQ(GR_Frame_Calls().started, started) << "no frame begins";
-    EXPECT_EQ(Sound_StandIn_TickCount(), sound + 150);
+    EXPECT_EQ(SoundTick_Count(), sound + 150);
     EXPECT_EQ(g_Fps, 60);
     g_Paused = false;
     h.Tick();

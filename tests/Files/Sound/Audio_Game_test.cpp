@@ -18,12 +18,10 @@ void RunGame(AudioTest::NullAudio& audio);
 
 TEST(AudioInTheGame, SoundsPlayAndGroupsLoadThroughTheFrameLoop)
 {
-    // The output as sound start-up opens it, around the whole run (the
-    // harness keeps the clock).
+    // Sound start-up opens the output on the null platform (the harness
+    // keeps the clock).
     AudioTest::NullAudio audio({.outputChannels = 2, .outputRate = 48000}, false);
-    ASSERT_TRUE(alutInit(nullptr, nullptr));
     RunGame(audio);
-    alutExit();
 }
 
 namespace {

@@ -61,6 +61,24 @@ inline std::vector<uint8_t> Wav(int frames, int rate = 22050, int channels = 1, 
     return v;
 }
 
+// Calls read(tag, payload, size, whole file) for every chunk of a FORM file
+// in file order; false when a call gives false or a chunk overruns the file.
+template <class Reader>
+bool WalkChunks(const std::vector<uint8_t>& file, Reader read)
+{
+    const GameDataSpan span{file.data(), file.size()};
+    bool ok = true;
+    for (size_t at = 8; at + 8 <= file.size();) {
+        const std::string tag(file.begin() + long(at), file.begin() + long(at) + 4);
+        uint32_t size;
+        memcpy(&size, file.data() + at + 4, 4);
+        if (size > file.size() - at - 8) return false;
+        ok = read(tag, file.data() + at + 8, size_t(size), span) && ok;
+        at += 8 + size;
+    }
+    return ok;
+}
+
 class Engine {
 public:
     explicit Engine(const QKNullAudioSettings& settings = {.outputChannels = 2, .outputRate = 48000},
@@ -101,21 +119,14 @@ public:
     bool Load(const gdw::Game& game)
     {
         file = gdw::WriteBytes(game);
-        const GameDataSpan span{file.data(), file.size()};
-        bool ok = true;
-        for (size_t at = 8; at + 8 <= file.size();) {
-            const std::string tag(file.begin() + long(at), file.begin() + long(at) + 4);
-            uint32_t size;
-            memcpy(&size, file.data() + at + 4, 4);
-            const uint8_t* payload = file.data() + at + 8;
-            if (size > 0) {
-                if (tag == "SOND") ok = Audio_Load(payload, size, span) && ok;
-                if (tag == "AGRP") ok = AudioGroup_Load(payload, size, span) && ok;
-                if (tag == "AUDO") ok = Audio_WAVs(payload, size, span) && ok;
-            }
-            at += 8 + size;
-        }
-        return ok;
+        return WalkChunks(file, [](const std::string& tag, const uint8_t* payload, size_t size,
+                                   const GameDataSpan& span) {
+            if (size == 0) return true;
+            if (tag == "SOND") return Audio_Load(payload, size, span);
+            if (tag == "AGRP") return AudioGroup_Load(payload, size, span);
+            if (tag == "AUDO") return Audio_WAVs(payload, size, span);
+            return true;
+        });
     }
 
     // Audio_Init and the preparation of group 0, as the game's start does.

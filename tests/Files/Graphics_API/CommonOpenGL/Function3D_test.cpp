@@ -17,18 +17,10 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Runner/Runner_Globals.h"
+#include "gl_builtin_test_support.h"
 #include "support/RendererSession.h"
 
 namespace {
-
-// A one-row array value of reals (owned by the holder).
-struct ArrayValue {
-    RValue v = RValue_MakeUndefined();
-    explicit ArrayValue(const std::vector<double>& values) { make_real_array_result(&v, int(values.size()), values.data()); }
-    ~ArrayValue() { RValue_Release(&v); }
-    ArrayValue(const ArrayValue&) = delete;
-    ArrayValue& operator=(const ArrayValue&) = delete;
-};
 
 std::vector<double> Reals(const Result& r)
 {
