@@ -24,7 +24,6 @@ void NoApply(const Timeline*, Skeleton*, float, float, FiredEvents*, float) {}
 struct OneRegionLoader {
     explicit OneRegionLoader(bool rotate)
     {
-        AtlasHost_StandInReset();
         std::string text = std::string("p.png\nsize: 100,100\nformat: A\nfilter: L,L\nrepeat: none\n") +
                            "hero\n  rotate: " + (rotate ? "true" : "false") +
                            "\n  xy: 10, 20\n  size: 30, 40\n  orig: 50, 60\n  offset: 1, 2\n  index: 0\n";
@@ -287,7 +286,6 @@ TEST(SkeletonLoader, AtlasLoaderBindsAttachmentsToRegions)
 
 TEST(SkeletonLoader, FailuresKeepTheirErrorTextsUntilTheNextRequest)
 {
-    AtlasHost_StandInReset();
     AllocationCounter counter;
     Atlas* empty = Atlas_Create("", 0, "", nullptr);
     AtlasAttachmentLoader* loader = AtlasAttachmentLoader_Create(empty);
