@@ -315,6 +315,16 @@ void FreeTimeline(Timeline* self)
     Runtime_Free(self);
 }
 
+// Releases each of count per-frame objects, then their array and the frame
+// times.
+template <typename T, typename Release>
+void FreeFrames(T** perFrame, int count, Release release, float* frames)
+{
+    for (int i = 0; i < count; ++i) release(perFrame[i]);
+    Runtime_Free(perFrame);
+    Runtime_Free(frames);
+}
+
 void ColorDispose(Timeline* timeline)
 {
     auto* self = static_cast<ColorTimeline*>(timeline);
@@ -326,36 +336,28 @@ void ColorDispose(Timeline* timeline)
 void AttachmentDispose(Timeline* timeline)
 {
     auto* self = static_cast<AttachmentTimeline*>(timeline);
-    for (int i = 0; i < self->framesCount; ++i) Runtime_Free(self->attachmentNames[i]);
-    Runtime_Free(self->attachmentNames);
-    Runtime_Free(self->frames);
+    FreeFrames(self->attachmentNames, self->framesCount, Runtime_Free, self->frames);
     FreeTimeline(self);
 }
 
 void EventDispose(Timeline* timeline)
 {
     auto* self = static_cast<EventTimeline*>(timeline);
-    for (int i = 0; i < self->framesCount; ++i) Event_Dispose(self->events[i]);
-    Runtime_Free(self->events);
-    Runtime_Free(self->frames);
+    FreeFrames(self->events, self->framesCount, Event_Dispose, self->frames);
     FreeTimeline(self);
 }
 
 void DrawOrderDispose(Timeline* timeline)
 {
     auto* self = static_cast<DrawOrderTimeline*>(timeline);
-    for (int i = 0; i < self->framesCount; ++i) Runtime_Free(self->drawOrders[i]);
-    Runtime_Free(self->drawOrders);
-    Runtime_Free(self->frames);
+    FreeFrames(self->drawOrders, self->framesCount, Runtime_Free, self->frames);
     FreeTimeline(self);
 }
 
 void FfdDispose(Timeline* timeline)
 {
     auto* self = static_cast<FfdTimeline*>(timeline);
-    for (int i = 0; i < self->framesCount; ++i) Runtime_Free(self->frameVertices[i]);
-    Runtime_Free(self->frameVertices);
-    Runtime_Free(self->frames);
+    FreeFrames(self->frameVertices, self->framesCount, Runtime_Free, self->frames);
     CurveTimeline_Deinit(self);
     Runtime_Free(self);
 }

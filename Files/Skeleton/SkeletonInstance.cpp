@@ -29,25 +29,6 @@ constexpr int kOtherAnimationUpdate = 58;
 
 inline const char* NameOr(const char* name) { return name ? name : ""; }
 
-// Frees an atlas whose page borrows its texture: the page and region records
-// go, the texture stays with its owner.
-void FreeBorrowingAtlas(Atlas* atlas)
-{
-    if (!atlas) return;
-    for (AtlasPage* page = atlas->pages; page;) {
-        AtlasPage* next = page->next;
-        Runtime_Free(page->name);
-        Runtime_Free(page);
-        page = next;
-    }
-    for (AtlasRegion* region = atlas->regions; region;) {
-        AtlasRegion* next = region->next;
-        AtlasRegion_Dispose(region);
-        region = next;
-    }
-    Runtime_Free(atlas);
-}
-
 // The scan range of a collision: the integer columns (or rows) from the
 // larger of the two starts to the smaller of the two ends.
 struct Span {
@@ -83,7 +64,7 @@ void CSkeletonInstance::Free()
     SkeletonBounds_Dispose(m_bounds);
     Skeleton_Dispose(m_skeleton);
     for (int i = 0; i < m_extraCount; ++i) {
-        FreeBorrowingAtlas(m_extraAtlases[i]);
+        Atlas_DisposeKeepingTextures(m_extraAtlases[i]);
         Attachment_Dispose(m_extraAttachments[i]);
     }
     MEM_FREE(m_extraAttachments);
@@ -331,7 +312,7 @@ void CSkeletonInstance::AddRegionAttachment(const char* name, const char* pageNa
     Attachment* attachment = AttachmentLoader_NewAttachment(loader, skin, ATTACHMENT_REGION, name, name);
     AttachmentLoader_Dispose(loader);
     if (!attachment) {
-        FreeBorrowingAtlas(atlas);
+        Atlas_DisposeKeepingTextures(atlas);
         return;
     }
     auto* made = static_cast<RegionAttachment*>(attachment);
@@ -547,17 +528,49 @@ bool CSkeletonInstance::CollideEllipse(int frame, float x, float y, float xscale
 
 // --- Bone maps ------------------------------------------------------------------------
 
+namespace {
+
+// A float field of a bone record under its map key.
+template <typename T>
+struct BoneField {
+    const char* key;
+    float T::*member;
+};
+
+constexpr BoneField<BoneData> kSetupFields[] = {
+    {"length", &BoneData::length}, {"x", &BoneData::x},           {"y", &BoneData::y},
+    {"angle", &BoneData::rotation}, {"xscale", &BoneData::scaleX}, {"yscale", &BoneData::scaleY},
+};
+constexpr BoneField<Bone> kLocalFields[] = {
+    {"x", &Bone::x}, {"y", &Bone::y}, {"angle", &Bone::rotation}, {"xscale", &Bone::scaleX}, {"yscale", &Bone::scaleY},
+};
+constexpr BoneField<Bone> kWorldFields[] = {
+    {"worldX", &Bone::worldX},           {"worldY", &Bone::worldY},           {"worldAngle", &Bone::worldRotation},
+    {"worldScaleX", &Bone::worldScaleX}, {"worldScaleY", &Bone::worldScaleY},
+};
+
+// Adds the fields as reals (a key the map holds keeps its value).
+template <typename T, size_t N>
+void AddFields(CDS_Map* map, const T* record, const BoneField<T> (&fields)[N])
+{
+    for (const BoneField<T>& field : fields) map->AddEntry(field.key, record->*field.member, nullptr);
+}
+
+// Sets the fields whose keys the map holds.
+template <typename T, size_t N>
+void SetFields(const CDS_Map* map, T* record, const BoneField<T> (&fields)[N])
+{
+    for (const BoneField<T>& field : fields) MapReal(map, field.key, &(record->*field.member));
+}
+
+}  // namespace
+
 bool CSkeletonInstance::GetBoneData(const char* bone, int map) const
 {
     const BoneData* data = m_skeletonData ? SkeletonData_FindBone(m_skeletonData, bone) : nullptr;
     CDS_Map* target = DsMap_Get(map);
     if (!data || !target) return false;
-    target->AddEntry("length", data->length, nullptr);
-    target->AddEntry("x", data->x, nullptr);
-    target->AddEntry("y", data->y, nullptr);
-    target->AddEntry("angle", data->rotation, nullptr);
-    target->AddEntry("xscale", data->scaleX, nullptr);
-    target->AddEntry("yscale", data->scaleY, nullptr);
+    AddFields(target, data, kSetupFields);
     if (data->parent) target->AddEntry("parent", 0, NameOr(data->parent->name));
     return true;
 }
@@ -567,12 +580,7 @@ bool CSkeletonInstance::SetBoneData(const char* bone, int map)
     BoneData* data = m_skeletonData ? SkeletonData_FindBone(m_skeletonData, bone) : nullptr;
     const CDS_Map* source = DsMap_Get(map);
     if (!data || !source) return false;
-    MapReal(source, "length", &data->length);
-    MapReal(source, "x", &data->x);
-    MapReal(source, "y", &data->y);
-    MapReal(source, "angle", &data->rotation);
-    MapReal(source, "xscale", &data->scaleX);
-    MapReal(source, "yscale", &data->scaleY);
+    SetFields(source, data, kSetupFields);
     return true;
 }
 
@@ -581,16 +589,8 @@ bool CSkeletonInstance::GetBoneState(const char* bone, int map) const
     const Bone* b = m_skeleton ? Skeleton_FindBone(m_skeleton, bone) : nullptr;
     CDS_Map* target = DsMap_Get(map);
     if (!b || !target) return false;
-    target->AddEntry("x", b->x, nullptr);
-    target->AddEntry("y", b->y, nullptr);
-    target->AddEntry("angle", b->rotation, nullptr);
-    target->AddEntry("xscale", b->scaleX, nullptr);
-    target->AddEntry("yscale", b->scaleY, nullptr);
-    target->AddEntry("worldX", b->worldX, nullptr);
-    target->AddEntry("worldY", b->worldY, nullptr);
-    target->AddEntry("worldAngle", b->worldRotation, nullptr);
-    target->AddEntry("worldScaleX", b->worldScaleX, nullptr);
-    target->AddEntry("worldScaleY", b->worldScaleY, nullptr);
+    AddFields(target, b, kLocalFields);
+    AddFields(target, b, kWorldFields);
     if (b->parent) target->AddEntry("parent", 0, NameOr(b->parent->data->name));
     return true;
 }
@@ -600,10 +600,6 @@ bool CSkeletonInstance::SetBoneState(const char* bone, int map)
     Bone* b = m_skeleton ? Skeleton_FindBone(m_skeleton, bone) : nullptr;
     const CDS_Map* source = DsMap_Get(map);
     if (!b || !source) return false;
-    MapReal(source, "x", &b->x);
-    MapReal(source, "y", &b->y);
-    MapReal(source, "angle", &b->rotation);
-    MapReal(source, "xscale", &b->scaleX);
-    MapReal(source, "yscale", &b->scaleY);
+    SetFields(source, b, kLocalFields);
     return true;
 }

@@ -381,18 +381,23 @@ void AddName(CDS_List* list, const char* name)
     list->Add(&value);
     RValue_Release(&value);
 }
+
+// The name of every record, in order.
+template <typename T>
+void AddNames(CDS_List* list, T* const* records, int count)
+{
+    for (int i = 0; list && i < count; ++i) AddName(list, records[i]->name);
+}
 }  // namespace
 
 void CSkeletonSprite::ListAnimations(CDS_List* list) const
 {
-    if (!list || !m_pSkeletonData) return;
-    for (int i = 0; i < m_pSkeletonData->animationsCount; ++i) AddName(list, m_pSkeletonData->animations[i]->name);
+    if (m_pSkeletonData) AddNames(list, m_pSkeletonData->animations, m_pSkeletonData->animationsCount);
 }
 
 void CSkeletonSprite::ListSkins(CDS_List* list) const
 {
-    if (!list || !m_pSkeletonData) return;
-    for (int i = 0; i < m_pSkeletonData->skinsCount; ++i) AddName(list, m_pSkeletonData->skins[i]->name);
+    if (m_pSkeletonData) AddNames(list, m_pSkeletonData->skins, m_pSkeletonData->skinsCount);
 }
 
 void CSkeletonSprite::ListSlots(CDS_List* list) const
