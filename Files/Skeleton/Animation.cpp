@@ -750,6 +750,8 @@ void Animation_Apply(const Animation* self, Skeleton* skeleton, float lastTime, 
 void Animation_Mix(const Animation* self, Skeleton* skeleton, float lastTime, float time, int loop,
                    FiredEvents* events, float alpha)
 {
+    // A track entry made without an animation keys nothing.
+    if (!self) return;
     if (loop && self->duration != 0) {
         time = std::fmod(time, self->duration);
         lastTime = std::fmod(lastTime, self->duration);

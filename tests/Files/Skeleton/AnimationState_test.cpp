@@ -305,6 +305,11 @@ TEST_F(StateTest, TracksAreCheckedAndClearedSafely)
     AnimationState_ClearTracks(state);
     EXPECT_EQ(TakeLog(), (Log{"state 1 end"}));
     EXPECT_EQ(state->tracksCount, 0);
+
+    // An entry without an animation keys nothing.
+    AnimationState_SetAnimation(state, 0, nullptr, 1);
+    Step(0.5f);
+    EXPECT_EQ(skeleton->root->x, 0);
 }
 
 TEST(SkeletonAnimationState, DisposeReleasesEverything)
