@@ -61,7 +61,8 @@ protected:
         static const char* const kNames[] = {"start", "end", "complete", "event"};
         TrackEntry* current = AnimationState_GetCurrent(state, track);
         std::string text = std::to_string(track) + " " + kNames[type];
-        if (type == ANIMATION_START && current) text += std::string(" ") + current->animation->name;
+        if (type == ANIMATION_START && current && current->animation)
+            text += std::string(" ") + current->animation->name;
         if (event) text += std::string(" ") + event->data->name;
         if (type == ANIMATION_COMPLETE) text += " " + std::to_string(loopCount);
         return text;
