@@ -112,6 +112,26 @@ void StretchBackground(CRoomBackground* b, int32_t roomWidth, int32_t roomHeight
 
 }  // namespace
 
+CRoomTile RoomTile_FromRecord(const CRoomTileRecord& t)
+{
+    CRoomTile tile;
+    tile.x = float(t.x);
+    tile.y = float(t.y);
+    tile.index = t.index;
+    tile.xo = t.xo;
+    tile.yo = t.yo;
+    tile.w = t.w;
+    tile.h = t.h;
+    tile.depth = float(t.depth);
+    tile.id = t.id;
+    tile.xscale = t.xscale;
+    tile.yscale = t.yscale;
+    tile.blend = t.colour & 0xFFFFFFu;
+    tile.alpha = AlphaOf(t.colour);
+    tile.visible = true;
+    return tile;
+}
+
 // --- Ids and the current room ---------------------------------------------------------
 
 void SetCurrentRoom(CRoom* room, int32_t index)
@@ -493,23 +513,7 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances)
             m_pTiles = static_cast<CRoomTile*>(MEM_ALLOC(size_t(tiles->count) * sizeof(CRoomTile), true));
             m_tileCapacity = tiles->count;
             for (int32_t i = 0; i < tiles->count; ++i) {
-                const CRoomTileRecord& t = tiles->items[i];
-                CRoomTile& tile = m_pTiles[m_tileCount++];
-                tile = CRoomTile{};
-                tile.x = float(t.x);
-                tile.y = float(t.y);
-                tile.index = t.index;
-                tile.xo = t.xo;
-                tile.yo = t.yo;
-                tile.w = t.w;
-                tile.h = t.h;
-                tile.depth = float(t.depth);
-                tile.id = t.id;
-                tile.xscale = t.xscale;
-                tile.yscale = t.yscale;
-                tile.blend = t.colour & 0xFFFFFFu;
-                tile.alpha = AlphaOf(t.colour);
-                tile.visible = true;
+                m_pTiles[m_tileCount++] = RoomTile_FromRecord(tiles->items[i]);
             }
         }
     } else if (!m_privateLists && source->m_tileCount > 0) {

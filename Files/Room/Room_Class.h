@@ -138,6 +138,10 @@ struct CRoomTileRecord {
     uint32_t colour;
 };
 
+// The run-time tile of a tile record: x, y and depth as floats, the colour
+// split into blend and alpha, visible.
+CRoomTile RoomTile_FromRecord(const CRoomTileRecord& record);
+
 // A room's records of one kind: an owned array (memory manager).
 template <class T>
 struct CRoomRecordList {

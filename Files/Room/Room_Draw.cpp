@@ -25,6 +25,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Layer_TileBlock.h"
 #include "Files/Room/Room_Camera.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Layers.h"
@@ -414,17 +415,19 @@ void Layer_DrawInstance(const GRViewRect&, CLayer*, CLayerElement* element)
 
 void Layer_DrawOldTilemap(const GRViewRect& rect, CLayer* layer, CLayerElement* element)
 {
+    // The run-time tiles of the element's set-up (none before it).
     const auto* e = static_cast<CLayerOldTilemapElement*>(element);
-    if (!e->m_pTiles) return;
-    for (int32_t i = 0; i < e->m_tileCount; ++i) {
-        CRoomTileRecord t;
-        memcpy(&t, e->m_pTiles + size_t(i) * ROOM_TILE_RECORD_SIZE, sizeof t);
-        CSprite* sprite = Sprite_Get(t.index);
-        if (!sprite) continue;
-        const float x = layer->m_xoffset + float(t.x), y = layer->m_yoffset + float(t.y);
-        if (Outside(rect, x, y, x + float(t.w) * t.xscale, y + float(t.h) * t.yscale)) continue;
-        sprite->DrawPart(0, float(t.xo), float(t.yo), float(t.w), float(t.h), x, y, t.xscale, t.yscale,
-                         t.colour & 0xFFFFFFu, float(t.colour >> 24) / 255.0f);
+    for (const CLayerTileBlock* block = e->m_blocks.m_pFirst; block; block = block->m_pNext) {
+        for (int32_t i = 0; i < block->m_used && i < LAYER_TILE_BLOCK_SIZE; ++i) {
+            const CRoomTile& t = block->m_tiles[i];
+            if (!t.visible) continue;
+            CSprite* sprite = Sprite_Get(t.index);
+            if (!sprite) continue;
+            const float x = layer->m_xoffset + t.x, y = layer->m_yoffset + t.y;
+            if (Outside(rect, x, y, x + float(t.w) * t.xscale, y + float(t.h) * t.yscale)) continue;
+            sprite->DrawPart(0, float(t.xo), float(t.yo), float(t.w), float(t.h), x, y, t.xscale, t.yscale, t.blend,
+                             t.alpha);
+        }
     }
 }
 

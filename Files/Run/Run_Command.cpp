@@ -214,14 +214,6 @@ int32_t StepCount(float maxDistance)
     return n > 2147483647.0 ? std::numeric_limits<int32_t>::max() : int32_t(n);
 }
 
-CLayer* FindLayerByName(CRoom* room, const char* name)
-{
-    if (!room || !name) return nullptr;
-    for (CLayer* layer = room->m_Layers.m_pFirst; layer; layer = layer->m_pNext)
-        if (layer->m_pName && strcasecmp(layer->m_pName, name) == 0) return layer;
-    return nullptr;
-}
-
 CInstance* FinishCreation(CInstance* inst)
 {
     if (!inst) return nullptr;
@@ -540,7 +532,7 @@ CInstance* Command_CreateInstanceLayer(int32_t objectIndex, float x, float y, in
 
 CInstance* Command_CreateInstanceLayerName(int32_t objectIndex, float x, float y, const char* layerName)
 {
-    return CreateOnLayer(objectIndex, x, y, FindLayerByName(Run_Room, layerName));
+    return CreateOnLayer(objectIndex, x, y, Layer_FindByName(Run_Room, layerName));
 }
 
 void Command_DestroyInstance(CInstance* instance)

@@ -42,6 +42,7 @@
 #include "Files/Physics/PhysicsFixture_Class.h"
 #include "Files/Physics/PhysicsJoint_Class.h"
 #include "Files/Physics/Physics_Main.h"
+#include "Files/Room/Layer_Functions.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
@@ -85,7 +86,6 @@ void StandIn_InitPushFunctions() {}         // Files/Function (push notification
 // the script object model's runtime functions.
 void StandIn_Kesh_Functions_Init() { JS_RegisterRuntimeFunctions(); }
 void StandIn_InitWin8Functions() {}         // Files/Function
-void StandIn_InitLayerFunctions() {}        // Files/Room (layers)
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
 void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
@@ -337,7 +337,7 @@ void InitQVLFunctions()
     Log("Kesh..");
     StandIn_Kesh_Functions_Init();
     StandIn_InitWin8Functions();
-    StandIn_InitLayerFunctions();
+    InitLayerFunctions();
     Log("Fini\n");
 }
 

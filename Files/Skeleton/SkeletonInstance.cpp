@@ -457,10 +457,6 @@ bool CSkeletonInstance::CollideSkeleton(int frame, float x, float y, float xscal
     return false;
 }
 
-// Stand-in until sprites land: the sprite record has no collision masks
-// yet, so every pixel of the sprite counts as set.
-static bool SpriteMaskSet(CSprite*, int, int, int) { return true; }
-
 bool CSkeletonInstance::CollideSprite(int frame, float x, float y, float xscale, float yscale, float angle,
                                       CSprite* sprite, const tagQKRECT* spriteBox, int subimage, float sx, float sy,
                                       float sxscale, float syscale, float sangle)
@@ -469,6 +465,9 @@ bool CSkeletonInstance::CollideSprite(int frame, float x, float y, float xscale,
     // A sprite scaled to nothing covers no pixel.
     if (sxscale == 0 || syscale == 0) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr);
+    // Without masks every pixel of the sprite's frame counts.
+    sprite->BuildMasks();
+    const CMask* mask = sprite->MaskForFrame(subimage);
     const SkeletonBounds* bounds = m_bounds;
     Span columns = Overlap(float(spriteBox->left), float(spriteBox->right), bounds->minX, bounds->maxX);
     Span rows = Overlap(float(spriteBox->top), float(spriteBox->bottom), bounds->minY, bounds->maxY);
@@ -483,7 +482,11 @@ bool CSkeletonInstance::CollideSprite(int frame, float x, float y, float xscale,
             // Outside the sprite's frame before any conversion.
             if (!(fx > -1 && fx < float(sprite->m_width) && fy > -1 && fy < float(sprite->m_height))) continue;
             int mx = Real_TruncInt32(fx), my = Real_TruncInt32(fy);
-            if (mx < 0 || my < 0 || !SpriteMaskSet(sprite, subimage, mx, my)) continue;
+            if (mx < 0 || my < 0) continue;
+            if (mask) {
+                size_t at = size_t(my) * size_t(sprite->m_width) + size_t(mx);
+                if (at >= size_t(mask->size > 0 ? mask->size : 0) || !mask->data[at]) continue;
+            }
             if (SkeletonBounds_ContainsPoint(bounds, float(i), float(j))) return true;
         }
     }

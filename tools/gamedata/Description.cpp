@@ -19,6 +19,8 @@
 #include <set>
 #include <sstream>
 
+#include "tools/gamedata/SkeletonPayload.h"
+
 namespace gdw {
 
 DescriptionError::DescriptionError(const std::string& file, int l, const std::string& m)
@@ -401,6 +403,86 @@ public:
     void OptI16(Statement& st, const char* key, std::int16_t& f)
     {
         Opt(st, key, f, [&](const Token& t, int l) { return I16(t, l); });
+    }
+
+    // sprite NAME + attributes (see FORMAT.md).
+    void Sprite_(Statement& st)
+    {
+        const int line = st.LineNo();
+        Sprite s;
+        s.name = TextOf(st.Arg(0));
+        OptI32(st, "width", s.width);
+        OptI32(st, "height", s.height);
+        OptI32(st, "xorigin", s.xorigin);
+        OptI32(st, "yorigin", s.yorigin);
+        OptI32(st, "bbox_left", s.bboxLeft);
+        OptI32(st, "bbox_top", s.bboxTop);
+        OptI32(st, "bbox_right", s.bboxRight);
+        OptI32(st, "bbox_bottom", s.bboxBottom);
+        OptI32(st, "mode", s.bboxMode);
+        OptBool(st, "precise", s.precise);
+        OptBool(st, "transparent", s.transparent);
+        OptBool(st, "smooth", s.smooth);
+        OptBool(st, "preload", s.preload);
+        OptI32(st, "kind", s.kind);
+        OptF32(st, "speed", s.playbackSpeed);
+        OptI32(st, "speed_type", s.playbackSpeedType);
+        if (const Token* t = st.Attr("layout")) {
+            if (t->value == "classic") s.layout = Sprite::Layout::Classic;
+            else if (t->value == "count") s.layout = Sprite::Layout::CountWord;
+            else if (t->value == "extended") s.layout = Sprite::Layout::Extended;
+            else Fail(line, "layout is classic, count or extended, not '" + t->value + "'");
+        }
+        if (const Token* t = st.Attr("frames")) {
+            std::size_t at = 0;
+            const std::string& list = t->value;
+            while (at <= list.size() && !list.empty()) {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                Token item = *t;
+                item.value = list.substr(at, comma - at);
+                item.quoted = false;
+                s.frames.push_back(item.value == "none" ? -1 : I32(item, line));
+                at = comma + 1;
+            }
+        }
+        if (const Token* t = st.Attr("masks")) {
+            const Bytes bytes = Hex(*t, line);
+            const std::int64_t size = std::int64_t(s.width) * s.height;
+            if (size <= 0 || bytes.size() % static_cast<std::size_t>(size) != 0)
+                Fail(line, "masks= holds width x height bytes per mask");
+            for (std::size_t i = 0; i < bytes.size(); i += static_cast<std::size_t>(size))
+                s.masks.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                     bytes.begin() + static_cast<std::ptrdiff_t>(i + static_cast<std::size_t>(size)));
+        }
+        if (const Token* t = st.Attr("kind_data")) s.kindData = Hex(*t, line);
+        if (const Token* json = st.Attr("skeleton_json")) SkeletonSprite(st, *json, s);
+        game_.sprites.emplace_back(std::move(s));
+    }
+
+    // skeleton_json=PATH skeleton_atlas=PATH skeleton_texture=PATH: a
+    // skeleton sprite (extended layout, kind 2) whose payload holds the
+    // files, the texture's size taken from its PNG header.
+    void SkeletonSprite(Statement& st, const Token& json, Sprite& s)
+    {
+        const int line = st.LineNo();
+        const Token* atlas = st.Attr("skeleton_atlas");
+        const Token* texture = st.Attr("skeleton_texture");
+        if (!atlas || !texture) Fail(line, "skeleton_json= needs skeleton_atlas= and skeleton_texture=");
+        if (st.Attr("kind_data")) Fail(line, "give kind_data= or the skeleton files, not both");
+        const Bytes jsonText = FileBytes(json, line), atlasText = FileBytes(*atlas, line);
+        const Bytes png = FileBytes(*texture, line);
+        static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                                  'I', 'H', 'D', 'R'};
+        if (png.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()))
+            Fail(line, "skeleton_texture= is not a PNG file");
+        auto be32 = [&](std::size_t at) {
+            return static_cast<std::int32_t>(std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 |
+                                             std::uint32_t(png[at + 2]) << 8 | std::uint32_t(png[at + 3]));
+        };
+        s.layout = Sprite::Layout::Extended;
+        s.kind = 2;
+        s.kindData = SkeletonKindData(std::string(jsonText.begin(), jsonText.end()),
+                                      std::string(atlasText.begin(), atlasText.end()), png, be32(16), be32(20));
     }
 
 private:
@@ -848,6 +930,9 @@ private:
                 s.audioIndex = static_cast<std::int32_t>(table.size() - 1);
             }
             game_.sounds.emplace_back(std::move(s));
+        } else if (kw == "sprite") {
+            st.Args(1, 1, "sprite NAME");
+            Sprite_(st);
         } else if (kw == "audio_group") {
             st.Args(1, 1, "audio_group NAME");
             game_.audioGroups.emplace_back(AudioGroup{TextOf(st.Arg(0)), {}});
@@ -866,10 +951,11 @@ private:
             else if (what == "timeline") game_.timelines.emplace_back();
             else if (what == "shader") game_.shaders.emplace_back();
             else if (what == "sound") game_.sounds.emplace_back();
+            else if (what == "sprite") game_.sprites.emplace_back();
             else if (what == "audio_group") game_.audioGroups.emplace_back();
             else if (what == "audio") game_.audio.emplace_back();
-            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, audio_group or audio, not '" +
-                                what + "'");
+            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, audio_group or "
+                            "audio, not '" + what + "'");
         } else if (kw == "chunks") {
             st.Args(1, SIZE_MAX, "chunks TAG...");
             game_.chunks.clear();
@@ -1530,6 +1616,7 @@ private:
         // Without an explicit chunk order, the sound chunks go where they
         // belong when the game has sounds.
         if (!chunksAt_.file) game_.EnsureAudioChunks();
+        if (!chunksAt_.file) game_.EnsureSpriteChunk();
         // The header must come before CODE, STRG and VARI.
         bool header = false;
         for (const ChunkSpec& c : game_.chunks) {

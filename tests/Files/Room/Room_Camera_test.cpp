@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Surface.h"
@@ -24,7 +25,10 @@ protected:
     void SetUp() override
     {
         InstanceWorld::SetUp();
-        g_CameraManager.Clear();
+        // A fresh manager: games run earlier in this process (tests run by
+        // hand share one) leave a grown table behind.
+        g_CameraManager.~CCameraManager();
+        new (&g_CameraManager) CCameraManager();
         room->m_width = 400;
         room->m_height = 300;
     }

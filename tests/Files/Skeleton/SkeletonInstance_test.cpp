@@ -18,6 +18,7 @@
 #include "skeleton_sprite_support.h"
 #include "skeleton_test_support.h"
 #include "support/RunnerTestUtil.h"
+#include "support/SpriteFixtures.h"
 
 using namespace SkeletonTest;
 
@@ -194,7 +195,7 @@ TEST_F(StateOfHero, ExtraAttachmentsShowSpriteFrames)
 
     // A sprite without page entries cannot give one.
     tagQKRECT box{0, 0, 3, 3};
-    int plain = Sprite_StandIn_Add("spr_plain", 4, 4, 0, 0, box, 1, false);
+    int plain = Sprite_AddNamed("spr_plain");
     RunnerTest::ConsoleCapture console;
     state->CreateAttachment("patch", Sprite_Get(plain), 0, 0, 0, 1, 1, 0);
     EXPECT_EQ(console.Text(), "ERROR: Sprite 'spr_plain' is not valid for use as an attachment\n");
@@ -202,14 +203,13 @@ TEST_F(StateOfHero, ExtraAttachmentsShowSpriteFrames)
 
     // Frame 3 of a two-frame sprite is its frame 1: 4 x 4 pixels at (8, 4)
     // on the 16 x 16 page.
-    int withPages = Sprite_StandIn_Add("spr_patch", 4, 4, 0, 0, box, 2, false);
     QKTPageEntry entries[2] = {};
     entries[1].x = 8;
     entries[1].y = 4;
     entries[1].width = entries[1].height = 4;
     entries[0].texture = entries[1].texture = int16_t(texture);
     QKTPageEntry* frames[2] = {&entries[0], &entries[1]};
-    Sprite_Get(withPages)->m_ppTPE = frames;
+    int withPages = SpriteFixtures::AddWithPageEntries("spr_patch", 4, 4, 0, 0, box, frames, 2);
     state->CreateAttachment("patch", Sprite_Get(withPages), 3, 2, 3, 1, 1, 90);
     ASSERT_EQ(state->m_extraCount, 1);
     const RegionAttachment* patch = state->m_extraAttachments[0];
@@ -226,8 +226,7 @@ TEST_F(StateOfHero, ExtraAttachmentsShowSpriteFrames)
     // Only SetAttachment finds it, on any slot.
     state->SetAttachment("torso", "patch");
     EXPECT_STREQ(state->GetAttachment("torso"), "patch");
-    Sprite_Get(withPages)->m_ppTPE = nullptr;
-    Sprite_StandIn_Clear();
+    Sprite_Clear();
 
     // Freeing the state frees its records but not the borrowed texture.
     state.reset();
@@ -310,7 +309,12 @@ TEST_F(StateOfHero, CollisionTestsUseTheBoundingPolygons)
     EXPECT_FALSE(state->CollideSkeleton(0, 100, 100, 1, 1, 0, &other, 0, 100, 100, 0.5f, 0.5f, 0));  // inside
 
     tagQKRECT spriteBox{100, 100, 109, 109};
-    int sprite = Sprite_StandIn_Add("spr_block", 10, 10, 0, 0, tagQKRECT{0, 0, 9, 9}, 1, true);
+    // A sprite whose mask covers its left half only.
+    int sprite = SpriteFixtures::AddSolid("spr_block", 10, 10, 0, 0, tagQKRECT{0, 0, 9, 9}, 1, true);
+    CMask* mask = const_cast<CMask*>(Sprite_Get(sprite)->MaskForFrame(0));
+    ASSERT_NE(mask, nullptr);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 5; x < 10; ++x) mask->data[y * 10 + x] = 0;
     EXPECT_TRUE(
         state->CollideSprite(0, 100, 100, 1, 1, 0, Sprite_Get(sprite), &spriteBox, 0, 100, 100, 1, 1, 0));
     tagQKRECT farBox{200, 200, 209, 209};
@@ -318,7 +322,14 @@ TEST_F(StateOfHero, CollisionTestsUseTheBoundingPolygons)
     // A sprite scaled to nothing covers nothing.
     EXPECT_FALSE(state->CollideSprite(0, 100, 100, 1, 1, 0, Sprite_Get(sprite), &spriteBox, 0, 100, 100, 0, 1, 0));
     EXPECT_FALSE(state->CollideSprite(0, 100, 100, 1, 1, 0, nullptr, &spriteBox, 0, 100, 100, 1, 1, 0));
-    Sprite_StandIn_Clear();
+    // Only set mask pixels count: at x 85 the sprite's solid left half lies
+    // left of the hitbox and only its empty right half over it; at x 88
+    // part of the solid half reaches in.
+    tagQKRECT leftBox{85, 100, 94, 109};
+    EXPECT_FALSE(state->CollideSprite(0, 100, 100, 1, 1, 0, Sprite_Get(sprite), &leftBox, 0, 85, 100, 1, 1, 0));
+    tagQKRECT nearerBox{88, 100, 97, 109};
+    EXPECT_TRUE(state->CollideSprite(0, 100, 100, 1, 1, 0, Sprite_Get(sprite), &nearerBox, 0, 88, 100, 1, 1, 0));
+    Sprite_Clear();
 }
 
 TEST_F(StateOfHero, BoneMapsReadAndWriteSetupAndPose)

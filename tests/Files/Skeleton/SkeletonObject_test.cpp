@@ -10,6 +10,7 @@
 #include "Platform/MemoryManager.h"
 #include "skeleton_sprite_support.h"
 #include "support/RunnerTestUtil.h"
+#include "support/SpriteFixtures.h"
 #include "tests/Files/Object/instance_test_support.h"
 
 using namespace SkeletonTest;
@@ -53,26 +54,33 @@ protected:
         ASSERT_NE(Code_Link_Load(), nullptr);
         ASSERT_TRUE(hero.loaded);
         Bone_SetYDown(1);
-        // The record gives a skeleton sprite a 40 x 40 box around its origin.
-        heroSprite = Sprite_StandIn_Add("spr_hero", 40, 40, 20, 20, tagQKRECT{0, 0, 39, 39}, 2147483647, true);
-        Sprite_Get(heroSprite)->m_kind = SPRITE_KIND_SKELETON;
-        Sprite_Get(heroSprite)->m_pSkeleton = hero.sprite.get();
-        emptySprite = Sprite_StandIn_Add("spr_empty", 40, 40, 20, 20, tagQKRECT{0, 0, 39, 39}, 2147483647, true);
-        Sprite_Get(emptySprite)->m_kind = SPRITE_KIND_SKELETON;
-        Sprite_Get(emptySprite)->m_pSkeleton = &empty;
-        block = Sprite_StandIn_Add("spr_block", 10, 10, 0, 0, tagQKRECT{0, 0, 9, 9}, 1, true);
+        // The record gives a skeleton sprite a 40 x 40 box around its origin;
+        // the sprites own their skeletons.
+        heroSprite = SkeletonSprite("spr_hero", hero.sprite.release());
+        emptySprite = SkeletonSprite("spr_empty", new CSkeletonSprite());
+        block = SpriteFixtures::AddSolid("spr_block", 10, 10, 0, 0, tagQKRECT{0, 0, 9, 9}, 1, true);
         type = AddType("obj_hero");
     }
     void TearDown() override
     {
-        // The sprites do not own the skeletons of these tests.
-        Sprite_Get(heroSprite)->m_pSkeleton = nullptr;
-        Sprite_Get(emptySprite)->m_pSkeleton = nullptr;
         InstanceWorld::TearDown();
         Code_Main_Free();
         Code_Link_SetProvider(nullptr);
         Bone_SetYDown(0);
         DrawingInstance = nullptr;
+    }
+    static int SkeletonSprite(const char* name, CSkeletonSprite* skeleton)
+    {
+        int index = Sprite_AddNamed(name);
+        CSprite* sprite = Sprite_Get(index);
+        sprite->m_kind = SPRITE_KIND_SKELETON;
+        sprite->m_numFrames = SPRITE_SKELETON_FRAMES;
+        sprite->m_width = sprite->m_height = 40;
+        sprite->m_xorigin = sprite->m_yorigin = 20;
+        sprite->m_bbox = tagQKRECT{0, 0, 39, 39};
+        sprite->m_precise = true;
+        sprite->m_pSkeleton = skeleton;
+        return index;
     }
     CInstance* Hero(float x, float y)
     {
@@ -93,7 +101,6 @@ protected:
 
     RunnerTest::ConsoleCapture quiet{false};
     LoadedSprite hero;
-    CSkeletonSprite empty;
     int heroSprite = -1, emptySprite = -1, block = -1, type = -1;
 };
 
