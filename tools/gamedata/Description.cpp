@@ -19,6 +19,8 @@
 #include <set>
 #include <sstream>
 
+#include "tools/gamedata/SkeletonPayload.h"
+
 namespace gdw {
 
 DescriptionError::DescriptionError(const std::string& file, int l, const std::string& m)
@@ -453,7 +455,34 @@ public:
                                      bytes.begin() + static_cast<std::ptrdiff_t>(i + static_cast<std::size_t>(size)));
         }
         if (const Token* t = st.Attr("kind_data")) s.kindData = Hex(*t, line);
+        if (const Token* json = st.Attr("skeleton_json")) SkeletonSprite(st, *json, s);
         game_.sprites.emplace_back(std::move(s));
+    }
+
+    // skeleton_json=PATH skeleton_atlas=PATH skeleton_texture=PATH: a
+    // skeleton sprite (extended layout, kind 2) whose payload holds the
+    // files, the texture's size taken from its PNG header.
+    void SkeletonSprite(Statement& st, const Token& json, Sprite& s)
+    {
+        const int line = st.LineNo();
+        const Token* atlas = st.Attr("skeleton_atlas");
+        const Token* texture = st.Attr("skeleton_texture");
+        if (!atlas || !texture) Fail(line, "skeleton_json= needs skeleton_atlas= and skeleton_texture=");
+        if (st.Attr("kind_data")) Fail(line, "give kind_data= or the skeleton files, not both");
+        const Bytes jsonText = FileBytes(json, line), atlasText = FileBytes(*atlas, line);
+        const Bytes png = FileBytes(*texture, line);
+        static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                                  'I', 'H', 'D', 'R'};
+        if (png.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()))
+            Fail(line, "skeleton_texture= is not a PNG file");
+        auto be32 = [&](std::size_t at) {
+            return static_cast<std::int32_t>(std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 |
+                                             std::uint32_t(png[at + 2]) << 8 | std::uint32_t(png[at + 3]));
+        };
+        s.layout = Sprite::Layout::Extended;
+        s.kind = 2;
+        s.kindData = SkeletonKindData(std::string(jsonText.begin(), jsonText.end()),
+                                      std::string(atlasText.begin(), atlasText.end()), png, be32(16), be32(20));
     }
 
 private:
