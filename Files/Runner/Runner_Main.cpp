@@ -73,7 +73,7 @@ bool g_RunAnotherGame = false;
 // call here and the stand-in goes.
 namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
-void StandIn_InitGraphicFunctions() {}      // Files/Graphics
+void StandIn_InitGraphicFunctions() { InitTextDrawFunctions(); }  // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitParticleFunctions() {}     // Files/Particle

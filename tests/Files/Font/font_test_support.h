@@ -1,0 +1,68 @@
+// Shared by the font tests: game data with fonts loaded into the table, a
+// DejaVu face from Debian's fonts-dejavu-core, text as 16-bit units, and
+// fixtures that leave the font and sprite tables as they found them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Graphics/GR_Text.h"
+#include "Files/Runner/Runner_Globals.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "support/RunnerTestUtil.h"
+#include "tools/gamedata/Writer.h"
+
+namespace FontTest {
+
+// A monospaced face without kerning, and a proportional one with it.
+constexpr const char* kMonoFace = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* kSansFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A text as the 0-terminated units the fonts draw.
+inline std::u16string U(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+inline const uint16_t* Units(const std::u16string& s) { return reinterpret_cast<const uint16_t*>(s.c_str()); }
+
+inline gdw::FontGlyph Glyph(uint16_t ch, int16_t w, int16_t h, int16_t advance, int16_t x = 0, int16_t y = 0)
+{
+    gdw::FontGlyph g;
+    g.ch = ch, g.x = x, g.y = y, g.w = w, g.h = h, g.advance = advance;
+    return g;
+}
+
+class FontTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Font_Init();
+        Sprite_Clear();
+        g_LayerMode = false;
+    }
+    void TearDown() override
+    {
+        GR_Text_Reset();
+        Font_Init();
+        Sprite_Clear();
+        g_LayerMode = false;
+    }
+    // Writes the game and loads its FONT chunk into the table; the file stays
+    // loaded (glyph records and page entries are used in place).
+    bool Load(const gdw::Game& game, const gdw::WriteOptions& options = {})
+    {
+        gdw::Output out = gdw::Write(game, options);
+        file = std::move(out.bytes);
+        layout = std::move(out.layout);
+        const gdw::ChunkInfo* chunk = layout.Find("FONT");
+        if (!chunk) return false;
+        return Font_Load(file.data() + chunk->payload, chunk->size, GameDataSpan{file.data(), file.size()});
+    }
+
+    gdw::Bytes file;
+    gdw::Layout layout;
+    RunnerTest::ConsoleCapture console;
+};
+
+}  // namespace FontTest
