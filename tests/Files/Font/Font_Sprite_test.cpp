@@ -16,24 +16,9 @@ namespace {
 
 using namespace FontTest;
 
-class SpriteFont : public FontTable {
+class SpriteFont : public FontRendering {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(session.Ok()) << session.Error();
-        FontTable::SetUp();
-        console.Clear();
-        GR_Draw_Clear(0xFF000000);
-        GR_Draw_SetColour(0xFFFFFF);
-        g_SpriteCullBypass = true;  // sprite fonts draw wherever the test puts them
-    }
-    void TearDown() override
-    {
-        g_SpriteCullBypass = false;
-        FontTable::TearDown();
-        GR_Text_Shutdown();
-        GR_Texture_Shutdown();
-    }
+    SpriteFont() : FontRendering(64, 64) {}
     // A sprite of `frames` frames whose page entries hold an image from
     // column lefts[i] to rights[i] of a 16-wide frame.
     int32_t Trimmed(const std::vector<int16_t>& lefts, const std::vector<int16_t>& rights)
@@ -48,13 +33,6 @@ protected:
         return SpriteFixtures::AddWithPageEntries("spr_trimmed", 16, 20, 0, 0, tagQKRECT{0, 0, 15, 19},
                                                   pointers.data(), int32_t(pointers.size()));
     }
-    std::vector<uint32_t> Take()
-    {
-        GR_Batch_Flush();
-        std::vector<uint32_t> pixels = session.Context().Pixels(0, 0, 64, 64);
-        GR_Draw_Clear(0xFF000000);
-        return pixels;
-    }
     // The lit columns of row y.
     static std::string Row(const std::vector<uint32_t>& p, int y, int from, int to)
     {
@@ -64,7 +42,6 @@ protected:
     }
 
     std::vector<QKTPageEntry> entries;
-    GLTest::RendererSession session{64, 64};
 };
 
 TEST_F(SpriteFont, ProportionalGlyphsTakeTheirFramesWidthsAndTheSpaceTheWidest)

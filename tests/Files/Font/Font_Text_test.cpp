@@ -28,28 +28,21 @@ struct Arg {
     const char* text = nullptr;
 };
 
-class TextBuiltins : public FontTable {
+class TextBuiltins : public FontRendering {
 protected:
+    TextBuiltins() : FontRendering(128, 64) {}
     void SetUp() override
     {
-        ASSERT_TRUE(session.Ok()) << session.Error();
-        FontTable::SetUp();
-        console.Clear();
+        FontRendering::SetUp();
         BuiltinImages_Init(g_BuiltinImageTable);
         g_NewTextMode = false;
         Code_Function_Free();
         InitTextDrawFunctions();
-        GR_Draw_Clear(0xFF000000);
-        GR_Draw_SetColour(0xFFFFFF);
-        g_SpriteCullBypass = true;  // sprite fonts draw wherever the test puts them
     }
     void TearDown() override
     {
-        g_SpriteCullBypass = false;
         Code_Function_Free();
-        FontTable::TearDown();
-        GR_Text_Shutdown();
-        GR_Texture_Shutdown();
+        FontRendering::TearDown();
     }
     RValue Call(const char* name, std::initializer_list<Arg> list)
     {
@@ -81,13 +74,6 @@ protected:
         EXPECT_EQ(r.kind & KIND_MASK, VALUE_REAL) << name;
         return r.val;
     }
-    std::vector<uint32_t> Take()
-    {
-        GR_Batch_Flush();
-        std::vector<uint32_t> pixels = session.Context().Pixels(0, 0, 128, 64);
-        GR_Draw_Clear(0xFF000000);
-        return pixels;
-    }
     std::vector<uint32_t> Plain(float x, float y, const char* text)
     {
         std::string buffer = text;
@@ -101,8 +87,6 @@ protected:
                 if (p[size_t(y * 128 + x)] & 0xFF) return x;
         return -1;
     }
-
-    GLTest::RendererSession session{128, 64};
 };
 
 TEST_F(TextBuiltins, EveryFormIsRegisteredWithItsCount)

@@ -83,29 +83,9 @@ TEST(FontCoverage, EveryPixelModeReachesFullCoverage)
 
 // --- With a renderer ------------------------------------------------------------------------------
 
-class TrueTypeFont : public FontTable {
+class TrueTypeFont : public FontRendering {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(session.Ok()) << session.Error();
-        FontTable::SetUp();
-        console.Clear();
-        GR_Draw_Clear(0xFF000000);
-        GR_Draw_SetColour(0xFFFFFF);
-    }
-    void TearDown() override
-    {
-        FontTable::TearDown();
-        GR_Text_Shutdown();
-        GR_Texture_Shutdown();
-    }
-    std::vector<uint32_t> Take(int w, int h)
-    {
-        GR_Batch_Flush();
-        std::vector<uint32_t> pixels = session.Context().Pixels(0, 0, w, h);
-        GR_Draw_Clear(0xFF000000);
-        return pixels;
-    }
+    TrueTypeFont() : FontRendering(256, 128) {}
     static int Lit(const std::vector<uint32_t>& p)
     {
         return int(std::count_if(p.begin(), p.end(), [](uint32_t v) { return (v & 0xFF) > 0x80; }));
@@ -115,8 +95,6 @@ protected:
         std::string buffer = text;
         GR_Text_Draw(x, y, buffer.data(), -1, -1);
     }
-
-    GLTest::RendererSession session{256, 128};
 };
 
 TEST_F(TrueTypeFont, AMonospacedFaceMapsItsCharactersIntoGlyphsWithACache)
@@ -202,7 +180,7 @@ TEST_F(TrueTypeFont, FilesThatCannotBeUsedPrintFreeTypesMessages)
     std::string text = "ABC";
     EXPECT_EQ(GR_Text_Width(text.data(), -1, -1), 0);
     Draw(10, 10, "ABC");
-    EXPECT_EQ(Lit(Take(64, 64)), 0);
+    EXPECT_EQ(Lit(Take()), 0);
     // Bold and italic count only when they are exactly 1.
     CFontMoldra* made = Font_CreateTrueType(kMonoFace, 10, 2, 1, 32, 127);
     EXPECT_FALSE(made->GetBold());
@@ -218,13 +196,13 @@ TEST_F(TrueTypeFont, AddedFontsDrawTheirGlyphs)
     const int index = Font_Add(kMonoFace, 16, false, false, 32, 127);
     GR_Text_SetFont(index);
     Draw(10, 10, "Hi");
-    const std::vector<uint32_t> hi = Take(64, 64);
+    const std::vector<uint32_t> hi = Take();
     EXPECT_GT(Lit(hi), 20);
     // The lit pixels lie in the line's box.
     const int width = Font_Get(index)->TextWidth(Units(U("Hi"))), height = Font_Get(index)->GetHeight();
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            if ((hi[size_t(y * 64 + x)] & 0xFF) > 0x80) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((hi[size_t(y * width + x)] & 0xFF) > 0x80) {
                 EXPECT_GE(x, 10);
                 EXPECT_LT(x, 10 + width);
                 EXPECT_GE(y, 10);
@@ -232,11 +210,11 @@ TEST_F(TrueTypeFont, AddedFontsDrawTheirGlyphs)
             }
     // Drawn again from the cells they already have: the same pixels.
     Draw(10, 10, "Hi");
-    EXPECT_EQ(Take(64, 64), hi);
+    EXPECT_EQ(Take(), hi);
     // Freeing the fonts' textures leaves a glyph cache drawing.
     Font_FreeTextures();
     Draw(10, 10, "Hi");
-    EXPECT_EQ(Take(64, 64), hi);
+    EXPECT_EQ(Take(), hi);
 }
 
 TEST_F(TrueTypeFont, MoreDistinctCharactersThanCellsDrawInOneFrame)
@@ -250,12 +228,12 @@ TEST_F(TrueTypeFont, MoreDistinctCharactersThanCellsDrawInOneFrame)
     const int pair = f->TextWidth(Units(U("AB")));
     ASSERT_LT(pair, 256);
     Draw(0, 0, "AB");
-    const std::vector<uint32_t> alone = Take(256, 128);
+    const std::vector<uint32_t> alone = Take();
     ASSERT_GT(Lit(alone), 100);
     // Forty distinct characters: A's and B's cells are taken again by later
     // characters of the same line, after the quads already queued were drawn.
     Draw(0, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
-    const std::vector<uint32_t> line = Take(256, 128);
+    const std::vector<uint32_t> line = Take();
     int differing = 0;
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < pair - 2; ++x)

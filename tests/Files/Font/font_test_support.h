@@ -13,6 +13,11 @@
 #include "Files/Graphics/GR_Text.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Graphics/GR_Draw.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
+#include "support/RendererSession.h"
 #include "support/RunnerTestUtil.h"
 #include "tools/gamedata/Writer.h"
 
@@ -63,6 +68,40 @@ protected:
     gdw::Bytes file;
     gdw::Layout layout;
     RunnerTest::ConsoleCapture console;
+};
+
+// The table on a renderer: a black window of width x height, white draw
+// colour, sprite fonts drawn wherever a test puts them (no culling).
+class FontRendering : public FontTable {
+protected:
+    FontRendering(int w, int h) : session(w, h), width(w), height(h) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.Ok()) << session.Error();
+        FontTable::SetUp();
+        console.Clear();
+        GR_Draw_Clear(0xFF000000);
+        GR_Draw_SetColour(0xFFFFFF);
+        g_SpriteCullBypass = true;
+    }
+    void TearDown() override
+    {
+        g_SpriteCullBypass = false;
+        FontTable::TearDown();
+        GR_Text_Shutdown();
+        GR_Texture_Shutdown();
+    }
+    // The whole window's pixels (rows from the top), then clears it.
+    std::vector<uint32_t> Take()
+    {
+        GR_Batch_Flush();
+        std::vector<uint32_t> pixels = session.Context().Pixels(0, 0, width, height);
+        GR_Draw_Clear(0xFF000000);
+        return pixels;
+    }
+
+    GLTest::RendererSession session;
+    const int width, height;
 };
 
 }  // namespace FontTest
