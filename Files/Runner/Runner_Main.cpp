@@ -29,6 +29,7 @@
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Model.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
+#include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Motion/Motion_Grid.h"
@@ -73,13 +74,12 @@ bool g_RunAnotherGame = false;
 // call here and the stand-in goes.
 namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
-void StandIn_InitGraphicFunctions() {}      // Files/Graphics
+// Files/Graphics: until the group exists, its text built-ins alone.
+void StandIn_InitGraphicFunctions() { InitTextDrawFunctions(); }
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
-void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
-void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
 // Files/Function/Function_Kesh: until the group exists, its last step alone,
@@ -313,7 +313,7 @@ void InitQVLFunctions()
     Log("3D..");
     Init3DFunctions();
     Log("Particle..");
-    StandIn_InitParticleFunctions();
+    InitParticleFunctions();
     Log("Misc..");
     StandIn_InitMiscFunctions();
     Log("DS..");
@@ -323,7 +323,7 @@ void InitQVLFunctions()
     Log("Physics..");
     InitPhysicsFunctions();
     Log("Gamepad..");
-    StandIn_InitGamepadFunctions();
+    InitGamepadFunctions();
     Log("Buffers..");
     InitBufferFunctions();
     StandIn_InitVertexFunctions();
