@@ -563,6 +563,26 @@ std::string VMAsm_CountingLoop(int limit)
     )";
 }
 
+std::string VMAsm_CountdownLoop(int start, const std::string& eachTurn)
+{
+    return R"(
+            push.i )" +
+           std::to_string(start) + R"(
+        top:
+            dup.i 0
+            pushi 0
+            set.i.i gt
+            bf done
+            pushi 1
+            sub.i.i
+    )" + eachTurn +
+           R"(
+            b top
+        done:
+            conv.i.v
+    )";
+}
+
 void VMAsm_ClearStrings()
 {
     g_strings.clear();

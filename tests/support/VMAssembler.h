@@ -81,6 +81,11 @@ std::unique_ptr<VMProgram> VMAsm_Assemble(const std::string& source, std::string
 // value is left on the stack at the end.
 std::string VMAsm_CountingLoop(int limit);
 
+// The countdown kept on the stack, no variables: an int32 from `start` down
+// to 0, `eachTurn` (more source) run at the end of every turn, the 0 left on
+// the stack as a value.
+std::string VMAsm_CountdownLoop(int start, const std::string& eachTurn = "");
+
 // The texts of push.s and push.ds, installed as the engine's string tables
 // (each new text is added once; the tables live until cleared).
 void VMAsm_ClearStrings();

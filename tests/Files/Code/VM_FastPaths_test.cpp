@@ -154,19 +154,7 @@ TEST_F(VMFastPaths, CountingLoopsOverEachKindOfVariable)
                    t + " n\npush.d 0.5\nadd.v.d\npop.v.v " + t + " n\nb top\ndone:\npush.v " + t + " n\n");
     }
     ExpectSame("pushglb n\n");  // unset: the general path names the variable
-    ExpectSame(R"(
-            push.i 30
-        top:
-            dup.i 0
-            pushi 0
-            set.i.i gt
-            bf done
-            pushi 1
-            sub.i.i
-            b top
-        done:
-            conv.i.v
-    )");
+    ExpectSame(VMAsm_CountdownLoop(30));
 }
 
 TEST_F(VMFastPaths, ComparisonsOfEveryPairKindAndBranch)

@@ -75,20 +75,7 @@ void StackLoop(benchmark::State& state, int chain)
 {
     std::string links;
     for (int i = 0; i < chain; ++i) links += "    b l" + std::to_string(i) + "\nl" + std::to_string(i) + ":\n";
-    auto p = Assemble(R"(
-            push.i )" + kLimit + R"(
-        top:
-            dup.i 0
-            pushi 0
-            set.i.i gt
-            bf done
-            pushi 1
-            sub.i.i
-    )" + links + R"(
-            b top
-        done:
-            conv.i.v
-    )");
+    auto p = Assemble(VMAsm_CountdownLoop(kIterations, links));
     RunLoop(state, *p, 7 + chain, nullptr, 0);
 }
 
