@@ -90,6 +90,7 @@ void AchievementCache_Load()
     auto* data = static_cast<uint8_t*>(LoadSave_ReadSaveFile(AchievementCache_FileName(), &length));
     if (!data) return;
     int position = 0;
+    bool loaded = false;
     while (position < length) {
         // Only whole records are taken: a record cut short by the end of the
         // data ends the reading (nothing past the data is ever read).
@@ -103,10 +104,14 @@ void AchievementCache_Load()
             uint8_t bytes[4];
             PutU32(bytes, uint32_t(value));
             AchievementCache_Append(NewEntry(kind, name, bytes));
-            AchievementCache_Save();
+            loaded = true;
         }
     }
     MEM_FREE(data);
+    // One save after the whole file: the file ends as the list (saving after
+    // every record gives the same file, but rewrites a large cache
+    // thousands of times at start-up).
+    if (loaded) AchievementCache_Save();
 }
 
 void AchievementCache_Save()

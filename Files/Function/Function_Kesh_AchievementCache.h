@@ -42,9 +42,9 @@ enum AchievementCacheState {
 // the list (Kesh_Functions_Init).
 void AchievementCache_Init();
 // Reads the file into the list, only when the list is empty and there is a
-// user name.  Records are appended (each followed by a save) until the data
-// ends; a record cut short by the end of the file is dropped with what
-// follows it, the whole records before it are kept.
+// user name.  Records are appended until the data ends, then the list is
+// saved; a record cut short by the end of the file is dropped, the whole
+// records before it are kept (and the file is rewritten with them).
 void AchievementCache_Load();
 // Writes the list as the whole file; an empty list writes nothing.
 void AchievementCache_Save();
