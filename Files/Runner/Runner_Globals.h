@@ -99,6 +99,10 @@ extern int HeaderVersion;
 extern int DataFormat;
 // Layer mode: the header's layer-mode word is greater than 1.
 extern bool g_LayerMode;
+// The new-format flag of the resource records (sprite records with playback
+// speeds and frame counts of their own, tile sets): the header's major
+// version, the layer-mode word, is greater than 1.
+inline bool GameData_IsNewFormat() { return g_LayerMode; }
 // The new code layouts: header version above 14.
 extern bool NewCodeFormat;
 // The header's window size and option flags (bit 0 start in full screen,

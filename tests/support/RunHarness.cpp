@@ -24,6 +24,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Various.h"
 #include "tools/gamedata/Description.h"
+#include "support/SpriteFixtures.h"
 #include "tools/gamedata/Writer.h"
 
 namespace RunTest {
@@ -142,7 +143,7 @@ RunHarness::~RunHarness()
         RefString_Release(g_pLastError);
         g_pLastError = nullptr;
     }
-    Sprite_StandIn_Clear();
+    Sprite_Clear();
     Path_StandIn_Clear();
     RunnerTest::ResetRunnerState();
     ResetFrameLoopState();
@@ -181,8 +182,7 @@ int32_t RunHarness::Code(const std::string& label, Action action)
 
 int32_t RunHarness::AddSprite(const std::string& name, int32_t width, int32_t height, int32_t frames)
 {
-    return Sprite_StandIn_Add(name.c_str(), width, height, 0, 0, tagQKRECT{0, 0, width - 1, height - 1}, frames,
-                              false);
+    return SpriteFixtures::AddToGame(game, name, width, height, frames);
 }
 
 int32_t RunHarness::AddPath(const std::vector<std::pair<float, float>>& points)

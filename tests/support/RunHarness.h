@@ -80,7 +80,8 @@ public:
     int32_t AddObject(gdw::Object object) { return game.AddObject(std::move(object)); }
     int32_t AddRoom(gdw::Room room) { return game.AddRoom(std::move(room)); }
     int32_t AddTimeline(gdw::Timeline timeline) { return game.AddTimeline(std::move(timeline)); }
-    // A sprite of the sprite table (w x h, origin 0, 0, box the whole image).
+    // A sprite of the game data (w x h opaque white frames, origin 0, 0, box
+    // the whole image, not precise); its index.
     int32_t AddSprite(const std::string& name, int32_t width, int32_t height, int32_t frames);
     // A straight path through the points (speed 100 percent each).
     int32_t AddPath(const std::vector<std::pair<float, float>>& points);

@@ -17,13 +17,6 @@ using gdw::Game;
 
 namespace {
 
-std::vector<std::string> Order(const Game& g)
-{
-    std::vector<std::string> tags;
-    for (const gdw::ChunkSpec& c : g.chunks) tags.push_back(c.tag);
-    return tags;
-}
-
 // The chunk tags of a written file, in file order.
 std::vector<std::string> FileTags(const Bytes& file)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/gamedata/Writer.h"
 
@@ -47,6 +48,14 @@ inline std::string TextAt(const Bytes& file, std::uint32_t offset)
     EXPECT_EQ(ReadU32(file, offset - 4), text.size()) << "length word before \"" << text << "\"";
     EXPECT_EQ(offset % 4, 0u) << "text \"" << text << "\" is not 4-aligned";
     return text;
+}
+
+// The chunk tags of a model's chunk order.
+inline std::vector<std::string> Order(const gdw::Game& g)
+{
+    std::vector<std::string> tags;
+    for (const gdw::ChunkSpec& c : g.chunks) tags.push_back(c.tag);
+    return tags;
 }
 
 }  // namespace gdwtest

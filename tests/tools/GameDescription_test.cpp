@@ -380,7 +380,7 @@ TEST(GameDescription, BadInputNamesTheLine)
         {"texture data=abc\n", 1, "odd number of digits"},
         {"texture flags=1\n", 1, "needs data=HEX or file=PATH"},
         {"texture file=does/not/exist.png\n", 1, "cannot read the file"},
-        {"empty sprite\n", 1, "'empty' takes object"},
+        {"empty font\n", 1, "'empty' takes object"},
         {"chunks STRG GEN8\n", 1, "comes before the header"},
         {"chunks GEN8\nchunk_size ROOM 4\n", 2, "no chunk ROOM"},
         {"raw_chunk TOOLONG\n", 1, "not 4 characters"},

@@ -115,6 +115,15 @@ Label ChunkContext::CodeBytecode(std::int32_t entry)
     return label;
 }
 
+Label ChunkContext::TPageLabel(std::int32_t index)
+{
+    auto it = tpageLabels_.find(index);
+    if (it != tpageLabels_.end()) return it->second;
+    Label label = NewLabel();
+    tpageLabels_.emplace(index, label);
+    return label;
+}
+
 namespace {
 
 // Length of the bytecode a reference may point into.
@@ -166,6 +175,10 @@ void ChunkContext::Resolve()
                 if (label == f.label)
                     throw WriteError("bytecode of code entry " + std::to_string(entry) +
                                      " is referenced but the file has no CODE chunk");
+            for (const auto& [index, label] : tpageLabels_)
+                if (label == f.label)
+                    throw WriteError("texture-page entry " + std::to_string(index) +
+                                     " is referenced but the file has no TPAG chunk");
             throw WriteError("internal: a record offset was never placed");
         }
         std::int64_t value = f.relative ? static_cast<std::int64_t>(offsets_[f.label]) - f.base

@@ -65,6 +65,8 @@ public:
 
     // --- code entries: label of the first byte of entry i's bytecode
     Label CodeBytecode(std::int32_t entry);
+    // --- texture-page entries: label of TPAG entry i (placed by the TPAG writer)
+    Label TPageLabel(std::int32_t index);
     // Chains the references of a VARI or FUNC record; `keepMask` are the
     // operand bits kept (0 for the whole word).
     void ChainRefs(const std::vector<CodeRef>& refs, std::uint32_t keepMask, const std::string& owner);
@@ -107,6 +109,7 @@ private:
     std::vector<std::string> strings_;
     std::map<std::string, Label> stringLabels_;
     std::map<std::int32_t, Label> codeLabels_;
+    std::map<std::int32_t, Label> tpageLabels_;
     std::map<std::string, std::uint32_t> symbols_;
 };
 
@@ -181,5 +184,6 @@ void WriteChunk_TXTR(ChunkContext& ctx);
 void WriteChunk_SOND(ChunkContext& ctx);
 void WriteChunk_AGRP(ChunkContext& ctx);
 void WriteChunk_AUDO(ChunkContext& ctx);
+void WriteChunk_SPRT(ChunkContext& ctx);
 
 }  // namespace gdw

@@ -403,6 +403,59 @@ public:
         Opt(st, key, f, [&](const Token& t, int l) { return I16(t, l); });
     }
 
+    // sprite NAME + attributes (see FORMAT.md).
+    void Sprite_(Statement& st)
+    {
+        const int line = st.LineNo();
+        Sprite s;
+        s.name = TextOf(st.Arg(0));
+        OptI32(st, "width", s.width);
+        OptI32(st, "height", s.height);
+        OptI32(st, "xorigin", s.xorigin);
+        OptI32(st, "yorigin", s.yorigin);
+        OptI32(st, "bbox_left", s.bboxLeft);
+        OptI32(st, "bbox_top", s.bboxTop);
+        OptI32(st, "bbox_right", s.bboxRight);
+        OptI32(st, "bbox_bottom", s.bboxBottom);
+        OptI32(st, "mode", s.bboxMode);
+        OptBool(st, "precise", s.precise);
+        OptBool(st, "transparent", s.transparent);
+        OptBool(st, "smooth", s.smooth);
+        OptBool(st, "preload", s.preload);
+        OptI32(st, "kind", s.kind);
+        OptF32(st, "speed", s.playbackSpeed);
+        OptI32(st, "speed_type", s.playbackSpeedType);
+        if (const Token* t = st.Attr("layout")) {
+            if (t->value == "classic") s.layout = Sprite::Layout::Classic;
+            else if (t->value == "count") s.layout = Sprite::Layout::CountWord;
+            else if (t->value == "extended") s.layout = Sprite::Layout::Extended;
+            else Fail(line, "layout is classic, count or extended, not '" + t->value + "'");
+        }
+        if (const Token* t = st.Attr("frames")) {
+            std::size_t at = 0;
+            const std::string& list = t->value;
+            while (at <= list.size() && !list.empty()) {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                Token item = *t;
+                item.value = list.substr(at, comma - at);
+                item.quoted = false;
+                s.frames.push_back(item.value == "none" ? -1 : I32(item, line));
+                at = comma + 1;
+            }
+        }
+        if (const Token* t = st.Attr("masks")) {
+            const Bytes bytes = Hex(*t, line);
+            const std::int64_t size = std::int64_t(s.width) * s.height;
+            if (size <= 0 || bytes.size() % static_cast<std::size_t>(size) != 0)
+                Fail(line, "masks= holds width x height bytes per mask");
+            for (std::size_t i = 0; i < bytes.size(); i += static_cast<std::size_t>(size))
+                s.masks.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                     bytes.begin() + static_cast<std::ptrdiff_t>(i + static_cast<std::size_t>(size)));
+        }
+        if (const Token* t = st.Attr("kind_data")) s.kindData = Hex(*t, line);
+        game_.sprites.emplace_back(std::move(s));
+    }
+
 private:
     // ------------------------------------------------------------ files ---
     // A path named in `file`, relative to that file's folder.
@@ -851,6 +904,9 @@ private:
                 s.audioIndex = static_cast<std::int32_t>(table.size() - 1);
             }
             game_.sounds.emplace_back(std::move(s));
+        } else if (kw == "sprite") {
+            st.Args(1, 1, "sprite NAME");
+            Sprite_(st);
         } else if (kw == "audio_group") {
             st.Args(1, 1, "audio_group NAME");
             game_.audioGroups.emplace_back(AudioGroup{TextOf(st.Arg(0)), {}});
@@ -861,7 +917,7 @@ private:
             if (group < 0) Fail(line, "audio group " + std::to_string(group) + " does not exist");
             game_.AudioTable(group).emplace_back(*DataOf(st, true));
         } else if (kw == "empty") {
-            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|audio_group|audio|extension");
+            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|sprite|audio_group|audio|extension");
             const std::string& what = st.Arg(0).value;
             if (what == "object") game_.objects.emplace_back();
             else if (what == "room") game_.rooms.emplace_back();
@@ -869,11 +925,12 @@ private:
             else if (what == "timeline") game_.timelines.emplace_back();
             else if (what == "shader") game_.shaders.emplace_back();
             else if (what == "sound") game_.sounds.emplace_back();
+            else if (what == "sprite") game_.sprites.emplace_back();
             else if (what == "audio_group") game_.audioGroups.emplace_back();
             else if (what == "audio") game_.audio.emplace_back();
             else if (what == "extension") AddExtensionSlot(std::nullopt);
-            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, audio_group, audio or "
-                            "extension, not '" + what + "'");
+            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, audio_group, audio "
+                            "or extension, not '" + what + "'");
         } else if (kw == "chunks") {
             st.Args(1, SIZE_MAX, "chunks TAG...");
             game_.chunks.clear();
@@ -1594,6 +1651,7 @@ private:
         // Without an explicit chunk order, the sound chunks go where they
         // belong when the game has sounds.
         if (!chunksAt_.file) game_.EnsureAudioChunks();
+        if (!chunksAt_.file) game_.EnsureSpriteChunk();
         // The header must come before CODE, STRG and VARI.
         bool header = false;
         for (const ChunkSpec& c : game_.chunks) {

@@ -387,6 +387,41 @@ struct Texture {
     Bytes data;               // the encoded image (e.g. PNG)
 };
 
+// ----------------------------------------------------------------- sprites ---
+
+// A sprite record (SPRT).  The fixed part is {name, width, height, box left,
+// right, bottom, top, transparent, smooth, preload, box mode, precise,
+// x origin, y origin, frame-count word}; what follows depends on `layout`:
+// - Classic: the frame count in the frame-count word, then the frame list;
+// - CountWord: 0 in the frame-count word and the count in the next word
+//   (how new-format games store it), then the frame list;
+// - Extended: -1 in the frame-count word, an unread word, `kind`; in
+//   new-format games (header layer_mode above 1) the playback speed and its
+//   type; then for kind 0 in new-format games the frame count and the frame
+//   list, for kinds 1 and 2 an unread word and `kindData` as given, for
+//   other kinds nothing.
+// The frame list is one TPAG entry offset per frame (an entry index of -1 is
+// offset 0), the mask count and the masks packed 1 bit per pixel (rows of
+// (width + 7) / 8 bytes, the first pixel in the top bit).
+struct Sprite {
+    enum class Layout { Classic, CountWord, Extended };
+
+    Text name;
+    std::int32_t width = 1, height = 1;
+    std::int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+    bool transparent = true, smooth = false, preload = true;
+    std::int32_t bboxMode = 0;  // 0 automatic, 1 full image, 2 manual
+    bool precise = false;
+    std::int32_t xorigin = 0, yorigin = 0;
+    std::vector<std::int32_t> frames;  // TPAG entry index per frame
+    std::vector<Bytes> masks;          // width x height bytes each, non-zero = solid
+    Layout layout = Layout::Classic;
+    std::int32_t kind = 0;             // Extended: 0 bitmap, 1 vector, 2 skeleton
+    float playbackSpeed = 30.0f;       // Extended, new-format games
+    std::int32_t playbackSpeedType = 0;
+    Bytes kindData;                    // Extended kinds 1 and 2
+};
+
 // ----------------------------------------------------------------- shaders ---
 
 struct Shader {
@@ -493,6 +528,7 @@ struct Game {
     std::vector<std::optional<Object>> objects;
     std::vector<std::optional<Room>> rooms;
     std::vector<std::optional<Timeline>> timelines;
+    std::vector<std::optional<Sprite>> sprites;          // SPRT
     std::vector<TPageEntry> tpages;
     std::vector<Texture> textures;
     std::vector<std::optional<Shader>> shaders;
@@ -528,6 +564,10 @@ struct Game {
     // Adds a package (and the EXTN chunk after the header, options and
     // language chunks when the order has none); its slot.
     std::int32_t AddExtension(ExtensionPackage package);
+    // Adds the sprite, and SPRT to the chunk order when it is missing (after
+    // the header, options, language and sound chunks).
+    std::int32_t AddSprite(Sprite sprite);
+    void EnsureSpriteChunk();
     // Index of the code entry of that name, -1 when there is none.
     std::int32_t FindCode(const std::string& name) const;
     // Adds a chunk with the given payload at the end of the file, or before

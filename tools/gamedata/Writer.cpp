@@ -26,7 +26,7 @@ const ChunkWriterEntry kChunkWriters[] = {
     {"OBJT", WriteChunk_OBJT},   {"ROOM", WriteChunk_ROOM},   {"TPAG", WriteChunk_TPAG},
     {"CODE", WriteChunk_CODE},   {"VARI", WriteChunk_VARI},   {"FUNC", WriteChunk_FUNC},
     {"STRG", WriteChunk_STRG},   {"TXTR", WriteChunk_TXTR},   {"SOND", WriteChunk_SOND},
-    {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},
+    {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},   {"SPRT", WriteChunk_SPRT},
 };
 
 bool IsHeaderTag(const std::string& tag) { return tag == "GEN8" || tag == "GEN7" || tag == "GENL"; }
@@ -291,6 +291,23 @@ std::int32_t Game::AddExtension(ExtensionPackage package)
         chunks.insert(at, ChunkSpec{"EXTN", std::nullopt, std::nullopt});
     }
     return static_cast<std::int32_t>(extensions.size() - 1);
+}
+
+std::int32_t Game::AddSprite(Sprite sprite)
+{
+    sprites.emplace_back(std::move(sprite));
+    EnsureSpriteChunk();
+    return static_cast<std::int32_t>(sprites.size() - 1);
+}
+
+void Game::EnsureSpriteChunk()
+{
+    if (sprites.empty() || FindChunk("SPRT")) return;
+    auto at = chunks.begin();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"})
+            if (it->tag == b) at = it + 1;
+    chunks.insert(at, ChunkSpec{"SPRT", std::nullopt, std::nullopt});
 }
 
 void Game::AddRawChunk(const std::string& tag, Bytes payload, const std::string& before)

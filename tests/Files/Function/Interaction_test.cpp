@@ -76,7 +76,7 @@ protected:
         Mac_SetMessageBoxFunction(nullptr);
         g_AppDelegate = nullptr;
         Background_StandIn_Clear();
-        Sprite_StandIn_Clear();
+        Sprite_Clear();
         BuiltinTest::TearDown();
     }
     static HTTP_REQ_CONTEXT* Find(int id)
@@ -233,8 +233,7 @@ TEST_F(Interaction, TheMessageWindowNeedsARunningGame)
 TEST_F(Interaction, MessageWindowSettings)
 {
     int32_t background = Background_StandIn_Add(32, 16);
-    tagQKRECT box{0, 0, 7, 7};
-    int32_t sprite = Sprite_StandIn_Add("button", 8, 8, 0, 0, box, 3, false);
+    int32_t sprite = Sprite_AddNamed("button");
     Call("message_background", {background});
     Call("message_button", {sprite});
     EXPECT_EQ(app.windowMessage.backgroundTexture, background);

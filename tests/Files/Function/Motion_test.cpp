@@ -13,6 +13,7 @@
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/Support_Various.h"
 #include "game_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(MotionBuiltins, MoveRandomFindsAFreeSpotOrStays)
 // by 0, and the draws are taken as for any range.
 TEST_F(MotionBuiltins, MoveRandomWithAZeroRange)
 {
-    int sprite = Sprite_StandIn_Add("wide", 641, 8, 0, 0, tagQKRECT{0, 0, 640, 7}, 1, false);
+    int sprite = SpriteFixtures::AddSolid("wide", 641, 8, 0, 0, tagQKRECT{0, 0, 640, 7}, 1, false);
     int wide = AddType("wide");
     Object_Get(wide)->m_spriteIndex = sprite;
     CInstance* self = Make(wide, 100, 100);

@@ -16,6 +16,7 @@
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/Files/Object/instance_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace GameTest {
 
@@ -110,7 +111,7 @@ protected:
     // its top-left corner (an instance at (x, y) covers x .. x + size - 1).
     int BoxType(const char* name, int size = 16, bool solid = false, int parent = -1)
     {
-        int sprite = Sprite_StandIn_Add(name, size, size, 0, 0, tagQKRECT{0, 0, size - 1, size - 1}, 1, false);
+        int sprite = SpriteFixtures::AddSolid(name, size, size, 0, 0, tagQKRECT{0, 0, size - 1, size - 1}, 1, false);
         int type = AddType(name, parent);
         Object_Get(type)->m_spriteIndex = sprite;
         if (solid) Object_Get(type)->m_flags |= OBJECT_FLAG_SOLID;

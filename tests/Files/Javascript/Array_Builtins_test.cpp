@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/RValue_Array.h"
 #include "js_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -290,8 +291,8 @@ TEST_F(JSGraph, InstancesGetAccessorsForTheirVariables)
 TEST_F(JSGraph, ResourceNames)
 {
     int type = AddType("obj_player");
-    Sprite_StandIn_Add("spr_player", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 1, false);
-    Sprite_StandIn_Add("obj_player", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 1, false);
+    SpriteFixtures::AddSolid("spr_player", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 1, false);
+    SpriteFixtures::AddSolid("obj_player", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 1, false);
     JS_BuildAssetNameObject();
     QKObjectBase* names = GetObject(Global(), "resource");
     ASSERT_TRUE(names);

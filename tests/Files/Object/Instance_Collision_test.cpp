@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Files/Object/instance_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -11,8 +12,8 @@ protected:
     void SetUp() override
     {
         InstanceWorld::SetUp();
-        square = Sprite_StandIn_Add("spr_square", 32, 32, 16, 16, tagQKRECT{0, 0, 31, 31}, 1, false);
-        wide = Sprite_StandIn_Add("spr_wide", 64, 16, 0, 0, tagQKRECT{0, 0, 63, 15}, 1, false);
+        square = SpriteFixtures::AddSolid("spr_square", 32, 32, 16, 16, tagQKRECT{0, 0, 31, 31}, 1, false);
+        wide = SpriteFixtures::AddSolid("spr_wide", 64, 16, 0, 0, tagQKRECT{0, 0, 63, 15}, 1, false);
         type = AddType("obj_box");
         Object_Get(type)->m_spriteIndex = square;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Files/Object/instance_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ TEST_F(InstanceMotion, FrictionAndGravity)
 
 TEST_F(InstanceMotion, SpriteChangeResetsAnImageIndexBeyondItsFrames)
 {
-    int four = Sprite_StandIn_Add("spr_four", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 4, false);
-    int six = Sprite_StandIn_Add("spr_six", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 6, false);
+    int four = SpriteFixtures::AddSolid("spr_four", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 4, false);
+    int six = SpriteFixtures::AddSolid("spr_six", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 6, false);
     inst->i_imageindex = 5.5f;
     inst->SetSpriteIndex(six);
     EXPECT_FLOAT_EQ(inst->i_imageindex, 5.5f);

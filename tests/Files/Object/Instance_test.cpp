@@ -10,6 +10,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Convert.h"
 #include "tests/Files/Object/instance_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         InstanceWorld::SetUp();
-        sprite = Sprite_StandIn_Add("spr_a", 32, 32, 16, 16, tagQKRECT{0, 0, 31, 31}, 4, false);
+        sprite = SpriteFixtures::AddSolid("spr_a", 32, 32, 16, 16, tagQKRECT{0, 0, 31, 31}, 4, false);
     }
 
     // The instances of the room's active list, first to last.

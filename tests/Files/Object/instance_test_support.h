@@ -63,7 +63,7 @@ protected:
         Variable_Global_FreeMarks();
         Variable_BuiltIn_FreeAll();
         Code_Variable_Free();
-        Sprite_StandIn_Clear();
+        Sprite_Clear();
         Path_StandIn_Clear();
         TimeLine_FreeAll();
         g_InstanceSlotCount = 0;

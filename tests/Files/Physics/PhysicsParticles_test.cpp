@@ -17,6 +17,7 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Values.h"
 #include "physics_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -724,8 +725,7 @@ protected:
         entries[1] = QKTPageEntry{0, 0, 4, 4, 2, 1, 4, 4, 8, 6, int16_t(page)};
         frames[0] = &entries[0];
         frames[1] = &entries[1];
-        sprite = Sprite_StandIn_Add("spr_drop", 8, 6, 4, 3, tagQKRECT{0, 0, 7, 5}, 2, false);
-        Sprite_Get(sprite)->m_ppTPE = frames;
+        sprite = SpriteFixtures::AddWithPageEntries("spr_drop", 8, 6, 4, 3, tagQKRECT{0, 0, 7, 5}, frames, 2);
         ParticleWorld();
         P("physics_particle_create", {0, 100, 50, 0, 0, 0x0000FF, 0.5, 1});
         P("physics_particle_create", {double(b2_wallParticle), 200, 60, 0, 0, 0x00FF00, 1, 2});
@@ -831,7 +831,7 @@ TEST_F(PhysicsParticleDrawing, NothingWithoutASpriteFrameOrTexture)
         EXPECT_TRUE(Drawn([&] { P("physics_particle_draw", {0, 0, spr, 0}); }).empty());
     entries[0].texture = 40;
     EXPECT_TRUE(Drawn([&] { P("physics_particle_draw", {0, 0, sprite, 0}); }).empty());
-    Sprite_Get(sprite)->m_ppTPE = nullptr;
+    Sprite_Get(sprite)->ReleasePageEntries();
     EXPECT_TRUE(Drawn([&] { P("physics_particle_draw_ext", {0, 0, sprite, 1, 1, 1, 0, 0, 1}); }).empty());
 }
 

@@ -12,6 +12,7 @@
 #include "Files/Room/RTree.h"
 #include "Files/Room/Room_RTree.h"
 #include "tests/Files/Object/instance_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ protected:
     {
         InstanceWorld::SetUp();
         g_RTreeMode = true;
-        int sprite = Sprite_StandIn_Add("spr_box", 16, 16, 0, 0, tagQKRECT{0, 0, 15, 15}, 1, false);
+        int sprite = SpriteFixtures::AddSolid("spr_box", 16, 16, 0, 0, tagQKRECT{0, 0, 15, 15}, 1, false);
         type = AddType("obj_box");
         Object_Get(type)->m_spriteIndex = sprite;
     }

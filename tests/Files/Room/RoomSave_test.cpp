@@ -8,6 +8,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "tests/Files/Room/room_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ protected:
     void SetUp() override
     {
         RoomWorld::SetUp();
-        int sprite = Sprite_StandIn_Add("spr_box", 16, 16, 0, 0, tagQKRECT{0, 0, 15, 15}, 1, false);
+        int sprite = SpriteFixtures::AddSolid("spr_box", 16, 16, 0, 0, tagQKRECT{0, 0, 15, 15}, 1, false);
         type = AddType("obj_box", -1, 5);
         Object_Get(type)->m_spriteIndex = sprite;
     }

@@ -30,6 +30,7 @@
 #include "support/RendererSession.h"
 #include "support/RunnerTestUtil.h"
 #include "tests/Files/Run/run_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -92,45 +93,6 @@ TEST(RoomFrame, WhatTheDrawEventsSee)
     EXPECT_EQ(views, (std::vector<int>{1, 4, 107})) << "Post-Draw sees view 7 with views enabled";
     EXPECT_TRUE(gui);
     EXPECT_FALSE(g_DrawingGui);
-}
-
-TEST(RoomFrame, InstancesWithoutADrawHandlerDrawTheirSprite)
-{
-    RunHarness h;
-    const int32_t sprite = h.AddSprite("spr", 16, 8, 3);
-    gdw::Object plain("plain");
-    plain.sprite = sprite;
-    gdw::Object handled("handled");
-    handled.sprite = sprite;
-    handled.On(kDraw, 0, h.Code("own draw"));
-    gdw::Object hidden("hidden");
-    hidden.sprite = sprite;
-    hidden.visible = false;
-    const int32_t a = h.AddObject(plain), b = h.AddObject(handled), c = h.AddObject(hidden);
-    gdw::Room room = MakeRoom("rm", {Placed(a, 100001, 10, 20), Placed(a, 100002, 30, 40), Placed(b, 100003),
-                                     Placed(c, 100004)});
-    room.instances[1].xscale = 2;
-    h.AddRoom(room);
-    h.game.header.lastInstanceId = 100004;
-    ASSERT_TRUE(h.Start());
-    h.Find(100001)->i_imageindex = 1.7f;
-    h.Find(100001)->i_imagespeed = 0;
-    h.Find(100002)->i_imagespeed = 0;
-    Sprite_StandIn_Draws().clear();
-    h.ClearEvents();
-    h.Tick();
-    const std::vector<SpriteStandInDraw>& draws = Sprite_StandIn_Draws();
-    ASSERT_EQ(draws.size(), 2u) << "the handler draws instead; an invisible instance draws nothing";
-    // Same depth: the later instance is drawn first.
-    EXPECT_EQ(draws[0].kind, SpriteStandInDraw::kDraw) << "scaled: the full draw";
-    EXPECT_EQ(draws[0].xscale, 2.0f);
-    EXPECT_EQ(draws[0].x, 30.0f);
-    EXPECT_EQ(draws[1].kind, SpriteStandInDraw::kSimple) << "unscaled, unrotated, white and opaque";
-    EXPECT_EQ(draws[1].frame, 1) << "the image index rounded down";
-    EXPECT_EQ(draws[1].x, 10.0f);
-    EXPECT_EQ(draws[1].y, 20.0f);
-    EXPECT_EQ(h.Labels(), (Events{"own draw"}));
-    Sprite_StandIn_Draws().clear();
 }
 
 TEST(RoomFrame, ViewsFollowTheirObjectAtTheirSpeed)
@@ -253,6 +215,43 @@ protected:
 };
 
 constexpr uint32_t kBlue = 0xFF0000, kGreen = 0x00FF00, kRed = 0x0000FF, kYellow = 0x00FFFF;
+
+TEST_F(RoomPixels, InstancesWithoutADrawHandlerDrawTheirSprite)
+{
+    const int32_t sprite = SpriteFixtures::AddToGame(h.game, "spr", 16, 8, {kRed, kGreen, kBlue});
+    gdw::Object plain("plain");
+    plain.sprite = sprite;
+    gdw::Object handled("handled");
+    handled.sprite = sprite;
+    handled.On(kDraw, 0, h.Code("own draw"));
+    gdw::Object hidden("hidden");
+    hidden.sprite = sprite;
+    hidden.visible = false;
+    const int32_t a = h.AddObject(plain), b = h.AddObject(handled), c = h.AddObject(hidden);
+    gdw::Room room = MakeRoom("rm", {Placed(a, 100001, 10, 20), Placed(a, 100002, 30, 40), Placed(b, 100003, 100, 100),
+                                     Placed(c, 100004, 200, 100)});
+    room.width = 400;
+    room.height = 200;
+    room.colour = 0;
+    room.instances[1].xscale = 2;
+    h.AddRoom(room);
+    h.game.header.lastInstanceId = 100004;
+    ASSERT_TRUE(h.Start());
+    h.Find(100001)->i_imageindex = 1.7f;
+    h.Find(100001)->i_imagespeed = 0;
+    h.Find(100002)->i_imagespeed = 0;
+    h.ClearEvents();
+    h.Tick();
+    EXPECT_EQ(Rgb(10, 20), kGreen) << "frame 1: the image index rounded down";
+    EXPECT_EQ(Rgb(25, 27), kGreen);
+    EXPECT_EQ(Rgb(26, 20), 0u) << "16 pixels wide";
+    EXPECT_EQ(Rgb(10, 28), 0u) << "8 pixels high";
+    EXPECT_EQ(Rgb(61, 44), kRed) << "scaled: frame 0 twice as wide";
+    EXPECT_EQ(Rgb(62, 44), 0u);
+    EXPECT_EQ(Rgb(105, 104), 0u) << "the handler draws instead";
+    EXPECT_EQ(Rgb(205, 104), 0u) << "an invisible instance draws nothing";
+    EXPECT_EQ(h.Labels(), (Events{"own draw"}));
+}
 
 TEST_F(RoomPixels, TwoViewsDoubledOntoTheWindowWithATileBetweenTwoInstances)
 {
@@ -442,8 +441,7 @@ protected:
         Layer_FreeAll(room);
         delete room;
         Layer_FreePools();
-        Sprite_StandIn_Clear();
-        Sprite_StandIn_Draws().clear();
+        Sprite_Clear();
         Background_StandIn_Clear();
         GR_Texture_Shutdown();
         g_LayerDrawDepthForced = false;
@@ -493,7 +491,7 @@ protected:
 TEST_F(LayerPixels, LayersDrawFromTheDeepestAndEqualDepthsLaterFirst)
 {
     const tagQKRECT box{0, 0, 15, 7};
-    const int32_t sprite = Sprite_StandIn_Add("s", 16, 8, 0, 0, box, 1, false);
+    const int32_t sprite = SpriteFixtures::AddSolid("s", 16, 8, 0, 0, box, 1, false);
     room->m_showColour = false;
     AddFill(AddLayer(100), kBlue);         // deepest: the whole target
     AddSprite(AddLayer(0), sprite, 10, 10, kRed);
@@ -512,17 +510,15 @@ TEST_F(LayerPixels, LayersDrawFromTheDeepestAndEqualDepthsLaterFirst)
 TEST_F(LayerPixels, ForcedDepthKeepsTheLayerOrder)
 {
     const tagQKRECT box{0, 0, 15, 7};
-    const int32_t sprite = Sprite_StandIn_Add("s", 16, 8, 0, 0, box, 1, false);
+    const int32_t sprite = SpriteFixtures::AddSolid("s", 16, 8, 0, 0, box, 1, false);
     AddSprite(AddLayer(-5), sprite, 10, 10, kRed);
     AddSprite(AddLayer(5), sprite, 14, 10, kGreen);
     g_LayerMode = true;  // the drawing depth counts in layer mode
     g_LayerDrawDepthForced = true;
     g_LayerForcedDepth = 42;
-    Sprite_StandIn_Draws().clear();
     Draw();
-    ASSERT_EQ(Sprite_StandIn_Draws().size(), 2u);
-    EXPECT_EQ(Sprite_StandIn_Draws()[0].colour, kGreen) << "depth 5 first";
-    EXPECT_EQ(Rgb(20, 12), kRed);
+    EXPECT_EQ(Rgb(20, 12), kRed) << "depth 5 first, -5 over it";
+    EXPECT_EQ(Rgb(28, 12), kGreen);
     EXPECT_EQ(GR_3D_GetDepth(), 42.0f);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/Files/Room/room_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ std::vector<int32_t> LayerIds(const CRoom* room)
 TEST_F(Layers, RoomRecordLayersAreReadByDepth)
 {
     tagQKRECT box{0, 0, 0, 0};
-    int32_t sprite = Sprite_StandIn_Add("spr", 0, 150, 0, 0, box, 1, false);  // width 0
+    int32_t sprite = SpriteFixtures::AddSolid("spr", 0, 150, 0, 0, box, 1, false);  // width 0
     gdw::Game game;
     game.AddRoom(LayeredRoom(sprite));
     gdw::Room plain("rm_plain");

@@ -4,6 +4,7 @@
 
 #include "Files/Room/Room_Main.h"
 #include "tests/Files/Run/collide_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -359,7 +360,7 @@ TEST_F(CommandsCreate, ChangeAndPositionCommands)
 
     text = Capture([&] { Command_SetSprite(far, 999); });
     EXPECT_TRUE(Contains(text, "Setting instance to non-existing sprite: 999")) << text;
-    int sprite = Sprite_StandIn_Add("spr_other", 4, 4, 0, 0, tagQKRECT{0, 0, 3, 3}, 1, false);
+    int sprite = SpriteFixtures::AddSolid("spr_other", 4, 4, 0, 0, tagQKRECT{0, 0, 3, 3}, 1, false);
     Command_SetSprite(far, sprite);
     EXPECT_EQ(far->i_spriteindex, sprite);
     text = Capture([] { Command_ScreenSave(""); });

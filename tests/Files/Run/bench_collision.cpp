@@ -21,6 +21,7 @@
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ struct World {
         Object_InitTable();
         Variable_Global_SetSlotCounts(0, 0);
         SetCurrentRoom(&room, 0);
-        int sprite = Sprite_StandIn_Add("spr_mover", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 1, false);
+        int sprite = SpriteFixtures::AddSolid("spr_mover", 8, 8, 0, 0, tagQKRECT{0, 0, 7, 7}, 1, false);
         type = Object_Add();
         CObjectType* t = Object_Get(type);
         t->m_spriteIndex = sprite;
@@ -92,7 +93,7 @@ struct World {
         Collision_Free();
         Object_FreeEventLists();
         Object_FreeAll();
-        Sprite_StandIn_Clear();
+        Sprite_Clear();
         PendingObjectChanges.Free();
         PendingDepthChanges.Free();
         PendingActivations.Free();

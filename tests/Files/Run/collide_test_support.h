@@ -18,6 +18,7 @@
 #include "Files/Run/Run_Command.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Files/Object/instance_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace CollideTest {
 
@@ -117,7 +118,7 @@ protected:
     // its top-left corner (so an instance at (x, y) covers x .. x + size - 1).
     int BoxType(const char* name, int size = 16, bool solid = false, int frames = 1, bool precise = false)
     {
-        int sprite = Sprite_StandIn_Add(name, size, size, 0, 0, tagQKRECT{0, 0, size - 1, size - 1}, frames, precise);
+        int sprite = SpriteFixtures::AddSolid(name, size, size, 0, 0, tagQKRECT{0, 0, size - 1, size - 1}, frames, precise);
         int type = AddType(name);
         Object_Get(type)->m_spriteIndex = sprite;
         if (solid) Object_Get(type)->m_flags |= OBJECT_FLAG_SOLID;

@@ -9,6 +9,7 @@
 #include "Files/Physics/PhysicsFixture_Class.h"
 #include "Files/Physics/PhysicsWorld_Class.h"
 #include "tests/Files/Variable/builtin_variables_test_support.h"
+#include "support/SpriteFixtures.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
         BuiltinVariablesWorld::SetUp();
         type = AddType("obj_thing");
         // 32 x 16, origin (4, 2), box (0, 0)-(31, 15), 3 frames.
-        sprite = Sprite_StandIn_Add("spr_thing", 32, 16, 4, 2, tagQKRECT{0, 0, 31, 15}, 3, false);
+        sprite = SpriteFixtures::AddSolid("spr_thing", 32, 16, 4, 2, tagQKRECT{0, 0, 31, 15}, 3, false);
         inst = Make(type, 100, 50);
     }
 
