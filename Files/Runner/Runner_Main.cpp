@@ -30,6 +30,7 @@
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Model.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
+#include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Motion/Motion_Grid.h"
@@ -76,10 +77,8 @@ namespace {
 void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
-void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
-void StandIn_InitGamepadFunctions() {}      // Files/IO (gamepads)
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
 void StandIn_InitWin8Functions() {}         // Files/Function
@@ -309,7 +308,7 @@ void InitQVLFunctions()
     Log("3D..");
     Init3DFunctions();
     Log("Particle..");
-    StandIn_InitParticleFunctions();
+    InitParticleFunctions();
     Log("Misc..");
     StandIn_InitMiscFunctions();
     Log("DS..");
@@ -319,7 +318,7 @@ void InitQVLFunctions()
     Log("Physics..");
     InitPhysicsFunctions();
     Log("Gamepad..");
-    StandIn_InitGamepadFunctions();
+    InitGamepadFunctions();
     Log("Buffers..");
     InitBufferFunctions();
     StandIn_InitVertexFunctions();
