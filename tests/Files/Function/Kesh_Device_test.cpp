@@ -23,13 +23,15 @@ protected:
     void SetUp() override
     {
         KeshTest::SetUp();
+        // The input start-up makes the button table; here the fixture does.
+        IO_AllocateVirtualKeys();
         IO_ClearVirtualKeys();
         g_GuiWidth = g_GuiHeight = -1;
         g_GuiMaximise = false;
     }
     void TearDown() override
     {
-        IO_ClearVirtualKeys();
+        IO_FreeVirtualKeys();
         g_GuiWidth = g_GuiHeight = -1;
         g_GuiMaximise = false;
         g_GuiOffsetX = g_GuiOffsetY = GUI_NO_OFFSET;
@@ -46,6 +48,16 @@ protected:
 
 TEST_F(KeshDevice, VirtualKeysTakeTheFirstFreeRecord)
 {
+    // Before the input start-up there is no table: nothing is added.
+    IO_FreeVirtualKeys();
+    Result none = Call("virtual_key_add", {10, 20, 30, 40, 65});
+    EXPECT_EQ(none.Kind(), uint32_t(VALUE_UNDEFINED));
+    Call("virtual_key_show", {1});
+    EXPECT_EQ(Count(Console(), "Illegal virtual key handle"), 1);
+    console.Clear();
+    IO_AllocateVirtualKeys();
+    ASSERT_NE(IO_GetVirtualKeys(), nullptr);
+
     EXPECT_EQ(CallReal("virtual_key_add", {10, 20, 30, 40, 65}), 1.0);
     const VirtualKey& k = IO_GetVirtualKeys()[0];
     EXPECT_EQ(k.flags, 1) << "in use, not visible";
