@@ -9,6 +9,8 @@ void Path_FreeAll() {}
 #include <cmath>
 #include <utility>
 
+#include "Files/Graphics/GR_Draw.h"
+
 // Stand-in until paths land: straight-line paths through their points.
 namespace {
 std::vector<CPath*> g_paths;
@@ -94,6 +96,13 @@ void CPath::AddPoint(float x, float y, float speed)
 void CPath::Reverse()
 {
     for (size_t i = 0, j = m_points.size(); i + 1 < j; ++i, --j) std::swap(m_points[i], m_points[j - 1]);
+}
+
+// Stand-in until paths land (see the header).
+void CPath::Draw(float x, float y, bool) const
+{
+    for (size_t i = 1; i < m_points.size(); ++i)
+        GR_Draw_Line(m_points[i - 1].x + x, m_points[i - 1].y + y, m_points[i].x + x, m_points[i].y + y);
 }
 
 // Stand-in until paths land (see the header).

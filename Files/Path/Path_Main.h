@@ -44,6 +44,9 @@ public:
     void Clear();
     void AddPoint(float x, float y, float speed);
     void Reverse();
+    // Stand-in until paths land: the points joined by lines in the current
+    // draw colour, moved by (x, y); the flag is not read.
+    void Draw(float x, float y, bool absolute) const;
 
     std::vector<Point> m_points;
     float m_length = 0.0f;

@@ -25,6 +25,7 @@
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Graphic.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Model.h"
@@ -73,7 +74,6 @@ bool g_RunAnotherGame = false;
 // call here and the stand-in goes.
 namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
-void StandIn_InitGraphicFunctions() {}      // Files/Graphics
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitParticleFunctions() {}     // Files/Particle
@@ -301,7 +301,7 @@ void InitQVLFunctions()
     Log("Math..");
     InitMathFunctions();
     Log("Graphic..");
-    StandIn_InitGraphicFunctions();
+    InitGraphicFunctions();
     Log("Action..");
     StandIn_InitActionFunctions();
     Log("File..");

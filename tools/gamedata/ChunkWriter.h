@@ -184,5 +184,6 @@ void WriteChunk_SOND(ChunkContext& ctx);
 void WriteChunk_AGRP(ChunkContext& ctx);
 void WriteChunk_AUDO(ChunkContext& ctx);
 void WriteChunk_SPRT(ChunkContext& ctx);
+void WriteChunk_BGND(ChunkContext& ctx);
 
 }  // namespace gdw

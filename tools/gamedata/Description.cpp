@@ -456,6 +456,39 @@ public:
         game_.sprites.emplace_back(std::move(s));
     }
 
+    // background NAME + attributes (see FORMAT.md).
+    void Background_(Statement& st)
+    {
+        const int line = st.LineNo();
+        Background b;
+        b.name = TextOf(st.Arg(0));
+        OptBool(st, "transparent", b.transparent);
+        OptBool(st, "smooth", b.smooth);
+        OptBool(st, "preload", b.preload);
+        if (const Token* t = st.Attr("page")) b.page = t->value == "none" ? -1 : I32(*t, line);
+        OptI32(st, "tile_version", b.tileVersion);
+        OptI32(st, "tile_width", b.tileWidth);
+        OptI32(st, "tile_height", b.tileHeight);
+        OptI32(st, "border_x", b.borderX);
+        OptI32(st, "border_y", b.borderY);
+        OptI32(st, "columns", b.columns);
+        OptI32(st, "frames_per_tile", b.framesPerTile);
+        OptI32(st, "tile_count", b.tileCount);
+        if (const Token* t = st.Attr("frame_time")) b.frameTime = static_cast<std::int64_t>(U64(*t, line));
+        if (const Token* t = st.Attr("frames")) {
+            const std::string& list = t->value;
+            for (std::size_t at = 0; !list.empty() && at <= list.size();) {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                Token item = *t;
+                item.value = list.substr(at, comma - at);
+                item.quoted = false;
+                b.frames.push_back(Word(item, line));
+                at = comma + 1;
+            }
+        }
+        game_.backgrounds.emplace_back(std::move(b));
+    }
+
 private:
     // ------------------------------------------------------------ files ---
     // A path named in `file`, relative to that file's folder.
@@ -904,6 +937,9 @@ private:
         } else if (kw == "sprite") {
             st.Args(1, 1, "sprite NAME");
             Sprite_(st);
+        } else if (kw == "background") {
+            st.Args(1, 1, "background NAME");
+            Background_(st);
         } else if (kw == "audio_group") {
             st.Args(1, 1, "audio_group NAME");
             game_.audioGroups.emplace_back(AudioGroup{TextOf(st.Arg(0)), {}});
@@ -923,10 +959,11 @@ private:
             else if (what == "shader") game_.shaders.emplace_back();
             else if (what == "sound") game_.sounds.emplace_back();
             else if (what == "sprite") game_.sprites.emplace_back();
+            else if (what == "background") game_.backgrounds.emplace_back();
             else if (what == "audio_group") game_.audioGroups.emplace_back();
             else if (what == "audio") game_.audio.emplace_back();
-            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, audio_group or "
-                            "audio, not '" + what + "'");
+            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, background, "
+                            "audio_group or audio, not '" + what + "'");
         } else if (kw == "chunks") {
             st.Args(1, SIZE_MAX, "chunks TAG...");
             game_.chunks.clear();
@@ -1588,6 +1625,7 @@ private:
         // belong when the game has sounds.
         if (!chunksAt_.file) game_.EnsureAudioChunks();
         if (!chunksAt_.file) game_.EnsureSpriteChunk();
+        if (!chunksAt_.file) game_.EnsureBackgroundChunk();
         // The header must come before CODE, STRG and VARI.
         bool header = false;
         for (const ChunkSpec& c : game_.chunks) {

@@ -422,6 +422,25 @@ struct Sprite {
     Bytes kindData;                    // Extended kinds 1 and 2
 };
 
+// ------------------------------------------------------------- backgrounds ---
+
+// A background record (BGND): {name, transparent, smooth, preload, TPAG
+// entry offset}; in new-format games (header layer_mode above 1) then the
+// tile-set version and, when it is 2 or more, the tile set: tile width and
+// height, borders x and y, columns, frames per tile, tile count, an unread
+// word, the frame time (int64) and the frame entries as given (the runner
+// reads tile count x frames per tile of them).
+struct Background {
+    Text name;
+    bool transparent = false, smooth = false, preload = true;
+    std::int32_t page = -1;  // TPAG entry index; -1 writes offset 0
+    std::int32_t tileVersion = 0;
+    std::int32_t tileWidth = 0, tileHeight = 0, borderX = 0, borderY = 0, columns = 0;
+    std::int32_t framesPerTile = 0, tileCount = 0;
+    std::int64_t frameTime = 0;
+    std::vector<std::uint32_t> frames;
+};
+
 // ----------------------------------------------------------------- shaders ---
 
 struct Shader {
@@ -493,6 +512,7 @@ struct Game {
     std::vector<std::optional<Room>> rooms;
     std::vector<std::optional<Timeline>> timelines;
     std::vector<std::optional<Sprite>> sprites;          // SPRT
+    std::vector<std::optional<Background>> backgrounds;  // BGND
     std::vector<TPageEntry> tpages;
     std::vector<Texture> textures;
     std::vector<std::optional<Shader>> shaders;
@@ -528,6 +548,10 @@ struct Game {
     // the header, options, language and sound chunks).
     std::int32_t AddSprite(Sprite sprite);
     void EnsureSpriteChunk();
+    // Adds the background, and BGND to the chunk order when it is missing
+    // (after the header, options, language, sound and sprite chunks).
+    std::int32_t AddBackground(Background background);
+    void EnsureBackgroundChunk();
     // Index of the code entry of that name, -1 when there is none.
     std::int32_t FindCode(const std::string& name) const;
     // Adds a chunk with the given payload at the end of the file, or before

@@ -26,6 +26,7 @@ const ChunkWriterEntry kChunkWriters[] = {
     {"CODE", WriteChunk_CODE},   {"VARI", WriteChunk_VARI},   {"FUNC", WriteChunk_FUNC},
     {"STRG", WriteChunk_STRG},   {"TXTR", WriteChunk_TXTR},   {"SOND", WriteChunk_SOND},
     {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},   {"SPRT", WriteChunk_SPRT},
+    {"BGND", WriteChunk_BGND},
 };
 
 bool IsHeaderTag(const std::string& tag) { return tag == "GEN8" || tag == "GEN7" || tag == "GENL"; }
@@ -294,6 +295,23 @@ void Game::EnsureSpriteChunk()
         for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"})
             if (it->tag == b) at = it + 1;
     chunks.insert(at, ChunkSpec{"SPRT", std::nullopt, std::nullopt});
+}
+
+std::int32_t Game::AddBackground(Background background)
+{
+    backgrounds.emplace_back(std::move(background));
+    EnsureBackgroundChunk();
+    return static_cast<std::int32_t>(backgrounds.size() - 1);
+}
+
+void Game::EnsureBackgroundChunk()
+{
+    if (backgrounds.empty() || FindChunk("BGND")) return;
+    auto at = chunks.begin();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT"})
+            if (it->tag == b) at = it + 1;
+    chunks.insert(at, ChunkSpec{"BGND", std::nullopt, std::nullopt});
 }
 
 void Game::AddRawChunk(const std::string& tag, Bytes payload, const std::string& before)
