@@ -388,6 +388,9 @@ void QKGLView::fakeKeyUp(int key)
     PendingInput.down[k] = 0;
 }
 
+void Mac_FakeKeyDown(int key) { QKGLView::fakeKeyDown(key); }
+void Mac_FakeKeyUp(int key) { QKGLView::fakeKeyUp(key); }
+
 void QKGLView::clearKeys()
 {
     memset(PendingInput.down, 0, sizeof PendingInput.down);

@@ -133,8 +133,10 @@ public:
     void updateMouseEvents();
     void updateKeyEvents() {}
     void clearKeys();
-    void fakeKeyDown(int key);
-    void fakeKeyUp(int key);
+    // A key pressed or released by game code (keyboard_key_press and
+    // keyboard_key_release): mapped, without a character, without the lock.
+    static void fakeKeyDown(int key);
+    static void fakeKeyUp(int key);
 
     // The runner key of a system key code (the key table).
     static int getVirtualKeyEquivalent(int8_t keyCode);
@@ -166,3 +168,8 @@ private:
     int m_swaps = 0;
     Mutex m_lock{"QKGLView"};
 };
+
+// keyboard_key_press and keyboard_key_release: the view's fakeKeyDown and
+// fakeKeyUp (they need no window).
+void Mac_FakeKeyDown(int key);
+void Mac_FakeKeyUp(int key);

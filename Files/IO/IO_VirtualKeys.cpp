@@ -1,51 +1,256 @@
 #include "Files/IO/IO_VirtualKeys.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "Files/Base/IniFile.h"
 #include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Graphics/GR_Debug.h"
+#include "Files/Graphics/GR_DrawState.h"
+#include "Files/Graphics/GR_ViewMap.h"
+#include "Files/Graphics/GR_Window.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/Room/Room_Main.h"
+#include "Platform/MemoryManager.h"
 
 TouchRecord IO_TouchRecords[IO_TOUCH_RECORD_COUNT] = {};
 
-// Stand-in until the on-screen buttons land (see the header).
 namespace {
 
-struct Table {
-    VirtualKey keys[IO_VIRTUAL_KEY_COUNT];
-    int32_t count;
-    Table() { Reset(); }
-    void Reset()
-    {
-        memset(keys, 0, sizeof keys);
-        for (int32_t i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i) keys[i].index = int16_t(i);
-        count = IO_VIRTUAL_KEY_COUNT;
-    }
-};
-Table g_table;
+VirtualKey* g_keys = nullptr;  // IO_VIRTUAL_KEY_COUNT records, or null
+int32_t g_count = 0;           // records every walk visits
+uint32_t g_previousHits = 0;   // bit i: record i was hit at the previous step
+char* g_texture = nullptr;     // options.ini's TEXTURE
+int32_t g_clickOnTap = 1;
 
 void Write(IBuffer* b, int32_t type, int32_t n) { BufferRecord_Write(b, type, double(n)); }
 
 bool Read(IBuffer* b, int32_t type, int32_t* out) { return BufferRecord_ReadInt32(b, type, out); }
 
+// The value of a built-in constant truncated to an integer and then to its
+// low 8 bits; 0 when there is no such constant.
+int32_t ConstantLowByte(const char* name)
+{
+    const RValue* value = Code_Constant_Find(name);
+    return value ? int32_t(uint8_t(RValue_ToInt32(value))) : 0;
+}
+
+// The KEY text of a button section: "MB_..." names a mouse button (no key),
+// "VK_..." a key constant, a blank first character no key, anything else the
+// code of its first byte ("A" 65, "a" 97).
+int32_t KeyOfText(const char* text)
+{
+    if (!text) return 0;
+    if (strncmp(text, "MB_", 3) == 0) return 0;
+    if (strncmp(text, "VK_", 3) == 0) return ConstantLowByte(text);
+    if (isspace(static_cast<unsigned char>(text[0]))) return 0;
+    return static_cast<unsigned char>(text[0]);
+}
+
+int32_t ButtonOfText(const char* text)
+{
+    if (!text || strncmp(text, "MB_", 3) != 0) return 0;
+    return ConstantLowByte(text);
+}
+
+// Adds one button's flags of this step to the current state: pressed on the
+// step it is first hit, down while it stays hit, released on the step it is
+// no longer hit.
+void FeedFlags(uint8_t* pressed, uint8_t* down, uint8_t* released, bool now, bool changed)
+{
+    *pressed |= uint8_t(changed && now);
+    *down |= uint8_t(now && !changed);
+    *released |= uint8_t(changed && !now);
+}
+
 }  // namespace
 
-VirtualKey* IO_GetVirtualKeys() { return g_table.keys; }
-int32_t IO_GetVirtualKeyCount() { return g_table.count; }
+// --- The table ----------------------------------------------------------------------------------------
+
+void IO_AllocateVirtualKeys()
+{
+    if (g_keys) return;
+    g_keys = static_cast<VirtualKey*>(MEM_ALLOC(sizeof(VirtualKey) * IO_VIRTUAL_KEY_COUNT, true));
+    for (int32_t i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i) g_keys[i].index = int16_t(i);
+    g_count = IO_VIRTUAL_KEY_COUNT;
+    g_previousHits = 0;
+}
+
+void IO_FreeVirtualKeys()
+{
+    if (g_keys) MEM_FREE(g_keys);
+    g_keys = nullptr;
+    g_count = 0;
+    g_previousHits = 0;
+    if (g_texture) MEM_FREE(g_texture);
+    g_texture = nullptr;
+    g_clickOnTap = 1;
+}
+
+VirtualKey* IO_GetVirtualKeys() { return g_keys; }
+int32_t IO_GetVirtualKeyCount() { return g_keys ? g_count : 0; }
+
+VirtualKey* IO_FindFreeVirtualKey()
+{
+    if (!g_keys) return nullptr;
+    for (int32_t i = 0; i < g_count; ++i)
+        if (g_keys[i].flags == 0) return &g_keys[i];
+    return nullptr;
+}
+
+void IO_DeleteVirtualKey(int32_t index)
+{
+    if (g_keys && index >= 0 && index < g_count) g_keys[index].flags = 0;
+}
 
 void IO_ClearVirtualKeys()
 {
-    for (int32_t i = 0; i < g_table.count; ++i) g_table.keys[i].flags = 0;
+    if (!g_keys) return;
+    for (int32_t i = 0; i < g_count; ++i) g_keys[i].flags = 0;
 }
+
+const char* IO_GetVirtualButtonTexture() { return g_texture; }
+int32_t IO_GetClickOnTap() { return g_clickOnTap; }
+
+void IO_ReadTapOption(IniFile* ini)
+{
+    if (ini) g_clickOnTap = ini->ReadInt("IPAD_OPTIONS", "CLICK_ON_TAP", 0);
+}
+
+// --- options.ini --------------------------------------------------------------------------------------
+
+void IO_LoadVirtualButtons(IniFile* ini)
+{
+    if (!ini) return;
+    // The buttons are read when the game is loaded, before the input
+    // start-up: the table is made here so that they are not lost.
+    IO_AllocateVirtualKeys();
+    const int32_t n = ini->ReadInt("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
+    if (const char* texture = ini->ReadString("IO_VIRTUAL_BUTTONS", "TEXTURE", nullptr)) {
+        if (g_texture) MEM_FREE(g_texture);
+        const size_t size = strlen(texture) + 1;
+        g_texture = static_cast<char*>(MEM_ALLOC(size, false));
+        memcpy(g_texture, texture, size);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        VirtualKey* k = IO_FindFreeVirtualKey();
+        // Nothing frees a record meanwhile: once the table is full, the
+        // remaining sections cannot be placed either.
+        if (!k) break;
+        char section[32];
+        snprintf(section, sizeof section, "IO_BUTTON_%d", i);
+        k->left = ini->ReadInt(section, "X", 0);
+        k->top = ini->ReadInt(section, "Y", 0);
+        k->width = ini->ReadInt(section, "W", 0);
+        k->height = ini->ReadInt(section, "H", 0);
+        k->u = ini->ReadInt(section, "U", 0);
+        k->v = ini->ReadInt(section, "V", 0);
+        k->right = AddWrap32(k->left, k->width);
+        k->bottom = AddWrap32(k->top, k->height);
+        k->key = KeyOfText(ini->ReadString(section, "KEY", nullptr));
+        k->button = ButtonOfText(ini->ReadString(section, "BUTTON", nullptr));
+        k->flags = VIRTUAL_KEY_ACTIVE;
+    }
+    IO_ReadTapOption(ini);
+}
+
+// --- Hit tests --------------------------------------------------------------------------------------------
+
+void IO_ProcessVirtualButtons()
+{
+    if (!g_keys) return;
+    // Records from 32 on have no bit in the mask and are never hit.
+    const int32_t hittable = g_count < IO_VIRTUAL_KEY_HIT_LIMIT ? g_count : IO_VIRTUAL_KEY_HIT_LIMIT;
+    const float* m = g_GuiInverse.m;
+    uint32_t hits = 0;
+    for (TouchRecord& record : IO_TouchRecords) {
+        if (record.state >= 0) continue;
+        const float x = float(record.x), y = float(record.y);
+        const int32_t gx = Real_TruncInt32(m[0] * x + m[4] * y + m[12]);
+        const int32_t gy = Real_TruncInt32(m[1] * x + m[5] * y + m[13]);
+        for (int32_t i = 0; i < hittable; ++i) {
+            const VirtualKey& k = g_keys[i];
+            if ((k.flags & VIRTUAL_KEY_ACTIVE) && gx >= k.left && gx < k.right && gy >= k.top && gy < k.bottom)
+                hits |= 1u << i;
+        }
+        record.state = 0;
+    }
+    const uint32_t changes = hits ^ g_previousHits;
+    for (int32_t i = 0; i < hittable; ++i) {
+        const VirtualKey& k = g_keys[i];
+        if (!(k.flags & VIRTUAL_KEY_ACTIVE)) continue;
+        const bool now = (hits >> i) & 1, changed = (changes >> i) & 1;
+        // A key or button outside the state's range (a script's or a
+        // save's) feeds nothing.
+        if (k.key != 0) {
+            if (uint32_t(k.key) < uint32_t(IO_KEY_COUNT))
+                FeedFlags(&IO_KeyState.pressed[k.key], &IO_KeyState.down[k.key], &IO_KeyState.released[k.key], now,
+                          changed);
+        } else if (k.button >= 1 && k.button <= IO_MOUSE_BUTTONS) {
+            const int slot = k.button - 1;  // device 0
+            FeedFlags(&IO_MouseState.pressed[slot], &IO_MouseState.down[slot], &IO_MouseState.released[slot], now,
+                      changed);
+        }
+    }
+    g_previousHits = hits;
+}
+
+// --- Drawing -------------------------------------------------------------------------------------------------
+
+void IO_DrawVirtualButtons()
+{
+    if (!g_keys) return;
+    int visible = 0;
+    for (int32_t i = 0; i < g_count; ++i)
+        if (g_keys[i].flags & VIRTUAL_KEY_VISIBLE) ++visible;
+    if (visible == 0) return;
+
+    GR_BeginWindowSpace();
+    auto* v = static_cast<SVertexTextured*>(
+        GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VERTEX_STRIDE_TEXTURED, 6 * visible));
+    if (v) {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        Application_GetPosition(&x1, &y1, &x2, &y2);
+        const float dw = float(GR_Window_GetWidth()), dh = float(GR_Window_GetHeight());
+        // GUI units: display_set_gui_size's, or the window's pixels (also
+        // for a size of 0, which would divide by zero).
+        const float gw = g_GuiWidth > 0 ? float(g_GuiWidth) : dw;
+        const float gh = g_GuiHeight > 0 ? float(g_GuiHeight) : dh;
+        const float sx = (dw - 2.0f * float(x1)) / gw, sy = (dh - 2.0f * float(y1)) / gh;
+        for (int32_t i = 0; i < g_count; ++i) {
+            const VirtualKey& k = g_keys[i];
+            if (!(k.flags & VIRTUAL_KEY_VISIBLE)) continue;
+            const float l = float(k.left) * sx + float(x1), r = float(k.right) * sx + float(x1);
+            const float t = float(k.top) * sy + float(y1), b = float(k.bottom) * sy + float(y1);
+            const uint32_t white = 0xFFFFFFFFu;
+            v[0] = {l, t, 0.5f, white, 0.0f, 0.0f};
+            v[1] = {r, t, 0.5f, white, 0.0f, 0.0f};
+            v[2] = {r, b, 0.5f, white, 0.0f, 0.0f};
+            v[3] = {r, b, 0.5f, white, 0.0f, 0.0f};
+            v[4] = {l, b, 0.5f, white, 0.0f, 0.0f};
+            v[5] = {l, t, 0.5f, white, 0.0f, 0.0f};
+            v += 6;
+        }
+    }
+    GR_EndWindowSpace();
+}
+
+// --- The game save block -------------------------------------------------------------------------------------
 
 void IO_SaveVirtualKeys(IBuffer* b)
 {
+    const int32_t count = IO_GetVirtualKeyCount();
     Write(b, eBuffer_S32, IO_VIRTUAL_KEY_MARKER);
-    Write(b, eBuffer_S32, g_table.count);
-    for (int32_t i = 0; i < g_table.count; ++i) {
-        const VirtualKey& k = g_table.keys[i];
+    Write(b, eBuffer_S32, count);
+    for (int32_t i = 0; i < count; ++i) {
+        const VirtualKey& k = g_keys[i];
         Write(b, eBuffer_S16, k.flags);
         Write(b, eBuffer_S16, k.index);
         for (int32_t n : {k.left, k.top, k.right, k.bottom, k.width, k.height, k.u, k.v, k.key, k.button})
@@ -58,9 +263,9 @@ bool IO_ParseVirtualKeys(IBuffer* b, VirtualKeyBlock* out)
     int32_t marker = 0, count = 0;
     if (!Read(b, eBuffer_S32, &marker) || marker != IO_VIRTUAL_KEY_MARKER) return false;
     if (!Read(b, eBuffer_S32, &count)) return false;
-    // A count beyond the table is refused rather than read past its end.
-    if (count > IO_VIRTUAL_KEY_COUNT) return false;
-    if (count < 0) count = 0;
+    // The table has 128 records: a count beyond it, or below zero, is a
+    // damaged save and refused before anything of it is kept.
+    if (count < 0 || count > IO_VIRTUAL_KEY_COUNT) return false;
     out->count = count;
     for (int32_t i = 0; i < count; ++i) {
         VirtualKey& k = out->keys[i];
@@ -77,8 +282,9 @@ bool IO_ParseVirtualKeys(IBuffer* b, VirtualKeyBlock* out)
 
 void IO_CommitVirtualKeys(const VirtualKeyBlock& block)
 {
-    for (int32_t i = 0; i < block.count; ++i) g_table.keys[i] = block.keys[i];
-    g_table.count = block.count;
+    IO_AllocateVirtualKeys();
+    for (int32_t i = 0; i < block.count; ++i) g_keys[i] = block.keys[i];
+    g_count = block.count;
 }
 
 bool IO_LoadVirtualKeys(IBuffer* b)
@@ -88,5 +294,3 @@ bool IO_LoadVirtualKeys(IBuffer* b)
     IO_CommitVirtualKeys(block);
     return true;
 }
-
-void IO_DrawVirtualButtons() {}

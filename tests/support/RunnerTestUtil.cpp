@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Graphics/GR_ViewMap.h"
+#include "Files/IO/IO_Async.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -145,6 +146,25 @@ std::string MapEntryText(int mapId, const char* key)
     if ((v.kind & KIND_MASK) == VALUE_STRING)
         return v.pRefString && v.pRefString->m_pString ? v.pRefString->m_pString : "";
     return std::to_string(int64_t(v.val));
+}
+
+std::vector<PostedResult> TakePostedResults()
+{
+    std::vector<PostedResult> results;
+    HTTP_REQ_CONTEXT* c = AsyncRequestList;
+    while (c) {
+        HTTP_REQ_CONTEXT* next = c->m_pNext;
+        if (c->m_state == ASYNC_STATE_COMPLETE) {
+            AsyncRequest_Unlink(c);
+            int map = -1;
+            const int subtype = c->m_pResult(c, c->m_pUserData, &map);
+            if (c->m_pCleanup) c->m_pCleanup(c);
+            delete c;
+            results.push_back({subtype, map});
+        }
+        c = next;
+    }
+    return results;
 }
 
 std::string MutateText(std::string text, const std::string& alphabet, std::mt19937& random, int maxEdits)

@@ -75,6 +75,16 @@ public:
 // as its integer digits, "<absent>" when the map or the key is missing.
 std::string MapEntryText(int mapId, const char* key);
 
+// A complete result taken off the asynchronous queue: the event subtype its
+// result callback named and its map (-1 for none; the caller owns it).
+struct PostedResult {
+    int subtype;
+    int map;
+};
+// Takes every complete context off the queue in queue order, as the pump
+// does (result callback, cleanup, delete), without raising events.
+std::vector<PostedResult> TakePostedResults();
+
 // One to maxEdits random edits of a text: a byte replaced by one of the
 // alphabet, a few bytes removed, or one of the alphabet inserted.
 std::string MutateText(std::string text, const std::string& alphabet, std::mt19937& random, int maxEdits);

@@ -117,19 +117,9 @@ protected:
     std::vector<int> TakeEvents()
     {
         std::vector<int> maps;
-        HTTP_REQ_CONTEXT* c = AsyncRequestList;
-        while (c) {
-            HTTP_REQ_CONTEXT* next = c->m_pNext;
-            if (c->m_state == ASYNC_STATE_COMPLETE) {
-                AsyncRequest_Unlink(c);
-                int map = -1;
-                int subtype = c->m_pResult(c, c->m_pUserData, &map);
-                EXPECT_EQ(subtype, 69);
-                if (c->m_pCleanup) c->m_pCleanup(c);
-                delete c;
-                maps.push_back(map);
-            }
-            c = next;
+        for (const RunnerTest::PostedResult& r : RunnerTest::TakePostedResults()) {
+            EXPECT_EQ(r.subtype, 69);
+            maps.push_back(r.map);
         }
         return maps;
     }

@@ -297,6 +297,12 @@ TEST_F(GlobalVariables, EveryVariableHasARowThatShowsItsEffect)
          [] {
              IO_SetLastChar(0xE9);
              EXPECT_EQ(TextG("keyboard_lastchar"), "\xC3\xA9") << "two UTF-8 bytes";
+             EXPECT_TRUE(SetG("keyboard_lastchar", "AB"));
+             EXPECT_EQ(IO_GetLastChar(), 65);
+             EXPECT_EQ(TextG("keyboard_lastchar"), "A");
+             EXPECT_TRUE(SetG("keyboard_lastchar", "\xC3\xA9t\xC3\xA9"));
+             EXPECT_EQ(IO_GetLastChar(), 0xE9) << "the first character, not its first byte";
+             EXPECT_EQ(TextG("keyboard_lastchar"), "\xC3\xA9");
              EXPECT_TRUE(SetG("keyboard_lastchar", "zebra"));
              EXPECT_EQ(IO_GetLastChar(), 'z');
              EXPECT_TRUE(SetG("keyboard_lastchar", 66)) << "accepted";
