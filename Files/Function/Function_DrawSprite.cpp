@@ -17,22 +17,21 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Function/Function_Graphic.h"
+#include "Files/Function/Function_GraphicArgs.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Room/Room_Class.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
+
+using namespace GraphicArgs;
 
 #define BUILTIN(name) void name(RValue*, CInstance* self, CInstance*, int, RValue* args)
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 const char kNoSprite[] = "Trying to draw non-existing sprite.";
 const char kNoBackground[] = "Trying to draw non-existing background.";
-
-float F(const RValue* args, int i) { return Argument_GetFloat(args, i); }
-uint32_t C(const RValue* args, int i) { return uint32_t(Argument_GetInt32(args, i)); }
 
 // The instance's image_index rounded down, or truncated.
 int32_t ImageFloor(const CInstance* self) { return self ? Real_TruncInt32(std::floor(self->i_imageindex)) : 0; }
@@ -67,26 +66,6 @@ bool BitmapKind(const CSprite* sprite, const char* name)
     Error_Report(message, false);
     return false;
 }
-
-// The room the tiled drawings cover.
-struct RoomArea {
-    float width = 0.0f, height = 0.0f;
-    RoomArea()
-    {
-        if (Run_Room) width = float(Run_Room->m_width), height = float(Run_Room->m_height);
-    }
-};
-
-// A part rectangle and where it goes: left, top, width, height, x, y from
-// the argument `first` on.
-struct PartArgs {
-    float left, top, width, height, x, y;
-    PartArgs(const RValue* args, int first)
-        : left(F(args, first)), top(F(args, first + 1)), width(F(args, first + 2)), height(F(args, first + 3)),
-          x(F(args, first + 4)), y(F(args, first + 5))
-    {
-    }
-};
 
 void DrawSelf(CInstance* self)
 {

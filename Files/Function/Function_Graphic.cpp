@@ -10,6 +10,7 @@
 #include "Files/Code/Colour.h"
 #include "Files/Code/RValue_Array.h"
 #include "Files/Function/Function_GameArgs.h"
+#include "Files/Function/Function_GraphicArgs.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_DrawState.h"
@@ -51,9 +52,9 @@ namespace {
 #define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int, RValue* args)
 
 void Real(RValue* result, double v) { RValue_SetReal(result, v); }
-int32_t Int(RValue* args, int i) { return Argument_GetInt32(args, i); }
-float Float(RValue* args, int i) { return Argument_GetFloat(args, i); }
-bool Bool(RValue* args, int i) { return Argument_GetBool(args, i); }
+using GraphicArgs::B;
+using GraphicArgs::F;
+using GraphicArgs::I;
 
 // Reads the w x h rectangle at (x, y) of the screen and writes it as a PNG
 // with every pixel opaque; nothing when the read fails.
@@ -79,28 +80,28 @@ BUILTIN(F_DisplayGetOrientation) { (void)args, Real(result, Mac_GetDisplayOrient
 // once.
 BUILTIN(F_DisplaySetSize)
 {
-    Real(result, GR_Display_SetSize(Int(args, 0), Int(args, 1)) ? 1.0 : 0.0);
+    Real(result, GR_Display_SetSize(I(args, 0), I(args, 1)) ? 1.0 : 0.0);
     GR_D3D_Reset();
 }
 BUILTIN(F_DisplaySetColourDepth)
 {
-    Real(result, GR_Display_SetColourDepth(Int(args, 0)) ? 1.0 : 0.0);
+    Real(result, GR_Display_SetColourDepth(I(args, 0)) ? 1.0 : 0.0);
     GR_D3D_Reset();
 }
 BUILTIN(F_DisplaySetFrequency)
 {
-    Real(result, GR_Display_SetFrequency(Int(args, 0)) ? 1.0 : 0.0);
+    Real(result, GR_Display_SetFrequency(I(args, 0)) ? 1.0 : 0.0);
     GR_D3D_Reset();
 }
 BUILTIN(F_DisplaySetAll)
 {
-    const int32_t w = Int(args, 0), h = Int(args, 1), f = Int(args, 2), d = Int(args, 3);
+    const int32_t w = I(args, 0), h = I(args, 1), f = I(args, 2), d = I(args, 3);
     Real(result, GR_Display_SetAll(w, h, f, d) ? 1.0 : 0.0);
     GR_D3D_Reset();
 }
 BUILTIN(F_DisplayTestAll)
 {
-    const int32_t w = Int(args, 0), h = Int(args, 1), f = Int(args, 2), d = Int(args, 3);
+    const int32_t w = I(args, 0), h = I(args, 1), f = I(args, 2), d = I(args, 3);
     Real(result, GR_Display_TestAll(w, h, f, d) ? 1.0 : 0.0);
 }
 // Registered with one argument but reads two: a missing one reads as 0.
@@ -116,7 +117,7 @@ BUILTIN(F_DisplayMouseGetY) { (void)args, Real(result, GR_Display_GetMouseY()); 
 BUILTIN(F_DisplayMouseSet)
 {
     (void)result;
-    const int32_t x = Int(args, 0), y = Int(args, 1);
+    const int32_t x = I(args, 0), y = I(args, 1);
     GR_Display_SetMouse(x, y);
 }
 // Switches of other platforms: the getters answer 0, the setters do nothing
@@ -128,35 +129,35 @@ BUILTIN(F_Nothing) { (void)result, (void)args; }
 // --- Window ------------------------------------------------------------------------------------------
 
 BUILTIN(F_WindowGetVisible) { (void)args, Real(result, GR_Window_IsVisible() ? 1.0 : 0.0); }
-BUILTIN(F_WindowSetFullscreen) { (void)result, GR_Window_SetFullscreen(Bool(args, 0)); }
+BUILTIN(F_WindowSetFullscreen) { (void)result, GR_Window_SetFullscreen(B(args, 0)); }
 BUILTIN(F_WindowGetFullscreen) { (void)args, Real(result, GR_Window_GetFullscreen() ? 1.0 : 0.0); }
 BUILTIN(F_WindowSetCaption) { (void)result, GR_Window_SetCaption(Argument_GetString(args, 0)); }
 BUILTIN(F_WindowGetCaption) { (void)args, RValue_SetString(result, GR_Window_GetCaption()); }
-BUILTIN(F_WindowSetCursor) { (void)result, GR_Window_SetCursor(Int(args, 0)); }
+BUILTIN(F_WindowSetCursor) { (void)result, GR_Window_SetCursor(I(args, 0)); }
 BUILTIN(F_WindowGetCursor) { (void)args, Real(result, GR_Window_GetCursor()); }
-BUILTIN(F_WindowSetColour) { (void)result, SetWindowColour(uint32_t(Int(args, 0))); }
+BUILTIN(F_WindowSetColour) { (void)result, SetWindowColour(uint32_t(I(args, 0))); }
 BUILTIN(F_WindowGetColour) { (void)args, Real(result, double(GetWindowColour() & 0xFFFFFFu)); }
-BUILTIN(F_WindowSetMinWidth) { (void)result, Window_SetMinWidth(Int(args, 0)); }
-BUILTIN(F_WindowSetMaxWidth) { (void)result, Window_SetMaxWidth(Int(args, 0)); }
-BUILTIN(F_WindowSetMinHeight) { (void)result, Window_SetMinHeight(Int(args, 0)); }
-BUILTIN(F_WindowSetMaxHeight) { (void)result, Window_SetMaxHeight(Int(args, 0)); }
+BUILTIN(F_WindowSetMinWidth) { (void)result, Window_SetMinWidth(I(args, 0)); }
+BUILTIN(F_WindowSetMaxWidth) { (void)result, Window_SetMaxWidth(I(args, 0)); }
+BUILTIN(F_WindowSetMinHeight) { (void)result, Window_SetMinHeight(I(args, 0)); }
+BUILTIN(F_WindowSetMaxHeight) { (void)result, Window_SetMaxHeight(I(args, 0)); }
 BUILTIN(F_WindowSetPosition)
 {
     (void)result;
-    const int32_t x = Int(args, 0), y = Int(args, 1);
+    const int32_t x = I(args, 0), y = I(args, 1);
     GR_Window_SetPosition(x, y);
 }
 BUILTIN(F_WindowSetSize)
 {
     (void)result;
-    const int32_t w = Int(args, 0), h = Int(args, 1);
+    const int32_t w = I(args, 0), h = I(args, 1);
     GR_Window_SetSize(w, h);
 }
 // Moves and resizes the window.
 BUILTIN(F_WindowSetRectangle)
 {
     (void)result;
-    const int32_t x = Int(args, 0), y = Int(args, 1), w = Int(args, 2), h = Int(args, 3);
+    const int32_t x = I(args, 0), y = I(args, 1), w = I(args, 2), h = I(args, 3);
     GR_Window_SetPosition(x, y);
     GR_Window_SetSize(w, h);
 }
@@ -179,11 +180,11 @@ BUILTIN(F_WindowMouseGetY) { (void)args, Real(result, Window_MouseGetY()); }
 BUILTIN(F_WindowMouseSet)
 {
     (void)result;
-    const int32_t x = Int(args, 0), y = Int(args, 1);
+    const int32_t x = I(args, 0), y = I(args, 1);
     GR_Window_SetMousePos(x, y);
 }
-BUILTIN(F_WindowViewMouseGetX) { Real(result, Window_ViewMouseGetX(Int(args, 0))); }
-BUILTIN(F_WindowViewMouseGetY) { Real(result, Window_ViewMouseGetY(Int(args, 0))); }
+BUILTIN(F_WindowViewMouseGetX) { Real(result, Window_ViewMouseGetX(I(args, 0))); }
+BUILTIN(F_WindowViewMouseGetY) { Real(result, Window_ViewMouseGetY(I(args, 0))); }
 BUILTIN(F_WindowViewsMouseGetX) { (void)args, Real(result, View_GetMouseRoomX(0)); }
 BUILTIN(F_WindowViewsMouseGetY) { (void)args, Real(result, View_GetMouseRoomY(0)); }
 
@@ -199,7 +200,7 @@ BUILTIN(F_ScreenSavePart)
 {
     (void)result;
     const char* name = Argument_GetString(args, 0);
-    int32_t x = Int(args, 1), y = Int(args, 2), w = Int(args, 3), h = Int(args, 4);
+    int32_t x = I(args, 1), y = I(args, 2), w = I(args, 3), h = I(args, 4);
     const int32_t screenW = GetScreenWidth(), screenH = GetScreenHeight();
     if (x < 0) w += x, x = 0;
     if (y < 0) h += y, y = 0;
@@ -211,7 +212,7 @@ BUILTIN(F_ScreenSavePart)
 // The window pixel under a room point of the view being drawn.
 uint32_t PixelAt(RValue* args)
 {
-    const float x = Float(args, 0), y = Float(args, 1);
+    const float x = F(args, 0), y = F(args, 1);
     int wx = 0, wy = 0;
     View_RoomToScreen(g_CurrentViewIndex, x, y, &wx, &wy);
     return GR_Screen_GetPixel(wx, wy);
@@ -221,69 +222,69 @@ BUILTIN(F_DrawGetPixelExt) { Real(result, double(PixelAt(args))); }
 
 // --- Drawing state -----------------------------------------------------------------------------------
 
-BUILTIN(F_DrawSetColour) { (void)result, GR_Draw_SetColour(uint32_t(Int(args, 0))); }
-BUILTIN(F_DrawSetAlpha) { (void)result, GR_Draw_SetAlpha(Float(args, 0)); }
+BUILTIN(F_DrawSetColour) { (void)result, GR_Draw_SetColour(uint32_t(I(args, 0))); }
+BUILTIN(F_DrawSetAlpha) { (void)result, GR_Draw_SetAlpha(F(args, 0)); }
 BUILTIN(F_DrawGetColour) { (void)args, Real(result, double(GR_Draw_GetColour() & 0xFFFFFFu)); }
 BUILTIN(F_DrawGetAlpha) { (void)args, Real(result, float(GR_Draw_GetAlphaByte()) * 0.003921569f); }
-BUILTIN(F_DrawSetBlendMode) { (void)result, GR_SetBlendMode(Int(args, 0)); }
+BUILTIN(F_DrawSetBlendMode) { (void)result, GR_SetBlendMode(I(args, 0)); }
 BUILTIN(F_DrawSetBlendModeExt)
 {
     (void)result;
-    const int32_t source = Int(args, 0), destination = Int(args, 1);
+    const int32_t source = I(args, 0), destination = I(args, 1);
     GR_SetBlendModeExt(uint32_t(source), uint32_t(destination));
 }
 BUILTIN(F_DrawSetColourWriteEnable)
 {
     (void)result;
-    const bool r = Bool(args, 0), g = Bool(args, 1), b = Bool(args, 2), a = Bool(args, 3);
+    const bool r = B(args, 0), g = B(args, 1), b = B(args, 2), a = B(args, 3);
     GR_SetColourWriteEnable(r, g, b, a);
 }
-BUILTIN(F_DrawSetAlphaTest) { (void)result, GR_SetAlphaTest(Bool(args, 0)); }
+BUILTIN(F_DrawSetAlphaTest) { (void)result, GR_SetAlphaTest(B(args, 0)); }
 BUILTIN(F_DrawGetAlphaTest) { (void)args, Real(result, GR_GetAlphaTest() ? 1.0 : 0.0); }
-BUILTIN(F_DrawSetAlphaTestRef) { (void)result, GR_SetAlphaTestRef(uint32_t(Int(args, 0))); }
+BUILTIN(F_DrawSetAlphaTestRef) { (void)result, GR_SetAlphaTestRef(uint32_t(I(args, 0))); }
 BUILTIN(F_DrawGetAlphaTestRef) { (void)args, Real(result, double(GR_GetAlphaTestRef())); }
-BUILTIN(F_DrawClear) { (void)result, GR_Draw_Clear(uint32_t(Int(args, 0)) | 0xFF000000u); }
+BUILTIN(F_DrawClear) { (void)result, GR_Draw_Clear(uint32_t(I(args, 0)) | 0xFF000000u); }
 BUILTIN(F_DrawClearAlpha)
 {
     (void)result;
-    const uint32_t colour = uint32_t(Int(args, 0));
-    GR_Draw_ClearAlpha(colour, Float(args, 1));
+    const uint32_t colour = uint32_t(I(args, 0));
+    GR_Draw_ClearAlpha(colour, F(args, 1));
 }
-BUILTIN(F_DrawEnableDrawEvent) { (void)result, g_DrawEnabled = Bool(args, 0); }
-BUILTIN(F_DrawEnableSWFAA) { (void)result, g_SWFAntiAlias = Bool(args, 0); }
+BUILTIN(F_DrawEnableDrawEvent) { (void)result, g_DrawEnabled = B(args, 0); }
+BUILTIN(F_DrawEnableSWFAA) { (void)result, g_SWFAntiAlias = B(args, 0); }
 BUILTIN(F_DrawSetSWFAALevel)
 {
     (void)result;
-    float level = Float(args, 0);
+    float level = F(args, 0);
     if (level < 0.0f) level = 0.0f;
     if (level > 1.0f) level = 1.0f;
     g_SWFAntiAliasLevel = level;
 }
 BUILTIN(F_DrawGetSWFAALevel) { (void)args, Real(result, g_SWFAntiAliasLevel); }
-BUILTIN(F_ShaderEnableCornerId) { (void)result, GR_CornerIdsEnabled = Bool(args, 0); }
+BUILTIN(F_ShaderEnableCornerId) { (void)result, GR_CornerIdsEnabled = B(args, 0); }
 
 // --- Colours ---------------------------------------------------------------------------------------
 
 BUILTIN(F_MakeColourRGB)
 {
-    const int32_t r = Int(args, 0), g = Int(args, 1), b = Int(args, 2);
+    const int32_t r = I(args, 0), g = I(args, 1), b = I(args, 2);
     Real(result, Draw_MakeColour(r, g, b));
 }
 BUILTIN(F_MakeColourHSV)
 {
-    const int32_t h = Int(args, 0), s = Int(args, 1), v = Int(args, 2);
+    const int32_t h = I(args, 0), s = I(args, 1), v = I(args, 2);
     Real(result, double(uint32_t(HSV_ToColour(HSV_Make(h, s, v)))));
 }
-BUILTIN(F_ColourGetRed) { Real(result, Int(args, 0) % 256); }
-BUILTIN(F_ColourGetGreen) { Real(result, Int(args, 0) / 256 % 256); }
-BUILTIN(F_ColourGetBlue) { Real(result, Int(args, 0) / 65536 % 256); }
-BUILTIN(F_ColourGetHue) { Real(result, Colour_ToHSV(Int(args, 0)).hue); }
-BUILTIN(F_ColourGetSaturation) { Real(result, Colour_ToHSV(Int(args, 0)).saturation); }
-BUILTIN(F_ColourGetValue) { Real(result, Colour_ToHSV(Int(args, 0)).value); }
+BUILTIN(F_ColourGetRed) { Real(result, I(args, 0) % 256); }
+BUILTIN(F_ColourGetGreen) { Real(result, I(args, 0) / 256 % 256); }
+BUILTIN(F_ColourGetBlue) { Real(result, I(args, 0) / 65536 % 256); }
+BUILTIN(F_ColourGetHue) { Real(result, Colour_ToHSV(I(args, 0)).hue); }
+BUILTIN(F_ColourGetSaturation) { Real(result, Colour_ToHSV(I(args, 0)).saturation); }
+BUILTIN(F_ColourGetValue) { Real(result, Colour_ToHSV(I(args, 0)).value); }
 BUILTIN(F_MergeColour)
 {
-    const int32_t a = Int(args, 0), b = Int(args, 1);
-    Real(result, Colour_Merge(a, b, Float(args, 2)));
+    const int32_t a = I(args, 0), b = I(args, 1);
+    Real(result, Colour_Merge(a, b, F(args, 2)));
 }
 
 }  // namespace

@@ -11,16 +11,15 @@
 #include "Files/Code/Colour.h"
 #include "Files/Function/Function_GameArgs.h"
 #include "Files/Function/Function_Graphic.h"
+#include "Files/Function/Function_GraphicArgs.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Path/Path_Main.h"
 
 namespace {
 
-#define BUILTIN(name) void name(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+using namespace GraphicArgs;
 
-float F(const RValue* args, int i) { return Argument_GetFloat(args, i); }
-uint32_t C(const RValue* args, int i) { return uint32_t(Argument_GetInt32(args, i)); }
-bool B(const RValue* args, int i) { return Argument_GetBool(args, i); }
+#define BUILTIN(name) void name(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 
 // x1, y1, x2, y2 of the first four arguments.
 struct Box {

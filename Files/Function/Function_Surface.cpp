@@ -7,26 +7,26 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Graphic.h"
+#include "Files/Function/Function_GraphicArgs.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Graphics/GR_Surface.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
-#include "Files/Room/Room_Class.h"
 #include "Platform/MemoryManager.h"
 
 bool Surface_SetTarget(int32_t id) { return GR_Surface_SetTarget(0, id); }
 
 namespace {
 
+using namespace GraphicArgs;
+
 #define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int, RValue* args)
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int32_t kMaxSurfaceSide = 8192;
 
-int32_t I(const RValue* args, int i) { return Argument_GetInt32(args, i); }
-float F(const RValue* args, int i) { return Argument_GetFloat(args, i); }
 void Real(RValue* result, double v) { RValue_SetReal(result, v); }
 
 // The surface of the first argument; false after the report when it does
@@ -40,9 +40,6 @@ bool SurfaceArg(const RValue* args, int32_t* id)
 }
 
 GLTexture* SurfaceTexture(int32_t id) { return GR_Texture_GetGLTexture(GR_Surface_GetTexture(id)); }
-
-float RoomWidth() { return Run_Room ? float(Run_Room->m_width) : 0.0f; }
-float RoomHeight() { return Run_Room ? float(Run_Room->m_height) : 0.0f; }
 
 BUILTIN(F_SurfaceCreate)
 {
@@ -132,7 +129,7 @@ BUILTIN(F_DrawSurfaceExt)
     int32_t id;
     if (!SurfaceArg(args, &id)) return;
     const float x = F(args, 1), y = F(args, 2), xscale = F(args, 3), yscale = F(args, 4), angle = F(args, 5);
-    const uint32_t colour = uint32_t(I(args, 6));
+    const uint32_t colour = C(args, 6);
     GR_Surface_DrawExt(id, x, y, xscale, yscale, angle, colour, F(args, 7));
 }
 
@@ -151,7 +148,7 @@ BUILTIN(F_DrawSurfaceStretchedExt)
     int32_t id;
     if (!SurfaceArg(args, &id)) return;
     const float x = F(args, 1), y = F(args, 2), w = F(args, 3), h = F(args, 4);
-    const uint32_t colour = uint32_t(I(args, 5));
+    const uint32_t colour = C(args, 5);
     GR_Surface_DrawStretched(id, x, y, w, h, colour, F(args, 6));
 }
 
@@ -161,18 +158,18 @@ BUILTIN(F_DrawSurfacePart)
 {
     (void)result;
     const int32_t id = I(args, 0);
-    const float left = F(args, 1), top = F(args, 2), w = F(args, 3), h = F(args, 4), x = F(args, 5), y = F(args, 6);
-    GR_Surface_DrawPart(id, left, top, w, h, x, y, 1.0f, 1.0f, kWhite, GR_Draw_GetAlpha());
+    const PartArgs p(args, 1);
+    GR_Surface_DrawPart(id, p.left, p.top, p.width, p.height, p.x, p.y, 1.0f, 1.0f, kWhite, GR_Draw_GetAlpha());
 }
 
 BUILTIN(F_DrawSurfacePartExt)
 {
     (void)result;
     const int32_t id = I(args, 0);
-    const float left = F(args, 1), top = F(args, 2), w = F(args, 3), h = F(args, 4), x = F(args, 5), y = F(args, 6);
+    const PartArgs p(args, 1);
     const float xscale = F(args, 7), yscale = F(args, 8);
-    const uint32_t colour = uint32_t(I(args, 9));
-    GR_Surface_DrawPart(id, left, top, w, h, x, y, xscale, yscale, colour, F(args, 10));
+    const uint32_t colour = C(args, 9);
+    GR_Surface_DrawPart(id, p.left, p.top, p.width, p.height, p.x, p.y, xscale, yscale, colour, F(args, 10));
 }
 
 BUILTIN(F_DrawSurfaceGeneral)
@@ -180,11 +177,11 @@ BUILTIN(F_DrawSurfaceGeneral)
     (void)result;
     int32_t id;
     if (!SurfaceArg(args, &id)) return;
-    const float left = F(args, 1), top = F(args, 2), w = F(args, 3), h = F(args, 4), x = F(args, 5), y = F(args, 6);
+    const PartArgs p(args, 1);
     const float xscale = F(args, 7), yscale = F(args, 8), angle = F(args, 9);
-    const uint32_t c1 = uint32_t(I(args, 10)), c2 = uint32_t(I(args, 11)), c3 = uint32_t(I(args, 12)),
-                   c4 = uint32_t(I(args, 13));
-    GR_Surface_DrawGeneral(id, left, top, w, h, x, y, xscale, yscale, angle, c1, c2, c3, c4, F(args, 14));
+    const uint32_t c1 = C(args, 10), c2 = C(args, 11), c3 = C(args, 12), c4 = C(args, 13);
+    GR_Surface_DrawGeneral(id, p.left, p.top, p.width, p.height, p.x, p.y, xscale, yscale, angle, c1, c2, c3, c4,
+                           F(args, 14));
 }
 
 BUILTIN(F_DrawSurfaceTiled)
@@ -193,7 +190,8 @@ BUILTIN(F_DrawSurfaceTiled)
     int32_t id;
     if (!SurfaceArg(args, &id)) return;
     const float x = F(args, 1), y = F(args, 2);
-    GR_Surface_DrawTiled(id, x, y, 1.0f, 1.0f, true, true, 0.0f, 0.0f, RoomWidth(), RoomHeight(), kWhite,
+    const RoomArea room;
+    GR_Surface_DrawTiled(id, x, y, 1.0f, 1.0f, true, true, 0.0f, 0.0f, room.width, room.height, kWhite,
                          GR_Draw_GetAlpha());
 }
 
@@ -203,9 +201,10 @@ BUILTIN(F_DrawSurfaceTiledExt)
     int32_t id;
     if (!SurfaceArg(args, &id)) return;
     const float x = F(args, 1), y = F(args, 2), xscale = F(args, 3), yscale = F(args, 4);
-    const uint32_t colour = uint32_t(I(args, 5));
+    const uint32_t colour = C(args, 5);
     const float alpha = F(args, 6);
-    GR_Surface_DrawTiled(id, x, y, xscale, yscale, true, true, 0.0f, 0.0f, RoomWidth(), RoomHeight(), colour, alpha);
+    const RoomArea room;
+    GR_Surface_DrawTiled(id, x, y, xscale, yscale, true, true, 0.0f, 0.0f, room.width, room.height, colour, alpha);
 }
 
 // --- Saving and pixels -----------------------------------------------------------------------------------

@@ -403,6 +403,23 @@ public:
         Opt(st, key, f, [&](const Token& t, int l) { return I16(t, l); });
     }
 
+    // The comma-separated items of an attribute value, each a bare word
+    // (none for an empty value).
+    static std::vector<Token> ListItems(const Token& t)
+    {
+        std::vector<Token> items;
+        const std::string& list = t.value;
+        for (std::size_t at = 0; !list.empty() && at <= list.size();) {
+            const std::size_t comma = std::min(list.find(',', at), list.size());
+            Token item = t;
+            item.value = list.substr(at, comma - at);
+            item.quoted = false;
+            items.push_back(std::move(item));
+            at = comma + 1;
+        }
+        return items;
+    }
+
     // sprite NAME + attributes (see FORMAT.md).
     void Sprite_(Statement& st)
     {
@@ -431,18 +448,8 @@ public:
             else if (t->value == "extended") s.layout = Sprite::Layout::Extended;
             else Fail(line, "layout is classic, count or extended, not '" + t->value + "'");
         }
-        if (const Token* t = st.Attr("frames")) {
-            std::size_t at = 0;
-            const std::string& list = t->value;
-            while (at <= list.size() && !list.empty()) {
-                const std::size_t comma = std::min(list.find(',', at), list.size());
-                Token item = *t;
-                item.value = list.substr(at, comma - at);
-                item.quoted = false;
-                s.frames.push_back(item.value == "none" ? -1 : I32(item, line));
-                at = comma + 1;
-            }
-        }
+        if (const Token* t = st.Attr("frames"))
+            for (const Token& item : ListItems(*t)) s.frames.push_back(item.value == "none" ? -1 : I32(item, line));
         if (const Token* t = st.Attr("masks")) {
             const Bytes bytes = Hex(*t, line);
             const std::int64_t size = std::int64_t(s.width) * s.height;
@@ -475,17 +482,8 @@ public:
         OptI32(st, "frames_per_tile", b.framesPerTile);
         OptI32(st, "tile_count", b.tileCount);
         if (const Token* t = st.Attr("frame_time")) b.frameTime = static_cast<std::int64_t>(U64(*t, line));
-        if (const Token* t = st.Attr("frames")) {
-            const std::string& list = t->value;
-            for (std::size_t at = 0; !list.empty() && at <= list.size();) {
-                const std::size_t comma = std::min(list.find(',', at), list.size());
-                Token item = *t;
-                item.value = list.substr(at, comma - at);
-                item.quoted = false;
-                b.frames.push_back(Word(item, line));
-                at = comma + 1;
-            }
-        }
+        if (const Token* t = st.Attr("frames"))
+            for (const Token& item : ListItems(*t)) b.frames.push_back(Word(item, line));
         game_.backgrounds.emplace_back(std::move(b));
     }
 

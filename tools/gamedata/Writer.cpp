@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "tools/gamedata/ChunkWriter.h"
 
@@ -287,14 +288,24 @@ std::int32_t Game::AddSprite(Sprite sprite)
     return static_cast<std::int32_t>(sprites.size() - 1);
 }
 
+namespace {
+
+// Puts the tag into the order after the last chunk of `before`, or first.
+void InsertChunkAfter(std::vector<ChunkSpec>& chunks, const char* tag, std::initializer_list<const char*> before)
+{
+    auto at = chunks.begin();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        for (const char* b : before)
+            if (it->tag == b) at = it + 1;
+    chunks.insert(at, ChunkSpec{tag, std::nullopt, std::nullopt});
+}
+
+}  // namespace
+
 void Game::EnsureSpriteChunk()
 {
     if (sprites.empty() || FindChunk("SPRT")) return;
-    auto at = chunks.begin();
-    for (auto it = chunks.begin(); it != chunks.end(); ++it)
-        for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"})
-            if (it->tag == b) at = it + 1;
-    chunks.insert(at, ChunkSpec{"SPRT", std::nullopt, std::nullopt});
+    InsertChunkAfter(chunks, "SPRT", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"});
 }
 
 std::int32_t Game::AddBackground(Background background)
@@ -307,11 +318,7 @@ std::int32_t Game::AddBackground(Background background)
 void Game::EnsureBackgroundChunk()
 {
     if (backgrounds.empty() || FindChunk("BGND")) return;
-    auto at = chunks.begin();
-    for (auto it = chunks.begin(); it != chunks.end(); ++it)
-        for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT"})
-            if (it->tag == b) at = it + 1;
-    chunks.insert(at, ChunkSpec{"BGND", std::nullopt, std::nullopt});
+    InsertChunkAfter(chunks, "BGND", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT"});
 }
 
 void Game::AddRawChunk(const std::string& tag, Bytes payload, const std::string& before)
