@@ -69,11 +69,7 @@ bool CBackground::LoadFromFile(const char* path, bool transparent, bool smooth, 
 {
     if (!path) return false;
     int size = 0;
-    uint8_t* data = nullptr;
-    if (LoadSave_SaveFileExists(path))
-        data = static_cast<uint8_t*>(LoadSave_ReadSaveFile(path, &size));
-    else if (LoadSave_BundleFileExists(path))
-        data = static_cast<uint8_t*>(LoadSave_ReadBundleFile(path, &size));
+    uint8_t* data = static_cast<uint8_t*>(LoadSave_ReadGameFile(path, &size));
     FreeTexture();
     if (data) {
         LoadFromData(data, size > 0 ? size_t(size) : 0, path, transparent, smooth, preload, keepAlpha);

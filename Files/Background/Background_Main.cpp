@@ -70,21 +70,6 @@ CBackground* SlotRecord(int32_t index)
 
 bool IsAddress(const char* text) { return strncmp(text, "http://", 7) == 0 || strncmp(text, "https://", 8) == 0; }
 
-// The file's path in the save area, else in the bundle; false when it is in
-// neither.
-bool Locate(const char* name, char* path, size_t size)
-{
-    if (LoadSave_SaveFileExists(name)) {
-        LoadSave_MapToSaveArea(path, size, name);
-        return true;
-    }
-    if (LoadSave_BundleFileExists(name)) {
-        LoadSave_MapToBundle(path, size, name);
-        return true;
-    }
-    return false;
-}
-
 void StartDownload(int32_t index, const char* address, bool removeBack, bool smooth, bool preload)
 {
     auto* request = static_cast<BackgroundLoadRequest*>(MEM_ALLOC(sizeof(BackgroundLoadRequest), true));
@@ -225,7 +210,7 @@ int32_t Background_Add(const char* path, bool removeBack, bool smooth, bool prel
         return n;
     }
     char resolved[1024];
-    if (!Locate(path, resolved, sizeof resolved)) return -1;
+    if (!LoadSave_Locate(path, resolved, sizeof resolved)) return -1;
     const int32_t n = NewSlot();
     g_slots[n]->LoadFromFile(resolved, removeBack, smooth, preload, !removeBack);
     return n;
@@ -235,7 +220,7 @@ int32_t Background_AddAlpha(const char* path, bool preload)
 {
     if (!path) return -1;
     char resolved[1024];
-    if (!Locate(path, resolved, sizeof resolved)) return -1;
+    if (!LoadSave_Locate(path, resolved, sizeof resolved)) return -1;
     const int32_t n = NewSlot();
     g_slots[n]->LoadFromFile(resolved, true, false, preload, true);
     return n;
@@ -250,7 +235,7 @@ bool Background_Replace(int32_t index, const char* path, bool removeBack, bool s
         return false;
     }
     char resolved[1024];
-    if (!Locate(path, resolved, sizeof resolved)) return false;
+    if (!LoadSave_Locate(path, resolved, sizeof resolved)) return false;
     SlotRecord(index)->LoadFromFile(resolved, removeBack, smooth, preload, !removeBack);
     return true;
 }
@@ -259,7 +244,7 @@ bool Background_ReplaceAlpha(int32_t index, const char* path, bool preload)
 {
     if (index < 0 || index >= g_count || !path) return false;
     char resolved[1024];
-    if (!Locate(path, resolved, sizeof resolved)) return false;
+    if (!LoadSave_Locate(path, resolved, sizeof resolved)) return false;
     SlotRecord(index)->LoadFromFile(resolved, true, false, preload, true);
     return true;
 }

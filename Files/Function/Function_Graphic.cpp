@@ -200,13 +200,8 @@ BUILTIN(F_ScreenSavePart)
 {
     (void)result;
     const char* name = Argument_GetString(args, 0);
-    int32_t x = I(args, 1), y = I(args, 2), w = I(args, 3), h = I(args, 4);
-    const int32_t screenW = GetScreenWidth(), screenH = GetScreenHeight();
-    if (x < 0) w += x, x = 0;
-    if (y < 0) h += y, y = 0;
-    if (x + w > screenW) w = screenW - x;
-    if (y + h > screenH) h = screenH - y;
-    if (w > 0 && h > 0) SaveScreen(name, x, y, w, h);
+    const GraphicArgs::ClippedRect r(args, 1, GetScreenWidth(), GetScreenHeight());
+    if (!r.Empty()) SaveScreen(name, r.x, r.y, r.width, r.height);
 }
 
 // The window pixel under a room point of the view being drawn.

@@ -27,6 +27,24 @@ struct PartArgs {
     }
 };
 
+// A rectangle of the arguments from `first` on (x, y, width, height),
+// clipped to (0, 0) .. (areaWidth, areaHeight): a part left of or above the
+// area is cut off, as is one past its right or bottom edge.  `Empty` when
+// no pixel is left.  Computed in 64 bits, so that no argument overflows.
+struct ClippedRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    ClippedRect(const RValue* args, int first, int32_t areaWidth, int32_t areaHeight)
+    {
+        int64_t cx = I(args, first), cy = I(args, first + 1), w = I(args, first + 2), h = I(args, first + 3);
+        if (cx < 0) w += cx, cx = 0;
+        if (cy < 0) h += cy, cy = 0;
+        if (cx + w > areaWidth) w = areaWidth - cx;
+        if (cy + h > areaHeight) h = areaHeight - cy;
+        if (w > 0 && h > 0) x = int32_t(cx), y = int32_t(cy), width = int32_t(w), height = int32_t(h);
+    }
+    bool Empty() const { return width <= 0 || height <= 0; }
+};
+
 // The area the tiled drawings cover: (0, 0) to the current room's size.
 struct RoomArea {
     float width = 0.0f, height = 0.0f;

@@ -3,8 +3,6 @@
 
 #include "Files/Function/Function_Graphic.h"
 
-// Stand-in until fonts and text land: the text drawing built-ins.
-void InitTextDrawFunctions() {}
 // Stand-in until tiles land: the tile built-ins.
 void InitTileFunctions() {}
 // Stand-in until skeleton animation lands: the skeleton built-ins.

@@ -19,7 +19,7 @@ namespace {
 
 using namespace GraphicArgs;
 
-#define BUILTIN(name) void name(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+#define BUILTIN(name) void name(RValue*, CInstance*, CInstance*, int, RValue* args)
 
 // x1, y1, x2, y2 of the first four arguments.
 struct Box {
@@ -31,35 +31,30 @@ constexpr float kDefaultCorner = 10.0f;
 
 BUILTIN(F_DrawPoint)
 {
-    (void)argc;
     const float x = F(args, 0), y = F(args, 1);
     GR_Draw_Point(x, y);
 }
 
 BUILTIN(F_DrawPointColour)
 {
-    (void)argc;
     const float x = F(args, 0), y = F(args, 1);
     GR_Draw_PointColour(x, y, C(args, 2));
 }
 
 BUILTIN(F_DrawLine)
 {
-    (void)argc;
     const Box b(args);
     GR_Draw_Line(b.x1, b.y1, b.x2, b.y2);
 }
 
 BUILTIN(F_DrawLineWidth)
 {
-    (void)argc;
     const Box b(args);
     GR_Draw_LineWidth(b.x1, b.y1, b.x2, b.y2, F(args, 4));
 }
 
 BUILTIN(F_DrawLineColour)
 {
-    (void)argc;
     const Box b(args);
     const uint32_t c1 = C(args, 4), c2 = C(args, 5);
     GR_Draw_LineColour(b.x1, b.y1, b.x2, b.y2, c1, c2);
@@ -67,7 +62,6 @@ BUILTIN(F_DrawLineColour)
 
 BUILTIN(F_DrawLineWidthColour)
 {
-    (void)argc;
     const Box b(args);
     const float width = F(args, 4);
     const uint32_t c1 = C(args, 5), c2 = C(args, 6);
@@ -76,14 +70,12 @@ BUILTIN(F_DrawLineWidthColour)
 
 BUILTIN(F_DrawRectangle)
 {
-    (void)argc;
     const Box b(args);
     GR_Draw_Rectangle(b.x1, b.y1, b.x2, b.y2, B(args, 4));
 }
 
 BUILTIN(F_DrawRectangleColour)
 {
-    (void)argc;
     const Box b(args);
     const uint32_t c1 = C(args, 4), c2 = C(args, 5), c3 = C(args, 6), c4 = C(args, 7);
     GR_Draw_RectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c2, c3, c4, B(args, 8));
@@ -91,7 +83,6 @@ BUILTIN(F_DrawRectangleColour)
 
 BUILTIN(F_DrawRoundRect)
 {
-    (void)argc;
     const Box b(args);
     GR_Draw_RoundRect(b.x1, b.y1, b.x2, b.y2, kDefaultCorner, kDefaultCorner, B(args, 4));
 }
@@ -109,7 +100,6 @@ void F_DrawRoundRectExt(RValue*, CInstance*, CInstance*, int argc, RValue* given
 
 BUILTIN(F_DrawRoundRectColour)
 {
-    (void)argc;
     const Box b(args);
     const uint32_t centre = C(args, 4), edge = C(args, 5);
     GR_Draw_RoundRectColour(b.x1, b.y1, b.x2, b.y2, kDefaultCorner, kDefaultCorner, centre, edge, B(args, 6));
@@ -127,7 +117,6 @@ void F_DrawRoundRectColourExt(RValue*, CInstance*, CInstance*, int argc, RValue*
 
 BUILTIN(F_DrawTriangle)
 {
-    (void)argc;
     const Box b(args);
     const float x3 = F(args, 4), y3 = F(args, 5);
     GR_Draw_Triangle(b.x1, b.y1, b.x2, b.y2, x3, y3, F(args, 6) > 0.0f);
@@ -135,7 +124,6 @@ BUILTIN(F_DrawTriangle)
 
 BUILTIN(F_DrawTriangleColour)
 {
-    (void)argc;
     const Box b(args);
     const float x3 = F(args, 4), y3 = F(args, 5);
     const uint32_t c1 = C(args, 6), c2 = C(args, 7), c3 = C(args, 8);
@@ -144,14 +132,12 @@ BUILTIN(F_DrawTriangleColour)
 
 BUILTIN(F_DrawCircle)
 {
-    (void)argc;
     const float x = F(args, 0), y = F(args, 1), r = F(args, 2);
     GR_Draw_Circle(x, y, r, B(args, 3));
 }
 
 BUILTIN(F_DrawCircleColour)
 {
-    (void)argc;
     const float x = F(args, 0), y = F(args, 1), r = F(args, 2);
     const uint32_t centre = C(args, 3), edge = C(args, 4);
     GR_Draw_CircleColour(x, y, r, centre, edge, B(args, 5));
@@ -159,14 +145,12 @@ BUILTIN(F_DrawCircleColour)
 
 BUILTIN(F_DrawEllipse)
 {
-    (void)argc;
     const Box b(args);
     GR_Draw_Ellipse(b.x1, b.y1, b.x2, b.y2, B(args, 4));
 }
 
 BUILTIN(F_DrawEllipseColour)
 {
-    (void)argc;
     const Box b(args);
     const uint32_t centre = C(args, 4), edge = C(args, 5);
     GR_Draw_EllipseColour(b.x1, b.y1, b.x2, b.y2, centre, edge, B(args, 6));
@@ -174,27 +158,23 @@ BUILTIN(F_DrawEllipseColour)
 
 BUILTIN(F_DrawSetCirclePrecision)
 {
-    (void)argc;
     GR_Draw_SetCirclePrecision(Argument_GetInt32(args, 0));
 }
 
 BUILTIN(F_DrawArrow)
 {
-    (void)argc;
     const Box b(args);
     GR_Draw_Arrow(b.x1, b.y1, b.x2, b.y2, F(args, 4));
 }
 
 BUILTIN(F_DrawButton)
 {
-    (void)argc;
     const Box b(args);
     GR_Draw_Button(b.x1, b.y1, b.x2, b.y2, B(args, 4));
 }
 
 BUILTIN(F_DrawHealthBar)
 {
-    (void)argc;
     const Box b(args);
     const float amount = F(args, 4);
     const uint32_t back = C(args, 5), minimum = C(args, 6), maximum = C(args, 7);
@@ -206,7 +186,6 @@ BUILTIN(F_DrawHealthBar)
 
 BUILTIN(F_DrawPath)
 {
-    (void)argc;
     const int32_t index = Argument_GetInt32(args, 0);
     const float x = F(args, 1), y = F(args, 2);
     const bool absolute = B(args, 3);
@@ -222,27 +201,23 @@ BUILTIN(F_DrawPath)
 
 BUILTIN(F_DrawPrimitiveBegin)
 {
-    (void)argc;
     GR_Draw_PrimitiveBegin(Argument_GetInt32(args, 0), -1);
 }
 
 BUILTIN(F_DrawPrimitiveBeginTexture)
 {
-    (void)argc;
     const int32_t kind = Argument_GetInt32(args, 0);
     GR_Draw_PrimitiveBegin(kind, Argument_GetPtrOrInt(args, 1));
 }
 
 BUILTIN(F_DrawVertex)
 {
-    (void)argc;
     const float x = F(args, 0), y = F(args, 1);
     GR_Draw_PrimitiveVertex(x, y);
 }
 
 BUILTIN(F_DrawVertexColour)
 {
-    (void)argc;
     const float x = F(args, 0), y = F(args, 1);
     const uint32_t colour = C(args, 2);
     GR_Draw_PrimitiveVertexColour(x, y, colour, F(args, 3));
@@ -250,14 +225,12 @@ BUILTIN(F_DrawVertexColour)
 
 BUILTIN(F_DrawVertexTexture)
 {
-    (void)argc;
     const float x = F(args, 0), y = F(args, 1), u = F(args, 2), v = F(args, 3);
     GR_Draw_PrimitiveVertexTexture(x, y, u, v);
 }
 
 BUILTIN(F_DrawVertexTextureColour)
 {
-    (void)argc;
     const float x = F(args, 0), y = F(args, 1), u = F(args, 2), v = F(args, 3);
     const uint32_t colour = C(args, 4);
     GR_Draw_PrimitiveVertexTextureColour(x, y, u, v, colour, F(args, 5));
@@ -265,7 +238,7 @@ BUILTIN(F_DrawVertexTextureColour)
 
 BUILTIN(F_DrawPrimitiveEnd)
 {
-    (void)argc, (void)args;
+    (void)args;
     GR_Draw_PrimitiveEnd();
 }
 

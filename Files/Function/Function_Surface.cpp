@@ -235,13 +235,8 @@ BUILTIN(F_SurfaceSavePart)
     int32_t id;
     if (!SurfaceArg(args, &id)) return;
     const char* name = Argument_GetString(args, 1);
-    int32_t x = I(args, 2), y = I(args, 3), w = I(args, 4), h = I(args, 5);
-    const int32_t surfaceW = GR_Surface_GetWidth(id), surfaceH = GR_Surface_GetHeight(id);
-    if (x < 0) w += x, x = 0;
-    if (y < 0) h += y, y = 0;
-    if (x + w > surfaceW) w = surfaceW - x;
-    if (y + h > surfaceH) h = surfaceH - y;
-    if (w > 0 && h > 0) SaveSurface(id, name, x, y, w, h);
+    const ClippedRect r(args, 2, GR_Surface_GetWidth(id), GR_Surface_GetHeight(id));
+    if (!r.Empty()) SaveSurface(id, name, r.x, r.y, r.width, r.height);
 }
 
 // The pixel's bytes red, green, blue, alpha as 0xAABBGGRR into the result

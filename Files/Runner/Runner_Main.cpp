@@ -77,7 +77,6 @@ namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
-void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
@@ -313,7 +312,7 @@ void InitQVLFunctions()
     Log("3D..");
     Init3DFunctions();
     Log("Particle..");
-    StandIn_InitParticleFunctions();
+    InitParticleFunctions();
     Log("Misc..");
     StandIn_InitMiscFunctions();
     Log("DS..");

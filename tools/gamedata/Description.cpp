@@ -19,6 +19,8 @@
 #include <set>
 #include <sstream>
 
+#include "tools/gamedata/SkeletonPayload.h"
+
 namespace gdw {
 
 DescriptionError::DescriptionError(const std::string& file, int l, const std::string& m)
@@ -190,8 +192,8 @@ bool IsIdentifier(const std::string& s)
 }
 
 // Block keywords (closed by "end") at the top level and inside a room.
-const std::set<std::string> kTopBlocks = {"header", "options", "language", "object",
-                                          "room",   "timeline", "shader", "locals"};
+const std::set<std::string> kTopBlocks = {"header", "options", "language", "object", "room",
+                                          "timeline", "shader", "locals", "path", "font"};
 
 class Parser;
 
@@ -460,6 +462,7 @@ public:
                                      bytes.begin() + static_cast<std::ptrdiff_t>(i + static_cast<std::size_t>(size)));
         }
         if (const Token* t = st.Attr("kind_data")) s.kindData = Hex(*t, line);
+        if (const Token* json = st.Attr("skeleton_json")) SkeletonSprite(st, *json, s);
         game_.sprites.emplace_back(std::move(s));
     }
 
@@ -485,6 +488,81 @@ public:
         if (const Token* t = st.Attr("frames"))
             for (const Token& item : ListItems(*t)) b.frames.push_back(Word(item, line));
         game_.backgrounds.emplace_back(std::move(b));
+    }
+
+    // skeleton_json=PATH skeleton_atlas=PATH skeleton_texture=PATH: a
+    // skeleton sprite (extended layout, kind 2) whose payload holds the
+    // files, the texture's size taken from its PNG header.
+    void SkeletonSprite(Statement& st, const Token& json, Sprite& s)
+    {
+        const int line = st.LineNo();
+        const Token* atlas = st.Attr("skeleton_atlas");
+        const Token* texture = st.Attr("skeleton_texture");
+        if (!atlas || !texture) Fail(line, "skeleton_json= needs skeleton_atlas= and skeleton_texture=");
+        if (st.Attr("kind_data")) Fail(line, "give kind_data= or the skeleton files, not both");
+        const Bytes jsonText = FileBytes(json, line), atlasText = FileBytes(*atlas, line);
+        const Bytes png = FileBytes(*texture, line);
+        static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                                  'I', 'H', 'D', 'R'};
+        if (png.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()))
+            Fail(line, "skeleton_texture= is not a PNG file");
+        auto be32 = [&](std::size_t at) {
+            return static_cast<std::int32_t>(std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 |
+                                             std::uint32_t(png[at + 2]) << 8 | std::uint32_t(png[at + 3]));
+        };
+        s.layout = Sprite::Layout::Extended;
+        s.kind = 2;
+        s.kindData = SkeletonKindData(std::string(jsonText.begin(), jsonText.end()),
+                                      std::string(atlasText.begin(), atlasText.end()), png, be32(16), be32(20));
+    }
+
+    // font NAME + attributes, a block of glyph lines (see FORMAT.md).
+    void Font_(Statement& opener)
+    {
+        const int line = opener.LineNo();
+        Font f;
+        f.name = TextOf(opener.Arg(0));
+        if (const Token* t = opener.Attr("face")) f.faceName = TextOf(*t);
+        OptI32(opener, "size", f.size);
+        OptBool(opener, "bold", f.bold);
+        OptBool(opener, "italic", f.italic);
+        if (const Token* t = opener.Attr("first")) f.first = U16(*t, line);
+        if (const Token* t = opener.Attr("charset")) f.charset = static_cast<std::uint8_t>(Integer(*t, line, 0, 255));
+        if (const Token* t = opener.Attr("antialias")) f.antialias = static_cast<std::int32_t>(Integer(*t, line, -1, 254));
+        OptI32(opener, "last", f.last);
+        OptI32(opener, "tpage", f.tpage);
+        OptF32(opener, "xscale", f.xscale);
+        OptF32(opener, "yscale", f.yscale);
+        Block(opener, [&](Statement& st) {
+            if (st.Keyword() != "glyph") Unknown(st, "in a font (expected glyph CHAR ...)");
+            st.Args(1, 1, "glyph CHAR");
+            FontGlyph g;
+            g.ch = U16(st.Arg(0), st.LineNo());
+            OptI16(st, "x", g.x);
+            OptI16(st, "y", g.y);
+            OptI16(st, "w", g.w);
+            OptI16(st, "h", g.h);
+            OptI16(st, "advance", g.advance);
+            OptI16(st, "offset", g.offset);
+            if (const Token* t = st.Attr("kerning")) {
+                std::size_t at = 0;
+                const std::string& list = t->value;
+                while (at < list.size()) {
+                    const std::size_t comma = std::min(list.find(',', at), list.size());
+                    const std::string item = list.substr(at, comma - at);
+                    const std::size_t colon = item.find(':');
+                    if (colon == std::string::npos) Fail(st.LineNo(), "kerning= lists CHAR:AMOUNT pairs");
+                    Token ch = *t, amount = *t;
+                    ch.value = item.substr(0, colon);
+                    amount.value = item.substr(colon + 1);
+                    ch.quoted = amount.quoted = false;
+                    g.kerning.emplace_back(U16(ch, st.LineNo()), I16(amount, st.LineNo()));
+                    at = comma + 1;
+                }
+            }
+            f.glyphs.push_back(std::move(g));
+        });
+        game_.fonts.emplace_back(std::move(f));
     }
 
 private:
@@ -888,6 +966,23 @@ private:
                 t.moments.push_back(std::move(m));
             });
             game_.timelines.emplace_back(std::move(t));
+        } else if (kw == "path") {
+            st.Args(1, 1, "path NAME");
+            Path path;
+            path.name = TextOf(st.Arg(0));
+            OptI32(st, "kind", path.kind);
+            if (const Token* t = st.Attr("closed")) path.closed = Bool(*t, line) ? 1 : 0;
+            OptI32(st, "precision", path.precision);
+            Block(st, [&](Statement& in) {
+                if (in.Keyword() != "point") Unknown(in, "in a path (expected point X Y [SPEED])");
+                in.Args(2, 3, "point X Y [SPEED]");
+                PathPoint point;
+                point.x = F32(in.Arg(0), in.LineNo());
+                point.y = F32(in.Arg(1), in.LineNo());
+                if (in.Count() > 2) point.speed = F32(in.Arg(2), in.LineNo());
+                path.points.push_back(point);
+            });
+            game_.paths.emplace_back(std::move(path));
         } else if (kw == "tpage") {
             st.Args(0, 0, "tpage");
             TPageEntry e;
@@ -938,6 +1033,15 @@ private:
         } else if (kw == "background") {
             st.Args(1, 1, "background NAME");
             Background_(st);
+        } else if (kw == "font") {
+            st.Args(1, 1, "font NAME");
+            Font_(st);
+        } else if (kw == "font_chars") {
+            st.Args(2, SIZE_MAX, "font_chars ENTRY CHAR...");
+            const std::int64_t entry = Integer(st.Arg(0), line, 0, 255);
+            if (entry + std::int64_t(st.Count()) - 1 > 256) Fail(line, "font_chars runs past entry 255");
+            for (std::size_t i = 1; i < st.Count(); ++i)
+                game_.fontCharacters[static_cast<std::size_t>(entry) + i - 1] = U16(st.Arg(i), line);
         } else if (kw == "audio_group") {
             st.Args(1, 1, "audio_group NAME");
             game_.audioGroups.emplace_back(AudioGroup{TextOf(st.Arg(0)), {}});
@@ -948,7 +1052,7 @@ private:
             if (group < 0) Fail(line, "audio group " + std::to_string(group) + " does not exist");
             game_.AudioTable(group).emplace_back(*DataOf(st, true));
         } else if (kw == "empty") {
-            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|audio_group|audio");
+            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|sprite|font|audio_group|audio|path");
             const std::string& what = st.Arg(0).value;
             if (what == "object") game_.objects.emplace_back();
             else if (what == "room") game_.rooms.emplace_back();
@@ -958,10 +1062,12 @@ private:
             else if (what == "sound") game_.sounds.emplace_back();
             else if (what == "sprite") game_.sprites.emplace_back();
             else if (what == "background") game_.backgrounds.emplace_back();
+            else if (what == "font") game_.fonts.emplace_back();
             else if (what == "audio_group") game_.audioGroups.emplace_back();
             else if (what == "audio") game_.audio.emplace_back();
-            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, background, "
-                            "audio_group or audio, not '" + what + "'");
+            else if (what == "path") game_.paths.emplace_back();
+            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, background, font, "
+                            "audio_group, audio or path, not '" + what + "'");
         } else if (kw == "chunks") {
             st.Args(1, SIZE_MAX, "chunks TAG...");
             game_.chunks.clear();
@@ -1622,8 +1728,10 @@ private:
         // Without an explicit chunk order, the sound chunks go where they
         // belong when the game has sounds.
         if (!chunksAt_.file) game_.EnsureAudioChunks();
+        if (!chunksAt_.file) game_.EnsurePathChunk();
         if (!chunksAt_.file) game_.EnsureSpriteChunk();
         if (!chunksAt_.file) game_.EnsureBackgroundChunk();
+        if (!chunksAt_.file) game_.EnsureFontChunk();
         // The header must come before CODE, STRG and VARI.
         bool header = false;
         for (const ChunkSpec& c : game_.chunks) {

@@ -372,6 +372,23 @@ struct Timeline {
     std::vector<Moment> moments;
 };
 
+// ------------------------------------------------------------------- paths ---
+
+struct PathPoint {
+    float x = 0.0f, y = 0.0f;
+    float speed = 100.0f;  // percent
+};
+
+// A PATH record: {name offset, kind, closed, precision, count, count x {x, y,
+// speed} floats}.  Kind, closed and precision are written as given.
+struct Path {
+    Text name;
+    std::int32_t kind = 0;       // 0 straight, 1 smooth
+    std::int32_t closed = 1;     // 0 open, anything else closed
+    std::int32_t precision = 4;  // smooth subdivision depth
+    std::vector<PathPoint> points;
+};
+
 // ---------------------------------------------------------------- textures ---
 
 // A texture-page entry: eleven signed 16-bit fields (22 bytes).
@@ -441,6 +458,36 @@ struct Background {
     std::vector<std::uint32_t> frames;
 };
 
+// ------------------------------------------------------------------- fonts ---
+
+// A glyph record of a font: 16 bytes, then its kerning pairs
+// {u16 char, i16 amount}.
+struct FontGlyph {
+    std::uint16_t ch = 0;
+    std::int16_t x = 0, y = 0, w = 0, h = 0;
+    std::int16_t advance = 0, offset = 0;
+    std::vector<std::pair<std::uint16_t, std::int16_t>> kerning;
+};
+
+// A FONT record: {name, face name, size, bold, italic, first-and-flags word
+// (bits 0-15 first, 16-23 charset, 24-31 antialias + 1, 0 when `antialias`
+// is below 0), last, page entry offset (TPAG entry `tpage`, -1 none),
+// x scale, y scale, glyph count, glyph offsets}; the glyph records follow,
+// written in ascending order of character.
+struct Font {
+    Text name;
+    Text faceName = std::string("Arial");
+    std::int32_t size = 12;
+    bool bold = false, italic = false;
+    std::uint16_t first = 32;
+    std::uint8_t charset = 0;
+    std::int32_t antialias = -1;  // 0..254 stored as antialias + 1
+    std::int32_t last = 127;
+    std::int32_t tpage = -1;
+    float xscale = 1.0f, yscale = 1.0f;
+    std::vector<FontGlyph> glyphs;
+};
+
 // ----------------------------------------------------------------- shaders ---
 
 struct Shader {
@@ -492,6 +539,7 @@ struct ChunkSpec {
 };
 
 std::vector<ChunkSpec> DefaultChunkOrder();
+std::array<std::uint16_t, 256> IdentityFontCharacters();
 
 struct Game {
     Header header;
@@ -511,8 +559,13 @@ struct Game {
     std::vector<std::optional<Object>> objects;
     std::vector<std::optional<Room>> rooms;
     std::vector<std::optional<Timeline>> timelines;
+    std::vector<std::optional<Path>> paths;  // PATH
     std::vector<std::optional<Sprite>> sprites;          // SPRT
     std::vector<std::optional<Background>> backgrounds;  // BGND
+    std::vector<std::optional<Font>> fonts;              // FONT
+    // The FONT chunk's last 512 bytes: the character of each sprite-font
+    // table entry (entry i is i unless set).
+    std::array<std::uint16_t, 256> fontCharacters = IdentityFontCharacters();
     std::vector<TPageEntry> tpages;
     std::vector<Texture> textures;
     std::vector<std::optional<Shader>> shaders;
@@ -532,6 +585,10 @@ struct Game {
     std::int32_t AddScript(const std::string& name, std::int32_t code);
     std::int32_t AddTimeline(Timeline timeline);
     std::int32_t AddShader(Shader shader);
+    // Also puts PATH into the chunk order (before SCPT) when it is missing.
+    std::int32_t AddPath(Path path);
+    // PATH in the chunk order when the game has paths and it is missing.
+    void EnsurePathChunk();
     // Sounds and their data.  Each of these also puts the chunks it needs
     // (SOND after the header, options and language chunks, AGRP after SOND,
     // AUDO at the end) into the chunk order when they are missing.
@@ -552,6 +609,11 @@ struct Game {
     // (after the header, options, language, sound and sprite chunks).
     std::int32_t AddBackground(Background background);
     void EnsureBackgroundChunk();
+    // Adds the font, and FONT to the chunk order when it is missing (after
+    // the header, options, language, sound, sprite and script chunks, before
+    // the timelines).
+    std::int32_t AddFont(Font font);
+    void EnsureFontChunk();
     // Index of the code entry of that name, -1 when there is none.
     std::int32_t FindCode(const std::string& name) const;
     // Adds a chunk with the given payload at the end of the file, or before

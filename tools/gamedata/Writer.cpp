@@ -27,7 +27,7 @@ const ChunkWriterEntry kChunkWriters[] = {
     {"CODE", WriteChunk_CODE},   {"VARI", WriteChunk_VARI},   {"FUNC", WriteChunk_FUNC},
     {"STRG", WriteChunk_STRG},   {"TXTR", WriteChunk_TXTR},   {"SOND", WriteChunk_SOND},
     {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},   {"SPRT", WriteChunk_SPRT},
-    {"BGND", WriteChunk_BGND},
+    {"BGND", WriteChunk_BGND},   {"PATH", WriteChunk_PATH},   {"FONT", WriteChunk_FONT},
 };
 
 bool IsHeaderTag(const std::string& tag) { return tag == "GEN8" || tag == "GEN7" || tag == "GENL"; }
@@ -171,6 +171,21 @@ std::string ReadText(const Bytes& b, std::uint32_t at)
 
 // ------------------------------------------------------------------ model ---
 
+namespace {
+
+// Puts a chunk after the last chunk of the order whose tag is listed (at the
+// start when there is none): where it lies in a game data file.
+void InsertChunkAfterLast(std::vector<ChunkSpec>& chunks, const char* tag, std::initializer_list<const char*> after)
+{
+    auto at = chunks.begin();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        for (const char* a : after)
+            if (it->tag == a) at = it + 1;
+    chunks.insert(at, ChunkSpec{tag, std::nullopt, std::nullopt});
+}
+
+}  // namespace
+
 std::vector<ChunkSpec> DefaultChunkOrder()
 {
     std::vector<ChunkSpec> order;
@@ -223,6 +238,20 @@ std::int32_t Game::AddShader(Shader shader)
 {
     shaders.emplace_back(std::move(shader));
     return static_cast<std::int32_t>(shaders.size() - 1);
+}
+
+std::int32_t Game::AddPath(Path path)
+{
+    paths.emplace_back(std::move(path));
+    EnsurePathChunk();
+    return static_cast<std::int32_t>(paths.size() - 1);
+}
+
+void Game::EnsurePathChunk()
+{
+    if (paths.empty() || FindChunk("PATH")) return;
+    InsertChunkAfterLast(chunks, "PATH",
+                         {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT", "BGND"});
 }
 
 std::int32_t Game::FindCode(const std::string& name) const
@@ -288,24 +317,10 @@ std::int32_t Game::AddSprite(Sprite sprite)
     return static_cast<std::int32_t>(sprites.size() - 1);
 }
 
-namespace {
-
-// Puts the tag into the order after the last chunk of `before`, or first.
-void InsertChunkAfter(std::vector<ChunkSpec>& chunks, const char* tag, std::initializer_list<const char*> before)
-{
-    auto at = chunks.begin();
-    for (auto it = chunks.begin(); it != chunks.end(); ++it)
-        for (const char* b : before)
-            if (it->tag == b) at = it + 1;
-    chunks.insert(at, ChunkSpec{tag, std::nullopt, std::nullopt});
-}
-
-}  // namespace
-
 void Game::EnsureSpriteChunk()
 {
     if (sprites.empty() || FindChunk("SPRT")) return;
-    InsertChunkAfter(chunks, "SPRT", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"});
+    InsertChunkAfterLast(chunks, "SPRT", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"});
 }
 
 std::int32_t Game::AddBackground(Background background)
@@ -318,7 +333,32 @@ std::int32_t Game::AddBackground(Background background)
 void Game::EnsureBackgroundChunk()
 {
     if (backgrounds.empty() || FindChunk("BGND")) return;
-    InsertChunkAfter(chunks, "BGND", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT"});
+    InsertChunkAfterLast(chunks, "BGND", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT"});
+}
+
+std::array<std::uint16_t, 256> IdentityFontCharacters()
+{
+    std::array<std::uint16_t, 256> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint16_t>(i);
+    return table;
+}
+
+std::int32_t Game::AddFont(Font font)
+{
+    fonts.emplace_back(std::move(font));
+    EnsureFontChunk();
+    return static_cast<std::int32_t>(fonts.size() - 1);
+}
+
+void Game::EnsureFontChunk()
+{
+    if (fonts.empty() || FindChunk("FONT")) return;
+    auto at = chunks.begin();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT", "BGND", "PATH",
+                              "SCPT", "GLOB", "SHDR"})
+            if (it->tag == b) at = it + 1;
+    chunks.insert(at, ChunkSpec{"FONT", std::nullopt, std::nullopt});
 }
 
 void Game::AddRawChunk(const std::string& tag, Bytes payload, const std::string& before)

@@ -24,6 +24,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/gl_builtin_test_support.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Platform/TBitmap.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Runner/Runner_Globals.h"
@@ -180,6 +181,27 @@ TEST_F(GraphicDraw, HealthBarPrimitivesAndPixels)
     EXPECT_EQ(CallReal("draw_getpixel_ext", {25, 25}), double(Pixel(25, 25)));
     EXPECT_NEAR(double(uint32_t(CallReal("draw_getpixel", {25, 25})) >> 8 & 0xFF), 64, 1)
         << "a quarter of green over black";
+}
+
+TEST_F(GraphicDraw, PathsAreDrawnMovedOrWhereTheyLie)
+{
+    Path_Clear();
+    const int32_t index = Path_Add();
+    CPath* path = Path_Get(index);
+    path->SetClosed(false);
+    path->AddPoint(10, 10, 100);
+    path->AddPoint(50, 10, 100);
+    Call("draw_set_colour", {0x0000FF});
+    // Not absolute: offset by (x, y), so the line lies at y 10 + 20.
+    Call("draw_path", {index, 0, 20, 0});
+    EXPECT_EQ(Pixel(30, 30), kRed);
+    EXPECT_EQ(Pixel(30, 10), kBlack);
+    // Absolute: where it lies, (x, y) unread.
+    Call("draw_path", {index, 0, 40, 1});
+    EXPECT_EQ(Pixel(30, 10), kRed);
+    EXPECT_EQ(Pixel(30, 50), kBlack);
+    EXPECT_EQ(TakeReportedError(), "");
+    Path_Clear();
 }
 
 // --- Sprites and backgrounds -------------------------------------------------------------------
@@ -390,6 +412,9 @@ TEST_F(GraphicFiles, ScreenSavesAreOpaqueAndClipped)
     EXPECT_EQ(part.height, 4);
     EXPECT_EQ(part.At(0, 0), kGreen);
     EXPECT_EQ(part.At(9, 0), kRed);
+    // A width as large as an int holds ends at the screen's edge.
+    Call("screen_save_part", {"wide.png", 10, 0, 2147483647.0, 2});
+    EXPECT_EQ(Saved("wide.png").width, 54);
     // Nothing left of the rectangle: no file.
     Call("screen_save_part", {"none.png", 64, 0, 8, 8});
     EXPECT_EQ(Saved("none.png").width, 0);
@@ -414,6 +439,8 @@ TEST_F(GraphicFiles, SurfaceSavesKeepAlphaAndClip)
     EXPECT_EQ(part.height, 2);
     Call("surface_save_part", {id, "none.png", 8, 0, 4, 4});
     EXPECT_EQ(Saved("none.png").width, 0) << "nothing of it on the surface";
+    Call("surface_save_part", {id, "tall.png", 0, 1, 2, 2147483647.0});
+    EXPECT_EQ(Saved("tall.png").height, 5);
     Call("surface_save_part", {id, "empty.png", 0, 0, 0, 4});
     EXPECT_EQ(Saved("empty.png").width, 0);
 }

@@ -64,12 +64,15 @@ TEST_F(Graphic, RowsRegisterTheirNamesInOrderWithTheirCounts)
     } rows[] = {
         {InitDisplayFunctions, 107, "display_get_width", "merge_colour"},
         {InitPrimitiveFunctions, 41, "draw_point", "draw_primitive_end"},
+        {InitTextDrawFunctions, 19, "draw_set_font", "draw_text_ext_transformed_colour"},
         {InitSpriteDrawFunctions, 20, "draw_self", "draw_background_tiled_ext"},
         {InitSurfaceFunctions, 27, "surface_create", "surface_copy_part"},
         {InitTextureFunctions, 18, "sprite_get_texture", "texture_global_scale"},
     };
+    int total = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.first);
+        total += row.count;
         Code_Function_Free();
         row.init();
         ASSERT_EQ(Code_Function_Count(), row.count);
@@ -79,7 +82,9 @@ TEST_F(Graphic, RowsRegisterTheirNamesInOrderWithTheirCounts)
     // The whole group: the rows in their order.
     Code_Function_Free();
     InitGraphicFunctions();
+    EXPECT_EQ(Code_Function_Count(), total);
     const char* order[] = {"display_get_width", "merge_colour",   "draw_point",         "draw_primitive_end",
+                           "draw_set_font",     "draw_text_ext_transformed_colour",
                            "draw_self",         "draw_background_tiled_ext", "surface_create", "surface_copy_part",
                            "sprite_get_texture", "texture_global_scale"};
     for (size_t i = 1; i < sizeof order / sizeof *order; ++i)
@@ -198,24 +203,14 @@ TEST_F(Graphic, CirclePrecisionAndTheMissingPath)
     }
     Call("draw_set_circle_precision", {24});
 
-    Path_StandIn_Clear();
+    Path_Clear();
     EXPECT_EQ(Call("draw_path", {0, 10, 10, 0}).Kind(), uint32_t(VALUE_UNDEFINED));
     EXPECT_EQ(TakeReportedError(), "Trying to drawn non-existing path.");
-    // A path that exists is drawn without a report: a relative path moved
-    // by (x, y), an absolute one where it lies.
-    std::vector<GRDrawShape> shapes;
-    GR_Draw_SetShapeLog(&shapes);
-    const int32_t path = Path_StandIn_Add({{0, 0, 100}, {10, 0, 100}});
-    Call("draw_path", {path, 5, 7, 0});
-    Call("draw_path", {path, 5, 7, 1});
-    GR_Draw_SetShapeLog(nullptr);
-    EXPECT_EQ(TakeReportedError(), "");
-    ASSERT_EQ(shapes.size(), 2u);
-    EXPECT_EQ(shapes[0].v[0], 5.0f);
-    EXPECT_EQ(shapes[0].v[1], 7.0f);
-    EXPECT_EQ(shapes[1].v[0], 0.0f);
-    EXPECT_EQ(shapes[1].v[2], 10.0f);
-    Path_StandIn_Clear();
+    Path_Add();
+    Path_Delete(0);
+    Call("draw_path", {0, 10, 10, 0});
+    EXPECT_EQ(TakeReportedError(), "Trying to drawn non-existing path.") << "an emptied slot";
+    Path_Clear();
 }
 
 }  // namespace
