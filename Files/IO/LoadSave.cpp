@@ -340,6 +340,26 @@ bool LoadSave_BundleFileExists(const char* name)
     return IsFile(path);
 }
 
+bool LoadSave_Locate(const char* name, char* path, size_t size)
+{
+    if (LoadSave_SaveFileExists(name)) {
+        LoadSave_MapToSaveArea(path, size, name);
+        return true;
+    }
+    if (LoadSave_BundleFileExists(name)) {
+        LoadSave_MapToBundle(path, size, name);
+        return true;
+    }
+    return false;
+}
+
+void* LoadSave_ReadGameFile(const char* name, int* length)
+{
+    if (LoadSave_SaveFileExists(name)) return LoadSave_ReadSaveFile(name, length);
+    if (LoadSave_BundleFileExists(name)) return LoadSave_ReadBundleFile(name, length);
+    return nullptr;
+}
+
 bool LoadSave_DeleteFile(const char* name)
 {
     if (!name) return false;

@@ -60,6 +60,13 @@ void* LoadSave_ReadBundleFile(const char* name, int* length);
 bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int length);
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
+// The path of a game file to read: its save-area mapping when it exists
+// there, else its bundle mapping when it exists there; false (and `path`
+// untouched) when it is in neither.
+bool LoadSave_Locate(const char* name, char* path, size_t size);
+// The whole game file (memory manager block): from the save area when it
+// exists there, else from the bundle; null when it is in neither.
+void* LoadSave_ReadGameFile(const char* name, int* length);
 // Removes the file from the save area; true when removed.
 bool LoadSave_DeleteFile(const char* name);
 // Extracts the archive into the folder (Command_ExtractZip), writing entry

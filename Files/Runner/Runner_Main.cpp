@@ -25,6 +25,7 @@
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Graphic.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Kesh.h"
 #include "Files/Graphics/GR_Main.h"
@@ -74,8 +75,6 @@ bool g_RunAnotherGame = false;
 // call here and the stand-in goes.
 namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
-// Files/Graphics: until the group exists, its text built-ins alone.
-void StandIn_InitGraphicFunctions() { InitTextDrawFunctions(); }
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 // Files/Function (misc): until the group exists, its date built-ins alone.
@@ -297,7 +296,7 @@ void InitQVLFunctions()
     Log("Math..");
     InitMathFunctions();
     Log("Graphic..");
-    StandIn_InitGraphicFunctions();
+    InitGraphicFunctions();
     Log("Action..");
     StandIn_InitActionFunctions();
     Log("File..");

@@ -63,11 +63,7 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise, bool 
         delete skeleton;
     }
     int size = 0;
-    uint8_t* data = nullptr;
-    if (LoadSave_SaveFileExists(path))
-        data = static_cast<uint8_t*>(LoadSave_ReadSaveFile(path, &size));
-    else if (LoadSave_BundleFileExists(path))
-        data = static_cast<uint8_t*>(LoadSave_ReadBundleFile(path, &size));
+    uint8_t* data = static_cast<uint8_t*>(LoadSave_ReadGameFile(path, &size));
     if (!data) return false;
     const size_t n = size > 0 ? size_t(size) : 0;
     int w = 0, h = 0;

@@ -101,21 +101,6 @@ int32_t NewSlot(char* name = nullptr)
 
 bool IsAddress(const char* text) { return strncmp(text, "http://", 7) == 0 || strncmp(text, "https://", 8) == 0; }
 
-// The file's path in the save area, else in the bundle; false when it is in
-// neither.
-bool Locate(const char* name, char* path, size_t size)
-{
-    if (LoadSave_SaveFileExists(name)) {
-        LoadSave_MapToSaveArea(path, size, name);
-        return true;
-    }
-    if (LoadSave_BundleFileExists(name)) {
-        LoadSave_MapToBundle(path, size, name);
-        return true;
-    }
-    return false;
-}
-
 bool IsVectorFile(const char* path)
 {
     const char* dot = strrchr(path, '.');
@@ -227,7 +212,7 @@ int32_t Sprite_Add(const char* source, int32_t frames, bool precise, bool transp
         return n;
     }
     char path[1024];
-    bool ok = Locate(source, path, sizeof path);
+    bool ok = LoadSave_Locate(source, path, sizeof path);
     if (ok) {
         CSprite* s = g_slots[n];
         ok = IsVectorFile(path) ? s->LoadVectorFile(path, xorigin, yorigin)
@@ -255,7 +240,7 @@ bool Sprite_Replace(int32_t index, const char* source, int32_t frames, bool prec
         return false;
     }
     char path[1024];
-    if (!Locate(source, path, sizeof path)) return false;
+    if (!LoadSave_Locate(source, path, sizeof path)) return false;
     if (!g_slots[index]) g_slots[index] = new CSprite();
     const bool ok = g_slots[index]->LoadFromFile(path, frames, precise, transparent, smooth, preload, xorigin,
                                                  yorigin, !transparent);
@@ -270,7 +255,7 @@ int32_t Sprite_AddAlpha(const char* file, int32_t frames, bool precise, bool pre
 {
     if (!file) return -1;
     char path[1024];
-    if (!Locate(file, path, sizeof path)) return -1;
+    if (!LoadSave_Locate(file, path, sizeof path)) return -1;
     const int32_t n = NewSlot();
     if (!g_slots[n]->LoadFromFile(path, frames, precise, true, false, preload, xorigin, yorigin, true)) {
         g_count = n;
@@ -285,7 +270,7 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* file, int32_t frames, bool p
 {
     if (index < 0 || index >= g_count || !file) return false;
     char path[1024];
-    if (!Locate(file, path, sizeof path)) return false;
+    if (!LoadSave_Locate(file, path, sizeof path)) return false;
     if (!g_slots[index]) g_slots[index] = new CSprite();
     const bool ok = g_slots[index]->LoadFromFile(path, frames, precise, true, false, preload, xorigin, yorigin, true);
     Bind(index);

@@ -186,6 +186,7 @@ void WriteChunk_AGRP(ChunkContext& ctx);
 void WriteChunk_AUDO(ChunkContext& ctx);
 void WriteChunk_PATH(ChunkContext& ctx);
 void WriteChunk_SPRT(ChunkContext& ctx);
+void WriteChunk_BGND(ChunkContext& ctx);
 void WriteChunk_FONT(ChunkContext& ctx);
 
 }  // namespace gdw

@@ -405,6 +405,23 @@ public:
         Opt(st, key, f, [&](const Token& t, int l) { return I16(t, l); });
     }
 
+    // The comma-separated items of an attribute value, each a bare word
+    // (none for an empty value).
+    static std::vector<Token> ListItems(const Token& t)
+    {
+        std::vector<Token> items;
+        const std::string& list = t.value;
+        for (std::size_t at = 0; !list.empty() && at <= list.size();) {
+            const std::size_t comma = std::min(list.find(',', at), list.size());
+            Token item = t;
+            item.value = list.substr(at, comma - at);
+            item.quoted = false;
+            items.push_back(std::move(item));
+            at = comma + 1;
+        }
+        return items;
+    }
+
     // sprite NAME + attributes (see FORMAT.md).
     void Sprite_(Statement& st)
     {
@@ -433,18 +450,8 @@ public:
             else if (t->value == "extended") s.layout = Sprite::Layout::Extended;
             else Fail(line, "layout is classic, count or extended, not '" + t->value + "'");
         }
-        if (const Token* t = st.Attr("frames")) {
-            std::size_t at = 0;
-            const std::string& list = t->value;
-            while (at <= list.size() && !list.empty()) {
-                const std::size_t comma = std::min(list.find(',', at), list.size());
-                Token item = *t;
-                item.value = list.substr(at, comma - at);
-                item.quoted = false;
-                s.frames.push_back(item.value == "none" ? -1 : I32(item, line));
-                at = comma + 1;
-            }
-        }
+        if (const Token* t = st.Attr("frames"))
+            for (const Token& item : ListItems(*t)) s.frames.push_back(item.value == "none" ? -1 : I32(item, line));
         if (const Token* t = st.Attr("masks")) {
             const Bytes bytes = Hex(*t, line);
             const std::int64_t size = std::int64_t(s.width) * s.height;
@@ -457,6 +464,30 @@ public:
         if (const Token* t = st.Attr("kind_data")) s.kindData = Hex(*t, line);
         if (const Token* json = st.Attr("skeleton_json")) SkeletonSprite(st, *json, s);
         game_.sprites.emplace_back(std::move(s));
+    }
+
+    // background NAME + attributes (see FORMAT.md).
+    void Background_(Statement& st)
+    {
+        const int line = st.LineNo();
+        Background b;
+        b.name = TextOf(st.Arg(0));
+        OptBool(st, "transparent", b.transparent);
+        OptBool(st, "smooth", b.smooth);
+        OptBool(st, "preload", b.preload);
+        if (const Token* t = st.Attr("page")) b.page = t->value == "none" ? -1 : I32(*t, line);
+        OptI32(st, "tile_version", b.tileVersion);
+        OptI32(st, "tile_width", b.tileWidth);
+        OptI32(st, "tile_height", b.tileHeight);
+        OptI32(st, "border_x", b.borderX);
+        OptI32(st, "border_y", b.borderY);
+        OptI32(st, "columns", b.columns);
+        OptI32(st, "frames_per_tile", b.framesPerTile);
+        OptI32(st, "tile_count", b.tileCount);
+        if (const Token* t = st.Attr("frame_time")) b.frameTime = static_cast<std::int64_t>(U64(*t, line));
+        if (const Token* t = st.Attr("frames"))
+            for (const Token& item : ListItems(*t)) b.frames.push_back(Word(item, line));
+        game_.backgrounds.emplace_back(std::move(b));
     }
 
     // skeleton_json=PATH skeleton_atlas=PATH skeleton_texture=PATH: a
@@ -1002,6 +1033,9 @@ private:
         } else if (kw == "sprite") {
             st.Args(1, 1, "sprite NAME");
             Sprite_(st);
+        } else if (kw == "background") {
+            st.Args(1, 1, "background NAME");
+            Background_(st);
         } else if (kw == "font") {
             st.Args(1, 1, "font NAME");
             Font_(st);
@@ -1030,13 +1064,14 @@ private:
             else if (what == "shader") game_.shaders.emplace_back();
             else if (what == "sound") game_.sounds.emplace_back();
             else if (what == "sprite") game_.sprites.emplace_back();
+            else if (what == "background") game_.backgrounds.emplace_back();
             else if (what == "font") game_.fonts.emplace_back();
             else if (what == "audio_group") game_.audioGroups.emplace_back();
             else if (what == "audio") game_.audio.emplace_back();
             else if (what == "path") game_.paths.emplace_back();
             else if (what == "extension") AddExtensionSlot(std::nullopt);
-            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, font, audio_group, "
-                            "audio, path or extension, not '" + what + "'");
+            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, background, font, "
+                            "audio_group, audio, path or extension, not '" + what + "'");
         } else if (kw == "chunks") {
             st.Args(1, SIZE_MAX, "chunks TAG...");
             game_.chunks.clear();
@@ -1759,6 +1794,7 @@ private:
         if (!chunksAt_.file) game_.EnsureAudioChunks();
         if (!chunksAt_.file) game_.EnsurePathChunk();
         if (!chunksAt_.file) game_.EnsureSpriteChunk();
+        if (!chunksAt_.file) game_.EnsureBackgroundChunk();
         if (!chunksAt_.file) game_.EnsureFontChunk();
         // The header must come before CODE, STRG and VARI.
         bool header = false;

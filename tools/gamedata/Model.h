@@ -439,6 +439,25 @@ struct Sprite {
     Bytes kindData;                    // Extended kinds 1 and 2
 };
 
+// ------------------------------------------------------------- backgrounds ---
+
+// A background record (BGND): {name, transparent, smooth, preload, TPAG
+// entry offset}; in new-format games (header layer_mode above 1) then the
+// tile-set version and, when it is 2 or more, the tile set: tile width and
+// height, borders x and y, columns, frames per tile, tile count, an unread
+// word, the frame time (int64) and the frame entries as given (the runner
+// reads tile count x frames per tile of them).
+struct Background {
+    Text name;
+    bool transparent = false, smooth = false, preload = true;
+    std::int32_t page = -1;  // TPAG entry index; -1 writes offset 0
+    std::int32_t tileVersion = 0;
+    std::int32_t tileWidth = 0, tileHeight = 0, borderX = 0, borderY = 0, columns = 0;
+    std::int32_t framesPerTile = 0, tileCount = 0;
+    std::int64_t frameTime = 0;
+    std::vector<std::uint32_t> frames;
+};
+
 // ------------------------------------------------------------------- fonts ---
 
 // A glyph record of a font: 16 bytes, then its kerning pairs
@@ -578,6 +597,7 @@ struct Game {
     std::vector<std::optional<Timeline>> timelines;
     std::vector<std::optional<Path>> paths;  // PATH
     std::vector<std::optional<Sprite>> sprites;          // SPRT
+    std::vector<std::optional<Background>> backgrounds;  // BGND
     std::vector<std::optional<Font>> fonts;              // FONT
     // The FONT chunk's last 512 bytes: the character of each sprite-font
     // table entry (entry i is i unless set).
@@ -625,6 +645,10 @@ struct Game {
     // the header, options, language and sound chunks).
     std::int32_t AddSprite(Sprite sprite);
     void EnsureSpriteChunk();
+    // Adds the background, and BGND to the chunk order when it is missing
+    // (after the header, options, language, sound and sprite chunks).
+    std::int32_t AddBackground(Background background);
+    void EnsureBackgroundChunk();
     // Adds the font, and FONT to the chunk order when it is missing (after
     // the header, options, language, sound, sprite and script chunks, before
     // the timelines).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "tools/gamedata/ChunkWriter.h"
 
@@ -27,7 +28,7 @@ const ChunkWriterEntry kChunkWriters[] = {
     {"CODE", WriteChunk_CODE},   {"VARI", WriteChunk_VARI},   {"FUNC", WriteChunk_FUNC},
     {"STRG", WriteChunk_STRG},   {"TXTR", WriteChunk_TXTR},   {"SOND", WriteChunk_SOND},
     {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},   {"SPRT", WriteChunk_SPRT},
-    {"PATH", WriteChunk_PATH},   {"FONT", WriteChunk_FONT},
+    {"BGND", WriteChunk_BGND},   {"PATH", WriteChunk_PATH},   {"FONT", WriteChunk_FONT},
 };
 
 bool IsHeaderTag(const std::string& tag) { return tag == "GEN8" || tag == "GEN7" || tag == "GENL"; }
@@ -334,6 +335,19 @@ void Game::EnsureSpriteChunk()
 {
     if (sprites.empty() || FindChunk("SPRT")) return;
     InsertChunkAfterLast(chunks, "SPRT", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"});
+}
+
+std::int32_t Game::AddBackground(Background background)
+{
+    backgrounds.emplace_back(std::move(background));
+    EnsureBackgroundChunk();
+    return static_cast<std::int32_t>(backgrounds.size() - 1);
+}
+
+void Game::EnsureBackgroundChunk()
+{
+    if (backgrounds.empty() || FindChunk("BGND")) return;
+    InsertChunkAfterLast(chunks, "BGND", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT"});
 }
 
 std::array<std::uint16_t, 256> IdentityFontCharacters()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Background/Background_Main.h"
+#include "support/BackgroundFixtures.h"
 #include "Files/Debug/Debug_Dialog.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/BuiltinImages.h"
@@ -75,7 +76,7 @@ protected:
         Highscore_SetText(HIGHSCORE_FONT, "Times New Roman");
         Mac_SetMessageBoxFunction(nullptr);
         g_AppDelegate = nullptr;
-        Background_StandIn_Clear();
+        Background_FreeAll();
         Sprite_Clear();
         BuiltinTest::TearDown();
     }
@@ -232,7 +233,7 @@ TEST_F(Interaction, TheMessageWindowNeedsARunningGame)
 
 TEST_F(Interaction, MessageWindowSettings)
 {
-    int32_t background = Background_StandIn_Add(32, 16);
+    int32_t background = BackgroundFixtures::AddSized(32, 16);
     int32_t sprite = Sprite_AddNamed("button");
     Call("message_background", {background});
     Call("message_button", {sprite});

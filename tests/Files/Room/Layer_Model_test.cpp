@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Background/Background_Main.h"
+#include "support/BackgroundFixtures.h"
 #include "Files/Room/Layer_TileBlock.h"
 #include "Files/Support/Support_Various.h"
 #include "tests/Files/Room/room_test_support.h"
@@ -495,7 +496,7 @@ TEST_F(LayerModel, AnimationMovesLayersAndAdvancesImagesOnTheLayerClock)
     back->m_pBackground->imageSpeed = 60;
     for (CLayerElement* e : std::vector<CLayerElement*>{perStep, perSecond, back}) Layer_AddElement(room, layer, e);
     auto tilemap = [&](int32_t frames, int64_t length) {
-        const int32_t set = Background_StandIn_Add(32, 32);
+        const int32_t set = BackgroundFixtures::AddSized(32, 32);
         Background_Get(set)->m_framesPerTile = frames;
         Background_Get(set)->m_frameLength = length;
         CLayerTilemapElement* map = Layer_NewTilemapElement();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Files/Background/Background_Main.h"
+#include "support/BackgroundFixtures.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_DrawState.h"
@@ -199,7 +200,7 @@ protected:
         h.game.header.windowWidth = 400;
         h.game.header.windowHeight = 200;
     }
-    void TearDown() override { Background_StandIn_Clear(); }
+    void TearDown() override { Background_FreeAll(); }
     // An object whose Draw event fills a rectangle in a colour (room units).
     int32_t Filler(const std::string& name, int32_t depth, uint32_t colour, float x1, float y1, float x2, float y2)
     {
@@ -274,7 +275,7 @@ TEST_F(RoomPixels, TwoViewsDoubledOntoTheWindowWithATileBetweenTwoInstances)
     room.tiles.push_back(tile);
     h.AddRoom(room);
     h.game.header.lastInstanceId = 100003;
-    Background_StandIn_Add(50, 20);
+    BackgroundFixtures::AddToGame(h.game, "bg", 50, 20);
     ASSERT_TRUE(h.Start());
     h.Tick();
 
@@ -307,7 +308,7 @@ TEST_F(RoomPixels, OnEqualDepthAnInstanceIsDrawnBeforeATile)
     hidden.image = 5, hidden.x = 50, hidden.id = 10000002;
     room.tiles.push_back(hidden);
     h.AddRoom(room);
-    Background_StandIn_Add(10, 10);
+    BackgroundFixtures::AddToGame(h.game, "bg", 10, 10);
     ASSERT_TRUE(h.Start());
     h.Tick();
     EXPECT_EQ(Rgb(25, 25), kGreen) << "the tile comes after the instance";
@@ -442,7 +443,7 @@ protected:
         delete room;
         Layer_FreePools();
         Sprite_Clear();
-        Background_StandIn_Clear();
+        Background_FreeAll();
         GR_Texture_Shutdown();
         g_LayerDrawDepthForced = false;
         g_LayerMode = false;
@@ -531,7 +532,7 @@ TEST_F(LayerPixels, TilemapsMapCellsThroughTheFrameTableWithMirroredTiles)
         for (int x = 8; x < 24; ++x) pixels[size_t(y * 24 + x)] = x < 16 ? 0xFF0000FFu : x < 20 ? 0xFF00FF00u : 0xFFFF0000u;
     const int texture = GR_Texture_CreateFromPixels(24, 8, pixels.data(), int(pixels.size() * 4));
     ASSERT_GE(texture, 0);
-    const int32_t index = Background_StandIn_Add(24, 8);
+    const int32_t index = BackgroundFixtures::AddSized(24, 8);
     CBackground* tileset = Background_Get(index);
     static const int32_t frames[3] = {0, 1, 2};
     tileset->m_textureId = texture;

@@ -35,8 +35,8 @@ protected:
         r.gravityY = -3.5f;
         r.pixelsToMetres = 0.125f;
         r.physicsWorld = true;
-        wide = Background_StandIn_Add(200, 0);  // stretches x only
-        tall = Background_StandIn_Add(0, 300);  // stretches y only
+        wide = BackgroundFixtures::AddSized(200, 0);  // stretches x only
+        tall = BackgroundFixtures::AddSized(0, 300);  // stretches y only
         r.backgrounds[0] = {true, true, wide, 5, 6, false, true, 2, -3, true};
         r.backgrounds[7] = {true, false, tall, 0, 0, true, false, 0, 0, true};
         r.views[1] = {true, 10, 20, 320, 240, 1, 2, 640, 480, 64, 48, 4, 5, objA};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Files/Background/Background_Main.h"
+#include "support/BackgroundFixtures.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_RTree.h"
@@ -38,7 +39,7 @@ protected:
         InstanceWorld::TearDown();
         Layer_FreePools();
         CodeList_Clear();
-        Background_StandIn_Clear();
+        Background_FreeAll();
         HeaderVersion = 0;
         g_LayerMode = false;
         g_InstancesDestroyed = 0;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Files/Background/Background_Main.h"
+#include "support/BackgroundFixtures.h"
 #include "Files/Base/File_Helpers.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/IO/LoadSave.h"
@@ -41,7 +42,7 @@ protected:
         CRoom* current = room;
         Room_FreeTable();  // also clears the current room
         SetCurrentRoom(current, 0);
-        Background_StandIn_Clear();
+        Background_FreeAll();
         BuiltinVariablesWorld::TearDown();
     }
 
@@ -577,7 +578,7 @@ TEST_F(GlobalVariables, EveryVariableHasARowThatShowsItsEffect)
         {"background_y", bgFloat("background_y", &CRoomBackground::y)},
         {"background_width",
          [this] {
-             int32_t bg = Background_StandIn_Add(64, 32);
+             int32_t bg = BackgroundFixtures::AddSized(64, 32);
              room->m_pBackgrounds[5]->index = bg;
              EXPECT_EQ(RealG("background_width", 5), 64);
              room->m_pBackgrounds[5]->index = bg + 1;
@@ -586,7 +587,7 @@ TEST_F(GlobalVariables, EveryVariableHasARowThatShowsItsEffect)
          }},
         {"background_height",
          [this] {
-             int32_t bg = Background_StandIn_Add(64, 32);
+             int32_t bg = BackgroundFixtures::AddSized(64, 32);
              room->m_pBackgrounds[0]->index = bg;
              EXPECT_EQ(RealG("background_height", 30), 32) << "index 30 names background 0";
          }},
