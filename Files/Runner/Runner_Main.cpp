@@ -43,6 +43,7 @@
 #include "Files/Physics/PhysicsFixture_Class.h"
 #include "Files/Physics/PhysicsJoint_Class.h"
 #include "Files/Physics/Physics_Main.h"
+#include "Files/Room/Camera_Functions.h"
 #include "Files/Room/Layer_Functions.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
@@ -85,7 +86,6 @@ void StandIn_InitPushFunctions() {}         // Files/Function (push notification
 // the script object model's runtime functions.
 void StandIn_Kesh_Functions_Init() { JS_RegisterRuntimeFunctions(); }
 void StandIn_InitWin8Functions() {}         // Files/Function
-void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
 void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
 void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
@@ -282,7 +282,7 @@ bool Runner_InitCore()
     Highscore_Init();
     ActiveLists_Reset();
     if (!g_coreBuiltinsRegistered) {
-        StandIn_InitCameraFunctions();
+        InitCameraFunctions();
         g_coreBuiltinsRegistered = true;
     }
     ProcessMessages();
