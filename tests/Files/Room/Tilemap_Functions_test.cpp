@@ -16,8 +16,10 @@
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Run/Run_Command.h"
 #include "support/RendererSession.h"
 #include "tests/Files/Room/layer_builtin_support.h"
+#include "tests/Files/Run/run_test_support.h"
 
 namespace {
 
@@ -344,6 +346,55 @@ TEST_F(TilemapBuiltins, AResourceRoomsTilemapTakesItsOwnCellsOnTheFirstWrite)
         Layer_FreeAll(&copy);
     }
     EXPECT_EQ(Log(), "");
+}
+
+// The same in a running game: the room being played edits its own resource
+// through the target room and restarts the game; the room entered after the
+// restart starts from the edited cells.
+TEST(TilemapGame, AnEditedResourceTilemapOutlivesARestart)
+{
+    using namespace RunTestSupport;
+    RunTest::RunHarness h;
+    h.game.header.layerMode = 2;
+    int32_t steps = 0;
+    double before = -2, edited = -2;
+    const int32_t code = h.Code("step", [&](CInstance*, CInstance*) {
+        if (steps++ != 0) return;
+        GameTest::RealAs(nullptr, nullptr, "layer_set_target_room", {0});
+        const double map = GameTest::RealAs(nullptr, nullptr, "layer_tilemap_get_id", {"ground"});
+        before = GameTest::RealAs(nullptr, nullptr, "tilemap_get", {map, 1, 0});
+        GameTest::RealAs(nullptr, nullptr, "tilemap_set", {map, 3, 1, 0});
+        edited = GameTest::RealAs(nullptr, nullptr, "tilemap_get", {map, 1, 0});
+        GameTest::RealAs(nullptr, nullptr, "layer_reset_target_room");
+        Command_RestartGame();
+    });
+    gdw::Object ctl("ctl");
+    ctl.On(gdw::kEvStep, 0, code);
+    const int32_t control = h.AddObject(ctl);
+    gdw::Room room = MakeRoom("r0", {Placed(control, 100001)});
+    gdw::Layer l;
+    l.name = std::string("Ground");
+    l.id = 3;
+    l.type = gdw::kLayerTilemap;
+    l.tileset = -1;  // no tile set: any index is written
+    l.cellsWide = 2;
+    l.cellsHigh = 1;
+    l.cells = {1, 2};
+    room.layers = std::vector<gdw::Layer>{l};
+    h.AddRoom(room);
+    h.game.header.lastInstanceId = 100001;
+    ASSERT_TRUE(h.Start());
+    auto playedCell = [] {
+        CLayer* layer = Layer_FindByName(Run_Room, "ground");
+        if (!layer || !layer->m_elements.m_pFirst) return -1.0;
+        return double(static_cast<CLayerTilemapElement*>(layer->m_elements.m_pFirst)->m_pTiles[1]);
+    };
+    EXPECT_EQ(playedCell(), 2);
+    h.Tick(3);
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(edited, 3);
+    EXPECT_GT(steps, 1) << "the game went on after the restart";
+    EXPECT_EQ(playedCell(), 3) << "the room entered after the restart starts from the edit";
 }
 
 // --- Drawn at once ----------------------------------------------------------------------------------
