@@ -64,7 +64,8 @@ float SelfDepth(const CInstance* self) { return self ? self->i_depth : 0.0f; }
 // The path of the tilemap built-ins that report a missing tilemap: the
 // result becomes -1; the count is checked; the tilemap whose id is args[0]
 // (one on a layer when `needLayer`) is found, else `notFound` goes to the
-// console (nothing for null); then `apply` (room, layer, tilemap) runs.
+// console (nothing for null, or without any room); then `apply` (room,
+// layer, tilemap) runs.
 template <class Apply>
 void WithTilemap(RValue* result, int argc, const RValue* args, int count, const char* wrongText, const char* notFound,
                  bool needLayer, Apply apply)
@@ -78,7 +79,7 @@ void WithTilemap(RValue* result, int argc, const RValue* args, int count, const 
     CLayer* layer = nullptr;
     auto* t = static_cast<CLayerTilemapElement*>(LayerArg_GetElementOfKind(room, args, 0, LAYER_ELEMENT_TILEMAP, &layer));
     if (!t || (needLayer && !layer)) {
-        if (notFound) Layer_Console(notFound);
+        if (notFound && room) Layer_Console(notFound);
         return;
     }
     apply(room, layer, t);

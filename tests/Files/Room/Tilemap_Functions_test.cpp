@@ -292,6 +292,21 @@ TEST_F(TilemapBuiltins, MasksAreStoredUnvalidatedAndLeaveReadsUnmasked)
                      "ERROR!!! :: tilemap_set_global_mask() - wrong number of arguments\n");
 }
 
+TEST_F(TilemapBuiltins, WithoutAnyRoomOnlyThePositionReaderSpeaks)
+{
+    SetCurrentRoom(nullptr, -1);
+    EXPECT_EQ(Real("tilemap_set", {0, 1, 0, 0}), -1);
+    EXPECT_EQ(Real("tilemap_get_mask", {0}), -1);
+    EXPECT_EQ(Real("layer_tilemap_create", {0, 0, 0, 0, 1, 1}), -1);
+    EXPECT_EQ(Real("layer_sprite_get_xscale", {0}), 1);
+    EXPECT_EQ(Real("layer_tile_exists", {0}), 0);
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Real("tilemap_get_at_pixel", {0, 0, 0}), -1);
+    EXPECT_EQ(Log(), "tilemap_get_at_pixel() - couldn't find specified tilemap\n");
+    EXPECT_EQ(Real("tile_set_index", {0, 4}), 4) << "tile words need no room";
+    SetCurrentRoom(room, 0);
+}
+
 // A resource room's tilemap read from the game data, edited through the
 // target room: the file's bytes stay as they were and every later copy of
 // the room starts from the edited cells.
