@@ -75,7 +75,8 @@ bool g_RunAnotherGame = false;
 // call here and the stand-in goes.
 namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
-void StandIn_InitGraphicFunctions() {}      // Files/Graphics
+// Files/Graphics: until the group exists, its text built-ins alone.
+void StandIn_InitGraphicFunctions() { InitTextDrawFunctions(); }
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 // Files/Function (misc): until the group exists, its date built-ins alone.
