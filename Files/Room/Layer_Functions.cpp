@@ -35,6 +35,52 @@ void Layer_ReportWrongCount(const char* name)
     Error_Show(message, false);
 }
 
+void Layer_Console(const char* line) { gMainConsole->Output("%s", line); }
+
+CLayerElement* LayerArg_GetElementOfKind(CRoom* room, const RValue* args, int index, int32_t kind, CLayer** layerOut)
+{
+    CLayerElement* e = LayerArg_GetElement(room, args, index, layerOut);
+    if (e && e->m_type == kind) return e;
+    if (layerOut) *layerOut = nullptr;
+    return nullptr;
+}
+
+CLayer* LayerArg_CountAndLayer(RValue* result, int argc, const RValue* args, int count, double initial,
+                               const char* wrongText, CRoom** roomOut)
+{
+    RValue_SetReal(result, initial);
+    *roomOut = nullptr;
+    if (argc != count) {
+        Error_Show(wrongText, false);
+        return nullptr;
+    }
+    *roomOut = Layer_GetTargetRoom();
+    return LayerArg_GetLayer(*roomOut, args, 0);
+}
+
+double Layer_NamedElementId(CLayer* layer, const char* name, int32_t kind)
+{
+    if (!name) return -1.0;
+    const CLayerElement* e = Layer_FindElementInLayerByName(layer, name);
+    return e && e->m_type == kind ? double(e->m_id) : -1.0;
+}
+
+double Layer_ElementOnLayerIs(CLayer* layer, int32_t id, int32_t kind)
+{
+    const CLayerElement* e = Layer_FindElementInLayerById(layer, id);
+    return e && e->m_type == kind ? 1.0 : 0.0;
+}
+
+void Layer_DestroyElementBuiltin(RValue* result, int argc, const RValue* args, const char* wrongText)
+{
+    RValue_SetReal(result, -1.0);
+    if (argc != 1) {
+        Error_Show(wrongText, false);
+        return;
+    }
+    if (CRoom* room = Layer_GetTargetRoom()) Layer_RemoveElement(room, Argument_GetInt32(args, 0), true, false);
+}
+
 void Layer_MakeIdArray(RValue* result, const int32_t* ids, int32_t count)
 {
     static std::vector<double> values;
@@ -59,7 +105,7 @@ void MakeArray(RValue* result, const std::vector<int32_t>& ids)
     Layer_MakeIdArray(result, ids.data(), int32_t(ids.size()));
 }
 
-void Console(const char* line) { gMainConsole->Output("%s", line); }
+void Console(const char* line) { Layer_Console(line); }
 
 // The live instance of that id in the current room, or null.
 CInstance* LiveInstance(int32_t id)
@@ -534,7 +580,7 @@ void InitLayerFunctions()
     Code_Function_Add("layer_force_draw_depth", F_LayerForceDrawDepth, 2);
     Code_Function_Add("layer_is_draw_depth_forced", F_LayerIsDrawDepthForced, 0);
     Code_Function_Add("layer_get_forced_depth", F_LayerGetForcedDepth, 0);
-    // Stand-in until the layer element, tilemap, tile, camera and view
-    // built-ins land: the tables of background and sprite elements, of
-    // tilemaps and tile data, and of tile elements follow here, in that order.
+    InitLayerElementFunctions();
+    InitTilemapFunctions();
+    InitTileFunctions();
 }

@@ -137,7 +137,9 @@ struct CLayerTileElement : CLayerElement {
 
 class CLayer {
 public:
-    CLayer() { GameTimer_Reset(&m_timer); }
+    // A wall-clock timer (rate 0): the whole timer is set, since a released
+    // layer is reset from a fresh record and must not pick up a stray rate.
+    CLayer() { GameTimer_Init(&m_timer, 0.0); }
 
     int32_t m_id = -1;
     int32_t m_depth = 0;

@@ -45,6 +45,7 @@
 #include "Files/Physics/PhysicsFixture_Class.h"
 #include "Files/Physics/PhysicsJoint_Class.h"
 #include "Files/Physics/Physics_Main.h"
+#include "Files/Room/Camera_Functions.h"
 #include "Files/Room/Layer_Functions.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
@@ -82,7 +83,6 @@ void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
 void StandIn_InitWin8Functions() {}         // Files/Function
-void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
 void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
 }  // namespace
@@ -278,7 +278,7 @@ bool Runner_InitCore()
     Highscore_Init();
     ActiveLists_Reset();
     if (!g_coreBuiltinsRegistered) {
-        StandIn_InitCameraFunctions();
+        InitCameraFunctions();
         g_coreBuiltinsRegistered = true;
     }
     ProcessMessages();
