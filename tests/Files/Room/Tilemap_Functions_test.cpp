@@ -17,6 +17,7 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Run/Run_Command.h"
+#include "support/BackgroundFixtures.h"
 #include "support/RendererSession.h"
 #include "tests/Files/Room/layer_builtin_support.h"
 #include "tests/Files/Run/run_test_support.h"
@@ -30,7 +31,7 @@ protected:
     // A tile set of `count` tiles of w x h (no texture).
     int32_t Tileset(int32_t w, int32_t h, int32_t count)
     {
-        const int32_t index = Background_StandIn_Add(w * count, h);
+        const int32_t index = BackgroundFixtures::AddSized(w * count, h);
         CBackground* b = Background_Get(index);
         b->m_tileWidth = w;
         b->m_tileHeight = h;
