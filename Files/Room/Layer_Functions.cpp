@@ -582,5 +582,5 @@ void InitLayerFunctions()
     Code_Function_Add("layer_get_forced_depth", F_LayerGetForcedDepth, 0);
     InitLayerElementFunctions();
     InitTilemapFunctions();
-    InitTileFunctions();
+    InitLayerTileFunctions();
 }

@@ -35,7 +35,7 @@ void InitLayerFunctions();
 // and sprite elements, tilemaps and tile data, tile elements.
 void InitLayerElementFunctions();
 void InitTilemapFunctions();
-void InitTileFunctions();
+void InitLayerTileFunctions();
 
 // --- Shared by the layer, element, tilemap and tile built-ins ---------------------------------------
 

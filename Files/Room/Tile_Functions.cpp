@@ -132,7 +132,7 @@ TILE_GET(F_LayerTileGetVisible, "layer_tile_get_visible", 0.0, e->m_visible ? 1 
 
 }  // namespace
 
-void InitTileFunctions()
+void InitLayerTileFunctions()
 {
     Code_Function_Add("layer_tile_exists", F_LayerTileExists, 2);
     Code_Function_Add("layer_tile_create", F_LayerTileCreate, 8);
