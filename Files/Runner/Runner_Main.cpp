@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/Function_Buffer.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Constant.h"
@@ -80,7 +81,6 @@ void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
-void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
 // Files/Function/Function_Kesh: until the group exists, its last step alone,
 // the script object model's runtime functions.
@@ -89,7 +89,6 @@ void StandIn_InitWin8Functions() {}         // Files/Function
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
 void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
-void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
 }  // namespace
 
 namespace {
@@ -326,7 +325,7 @@ void InitQVLFunctions()
     InitGamepadFunctions();
     Log("Buffers..");
     InitBufferFunctions();
-    StandIn_InitVertexFunctions();
+    InitVertexFunctions();
     Log("Networking..");
     InitNetworkFunctions();
     Log("Shaders..");
@@ -463,7 +462,7 @@ void Runner_SetReleaseMode(bool releaseMode)
 {
     g_releaseMode = releaseMode;
     DsGrid_SelectAccessors(!releaseMode);
-    StandIn_VertexBuffer_SelectWriters(!releaseMode);
+    VertexBuilder_SelectAccessors(!releaseMode);
 }
 
 bool Runner_GetReleaseMode() { return g_releaseMode; }

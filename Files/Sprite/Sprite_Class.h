@@ -40,6 +40,7 @@ class TBitmap;
 class IBitmapLoader;
 class CSkeletonSprite;
 struct SWF_DictionaryItem;
+struct SWF_Placement;
 struct SWF_Timeline;
 
 // One collision mask: size = width x height bytes.
@@ -176,6 +177,12 @@ public:
     bool LoadVectorFile(const char* path, int32_t xorigin, int32_t yorigin);
     void DrawVector(int frame, float xorigin, float yorigin, float x, float y, float xscale, float yscale,
                     float angle, uint32_t colour, float alpha);
+    // One placed shape under the sprite matrix and the gradient texture
+    // matrix (4 x 4 each), colours {R, G, B, A}; the triangles sent.
+    int32_t DrawVectorShape(const SWF_Placement* placement, const float* spriteMatrix, const float* gradientMatrix,
+                            const uint8_t drawColour[4], const uint8_t edgeColour[4], bool antialias);
+    // Expands run-length masks (count pointers and lengths) into the masks.
+    void ReadVectorMasks(const uint8_t* const* data, const int32_t* lengths, int32_t count);
     void FreeVectorData();
 
     // The frame index brought into range (frame count above 0).

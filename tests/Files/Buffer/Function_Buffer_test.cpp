@@ -150,9 +150,6 @@ TEST_F(BufferBuiltins, MissingArgumentsAreReportedNotRead)
         testing::internal::CaptureStdout();
         routine(result.p(), nullptr, nullptr, 0, nullptr);
         output = testing::internal::GetCapturedStdout();
-        if (std::string(name).find("async") != std::string::npos ||
-            std::string(name).find("vertex") != std::string::npos)
-            continue;  // stand-ins read nothing yet
         EXPECT_EQ(Count(std::string(name) + "() - wrong number of arguments"), 1) << name;
     }
     EXPECT_NE(Buffer_Get(0), nullptr);
