@@ -27,6 +27,8 @@
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Function_Skeleton.h"
+#include "Files/Function/Function_Tile.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Model.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
@@ -75,7 +77,13 @@ bool g_RunAnotherGame = false;
 // call here and the stand-in goes.
 namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
-void StandIn_InitGraphicFunctions() {}      // Files/Graphics
+// Files/Function (graphics): until the group exists, its tile and skeleton
+// rows alone.
+void StandIn_InitGraphicFunctions()
+{
+    InitTileFunctions();
+    InitSkeletonFunctions();
+}
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitParticleFunctions() {}     // Files/Particle
