@@ -1,7 +1,5 @@
 #include "Files/Function/Function_Skeleton.h"
 
-#include <cstdio>
-
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
@@ -11,6 +9,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Slots.h"
 
 namespace {
 
@@ -67,14 +66,7 @@ void Sprite_ListSlots(const CSkeletonSprite*, CDS_List*) {}
     void name(RValue* result, [[maybe_unused]] CInstance* self, CInstance*, int argc, RValue* args)
 
 // A routine never reads arguments that were not passed.
-bool HasArgs(int argc, int need)
-{
-    if (argc >= need) return true;
-    char message[128];
-    snprintf(message, sizeof message, "%s() - wrong number of arguments", g_CurrentBuiltinName);
-    Error_Report(message, false);
-    return false;
-}
+bool HasArgs(int argc, int need) { return Ds_HasArgs(argc, need, g_CurrentBuiltinName); }
 
 const char* Text(RValue* args, int i) { return Argument_GetString(args, i); }
 int32_t Int(RValue* args, int i) { return Argument_GetInt32(args, i); }

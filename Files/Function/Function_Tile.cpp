@@ -1,6 +1,5 @@
 #include "Files/Function/Function_Tile.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "Files/Background/Background_Main.h"
@@ -9,20 +8,14 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue_Array.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Support/DS_Slots.h"
 
 namespace {
 
 #define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 
 // A routine never reads arguments that were not passed.
-bool HasArgs(int argc, int need)
-{
-    if (argc >= need) return true;
-    char message[128];
-    snprintf(message, sizeof message, "%s() - wrong number of arguments", g_CurrentBuiltinName);
-    Error_Report(message, false);
-    return false;
-}
+bool HasArgs(int argc, int need) { return Ds_HasArgs(argc, need, g_CurrentBuiltinName); }
 
 // The tile of the id in argument 0, or null after "Tile does not exist.".
 CRoomTile* TileArg(RValue* args)

@@ -244,6 +244,11 @@ private:
 // largest distance, rounded up, from the origin to a corner.
 int32_t Sprite_BoundingRadius(int32_t width, int32_t height, int32_t xorigin, int32_t yorigin);
 
+// The bytes of a sprite file (image or vector data): from the save area when
+// it is there, else from the bundle.  A memory-manager block the caller
+// frees, and its length; null when neither holds it or it cannot be read.
+uint8_t* Sprite_ReadFile(const char* path, int* length);
+
 // True when a room pixel counts for both placed sprites: a set mask pixel
 // of one meets one of the other inside the overlap of the two boxes.
 bool PreciseCollision(CSprite* s1, int frame1, const tagQKRECT* box1, float x1, float y1, float xscale1,

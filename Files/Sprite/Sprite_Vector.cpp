@@ -14,7 +14,6 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/Image_JPEG.h"
 #include "Files/Graphics_API/Image_Limits.h"
-#include "Files/IO/LoadSave.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Support/CStream.h"
 #include "Platform/MemoryManager.h"
@@ -641,11 +640,7 @@ bool CSprite::LoadVectorFile(const char* path, int32_t xorigin, int32_t yorigin)
 {
     if (!path) return false;
     int size = 0;
-    uint8_t* data = nullptr;
-    if (LoadSave_SaveFileExists(path))
-        data = static_cast<uint8_t*>(LoadSave_ReadSaveFile(path, &size));
-    else if (LoadSave_BundleFileExists(path))
-        data = static_cast<uint8_t*>(LoadSave_ReadBundleFile(path, &size));
+    uint8_t* data = Sprite_ReadFile(path, &size);
     if (!data) return false;
     m_vectorFromGameData = false;
     const bool ok = ReadVectorData(data, size_t(size > 0 ? size : 0), xorigin, yorigin);

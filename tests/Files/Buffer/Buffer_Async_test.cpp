@@ -54,14 +54,10 @@ protected:
         g_ErrorSilent = false;
     }
 
+    // The real result (-999 for any other kind).
     double Call(BuiltinRoutine routine, std::vector<Value> args)
     {
-        std::vector<RValue> raw;
-        for (auto& a : args) raw.push_back(a.v);
-        Value result;
-        testing::internal::CaptureStdout();
-        routine(result.p(), nullptr, nullptr, int(raw.size()), raw.data());
-        output = testing::internal::GetCapturedStdout();
+        Value result = buffertest::CallRoutine(routine, args, &output);
         return result.Kind() == VALUE_REAL ? result.v.val : -999.0;
     }
     template <class... T>

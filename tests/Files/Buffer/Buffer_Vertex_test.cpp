@@ -106,15 +106,7 @@ TEST_F(VertexBufferTest, RegistersTheVertexBuiltinsInOrder)
         {"vertex_get_number", 1},      {"vertex_get_buffer_size", 1},
         {"vertex_create_buffer_from_buffer", 2}, {"vertex_create_buffer_from_buffer_ext", 4},
     };
-    ASSERT_EQ(Code_Function_Count(), int(expected.size()));
-    for (int i = 0; i < Code_Function_Count(); ++i) {
-        const char* name;
-        BuiltinRoutine routine;
-        int argc;
-        Code_Function_GetEntry(i, &name, &routine, &argc);
-        EXPECT_EQ(name, expected[size_t(i)].first);
-        EXPECT_EQ(argc, expected[size_t(i)].second) << name;
-    }
+    ExpectRegistered(expected);
 }
 
 TEST_F(VertexBufferTest, CreationSizesSlotsAndDeletion)

@@ -71,15 +71,7 @@ TEST_F(SkeletonBuiltins, RegisteredInOrderWithTheirCounts)
         {"draw_skeleton_time", 11},       {"draw_skeleton_instance", 4},        {"draw_skeleton_collision", 9},
         {"skeleton_animation_list", 2},   {"skeleton_skin_list", 2},            {"skeleton_slot_data", 2},
     };
-    ASSERT_EQ(Code_Function_Count(), int(expected.size()));
-    for (int i = 0; i < Code_Function_Count(); ++i) {
-        const char* name;
-        BuiltinRoutine routine;
-        int argc;
-        Code_Function_GetEntry(i, &name, &routine, &argc);
-        EXPECT_EQ(name, expected[size_t(i)].first);
-        EXPECT_EQ(argc, expected[size_t(i)].second) << name;
-    }
+    ExpectRegistered(expected);
 }
 
 TEST_F(SkeletonBuiltins, WithoutASkeletonNothingHappens)
