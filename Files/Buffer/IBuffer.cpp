@@ -167,7 +167,9 @@ IBuffer::IBuffer()
       m_WrapPhase(0),
       m_InUseCount(0),
       m_Scratch(RValue_MakeReal(0.0)),
-      m_OwnsMemory(true)
+      m_OwnsMemory(true),
+      m_pRetiredBlocks(nullptr),
+      m_RetiredCount(0)
 {
 }
 
@@ -203,10 +205,22 @@ IBuffer::IBuffer(void* data, int32_t size, int32_t kind, int32_t alignment, bool
 
 IBuffer::~IBuffer()
 {
+    m_InUseCount = 0;
+    ReleaseUse();
     if (m_OwnsMemory && m_pRawBlock) MEM_FREE(m_pRawBlock);
     m_pRawBlock = nullptr;
     m_pData = nullptr;
     RValue_Release(&m_Scratch);
+}
+
+void IBuffer::ReleaseUse()
+{
+    if (m_InUseCount > 0) --m_InUseCount;
+    if (m_InUseCount > 0) return;
+    for (int32_t i = 0; i < m_RetiredCount; ++i) MEM_FREE(m_pRetiredBlocks[i]);
+    MEM_FREE(m_pRetiredBlocks);
+    m_pRetiredBlocks = nullptr;
+    m_RetiredCount = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -144,6 +144,12 @@ public:
     // leave the buffer.  GetSurface uses it once the pixels are read.
     void CopyPixelRows(const uint8_t* pixels, int32_t width, int32_t height, int32_t offset, int32_t rowGap);
 
+    // Audio buffer sounds play the bytes in place.  While a sound uses the
+    // buffer (AddUse), a resize keeps the old block alive instead of freeing
+    // it; ReleaseUse frees the kept blocks once no sound uses the buffer.
+    void AddUse() { ++m_InUseCount; }
+    void ReleaseUse();
+
     // True when a write that does not fit may resize it (grow kind, or
     // size 0): the rule load, decode and copy use for their destination.
     bool CanGrow() const { return m_Kind == eBuffer_Grow || m_Size <= 0; }
@@ -160,6 +166,8 @@ public:
     int32_t m_InUseCount; // audio buffer sounds playing from this buffer
     RValue m_Scratch;     // work value of ReadString (and WriteString on fast buffers)
     bool m_OwnsMemory;    // the raw block is released with the buffer
+    void** m_pRetiredBlocks;  // blocks replaced by a resize while in use (memory manager)
+    int32_t m_RetiredCount;
 
 protected:
     // The used size after bytes up to `end` were written.

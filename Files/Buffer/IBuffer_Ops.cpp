@@ -280,7 +280,20 @@ int IBuffer::Resize(int32_t newSize)
     uint8_t* data = AlignedData(raw, m_Alignment);
     int32_t keep = m_Size < newSize ? m_Size : newSize;
     if (keep > 0 && m_pData) memcpy(data, m_pData, size_t(keep));
-    if (m_OwnsMemory && m_pRawBlock) MEM_FREE(m_pRawBlock);
+    if (m_OwnsMemory && m_pRawBlock) {
+        // A sound still plays the old bytes: they stay until it is freed.
+        if (m_InUseCount > 0) {
+            void** kept = static_cast<void**>(MEM_REALLOC(m_pRetiredBlocks, sizeof(void*) * size_t(m_RetiredCount + 1)));
+            if (!kept) {
+                MEM_FREE(raw);
+                return m_Size;
+            }
+            m_pRetiredBlocks = kept;
+            m_pRetiredBlocks[m_RetiredCount++] = m_pRawBlock;
+        } else {
+            MEM_FREE(m_pRawBlock);
+        }
+    }
     m_pRawBlock = raw;
     m_BlockSize = block;
     m_pData = data;

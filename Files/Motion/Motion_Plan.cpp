@@ -7,8 +7,6 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Command.h"
 
-// Stand-in until the motion-planning area lands (see the header).
-
 namespace {
 
 struct PotentialSettings {
@@ -43,7 +41,18 @@ float Wrap360(float d)
     return d;
 }
 
-bool TryDirection(float direction, CInstance* inst, float step, int32_t target, bool checkAll)
+// Clears the path to an open straight one holding the start.
+void StartPath(CPath* path, float x, float y)
+{
+    path->Clear();
+    path->SetKind(0);
+    path->SetClosed(false);
+    path->AddPoint(x, y, 100.0f);
+}
+
+}  // namespace
+
+bool Motion_PotentialTryDirection(float direction, CInstance* inst, float step, int32_t target, bool checkAll)
 {
     float diff = std::fabs(Wrap360(direction) - Wrap360(inst->i_direction));
     if (diff > 180.0f) diff = 360.0f - diff;
@@ -58,8 +67,6 @@ bool TryDirection(float direction, CInstance* inst, float step, int32_t target, 
     inst->SetPosition(nx, ny);
     return true;
 }
-
-}  // namespace
 
 void Motion_PotentialSettings(float maxRotation, float rotationStep, float lookAhead, bool rotateOnSpot)
 {
@@ -78,9 +85,8 @@ bool Motion_LinearStep(CInstance* inst, float x, float y, float step, int32_t ta
     float sx = x, sy = y;
     bool reached = true;
     if (d > step) {
-        float k = step * (1.0f / d);
-        sx = inst->i_x + dx * k;
-        sy = inst->i_y + dy * k;
+        sx = inst->i_x + dx * step * (1.0f / d);
+        sy = inst->i_y + dy * step * (1.0f / d);
         reached = false;
     }
     if (!FreeAt(inst, sx, sy, target, checkAll)) return reached;
@@ -102,8 +108,8 @@ bool Motion_PotentialStep(CInstance* inst, float x, float y, float step, int32_t
     }
     float goal = DirectionTo(inst->i_x, inst->i_y, x, y);
     for (float o = 0.0f; o < 180.0f; o += g_settings.rotationStep) {
-        if (TryDirection(goal - o, inst, step, target, checkAll)) return false;
-        if (TryDirection(goal + o, inst, step, target, checkAll)) return false;
+        if (Motion_PotentialTryDirection(goal - o, inst, step, target, checkAll)) return false;
+        if (Motion_PotentialTryDirection(goal + o, inst, step, target, checkAll)) return false;
     }
     if (g_settings.rotateOnSpot) inst->SetDirection(inst->i_direction + g_settings.maxRotation);
     return false;
@@ -113,8 +119,7 @@ bool Motion_LinearPath(CInstance* inst, CPath* path, float x, float y, float ste
 {
     if (!inst || !path || !(step > 0.0f)) return false;
     float ox = inst->i_x, oy = inst->i_y, odir = inst->i_direction;
-    path->Clear();
-    path->AddPoint(ox, oy, 100.0f);
+    StartPath(path, ox, oy);
     bool result = false;
     for (;;) {
         float px = inst->i_x, py = inst->i_y;
@@ -136,8 +141,7 @@ bool Motion_PotentialPath(CInstance* inst, CPath* path, float x, float y, float 
 {
     if (!inst || !path || !(step > 0.0f) || !(factor >= 1.0f)) return false;
     float ox = inst->i_x, oy = inst->i_y, odir = inst->i_direction;
-    path->Clear();
-    path->AddPoint(ox, oy, 100.0f);
+    StartPath(path, ox, oy);
     bool result = false;
     if (Motion_PotentialStep(inst, x, y, step, target, checkAll)) {
         path->AddPoint(x, y, 100.0f);

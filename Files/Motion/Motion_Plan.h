@@ -6,9 +6,6 @@
 // A spot is free for the instance when: with target -3 and check-all, it
 // meets no instance there; with target -3 alone, no solid instance; with any
 // other target, no instance of that target.
-//
-// Stand-in until the motion-planning area lands: the planners the built-ins
-// call, writing paths through the stand-in path record.
 
 #include <cstdint>
 
@@ -23,6 +20,11 @@ bool Motion_LinearStep(CInstance* instance, float x, float y, float step, int32_
 // turning away from the goal on both sides, within the maximum rotation of
 // the instance's own direction and free for the look-ahead.
 bool Motion_PotentialStep(CInstance* instance, float x, float y, float step, int32_t target, bool checkAll);
+// One potential step in that direction when it lies within the maximum
+// rotation of the instance's direction and both the spot one step and the
+// spot look-ahead steps away are free: the instance turns and moves (true).
+bool Motion_PotentialTryDirection(float direction, CInstance* instance, float step, int32_t target,
+                                  bool checkAll);
 // Maximum rotation, rotation step and look-ahead (each at least 1) and
 // whether a blocked instance turns on the spot.  Defaults 30, 10, 3, true.
 void Motion_PotentialSettings(float maxRotation, float rotationStep, float lookAhead, bool rotateOnSpot);

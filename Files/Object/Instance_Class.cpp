@@ -14,6 +14,7 @@
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Room/Room_RTree.h"
 #include "Files/Run/Run_Globals.h"
+#include "Files/Skeleton/SkeletonInstance.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_List.h"
 #include "Platform/MemoryManager.h"
@@ -52,8 +53,7 @@ CInstance::~CInstance()
 {
     if (i_listed_object) i_listed_object->RemoveInstance(this);
     Physics_DestroyBinding(this);
-    // Stand-in until the skeleton sprite lands: it frees the skeleton state;
-    // no instance has one yet.
+    delete i_skeleton;
     i_skeleton = nullptr;
     ObjectTable_Leave(this);
     RTree_RemoveInstance(this);
@@ -226,9 +226,12 @@ void CInstance::Assign(CInstance* source, bool addToObjectLists)
     i_timelineloop = source->i_timelineloop;
     i_creation_code = source->i_creation_code;
     i_outside_room = source->i_outside_room;
-    // Stand-in until the skeleton sprite lands: it copies the skeleton state;
-    // no instance has one yet.
+    delete i_skeleton;
     i_skeleton = nullptr;
+    if (source->i_skeleton) {
+        i_skeleton = new CSkeletonInstance(nullptr);
+        i_skeleton->CopyFrom(source->i_skeleton);
+    }
     i_layer = source->i_layer;
 }
 

@@ -19,6 +19,7 @@ class CCode;
 class CInstance;
 class CObjectType;
 class CPhysicsObject;
+class CSkeletonInstance;
 class CRoom;
 class IBuffer;
 class tagIConsole;
@@ -83,7 +84,9 @@ public:
     void SetImageAngle(float value);
     void SetMaskIndex(int32_t mask);
     void SetSpriteIndex(int32_t sprite);
-    void* GetSkeletonAnimation();
+    // The skeleton state of a skeleton sprite, made on first use; null for
+    // other sprites.
+    CSkeletonInstance* GetSkeletonAnimation();
     int32_t GetImageNumber();
     void SetPathPosition(float position);
     void SetPathPositionPrevious(float position);
@@ -125,7 +128,7 @@ public:
     int32_t i_objindex = 0;
     CObjectType* i_object = nullptr;
     CPhysicsObject* i_physics = nullptr;  // owned; null without a body
-    void* i_skeleton = nullptr;
+    CSkeletonInstance* i_skeleton = nullptr;  // owned; null without a skeleton sprite
     int32_t i_spriteindex = -1;
     float i_imageindex = 0.0f;
     float i_imagespeed = 1.0f;

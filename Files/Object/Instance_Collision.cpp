@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_RTree.h"
 #include "Files/Runner/Runner_Globals.h"
+#include "Files/Skeleton/SkeletonInstance.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
@@ -31,11 +33,26 @@ struct ProfileZone : ProfileScope {
     explicit ProfileZone(int zone) : ProfileScope(kProfileEngine, zone) {}
 };
 
-// The box must be current before a test (no skeleton states exist yet, so
-// the sprite's box is the only one).
+// A skeleton sprite's instance takes the box of its bounding polygons once a
+// pose has found any; true when it did.
+bool SkeletonBox(CInstance* inst)
+{
+    CSkeletonInstance* skeleton = inst->GetSkeletonAnimation();
+    tagQKRECT previous = inst->i_bbox;
+    if (!skeleton || !skeleton->GetBoundingBox(&inst->i_bbox, Frame(inst), inst->i_x, inst->i_y, inst->i_imagescalex,
+                                               inst->i_imagescaley, inst->i_imageangle))
+        return false;
+    inst->i_bbox_dirty = false;
+    inst->i_precise = true;
+    if (std::memcmp(&previous, &inst->i_bbox, sizeof previous) != 0) RTree_UpdateInstance(inst, previous);
+    return true;
+}
+
+// The box must be current before a test: the skeleton's when it gives one,
+// else the sprite's.
 inline void Prepare(CInstance* inst)
 {
-    if (inst->i_bbox_dirty) inst->Compute_BoundingBox(true);
+    if (!SkeletonBox(inst) && inst->i_bbox_dirty) inst->Compute_BoundingBox(true);
 }
 
 }  // namespace
@@ -87,6 +104,8 @@ bool CInstance::CollisionPoint(float px, float py, bool precise)
     CSprite* s = Sprite_Get(CollisionSpriteIndex());
     if (!s || s->m_numFrames <= 0) return false;
     if (!precise || !s->m_precise) return true;
+    if (CSkeletonInstance* skeleton = GetSkeletonAnimation())
+        return skeleton->CollidePoint(Frame(this), i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, px, py);
     return s->CollisionPoint(Frame(this), &i_bbox, Round(i_x), Round(i_y), i_imagescalex, i_imagescaley,
                              i_imageangle, Round(px), Round(py));
 }
@@ -107,6 +126,9 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
     if (!precise || !i_precise) return true;
     CSprite* s = Sprite_Get(CollisionSpriteIndex());
     if (!s || s->m_numFrames <= 0) return false;
+    if (CSkeletonInstance* skeleton = GetSkeletonAnimation())
+        return skeleton->CollideRect(Frame(this), i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, x1, y1, x2,
+                                       y2);
     tagQKRECT r{Round(std::min(x1, x2)), Round(std::min(y1, y2)), Round(std::max(x1, x2)), Round(std::max(y1, y2))};
     return s->CollisionRectangle(Frame(this), &i_bbox, Round(i_x), Round(i_y), i_imagescalex, i_imagescaley,
                                  i_imageangle, &r);
@@ -144,6 +166,9 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
         if (!inside) return false;
     }
     if (!precise || !i_precise) return true;
+    if (CSkeletonInstance* skeleton = GetSkeletonAnimation())
+        return skeleton->CollideEllipse(Frame(this), float(Round(i_x)), float(Round(i_y)), i_imagescalex,
+                                          i_imagescaley, i_imageangle, L, T, R, B);
     CSprite* s = Sprite_Get(CollisionSpriteIndex());
     if (!s || s->m_numFrames <= 0) return false;
     tagQKRECT r{L, T, R, B};
@@ -174,6 +199,9 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
     if (!precise || !i_precise) return true;
     CSprite* s = Sprite_Get(CollisionSpriteIndex());
     if (!s || s->m_numFrames <= 0) return false;
+    if (CSkeletonInstance* skeleton = GetSkeletonAnimation())
+        return skeleton->CollideLine(Frame(this), i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, x1, y1, x2,
+                                       y2);
     return s->CollisionLine(Frame(this), &i_bbox, Round(i_x), Round(i_y), i_imagescalex, i_imagescaley,
                             i_imageangle, Round(x1), Round(y1), Round(x2), Round(y2));
 }
@@ -182,8 +210,8 @@ bool CInstance::Collision_Instance(CInstance* other, bool precise)
 {
     ProfileZone zone(kZoneCollisionInstance);
     if (!other || other == this || i_marked || other->i_marked) return false;
-    if (i_skeleton) return CollisionSkeleton(this, other, precise);
-    if (other->i_skeleton) return CollisionSkeleton(other, this, precise);
+    if (GetSkeletonAnimation()) return CollisionSkeleton(this, other, precise);
+    if (other->GetSkeletonAnimation()) return CollisionSkeleton(other, this, precise);
     if (other->i_bbox_dirty) other->Compute_BoundingBox(true);
     if (i_bbox_dirty) Compute_BoundingBox(true);
     const tagQKRECT& a = i_bbox;
@@ -201,7 +229,29 @@ bool CInstance::Collision_Instance(CInstance* other, bool precise)
                             other->i_imagescalex, other->i_imagescaley, other->i_imageangle);
 }
 
-// Stand-in until the skeleton sprite lands: skeleton states belong to the
-// skeletal animation subsystem; no instance has one, so nothing reaches here.
-bool CInstance::CollisionSkeleton(CInstance*, CInstance*, bool) { return false; }
+bool CInstance::CollisionSkeleton(CInstance* a, CInstance* b, bool precise)
+{
+    CSkeletonInstance* first = a->GetSkeletonAnimation();
+    CSkeletonInstance* second = b->GetSkeletonAnimation();
+    if (!first) return false;
+    SkeletonBox(a);
+    SkeletonBox(b);
+    if (b->i_bbox_dirty) b->Compute_BoundingBox(true);
+    if (a->i_bbox_dirty) a->Compute_BoundingBox(true);
+    const tagQKRECT& p = a->i_bbox;
+    const tagQKRECT& q = b->i_bbox;
+    if (!(p.right >= q.left && q.right >= p.left && p.bottom >= q.top && q.bottom >= p.top)) return false;
+    CSprite* s2 = Sprite_Get(b->CollisionSpriteIndex());
+    if (!s2 || s2->m_numFrames <= 0) return false;
+    if (!precise) return true;
+    CSprite* s1 = Sprite_Get(a->i_spriteindex);
+    if (!(s1 && s1->m_precise) && !s2->m_precise) return true;
+    if (second)
+        return first->CollideSkeleton(Frame(a), a->i_x, a->i_y, a->i_imagescalex, a->i_imagescaley, a->i_imageangle,
+                                      second, Frame(b), b->i_x, b->i_y, b->i_imagescalex, b->i_imagescaley,
+                                      b->i_imageangle);
+    return first->CollideSprite(Frame(a), a->i_x, a->i_y, a->i_imagescalex, a->i_imagescaley, a->i_imageangle, s2,
+                                &b->i_bbox, Frame(b), b->i_x, b->i_y, b->i_imagescalex, b->i_imagescaley,
+                                b->i_imageangle);
+}
 

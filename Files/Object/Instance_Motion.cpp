@@ -8,6 +8,8 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_RTree.h"
+#include "Files/Skeleton/SkeletonInstance.h"
+#include "Files/Skeleton/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {
@@ -152,25 +154,47 @@ void CInstance::SetMaskIndex(int32_t mask)
     MarkBBoxDirty();
 }
 
-// Stand-in until the skeleton sprite lands: skeleton sprites and their
-// per-instance states belong to the skeletal animation subsystem; no sprite
-// is a skeleton sprite until then, so no instance gets a state.
+namespace {
+// A new skeleton state of a skeleton sprite's data; none for a sprite
+// without skeleton data.
+CSkeletonInstance* NewSkeletonState(const CSprite* sprite)
+{
+    const auto* skeleton = static_cast<const CSkeletonSprite*>(sprite->m_pSkeleton);
+    return skeleton && skeleton->m_pSkeletonData ? new CSkeletonInstance(skeleton->m_pSkeletonData) : nullptr;
+}
+}  // namespace
 
 void CInstance::SetSpriteIndex(int32_t sprite)
 {
     i_spriteindex = sprite;
     int32_t frames = 0;
-    if (CSprite* s = Sprite_Get(sprite)) frames = s->m_numFrames;
+    if (CSprite* s = Sprite_Get(sprite)) {
+        frames = s->m_numFrames;
+        delete i_skeleton;
+        i_skeleton = s->m_kind == SPRITE_KIND_SKELETON ? NewSkeletonState(s) : nullptr;
+    }
     if (!(std::trunc(i_imageindex) < float(frames))) i_imageindex = 0.0f;
     MarkBBoxDirty();
 }
 
-void* CInstance::GetSkeletonAnimation() { return i_skeleton; }
+CSkeletonInstance* CInstance::GetSkeletonAnimation()
+{
+    CSprite* s = Sprite_Get(i_spriteindex);
+    if (!s || s->m_kind != SPRITE_KIND_SKELETON) return nullptr;
+    if (!i_skeleton) i_skeleton = NewSkeletonState(s);
+    return i_skeleton;
+}
 
 int32_t CInstance::GetImageNumber()
 {
     CSprite* s = Sprite_Get(i_spriteindex);
-    return s ? s->m_numFrames : 0;
+    if (!s) return 0;
+    // A skeleton sprite has as many images as its animation has frames.
+    if (s->m_kind == SPRITE_KIND_SKELETON) {
+        CSkeletonInstance* state = GetSkeletonAnimation();
+        return state ? state->GetFrameCount() : 0;
+    }
+    return s->m_numFrames;
 }
 
 void CInstance::SetPathPosition(float position)

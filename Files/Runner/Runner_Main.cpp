@@ -86,7 +86,6 @@ void StandIn_InitGraphicFunctions()
 }
 void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
-void StandIn_InitParticleFunctions() {}     // Files/Particle
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
@@ -320,7 +319,7 @@ void InitQVLFunctions()
     Log("3D..");
     Init3DFunctions();
     Log("Particle..");
-    StandIn_InitParticleFunctions();
+    InitParticleFunctions();
     Log("Misc..");
     StandIn_InitMiscFunctions();
     Log("DS..");

@@ -326,12 +326,18 @@ Atlas* Atlas_CreateFromFile(const char* path, void* rendererObject)
     return atlas;
 }
 
-void Atlas_Dispose(Atlas* atlas)
+namespace {
+void DisposeAtlas(Atlas* atlas, bool textures)
 {
     if (!atlas) return;
     for (AtlasPage* page = atlas->pages; page;) {
         AtlasPage* next = page->next;
-        AtlasPage_Dispose(page);
+        if (textures) {
+            AtlasPage_Dispose(page);
+        } else {
+            Runtime_Free(page->name);
+            Runtime_Free(page);
+        }
         page = next;
     }
     for (AtlasRegion* region = atlas->regions; region;) {
@@ -341,6 +347,11 @@ void Atlas_Dispose(Atlas* atlas)
     }
     Runtime_Free(atlas);
 }
+}  // namespace
+
+void Atlas_Dispose(Atlas* atlas) { DisposeAtlas(atlas, true); }
+
+void Atlas_DisposeKeepingTextures(Atlas* atlas) { DisposeAtlas(atlas, false); }
 
 AtlasRegion* Atlas_FindRegion(const Atlas* atlas, const char* name)
 {

@@ -103,5 +103,8 @@ Atlas* Atlas_Create(const char* text, int length, const char* directory, void* r
 Atlas* Atlas_CreateFromFile(const char* path, void* rendererObject);
 // Disposes every page (its texture through the engine) and region.
 void Atlas_Dispose(Atlas* atlas);
+// The same for an atlas whose pages borrow their textures: the textures
+// stay with their owners.
+void Atlas_DisposeKeepingTextures(Atlas* atlas);
 // The first region of that exact name, or null.
 AtlasRegion* Atlas_FindRegion(const Atlas* atlas, const char* name);

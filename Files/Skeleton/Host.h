@@ -1,27 +1,33 @@
 #pragma once
 // The engine's side of the runtime's three host functions (declared in
-// Runtime.h).
+// Runtime.h): page textures and file reading.
 //
-// Stand-in until the skeleton sprite lands: page textures are not made.
-// Each created page gets a nonzero token as its texture (the number of the
-// call) and, when a page size has been given here, that size, as the real
-// hook gives a page the size of its decoded image; disposing a page with a
-// token counts it and clears the token, as the real hook frees a nonzero
-// texture id.  Util_ReadFile is the runtime's own file reader already.
+// A page's texture is made from the embedded texture source while one is
+// set (a skeleton sprite loading from game data sets it to the payload's
+// image: every page of that atlas gets its own texture from those bytes,
+// and the page takes the payload's stored size), else from the page's image
+// file, read from the save area when it is there, else from the bundle (the
+// page takes the decoded size).  An image that is missing or not a PNG
+// leaves the page without a texture.
+//
+// A page's rendererObject holds its texture id (AtlasPage_GetTextureId);
+// disposing a page frees the texture it holds.
 
-#include <string>
-#include <vector>
+#include <cstdint>
 
-struct AtlasHostStandIn {
-    int texturesCreated = 0;            // AtlasPage_CreateTexture calls
-    int texturesDisposed = 0;           // pages disposed while holding a texture
-    int pageDisposeCalls = 0;           // AtlasPage_DisposeTexture calls
-    std::vector<std::string> paths;     // the path of every texture request
-    int pageWidth = 0;                  // size given to created pages when both
-    int pageHeight = 0;                 // are above 0
+struct AtlasPage;
+
+struct SkeletonTextureSource {
+    const uint8_t* data;     // null: page textures come from files
+    int length;
+    int width, height;       // the size pages take
 };
 
-// Stand-in until the skeleton sprite lands: the record of the calls above.
-AtlasHostStandIn& AtlasHost_StandIn();
-// Stand-in until the skeleton sprite lands: forgets the calls and the size.
-void AtlasHost_StandInReset();
+// Set by the memory loader before it reads an atlas (it stays set after);
+// data null sets "from files".
+void SkeletonHost_SetTextureSource(const uint8_t* data, int length, int width, int height);
+const SkeletonTextureSource& SkeletonHost_GetTextureSource();
+
+// The texture id a page holds, -1 for none.
+int AtlasPage_GetTextureId(const AtlasPage* page);
+void AtlasPage_SetTextureId(AtlasPage* page, int textureId);

@@ -11,6 +11,7 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Sound/Audio_Internal.h"
+#include "Files/Sound/Ogg_Audio.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
 
@@ -257,7 +258,9 @@ bool AudioGroup_IsUnused(int id)
 {
     for (const CAudioVoice* voice : g_AudioVoices)
         if (voice->active && VoiceInGroup(voice, id)) return false;
-    return true;
+    // A sync group decodes its tracks from their sounds' bytes until it is
+    // destroyed: the group's data stays while one holds a sound of it.
+    return !g_OggAudio.SyncGroupsHold([id](const CAudioSound* sound) { return sound->group == id; });
 }
 
 void AudioGroup_Tick()

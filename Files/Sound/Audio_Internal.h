@@ -93,6 +93,9 @@ bool Audio_VoiceIsOgg(const CAudioVoice* voice);
 // step: every thread that starts sources (the main thread, the streaming
 // threads) goes through here.
 void Audio_PlaySource(ALuint source, int listenerMask);
+// Sets a source up to play at the listener: relative at (0, 0, 0), not
+// moving, no falloff within 100000, the sound's gain and pitch.
+void Audio_SetListenerSource(ALuint source, const CAudioSound* sound);
 // Whether an id names a play queue (200000 .. 299999).
 inline bool Audio_IsQueueId(int id) { return id >= AUDIO_QUEUE_BASE && id < AUDIO_STREAM_BASE; }
 

@@ -117,8 +117,7 @@ void Audio_StopAll(bool hard);
 void Audio_CheckError(const char* label);
 void Audio_Quit();
 // The sync-group debug display (overlay flag 32), drawn in window space at
-// the frame end.  Stand-in until the streaming threads land: there are no
-// sync groups to show, so it draws nothing.
+// the frame end.
 void Audio_DrawSyncDebug();
 
 // --- Playing -----------------------------------------------------------------------------

@@ -64,6 +64,16 @@ bool SourcePlaying(const CAudioVoice* voice)
 
 }  // namespace
 
+void Audio_SetListenerSource(ALuint source, const CAudioSound* sound)
+{
+    alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
+    alSourcef(source, AL_GAIN, sound->gain);
+    alSourcef(source, AL_PITCH, sound->pitch);
+    alSourcei(source, AL_SOURCE_RELATIVE, 1);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+}
+
 int Audio_PlaySimpleSound(int soundId, double priority, int loop)
 {
     if (!Audio_On()) return -1;
@@ -76,12 +86,7 @@ int Audio_PlaySimpleSound(int soundId, double priority, int loop)
     CheckWith("Error before playing sample %d\n", soundId);
     FillVoice(voice, soundId, loop, priority);
     voice->listenerMask = g_AudioDefaultListenerMask;
-    alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
-    alSourcef(source, AL_GAIN, sound->gain);
-    alSourcef(source, AL_PITCH, sound->pitch);
-    alSourcei(source, AL_SOURCE_RELATIVE, 1);
-    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    Audio_SetListenerSource(source, sound);
     Audio_StartVoice(sound, voice);
     CheckWith("Error playing simple sound %d\n", soundId);
     return voice->voiceId;

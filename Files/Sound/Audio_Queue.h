@@ -12,3 +12,5 @@ void Audio_QueueProcessed(CAudioVoice* voice, int queueId, int shutdown);
 // The audio tick's recording pass: recorders with more than a tenth of a
 // second captured deliver it as asynchronous event 73.
 void Audio_RecordingTick();
+// Stops every recorder and forgets the device list (engine shutdown).
+void Audio_QuitRecording();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
 #include "Files/Option/Option_Main.h"
@@ -48,6 +49,14 @@ void Audio_ReleaseAssets()
 
 void Audio_ReleaseRunTimeSounds()
 {
+    // The binary buffers the buffer sounds played let go of them.
+    for (CAudioSound*& sound : g_AudioBufferSounds) {
+        if (!sound) continue;
+        const int32_t bufferId = sound->sourceBuffer;
+        Audio_ReleaseSound(sound);
+        sound = nullptr;
+        if (IBuffer* buffer = Buffer_Get(bufferId)) buffer->ReleaseUse();
+    }
     ReleaseTable(g_AudioBufferSounds);
     ReleaseTable(g_AudioPlayQueues);
     ReleaseTable(g_AudioStreams);

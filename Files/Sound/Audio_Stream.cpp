@@ -83,7 +83,9 @@ int Audio_PlayInSyncGroup(int group, int soundId)
         return -1;
     }
     Ogg_ResolveStreamPath(sound);
-    return g_OggAudio.PlaySound(-1, sound, false, 0.0f, 1, group);
+    // Always an add to a group: an id naming no group (-1 included) adds
+    // nothing and gives 0, never a voice request.
+    return g_OggAudio.AddToSyncGroup(group, sound, false, 0.0f, 1);
 }
 
 void Audio_DestroySyncGroup(int group) { g_OggAudio.DestroySyncGroup(group); }

@@ -280,6 +280,7 @@ void Audio_Quit()
     Audio_ReleaseAssets();
     DeleteVoices();
     Audio_ReleaseRunTimeSounds();
+    Audio_QuitRecording();
 }
 
 void Audio_ResetState()

@@ -24,7 +24,7 @@ const char* Name(const char* text) { return text ? text : "(null)"; }
 size_t MemoryRead(void* destination, size_t size, size_t count, void* source)
 {
     SOggChannel* channel = static_cast<SOggChannel*>(source);
-    const CAudioSound* sound = channel->sound;
+    const CAudioSound* sound = channel->sound.load(std::memory_order_relaxed);
     uint32_t length = sound ? uint32_t(sound->compressedLength) : 0;
     if (!sound || !sound->compressedData || channel->readPos >= length) return 0;
     size_t want = size * count;
@@ -39,7 +39,8 @@ int MemorySeek(void* source, ogg_int64_t offset, int whence)
 {
     SOggChannel* channel = static_cast<SOggChannel*>(source);
     if (!g_OggMemorySeekable) return -1;
-    int64_t length = channel->sound ? channel->sound->compressedLength : 0;
+    const CAudioSound* sound = channel->sound.load(std::memory_order_relaxed);
+    int64_t length = sound ? sound->compressedLength : 0;
     int64_t position;
     switch (whence) {
     case SEEK_SET: position = offset; break;

@@ -6,6 +6,7 @@
 
 #include <tremor/ivorbisfile.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "Files/Sound/QKOpenAL/QKOpenAL.h"
@@ -31,7 +32,8 @@ struct SOggChannel {
     ALuint buffers[2] = {0, 0};
     ALuint source = 0;
     int32_t sourceIndex = -1;
-    CAudioSound* sound = nullptr;
+    // Read by the main thread while a streaming thread changes it.
+    std::atomic<CAudioSound*> sound{nullptr};
     uint32_t readPos = 0;         // memory source position in the compressed bytes
     int32_t state = 0;            // 0 idle, 1 playing once, 2 looping, 3 at the end
     bool buffersMade = false;
@@ -39,7 +41,7 @@ struct SOggChannel {
     uint8_t command = 0;
     CAudioSound* pendingSound = nullptr;
     int32_t listenerMask = 1;
-    int32_t buffersPlayed = 0;
+    std::atomic<int32_t> buffersPlayed{0};  // read by the main thread (track position)
     int32_t seekMs = 0;
     float startPos = 0.0f;
     float gain = 1.0f;

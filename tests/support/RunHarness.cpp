@@ -143,7 +143,6 @@ RunHarness::~RunHarness()
         g_pLastError = nullptr;
     }
     Sprite_Clear();
-    Path_StandIn_Clear();
     RunnerTest::ResetRunnerState();
     ResetFrameLoopState();
     Clock_SetTestSource(nullptr, nullptr);
@@ -186,9 +185,11 @@ int32_t RunHarness::AddSprite(const std::string& name, int32_t width, int32_t he
 
 int32_t RunHarness::AddPath(const std::vector<std::pair<float, float>>& points)
 {
-    std::vector<CPath::Point> path;
-    for (const auto& p : points) path.push_back(CPath::Point{p.first, p.second, 100.0f});
-    return Path_StandIn_Add(path);
+    gdw::Path path;
+    path.name = "path" + std::to_string(game.paths.size());
+    path.closed = 0;
+    for (const auto& p : points) path.points.push_back(gdw::PathPoint{p.first, p.second, 100.0f});
+    return game.AddPath(std::move(path));
 }
 
 // --- Running -------------------------------------------------------------------------------------

@@ -183,6 +183,7 @@ void WriteChunk_TXTR(ChunkContext& ctx);
 void WriteChunk_SOND(ChunkContext& ctx);
 void WriteChunk_AGRP(ChunkContext& ctx);
 void WriteChunk_AUDO(ChunkContext& ctx);
+void WriteChunk_PATH(ChunkContext& ctx);
 void WriteChunk_SPRT(ChunkContext& ctx);
 
 }  // namespace gdw

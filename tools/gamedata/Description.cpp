@@ -19,6 +19,8 @@
 #include <set>
 #include <sstream>
 
+#include "tools/gamedata/SkeletonPayload.h"
+
 namespace gdw {
 
 DescriptionError::DescriptionError(const std::string& file, int l, const std::string& m)
@@ -190,8 +192,8 @@ bool IsIdentifier(const std::string& s)
 }
 
 // Block keywords (closed by "end") at the top level and inside a room.
-const std::set<std::string> kTopBlocks = {"header", "options", "language", "object",
-                                          "room",   "timeline", "shader", "locals"};
+const std::set<std::string> kTopBlocks = {"header", "options", "language", "object", "room",
+                                          "timeline", "shader", "locals", "path"};
 
 class Parser;
 
@@ -453,7 +455,34 @@ public:
                                      bytes.begin() + static_cast<std::ptrdiff_t>(i + static_cast<std::size_t>(size)));
         }
         if (const Token* t = st.Attr("kind_data")) s.kindData = Hex(*t, line);
+        if (const Token* json = st.Attr("skeleton_json")) SkeletonSprite(st, *json, s);
         game_.sprites.emplace_back(std::move(s));
+    }
+
+    // skeleton_json=PATH skeleton_atlas=PATH skeleton_texture=PATH: a
+    // skeleton sprite (extended layout, kind 2) whose payload holds the
+    // files, the texture's size taken from its PNG header.
+    void SkeletonSprite(Statement& st, const Token& json, Sprite& s)
+    {
+        const int line = st.LineNo();
+        const Token* atlas = st.Attr("skeleton_atlas");
+        const Token* texture = st.Attr("skeleton_texture");
+        if (!atlas || !texture) Fail(line, "skeleton_json= needs skeleton_atlas= and skeleton_texture=");
+        if (st.Attr("kind_data")) Fail(line, "give kind_data= or the skeleton files, not both");
+        const Bytes jsonText = FileBytes(json, line), atlasText = FileBytes(*atlas, line);
+        const Bytes png = FileBytes(*texture, line);
+        static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                                  'I', 'H', 'D', 'R'};
+        if (png.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()))
+            Fail(line, "skeleton_texture= is not a PNG file");
+        auto be32 = [&](std::size_t at) {
+            return static_cast<std::int32_t>(std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 |
+                                             std::uint32_t(png[at + 2]) << 8 | std::uint32_t(png[at + 3]));
+        };
+        s.layout = Sprite::Layout::Extended;
+        s.kind = 2;
+        s.kindData = SkeletonKindData(std::string(jsonText.begin(), jsonText.end()),
+                                      std::string(atlasText.begin(), atlasText.end()), png, be32(16), be32(20));
     }
 
 private:
@@ -857,6 +886,23 @@ private:
                 t.moments.push_back(std::move(m));
             });
             game_.timelines.emplace_back(std::move(t));
+        } else if (kw == "path") {
+            st.Args(1, 1, "path NAME");
+            Path path;
+            path.name = TextOf(st.Arg(0));
+            OptI32(st, "kind", path.kind);
+            if (const Token* t = st.Attr("closed")) path.closed = Bool(*t, line) ? 1 : 0;
+            OptI32(st, "precision", path.precision);
+            Block(st, [&](Statement& in) {
+                if (in.Keyword() != "point") Unknown(in, "in a path (expected point X Y [SPEED])");
+                in.Args(2, 3, "point X Y [SPEED]");
+                PathPoint point;
+                point.x = F32(in.Arg(0), in.LineNo());
+                point.y = F32(in.Arg(1), in.LineNo());
+                if (in.Count() > 2) point.speed = F32(in.Arg(2), in.LineNo());
+                path.points.push_back(point);
+            });
+            game_.paths.emplace_back(std::move(path));
         } else if (kw == "tpage") {
             st.Args(0, 0, "tpage");
             TPageEntry e;
@@ -914,7 +960,7 @@ private:
             if (group < 0) Fail(line, "audio group " + std::to_string(group) + " does not exist");
             game_.AudioTable(group).emplace_back(*DataOf(st, true));
         } else if (kw == "empty") {
-            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|audio_group|audio");
+            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|sprite|audio_group|audio|path");
             const std::string& what = st.Arg(0).value;
             if (what == "object") game_.objects.emplace_back();
             else if (what == "room") game_.rooms.emplace_back();
@@ -925,8 +971,9 @@ private:
             else if (what == "sprite") game_.sprites.emplace_back();
             else if (what == "audio_group") game_.audioGroups.emplace_back();
             else if (what == "audio") game_.audio.emplace_back();
-            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, audio_group or "
-                            "audio, not '" + what + "'");
+            else if (what == "path") game_.paths.emplace_back();
+            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, audio_group, "
+                            "audio or path, not '" + what + "'");
         } else if (kw == "chunks") {
             st.Args(1, SIZE_MAX, "chunks TAG...");
             game_.chunks.clear();
@@ -1587,6 +1634,7 @@ private:
         // Without an explicit chunk order, the sound chunks go where they
         // belong when the game has sounds.
         if (!chunksAt_.file) game_.EnsureAudioChunks();
+        if (!chunksAt_.file) game_.EnsurePathChunk();
         if (!chunksAt_.file) game_.EnsureSpriteChunk();
         // The header must come before CODE, STRG and VARI.
         bool header = false;

@@ -372,6 +372,23 @@ struct Timeline {
     std::vector<Moment> moments;
 };
 
+// ------------------------------------------------------------------- paths ---
+
+struct PathPoint {
+    float x = 0.0f, y = 0.0f;
+    float speed = 100.0f;  // percent
+};
+
+// A PATH record: {name offset, kind, closed, precision, count, count x {x, y,
+// speed} floats}.  Kind, closed and precision are written as given.
+struct Path {
+    Text name;
+    std::int32_t kind = 0;       // 0 straight, 1 smooth
+    std::int32_t closed = 1;     // 0 open, anything else closed
+    std::int32_t precision = 4;  // smooth subdivision depth
+    std::vector<PathPoint> points;
+};
+
 // ---------------------------------------------------------------- textures ---
 
 // A texture-page entry: eleven signed 16-bit fields (22 bytes).
@@ -492,6 +509,7 @@ struct Game {
     std::vector<std::optional<Object>> objects;
     std::vector<std::optional<Room>> rooms;
     std::vector<std::optional<Timeline>> timelines;
+    std::vector<std::optional<Path>> paths;  // PATH
     std::vector<std::optional<Sprite>> sprites;          // SPRT
     std::vector<TPageEntry> tpages;
     std::vector<Texture> textures;
@@ -512,6 +530,10 @@ struct Game {
     std::int32_t AddScript(const std::string& name, std::int32_t code);
     std::int32_t AddTimeline(Timeline timeline);
     std::int32_t AddShader(Shader shader);
+    // Also puts PATH into the chunk order (before SCPT) when it is missing.
+    std::int32_t AddPath(Path path);
+    // PATH in the chunk order when the game has paths and it is missing.
+    void EnsurePathChunk();
     // Sounds and their data.  Each of these also puts the chunks it needs
     // (SOND after the header, options and language chunks, AGRP after SOND,
     // AUDO at the end) into the chunk order when they are missing.

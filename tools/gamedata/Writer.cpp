@@ -26,6 +26,7 @@ const ChunkWriterEntry kChunkWriters[] = {
     {"CODE", WriteChunk_CODE},   {"VARI", WriteChunk_VARI},   {"FUNC", WriteChunk_FUNC},
     {"STRG", WriteChunk_STRG},   {"TXTR", WriteChunk_TXTR},   {"SOND", WriteChunk_SOND},
     {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},   {"SPRT", WriteChunk_SPRT},
+    {"PATH", WriteChunk_PATH},
 };
 
 bool IsHeaderTag(const std::string& tag) { return tag == "GEN8" || tag == "GEN7" || tag == "GENL"; }
@@ -169,6 +170,21 @@ std::string ReadText(const Bytes& b, std::uint32_t at)
 
 // ------------------------------------------------------------------ model ---
 
+namespace {
+
+// Puts a chunk after the last chunk of the order whose tag is listed (at the
+// start when there is none): where it lies in a game data file.
+void InsertChunkAfterLast(std::vector<ChunkSpec>& chunks, const char* tag, std::initializer_list<const char*> after)
+{
+    auto at = chunks.begin();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        for (const char* a : after)
+            if (it->tag == a) at = it + 1;
+    chunks.insert(at, ChunkSpec{tag, std::nullopt, std::nullopt});
+}
+
+}  // namespace
+
 std::vector<ChunkSpec> DefaultChunkOrder()
 {
     std::vector<ChunkSpec> order;
@@ -221,6 +237,20 @@ std::int32_t Game::AddShader(Shader shader)
 {
     shaders.emplace_back(std::move(shader));
     return static_cast<std::int32_t>(shaders.size() - 1);
+}
+
+std::int32_t Game::AddPath(Path path)
+{
+    paths.emplace_back(std::move(path));
+    EnsurePathChunk();
+    return static_cast<std::int32_t>(paths.size() - 1);
+}
+
+void Game::EnsurePathChunk()
+{
+    if (paths.empty() || FindChunk("PATH")) return;
+    InsertChunkAfterLast(chunks, "PATH",
+                         {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT", "BGND"});
 }
 
 std::int32_t Game::FindCode(const std::string& name) const
@@ -289,11 +319,7 @@ std::int32_t Game::AddSprite(Sprite sprite)
 void Game::EnsureSpriteChunk()
 {
     if (sprites.empty() || FindChunk("SPRT")) return;
-    auto at = chunks.begin();
-    for (auto it = chunks.begin(); it != chunks.end(); ++it)
-        for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"})
-            if (it->tag == b) at = it + 1;
-    chunks.insert(at, ChunkSpec{"SPRT", std::nullopt, std::nullopt});
+    InsertChunkAfterLast(chunks, "SPRT", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"});
 }
 
 void Game::AddRawChunk(const std::string& tag, Bytes payload, const std::string& before)

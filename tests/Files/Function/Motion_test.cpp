@@ -33,10 +33,11 @@ protected:
     static std::vector<std::pair<float, float>> Points(int32_t path)
     {
         std::vector<std::pair<float, float>> out;
-        for (const CPath::Point& p : Path_Get(path)->m_points) out.emplace_back(p.x, p.y);
+        const CPath* p = Path_Get(path);
+        for (int32_t i = 0; i < p->GetNumber(); ++i) out.emplace_back(p->GetPoint(i).x, p->GetPoint(i).y);
         return out;
     }
-    static int32_t NewPath() { return Path_StandIn_Add({}); }
+    static int32_t NewPath() { return AddOpenPath({}); }
 };
 
 TEST_F(MotionBuiltins, MoveWrapAcrossTheRoomEdges)
@@ -230,7 +231,7 @@ TEST_F(MotionBuiltins, PathStartAndEnd)
 {
     int box = AddType("box");
     CInstance* self = Make(box, 5, 5);
-    int32_t path = Path_StandIn_Add({{100, 100, 100}, {200, 100, 100}});
+    int32_t path = AddOpenPath({{100, 100, 100}, {200, 100, 100}});
     Ask(self, "path_start", {path, 4, 1, 1});
     EXPECT_EQ(self->i_pathindex, path);
     EXPECT_EQ(self->i_pathspeed, 4);

@@ -119,7 +119,7 @@ protected:
     {
         InstanceMotion::SetUp();
         // A straight path of length 100 from (0, 0) to (100, 0).
-        path = Path_StandIn_Add({{0, 0, 100}, {100, 0, 100}});
+        path = AddOpenPath({{0, 0, 100}, {100, 0, 100}});
     }
     int path = -1;
 };

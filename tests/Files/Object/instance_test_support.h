@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "Files/Code/Code_Error.h"
@@ -26,6 +27,17 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
+
+// An open straight path through the points, added to the path table; its
+// index.
+inline int32_t AddOpenPath(std::initializer_list<PathPoint> points)
+{
+    int32_t index = Path_Add();
+    CPath* path = Path_Get(index);
+    path->SetClosed(false);
+    for (const PathPoint& p : points) path->AddPoint(p.x, p.y, p.speed);
+    return index;
+}
 
 class InstanceWorld : public testing::Test {
 protected:
@@ -64,7 +76,7 @@ protected:
         Variable_BuiltIn_FreeAll();
         Code_Variable_Free();
         Sprite_Clear();
-        Path_StandIn_Clear();
+        Path_Clear();
         TimeLine_FreeAll();
         g_InstanceSlotCount = 0;
         g_ObjectMode = false;

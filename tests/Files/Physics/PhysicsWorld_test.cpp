@@ -291,7 +291,7 @@ TEST_F(PhysicsWorldTest, APausedWorldStandsStillButKinematicPathFollowersMove)
     f->m_kinematic = true;
     world->BindFixture(f, follower, 0, 0);
     ASSERT_EQ(follower->i_physics->m_pBody->GetType(), b2_kinematicBody);
-    int32_t path = Path_StandIn_Add({{0, 0, 100}, {1000, 0, 100}});
+    int32_t path = AddOpenPath({{0, 0, 100}, {1000, 0, 100}});
     follower->SetPath(path, 10, 1, 0, false, 0);
 
     falling->i_physics->m_previousX = -7;

@@ -4,8 +4,11 @@
 
 #include <vector>
 
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Skeleton/Atlas.h"
 #include "Files/Skeleton/Host.h"
+#include "support/ImageFixtures.h"
 #include "skeleton_test_support.h"
 
 using namespace SkeletonTest;
@@ -14,8 +17,16 @@ namespace {
 
 class AtlasTest : public ::testing::Test {
 protected:
-    void SetUp() override { AtlasHost_StandInReset(); }
-    void TearDown() override { AtlasHost_StandInReset(); }
+    void SetUp() override { SkeletonHost_SetTextureSource(nullptr, 0, 0, 0); }
+    void TearDown() override { SkeletonHost_SetTextureSource(nullptr, 0, 0, 0); }
+
+    // Textures of the table that are live.
+    static int LiveTextures()
+    {
+        int live = 0;
+        for (int i = 0; i < GR_Texture_TableLength(); ++i) live += GR_Texture_Exists(i) ? 1 : 0;
+        return live;
+    }
 
     // Reads text from a block of exactly its bytes (no terminating zero), so
     // that a read past the end shows under the address sanitizer.
@@ -40,7 +51,6 @@ const char* const kRegion = "r\n  rotate: false\n  xy: 0, 0\n  size: 1, 1\n  ori
 TEST_F(AtlasTest, ReadsPagesAndRegionsInTextOrder)
 {
     AllocationCounter counter;
-    AtlasHost_StandIn().pageWidth = 0;
     Atlas* atlas = Read(
         "\n"
         "hero.png\n"
@@ -90,8 +100,8 @@ TEST_F(AtlasTest, ReadsPagesAndRegionsInTextOrder)
     EXPECT_EQ(hero->magFilter, ATLAS_LINEAR);
     EXPECT_EQ(second->width, 0);  // no size line
     EXPECT_EQ(second->format, ATLAS_ALPHA);
-    EXPECT_EQ(AtlasHost_StandIn().texturesCreated, 2);
-    EXPECT_EQ(AtlasHost_StandIn().paths, (std::vector<std::string>{"assets/skel/hero.png", "assets/skel/second.png"}));
+    // No image file at assets/skel/hero.png: the page has no texture.
+    EXPECT_EQ(AtlasPage_GetTextureId(hero), -1);
 
     AtlasRegion* head = Atlas_FindRegion(atlas, "head");
     AtlasRegion* arm = Atlas_FindRegion(atlas, "arm");
@@ -134,7 +144,6 @@ TEST_F(AtlasTest, ReadsPagesAndRegionsInTextOrder)
     EXPECT_EQ(Atlas_FindRegion(atlas, "missing"), nullptr);
 
     Atlas_Dispose(atlas);
-    EXPECT_EQ(AtlasHost_StandIn().texturesDisposed, 2);
     EXPECT_EQ(AllocationCounter::Live(), 0);
 }
 
@@ -231,20 +240,38 @@ TEST_F(AtlasTest, TupleSplittingAndNumbers)
     Atlas_Dispose(atlas);
 }
 
-TEST_F(AtlasTest, TextureHookSizeGivesTheTextureCoordinates)
+TEST_F(AtlasTest, AnEmbeddedTextureGivesEveryPageATextureAndItsStoredSize)
 {
-    // The hook's size replaces the size line before regions are read.
-    AtlasHost_StandIn().pageWidth = 100;
-    AtlasHost_StandIn().pageHeight = 50;
+    // The stored size replaces the size line before regions are read.
+    ImageFixtures::Bytes png = ImageFixtures::MakeRGBAPNG(2, 2, ImageFixtures::Bytes(16, 0xFF));
+    SkeletonHost_SetTextureSource(png.data(), int(png.size()), 100, 50);
+    const int before = LiveTextures();
     Atlas* atlas = Read(
         "p.png\nsize: 10,10\nformat: A\nfilter: L,L\nrepeat: none\n"
-        "r\n  rotate: false\n  xy: 10, 5\n  size: 20, 10\n  orig: 20,10\n  offset: 0,0\n  index: 0\n");
+        "r\n  rotate: false\n  xy: 10, 5\n  size: 20, 10\n  orig: 20,10\n  offset: 0,0\n  index: 0\n"
+        "\nq.png\nformat: A\nfilter: L,L\nrepeat: none\n");
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->pages->width, 100);
+    EXPECT_EQ(atlas->pages->next->height, 50);
+    const int first = AtlasPage_GetTextureId(atlas->pages), second = AtlasPage_GetTextureId(atlas->pages->next);
+    EXPECT_TRUE(GR_Texture_Exists(first));
+    EXPECT_TRUE(GR_Texture_Exists(second));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(LiveTextures(), before + 2);
     EXPECT_FLOAT_EQ(atlas->regions->u, 0.1f);
     EXPECT_FLOAT_EQ(atlas->regions->v, 0.1f);
     EXPECT_FLOAT_EQ(atlas->regions->u2, 0.3f);
     EXPECT_FLOAT_EQ(atlas->regions->v2, 0.3f);
+    Atlas_Dispose(atlas);
+    EXPECT_EQ(LiveTextures(), before);
+
+    // Bytes that are not a PNG make no texture and keep the size line.
+    const uint8_t junk[] = {1, 2, 3};
+    SkeletonHost_SetTextureSource(junk, 3, 100, 50);
+    atlas = Read("p.png\nsize: 10,10\nformat: A\nfilter: L,L\nrepeat: none\n");
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->pages->width, 10);
+    EXPECT_EQ(AtlasPage_GetTextureId(atlas->pages), -1);
     Atlas_Dispose(atlas);
 }
 
@@ -264,18 +291,16 @@ TEST_F(AtlasTest, MalformedTextGivesNullAndReleasesEverything)
         "p.png\nformat: A\n",                        // no filter line
         "p.png\nformat: A\nfilter: L,L\nrepeat none\n",
     };
+    // Every page texture made so far is disposed again.
+    ImageFixtures::Bytes png = ImageFixtures::MakeRGBAPNG(1, 1, ImageFixtures::Bytes(4, 0xFF));
+    SkeletonHost_SetTextureSource(png.data(), int(png.size()), 1, 1);
+    const int before = LiveTextures();
     for (const std::string& text : texts) {
-        AtlasHost_StandInReset();
         AllocationCounter counter;
         EXPECT_EQ(Read(text), nullptr) << text;
-        // Every page texture made so far is disposed again.
-        EXPECT_EQ(AtlasHost_StandIn().texturesDisposed, AtlasHost_StandIn().texturesCreated) << text;
+        EXPECT_EQ(LiveTextures(), before) << text;
         EXPECT_EQ(AllocationCounter::Live(), 0) << text;
     }
-    AtlasHost_StandInReset();
-    EXPECT_EQ(Read(texts[0]), nullptr);
-    EXPECT_EQ(AtlasHost_StandIn().texturesCreated, 2);
-    EXPECT_EQ(AtlasHost_StandIn().texturesDisposed, 2);
 }
 
 TEST_F(AtlasTest, EmptyTextIsAnAtlasWithoutPages)
@@ -300,12 +325,15 @@ TEST_F(AtlasTest, RegionsOfTheSameNameFindTheFirst)
 TEST_F(AtlasTest, FilePagesAreRelativeToTheFileFolder)
 {
     TempDir dir;
-    const std::string text = "page.png\nformat: A\nfilter: L,L\nrepeat: none\n" + std::string(kRegion);
+    const std::string text = "page.png\nsize: 1,1\nformat: A\nfilter: L,L\nrepeat: none\n" + std::string(kRegion);
     struct Case {
         std::string file;       // written under the temporary folder
         std::string open;       // the path given to Atlas_CreateFromFile
-        std::string pagePath;   // the texture request
+        std::string pagePath;   // where the page's image is looked for
     };
+    // The page takes the size of the image it finds.
+    ImageFixtures::Bytes png = ImageFixtures::MakeRGBAPNG(3, 5, ImageFixtures::Bytes(60, 0x80));
+    const std::string image(png.begin(), png.end());
     std::string d = dir.Path();
     ASSERT_EQ(system(("mkdir -p '" + d + "/sub'").c_str()), 0);
     const Case cases[] = {
@@ -318,14 +346,35 @@ TEST_F(AtlasTest, FilePagesAreRelativeToTheFileFolder)
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(d.c_str()), 0);
+    // Page images are bundle files here: the folder is the bundle.
+    LoadSave_SetPaths((d + "/save").c_str(), d.c_str());
     for (const Case& c : cases) {
         dir.Write(c.file, text);
-        AtlasHost_StandInReset();
+        std::string pageFile = c.pagePath[0] == '/' ? c.pagePath : d + "/" + c.pagePath;
+        FILE* file = std::fopen(pageFile.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << pageFile;
+        std::fwrite(image.data(), 1, image.size(), file);
+        std::fclose(file);
         Atlas* atlas = Atlas_CreateFromFile(c.open.c_str(), nullptr);
         ASSERT_NE(atlas, nullptr) << c.open;
-        EXPECT_EQ(AtlasHost_StandIn().paths, std::vector<std::string>{c.pagePath}) << c.open;
+        EXPECT_EQ(atlas->pages->width, 3) << c.open;
+        EXPECT_EQ(atlas->pages->height, 5) << c.open;
+        EXPECT_GE(AtlasPage_GetTextureId(atlas->pages), 0) << c.open;
         Atlas_Dispose(atlas);
+        std::remove(pageFile.c_str());
     }
     EXPECT_EQ(Atlas_CreateFromFile("missing.atlas", nullptr), nullptr);
+
+    // The save area's copy of an image comes before the bundle's.
+    ImageFixtures::Bytes saved = ImageFixtures::MakeRGBAPNG(7, 2, ImageFixtures::Bytes(56, 0x80));
+    ASSERT_EQ(system(("mkdir -p '" + d + "/save'").c_str()), 0);
+    dir.Write("save/page.png", std::string(saved.begin(), saved.end()));
+    dir.Write("page.png", image);
+    Atlas* atlas = Atlas_CreateFromFile("c.atlas", nullptr);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->pages->width, 7);
+    Atlas_Dispose(atlas);
+
+    LoadSave_SetPaths("", "");
     ASSERT_EQ(chdir(cwd), 0);
 }

@@ -17,14 +17,13 @@ void CountingTimelineDispose(Timeline* timeline)
     Timeline_Deinit(timeline);
     Runtime_Free(timeline);
 }
-void NoApply(const Timeline*, Skeleton*, float, float, Event**, int*, float) {}
+void NoApply(const Timeline*, Skeleton*, float, float, FiredEvents*, float) {}
 
 // An atlas of one page and one region "hero" (10, 20, 30 x 40 on a 100 x
 // 100 page, cut from a 50 x 60 original at 1, 2) and an atlas loader over it.
 struct OneRegionLoader {
     explicit OneRegionLoader(bool rotate)
     {
-        AtlasHost_StandInReset();
         std::string text = std::string("p.png\nsize: 100,100\nformat: A\nfilter: L,L\nrepeat: none\n") +
                            "hero\n  rotate: " + (rotate ? "true" : "false") +
                            "\n  xy: 10, 20\n  size: 30, 40\n  orig: 50, 60\n  offset: 1, 2\n  index: 0\n";
@@ -287,7 +286,6 @@ TEST(SkeletonLoader, AtlasLoaderBindsAttachmentsToRegions)
 
 TEST(SkeletonLoader, FailuresKeepTheirErrorTextsUntilTheNextRequest)
 {
-    AtlasHost_StandInReset();
     AllocationCounter counter;
     Atlas* empty = Atlas_Create("", 0, "", nullptr);
     AtlasAttachmentLoader* loader = AtlasAttachmentLoader_Create(empty);

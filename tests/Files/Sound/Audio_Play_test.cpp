@@ -140,20 +140,25 @@ TEST_F(Playing, FailuresGiveTheirResults)
     g_NoAudio = false;
 }
 
-// Compressed and streamed voices start only once the streaming threads
-// exist; until then the play gives a voice id whose voice stays free.
-TEST_F(Playing, OggVoicesDoNotStartYet)
+// A compressed voice is handed to its streaming thread and counts as playing
+// at once; a streamed sound whose file is missing is refused and its voice
+// stays free.  (The streaming itself: Ogg_Streaming_test.cpp.)
+TEST_F(Playing, OggVoicesGoToTheStreamingThreads)
 {
     const int compressed = Audio_PlaySimpleSound(2, 1, 0);
     EXPECT_GT(compressed, 400000);
-    EXPECT_FALSE(Audio_IsPlaying(compressed));
-    EXPECT_FALSE(Audio_Exists(compressed));
+    ASSERT_NE(Voice(compressed), nullptr);
+    EXPECT_TRUE(Voice(compressed)->compressed);
+    EXPECT_TRUE(Audio_IsPlaying(compressed));
+    EXPECT_TRUE(Audio_Exists(compressed));
     const int streamed = Audio_PlaySimpleSound(3, 1, 0);
     EXPECT_NE(Console().find("COggAudio::PlaySound- could not find audio file for sound missing.ogg\n"),
               std::string::npos)
         << Console();
     EXPECT_NE(streamed, compressed);
-    EXPECT_EQ(g_AudioVoices.size(), 1u) << "the free voice is taken again";
+    EXPECT_FALSE(Audio_IsPlaying(streamed));
+    ASSERT_EQ(g_AudioVoices.size(), 2u);
+    EXPECT_FALSE(g_AudioVoices[1]->active) << "the refused voice is free for the next play";
 }
 
 TEST_F(Playing, PauseResumeAndQueries)

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Call_Bridge.h"
@@ -305,9 +306,8 @@ TEST_F(AudioBuiltins, ListenerAndEmitters)
     EXPECT_DOUBLE_EQ(Real("audio_get_listener_mask"), 3.0);
 }
 
-// Groups, and the entry points whose areas are not built yet: their
-// results as for an engine without buffer sounds, queues, recorders or sync
-// groups.
+// Groups, buffer sounds, queues, recording and sync groups reach the engine
+// (their behaviour: Audio_Queue_test.cpp, Ogg_Streaming_test.cpp).
 TEST_F(AudioBuiltins, GroupsQueuesRecordingAndSyncGroups)
 {
     EXPECT_EQ(Real("audio_group_is_loaded", {0.0}), 1.0);
@@ -317,36 +317,52 @@ TEST_F(AudioBuiltins, GroupsQueuesRecordingAndSyncGroups)
     EXPECT_EQ(Text(name), "<undefined>");
     RValue_Release(&name);
 
-    EXPECT_EQ(Real("audio_create_buffer_sound", {0.0, 4.0, 16000.0, 0.0, 0.0, 0.0}), -1.0);
-    EXPECT_EQ(Real("audio_free_buffer_sound", {100000.0}), 0.0);
-    EXPECT_EQ(Real("audio_create_play_queue", {4.0, 16000.0, 0.0}), -1.0);
-    EXPECT_EQ(Real("audio_free_play_queue", {200000.0}), 0.0);
+    const int b = Buffer_Create(3200, eBuffer_Fixed, 1);
+    const double sound = Real("audio_create_buffer_sound", {double(b), 4.0, 16000.0, 0.0, 0.0, 0.0});
+    EXPECT_EQ(sound, 100000.0);
+    EXPECT_NEAR(Real("audio_sound_length", {sound}), 0.1, 1e-6);
+    EXPECT_EQ(Real("audio_free_buffer_sound", {sound}), 1.0);
+    EXPECT_EQ(Real("audio_free_buffer_sound", {sound}), 0.0);
     console.Clear();
+    const double queue = Real("audio_create_play_queue", {4.0, 16000.0, 0.0});
+    EXPECT_EQ(queue, 200000.0);
+    EXPECT_GE(Real("audio_queue_sound", {queue, double(b), 0.0, 0.0}), 400001.0);
+    EXPECT_EQ(Real("audio_free_play_queue", {queue}), 1.0);
+    EXPECT_EQ(Real("audio_free_play_queue", {queue}), 0.0);
     EXPECT_EQ(Real("audio_queue_sound", {5.0, 0.0, 0.0, 0.0}), -1.0);
-    EXPECT_EQ(Console(), "audio_queue_buffer_sound : Invalid queue id: 5\n");
+    EXPECT_EQ(Console(), "create queue 200000\naudio_queue_buffer_sound : Invalid queue id: 5\n");
+    EXPECT_EQ(Buffer_Get(b)->m_InUseCount, 0) << "every sound over the buffer is gone";
+    Buffer_Delete(b);
 
     console.Clear();
     EXPECT_EQ(Real("audio_start_recording", {0.0}), -1.0);
-    EXPECT_EQ(Real("audio_start_recording", {1.0}), -1.0);
     EXPECT_EQ(Real("audio_get_recorder_info", {0.0}), -1.0);
+    EXPECT_EQ(Real("audio_get_recorder_count"), 1.0);
+    const double info = Real("audio_get_recorder_info", {0.0});
+    EXPECT_EQ(RunnerTest::MapEntryText(int(info), "name"), "default");
+    EXPECT_EQ(RunnerTest::MapEntryText(int(info), "sample_rate"), "16000");
     EXPECT_EQ(Real("audio_stop_recording", {3.0}), -1.0);
     EXPECT_EQ(Console(),
               "audio_start_recording: device 0 not available\n"
-              "audio_start_recording: device 1 out of range\n"
               "audio_get_recorder_info: device 0 no longer attached\n"
               "audio_stop_recording : recorder 3 is not currently recording\n");
 
     console.Clear();
     const double group = Real("audio_create_sync_group", {1.0});
+    EXPECT_EQ(group, 0.0);
     EXPECT_EQ(Real("audio_play_in_sync_group", {group, 0.0}), -1.0);
     EXPECT_EQ(Real("audio_play_in_sync_group", {group, 9.0}), -1.0);
     EXPECT_EQ(Console(),
               "Error: cannot play uncompressed sounds in a sync group\n"
               "Error: no sound exists for soundid 9\n");
-    for (const char* op : {"audio_start_sync_group", "audio_pause_sync_group", "audio_resume_sync_group",
-                           "audio_stop_sync_group", "audio_destroy_sync_group"})
+    EXPECT_EQ(Real("audio_play_in_sync_group", {group, 1.0}), 0.0) << "the first slot";
+    EXPECT_EQ(Real("audio_start_sync_group", {group}), 0.0);
+    EXPECT_EQ(Real("audio_sync_group_is_playing", {group}), 1.0);
+    EXPECT_GE(Real("audio_sync_group_get_track_pos", {group}), 0.0);
+    for (const char* op : {"audio_pause_sync_group", "audio_resume_sync_group", "audio_stop_sync_group"})
         EXPECT_EQ(Real(op, {group}), 0.0) << op;
     EXPECT_EQ(Real("audio_sync_group_is_playing", {group}), 0.0);
+    EXPECT_EQ(Real("audio_destroy_sync_group", {group}), 0.0);
     EXPECT_EQ(Real("audio_sync_group_get_track_pos", {group}), -1.0);
 }
 

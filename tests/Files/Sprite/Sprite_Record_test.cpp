@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "Files/Graphics/GR_Texture.h"
+#include "Files/Skeleton/SkeletonData.h"
 #include "Files/Skeleton/SkeletonSprite.h"
 #include "sprite_test_support.h"
 #include "support/SpriteFixtures.h"
+#include "tools/gamedata/SkeletonPayload.h"
 
 namespace {
 
@@ -185,10 +187,8 @@ TEST_F(SpriteRecord, ASkeletonRecordHasEveryFrameAndItsBlock)
     s.layout = gdw::Sprite::Layout::Extended;
     s.kind = 2;
     s.frames.clear();
-    // Five sizes (JSON 3, atlas 2, image 4, 16 x 8), then the bytes.
-    for (uint32_t v : {3u, 2u, 4u, 16u, 8u})
-        for (int i = 0; i < 4; ++i) s.kindData.push_back(uint8_t(v >> (8 * i)));
-    for (int i = 0; i < 9; ++i) s.kindData.push_back(uint8_t('a' + i));
+    // A skeleton of one bone, no atlas text, four bytes of image (16 x 8).
+    s.kindData = gdw::SkeletonKindData(R"({"bones": [{"name": "root"}]})", "", gdw::Bytes{1, 2, 3, 4}, 16, 8);
     g.AddSprite(s);
     g_LayerMode = true;
     ASSERT_TRUE(Load(g)) << console.Text();
@@ -197,8 +197,8 @@ TEST_F(SpriteRecord, ASkeletonRecordHasEveryFrameAndItsBlock)
     EXPECT_EQ(sp->m_numFrames, 2147483647);
     EXPECT_EQ(sp->m_ppTPE, nullptr);
     ASSERT_NE(sp->m_pSkeleton, nullptr);
-    EXPECT_EQ(sp->m_pSkeleton->m_imageLength, 4u);
-    EXPECT_EQ(sp->m_pSkeleton->m_imageWidth, 16);
+    EXPECT_TRUE(sp->m_pSkeleton->IsValid());
+    EXPECT_EQ(sp->m_pSkeleton->m_pSkeletonData->bonesCount, 1);
     // Textures and page entries are for images only: nothing is made for
     // the skeleton's frame count.
     Sprite_InitTextures();
