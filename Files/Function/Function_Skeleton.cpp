@@ -1,10 +1,13 @@
 #include "Files/Function/Function_Skeleton.h"
 
+#include <functional>
+
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Console.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Skeleton/SkeletonInstance.h"
 #include "Files/Skeleton/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -13,52 +16,9 @@
 
 namespace {
 
-// --- The skeletal-animation runtime -------------------------------------------------------------------
-// Stand-in until the skeleton sprite lands: the calling instance's skeleton
-// state and the operations the built-ins make on it and on skeleton sprites.
-// No instance has a skeleton state yet (CInstance::GetSkeletonAnimation
-// answers null) and no sprite holds a valid skeleton, so none of these is
-// reached; each names the runtime operation it stands for.
-struct SkeletonState;  // CSkeletonInstance
-
-SkeletonState* StateOf(CInstance* self)
-{
-    return self ? static_cast<SkeletonState*>(self->GetSkeletonAnimation()) : nullptr;
-}
-void State_SetAnimation(SkeletonState*, const char*) {}                  // SetAnimation
-void State_SetAnimationExt(SkeletonState*, const char*, int) {}          // SetAnimationExt
-const char* State_GetAnimation(const SkeletonState*, int) { return ""; } // GetAnimation
-float State_GetAnimationDuration(const SkeletonState*, const char*) { return 0.0f; }
-void State_ClearTrack(SkeletonState*, int) {}                            // ClearTrack
-void State_SetMix(SkeletonState*, const char*, const char*, float) {}    // SetMix
-void State_SetSkin(SkeletonState*, const char*) {}                       // SetSkin
-const char* State_GetSkin(const SkeletonState*) { return ""; }           // GetSkin
-void State_SetAttachment(SkeletonState*, const char*, const char*) {}    // SetAttachment
-const char* State_GetAttachment(const SkeletonState*, const char*) { return ""; }
-void State_CreateAttachment(SkeletonState*, const char*, CSprite*, int, float, float, float, float, float) {}
-void State_SetDrawCollision(SkeletonState*, bool) {}                     // m_drawCollision
-bool State_GetBoneData(const SkeletonState*, const char*, int) { return false; }
-bool State_SetBoneData(SkeletonState*, const char*, int) { return false; }
-bool State_GetBoneState(const SkeletonState*, const char*, int) { return false; }
-bool State_SetBoneState(SkeletonState*, const char*, int) { return false; }
-// CSkeletonSprite::DrawSkeleton, DrawSkeletonTime, DrawSkeletonInstance,
-// DrawSkeletonCollision, ListAnimations, ListSkins and ListSlots.
-void Sprite_DrawSkeleton(CSkeletonSprite*, const char*, const char*, int, float, float, float, float, float,
-                         uint32_t, float, CInstance*)
-{
-}
-void Sprite_DrawSkeletonTime(CSkeletonSprite*, const char*, const char*, float, float, float, float, float, float,
-                             uint32_t, float)
-{
-}
-void Sprite_DrawSkeletonInstance(CSkeletonSprite*, const SkeletonState*, const char*, const char*, float, float,
-                                 float, float, float, float, uint32_t, float)
-{
-}
-void Sprite_DrawSkeletonCollision(CSkeletonSprite*, const char*, int, float, float, float, float, float) {}
-void Sprite_ListAnimations(const CSkeletonSprite*, CDS_List*) {}
-void Sprite_ListSkins(const CSkeletonSprite*, CDS_List*) {}
-void Sprite_ListSlots(const CSkeletonSprite*, CDS_List*) {}
+// The calling instance's skeleton state (made on demand for a skeleton
+// sprite), or null.
+CSkeletonInstance* StateOf(CInstance* self) { return self ? self->GetSkeletonAnimation() : nullptr; }
 
 // --- Helpers ------------------------------------------------------------------------------------------
 
@@ -86,7 +46,7 @@ void OnState(RValue* result, CInstance* self, int argc, int need, Op op)
 {
     RValue_SetReal(result, -1.0);
     if (!HasArgs(argc, need)) return;
-    SkeletonState* state = StateOf(self);
+    CSkeletonInstance* state = StateOf(self);
     if (!state) return;
     op(state);
     RValue_SetReal(result, 1.0);
@@ -96,7 +56,7 @@ void OnState(RValue* result, CInstance* self, int argc, int need, Op op)
 template <class Get>
 void NameOf(RValue* result, CInstance* self, Get get)
 {
-    const SkeletonState* state = StateOf(self);
+    const CSkeletonInstance* state = StateOf(self);
     const char* name = state ? get(state) : nullptr;
     RValue_SetString(result, name ? name : "");
 }
@@ -107,38 +67,38 @@ BUILTIN(F_SkeletonAnimationSet)
 {
     RValue_SetReal(result, 0.0);
     if (!HasArgs(argc, 1)) return;
-    SkeletonState* state = StateOf(self);
+    CSkeletonInstance* state = StateOf(self);
     if (!state) return;
-    State_SetAnimation(state, Text(args, 0));
+    state->SetAnimation(Text(args, 0));
     self->i_imageindex = 0.0f;
     RValue_SetReal(result, 1.0);
 }
 
 BUILTIN(F_SkeletonAnimationSetExt)
 {
-    OnState(result, self, argc, 2, [&](SkeletonState* s) { State_SetAnimationExt(s, Text(args, 0), Int(args, 1)); });
+    OnState(result, self, argc, 2, [&](CSkeletonInstance* s) { s->SetAnimationExt(Text(args, 0), Int(args, 1)); });
 }
 
 // Track 0, or the given track when exactly one argument was passed.
 BUILTIN(F_SkeletonAnimationGet)
 {
     const int track = argc == 1 ? Int(args, 0) : 0;
-    NameOf(result, self, [&](const SkeletonState* s) { return State_GetAnimation(s, track); });
+    NameOf(result, self, [&](const CSkeletonInstance* s) { return s->GetAnimation(track); });
 }
 
 BUILTIN(F_SkeletonAnimationGetDuration)
 {
     RValue_SetReal(result, 0.0);
     if (!HasArgs(argc, 1)) return;
-    if (const SkeletonState* state = StateOf(self))
-        RValue_SetReal(result, State_GetAnimationDuration(state, Text(args, 0)));
+    if (const CSkeletonInstance* state = StateOf(self))
+        RValue_SetReal(result, state->GetAnimationDuration(Text(args, 0)));
 }
 
 BUILTIN(F_SkeletonAnimationClear)
 {
     RValue_SetReal(result, 0.0);
     if (!HasArgs(argc, 1)) return;
-    if (SkeletonState* state = StateOf(self)) State_ClearTrack(state, Int(args, 0));
+    if (CSkeletonInstance* state = StateOf(self)) state->ClearTrack(Int(args, 0));
 }
 
 BUILTIN(F_SkeletonAnimationMix)
@@ -148,18 +108,18 @@ BUILTIN(F_SkeletonAnimationMix)
     const char* from = Text(args, 0);
     const char* to = Text(args, 1);
     const float duration = Float(args, 2);
-    OnState(result, self, argc, 3, [&](SkeletonState* s) { State_SetMix(s, from, to, duration); });
+    OnState(result, self, argc, 3, [&](CSkeletonInstance* s) { s->SetMix(from, to, duration); });
 }
 
 BUILTIN(F_SkeletonSkinSet)
 {
-    OnState(result, self, argc, 1, [&](SkeletonState* s) { State_SetSkin(s, Text(args, 0)); });
+    OnState(result, self, argc, 1, [&](CSkeletonInstance* s) { s->SetSkin(Text(args, 0)); });
 }
 
 BUILTIN(F_SkeletonSkinGet)
 {
     (void)argc, (void)args;
-    NameOf(result, self, [](const SkeletonState* s) { return State_GetSkin(s); });
+    NameOf(result, self, [](const CSkeletonInstance* s) { return s->GetSkin(); });
 }
 
 // A real second argument is a sprite index whose name is the attachment's
@@ -167,7 +127,7 @@ BUILTIN(F_SkeletonSkinGet)
 // attachment's name.
 BUILTIN(F_SkeletonAttachmentSet)
 {
-    OnState(result, self, argc, 2, [&](SkeletonState* s) {
+    OnState(result, self, argc, 2, [&](CSkeletonInstance* s) {
         const char* attachment;
         if ((args[1].kind & KIND_MASK) == VALUE_REAL) {
             const int32_t sprite = Int(args, 1);
@@ -175,34 +135,34 @@ BUILTIN(F_SkeletonAttachmentSet)
         } else {
             attachment = Text(args, 1);
         }
-        State_SetAttachment(s, Text(args, 0), attachment);
+        s->SetAttachment(Text(args, 0), attachment);
     });
 }
 
 BUILTIN(F_SkeletonAttachmentGet)
 {
     if (!HasArgs(argc, 1)) return;
-    NameOf(result, self, [&](const SkeletonState* s) { return State_GetAttachment(s, Text(args, 0)); });
+    NameOf(result, self, [&](const CSkeletonInstance* s) { return s->GetAttachment(Text(args, 0)); });
 }
 
 BUILTIN(F_SkeletonAttachmentCreate)
 {
     RValue_SetReal(result, -1.0);
     if (!HasArgs(argc, 8)) return;
-    SkeletonState* state = StateOf(self);
+    CSkeletonInstance* state = StateOf(self);
     if (!state) return;
     const char* name = Text(args, 0);
     const int32_t sprite = Int(args, 1);
     const int32_t subimage = Int(args, 2);
     if (!Sprite_Exists(sprite) || subimage < 0) return;
-    State_CreateAttachment(state, name, Sprite_Get(sprite), subimage, Float(args, 3), Float(args, 4), Float(args, 5),
+    state->CreateAttachment(name, Sprite_Get(sprite), subimage, Float(args, 3), Float(args, 4), Float(args, 5),
                            Float(args, 6), Float(args, 7));
     RValue_SetReal(result, 1.0);
 }
 
 BUILTIN(F_SkeletonCollisionDrawSet)
 {
-    OnState(result, self, argc, 1, [&](SkeletonState* s) { State_SetDrawCollision(s, Argument_GetBool(args, 0)); });
+    OnState(result, self, argc, 1, [&](CSkeletonInstance* s) { s->m_drawCollision = Argument_GetBool(args, 0); });
 }
 
 // The bone maps: 1 or 0 as the operation reports (-1 without a state).
@@ -211,15 +171,15 @@ void BoneMap(RValue* result, CInstance* self, int argc, RValue* args, Op op)
 {
     RValue_SetReal(result, -1.0);
     if (!HasArgs(argc, 2)) return;
-    SkeletonState* state = StateOf(self);
+    CSkeletonInstance* state = StateOf(self);
     if (!state) return;
-    RValue_SetReal(result, op(state, Text(args, 0), Int(args, 1)) ? 1.0 : 0.0);
+    RValue_SetReal(result, std::invoke(op, state, Text(args, 0), Int(args, 1)) ? 1.0 : 0.0);
 }
 
-BUILTIN(F_SkeletonBoneDataGet) { BoneMap(result, self, argc, args, State_GetBoneData); }
-BUILTIN(F_SkeletonBoneDataSet) { BoneMap(result, self, argc, args, State_SetBoneData); }
-BUILTIN(F_SkeletonBoneStateGet) { BoneMap(result, self, argc, args, State_GetBoneState); }
-BUILTIN(F_SkeletonBoneStateSet) { BoneMap(result, self, argc, args, State_SetBoneState); }
+BUILTIN(F_SkeletonBoneDataGet) { BoneMap(result, self, argc, args, &CSkeletonInstance::GetBoneData); }
+BUILTIN(F_SkeletonBoneDataSet) { BoneMap(result, self, argc, args, &CSkeletonInstance::SetBoneData); }
+BUILTIN(F_SkeletonBoneStateGet) { BoneMap(result, self, argc, args, &CSkeletonInstance::GetBoneState); }
+BUILTIN(F_SkeletonBoneStateSet) { BoneMap(result, self, argc, args, &CSkeletonInstance::SetBoneState); }
 
 // --- Built-ins on skeleton sprites ---------------------------------------------------------------------
 
@@ -229,7 +189,7 @@ BUILTIN(F_DrawSkeleton)
     if (!HasArgs(argc, 11)) return;
     CSkeletonSprite* skeleton = SkeletonSpriteOf(Int(args, 0));
     if (!skeleton) return;
-    Sprite_DrawSkeleton(skeleton, Text(args, 1), Text(args, 2), Int(args, 3), Float(args, 4), Float(args, 5),
+    skeleton->DrawSkeleton(Text(args, 1), Text(args, 2), Int(args, 3), Float(args, 4), Float(args, 5),
                         Float(args, 6), Float(args, 7), Float(args, 8), uint32_t(Int(args, 9)), Float(args, 10), self);
 }
 
@@ -239,7 +199,7 @@ BUILTIN(F_DrawSkeletonTime)
     if (!HasArgs(argc, 11)) return;
     CSkeletonSprite* skeleton = SkeletonSpriteOf(Int(args, 0));
     if (!skeleton) return;
-    Sprite_DrawSkeletonTime(skeleton, Text(args, 1), Text(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
+    skeleton->DrawSkeletonTime(Text(args, 1), Text(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                             Float(args, 6), Float(args, 7), Float(args, 8), uint32_t(Int(args, 9)), Float(args, 10));
 }
 
@@ -253,14 +213,14 @@ BUILTIN(F_DrawSkeletonInstance)
         gMainConsole->Output("skeleton_draw_instance: could not find specified instance %d\n", id);
         return;
     }
-    const SkeletonState* state = StateOf(instance);
+    const CSkeletonInstance* state = StateOf(instance);
     if (!state) {
         gMainConsole->Output("skeleton_draw_instance: specified instance %d does not have skeleton data\n", id);
         return;
     }
     CSkeletonSprite* skeleton = SkeletonSpriteOf(instance->i_spriteindex);
     if (!skeleton) return;
-    Sprite_DrawSkeletonInstance(skeleton, state, Text(args, 1), Text(args, 2), Float(args, 3), Float(args, 4),
+    skeleton->DrawSkeletonInstance(state, Text(args, 1), Text(args, 2), Float(args, 3), Float(args, 4),
                                 Float(args, 5), Float(args, 6), Float(args, 7), Float(args, 8),
                                 uint32_t(Int(args, 9)), Float(args, 10));
 }
@@ -276,7 +236,7 @@ BUILTIN(F_DrawSkeletonCollision)
     const float x = Float(args, 3), y = Float(args, 4), xscale = Float(args, 5), yscale = Float(args, 6);
     const float angle = Float(args, 7);
     (void)Int(args, 8);  // the colour is read and not used
-    Sprite_DrawSkeletonCollision(skeleton, animation, frame, x, y, xscale, yscale, angle);
+    skeleton->DrawSkeletonCollision(animation, frame, x, y, xscale, yscale, angle);
 }
 
 // The list built-ins: the sprite first, then the list.
@@ -295,22 +255,22 @@ void ListInto(RValue* result, int argc, RValue* args, const char* notSkeleton, F
         Error_Report("Data structure with index does not exist.", false);
         return;
     }
-    fill(skeleton, list);
+    std::invoke(fill, skeleton, list);
 }
 
 BUILTIN(F_SkeletonAnimationList)
 {
-    ListInto(result, argc, args, "skeleton_animation_list: Sprite is not a Skeleton", Sprite_ListAnimations);
+    ListInto(result, argc, args, "skeleton_animation_list: Sprite is not a Skeleton", &CSkeletonSprite::ListAnimations);
 }
 
 BUILTIN(F_SkeletonSkinList)
 {
-    ListInto(result, argc, args, "skeleton_skin_list: Sprite is not a Skeleton", Sprite_ListSkins);
+    ListInto(result, argc, args, "skeleton_skin_list: Sprite is not a Skeleton", &CSkeletonSprite::ListSkins);
 }
 
 BUILTIN(F_SkeletonSlotData)
 {
-    ListInto(result, argc, args, "skeleton_slot_map: Sprite is not a Skeleton", Sprite_ListSlots);
+    ListInto(result, argc, args, "skeleton_slot_map: Sprite is not a Skeleton", &CSkeletonSprite::ListSlots);
 }
 
 }  // namespace

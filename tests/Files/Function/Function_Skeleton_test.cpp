@@ -1,9 +1,12 @@
-// The skeleton built-ins called by an instance whose sprite is not a
-// skeleton sprite and with sprites that hold no skeleton: registration, the
-// results without a skeleton, the argument checks and the reports.
+// The skeleton built-ins: registration; an instance whose sprite is not a
+// skeleton sprite and sprites that hold no skeleton (results, argument
+// checks, reports); and an instance of a loaded skeleton sprite, whose
+// animations, skins, attachments, bone maps, lists and draws go through its
+// skeleton state.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,18 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Graphics_API/CommonOpenGL/gl_builtin_test_support.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
+#include "Files/Skeleton/Atlas.h"
+#include "Files/Skeleton/AnimationState.h"
+#include "Files/Skeleton/Skeleton.h"
+#include "Files/Skeleton/SkeletonData.h"
+#include "Files/Skeleton/SkeletonInstance.h"
 #include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "support/RendererSession.h"
 #include "support/SpriteFixtures.h"
+#include "tests/Files/Skeleton/skeleton_sprite_support.h"
 #include "tests/Files/Function/game_test_support.h"
 
 namespace {
@@ -151,6 +164,201 @@ TEST_F(SkeletonBuiltins, ListsNeedASkeletonSprite)
     }
     EXPECT_EQ(DsList_Get(list)->Size(), 0);
     DsList_Destroy(list);
+}
+
+// An instance of the "hero" skeleton sprite calling the built-ins, with a
+// renderer for the draws.
+class SkeletonBuiltinsOfAHero : public SkeletonBuiltins {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.Ok()) << session.Error();
+        SkeletonBuiltins::SetUp();
+        ASSERT_TRUE(hero.loaded);
+        heroSprite = Sprite_AddNamed("spr_hero");
+        CSprite* s = Sprite_Get(heroSprite);
+        s->m_kind = SPRITE_KIND_SKELETON;
+        s->m_numFrames = SPRITE_SKELETON_FRAMES;
+        s->m_width = s->m_height = 40;
+        s->m_xorigin = s->m_yorigin = 20;
+        s->m_bbox = tagQKRECT{0, 0, 39, 39};
+        s->m_pSkeleton = hero.sprite.release();  // the sprite owns it
+        self->SetSpriteIndex(heroSprite);
+        self->i_imageindex = 3.0f;
+    }
+    void TearDown() override
+    {
+        GR_Batch_Flush();
+        SkeletonBuiltins::TearDown();
+        Bone_SetYDown(0);
+    }
+    CSkeletonInstance* State() { return self->GetSkeletonAnimation(); }
+    CSkeletonSprite* Skeleton() { return Sprite_Get(heroSprite)->m_pSkeleton; }
+    // Vertices the draw adds to the batch for the skeleton's page.
+    int Vertices(const std::function<void()>& draw)
+    {
+        GLTexture* page = GR_Texture_GetGLTexture(AtlasPage_GetTextureId(Skeleton()->m_pAtlas->pages));
+        auto* before = static_cast<char*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, page, VERTEX_STRIDE_TEXTURED, 0));
+        draw();
+        auto* after = static_cast<char*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, page, VERTEX_STRIDE_TEXTURED, 0));
+        return int((after - before) / VERTEX_STRIDE_TEXTURED);
+    }
+    static std::string ListText(CDS_List* list, int i) { return list->GetItem(i)->pRefString->m_pString; }
+
+    GLTest::RendererSession session{128, 128};
+    SkeletonTest::LoadedSprite hero;
+    int heroSprite = -1;
+};
+
+TEST_F(SkeletonBuiltinsOfAHero, AnimationsOnTracks)
+{
+    ASSERT_NE(State(), nullptr);
+    EXPECT_EQ(Text("skeleton_animation_get"), "walk");
+    EXPECT_EQ(Real("skeleton_animation_set", {"wave"}), 1.0);
+    EXPECT_EQ(self->i_imageindex, 0.0f) << "image_index restarts";
+    EXPECT_EQ(Text("skeleton_animation_get"), "wave");
+
+    EXPECT_EQ(Real("skeleton_animation_set_ext", {"tick", 1}), 1.0);
+    EXPECT_EQ(Text("skeleton_animation_get_ext", {1}), "tick");
+    EXPECT_EQ(Text("skeleton_animation_get"), "wave") << "track 0 without an argument";
+    EXPECT_EQ(Real("skeleton_animation_clear", {1}), 0.0);
+    EXPECT_EQ(Text("skeleton_animation_get_ext", {1}), "");
+
+    EXPECT_EQ(Real("skeleton_animation_get_duration", {"wave"}), 2.0);
+    std::string out = Capture([&] { EXPECT_EQ(Real("skeleton_animation_get_duration", {"fly"}), 0.0); });
+    EXPECT_EQ(out, "WARNING: Could not find animation \"fly\"\n");
+
+    EXPECT_EQ(Real("skeleton_animation_mix", {"walk", "wave", 0.25}), 1.0);
+    const SkeletonData* data = Skeleton()->m_pSkeletonData;
+    EXPECT_FLOAT_EQ(AnimationStateData_GetMix(State()->m_stateData, SkeletonData_FindAnimation(data, "walk"),
+                                              SkeletonData_FindAnimation(data, "wave")),
+                    0.25f);
+    EXPECT_EQ(TakeReportedError(), "");
+}
+
+TEST_F(SkeletonBuiltinsOfAHero, SkinsAndAttachments)
+{
+    EXPECT_EQ(Text("skeleton_skin_get"), "default");
+    EXPECT_EQ(Real("skeleton_skin_set", {"gold"}), 1.0);
+    EXPECT_EQ(Text("skeleton_skin_get"), "gold");
+
+    EXPECT_EQ(Text("skeleton_attachment_get", {"hand"}), "fist");
+    EXPECT_EQ(Real("skeleton_attachment_set", {"hand", "claw"}), 1.0);
+    EXPECT_EQ(Text("skeleton_attachment_get", {"hand"}), "claw");
+    // A real that names no sprite clears the slot.
+    EXPECT_EQ(Real("skeleton_attachment_set", {"hand", 9999}), 1.0);
+    EXPECT_EQ(Text("skeleton_attachment_get", {"hand"}), "");
+
+    // An attachment made from a sprite frame goes on by the sprite's index.
+    EXPECT_EQ(Real("skeleton_attachment_create", {"spr_box", sprite, 0, 2, 3, 1, 1, 0}), 1.0);
+    EXPECT_EQ(State()->m_extraCount, 1);
+    EXPECT_EQ(Real("skeleton_attachment_set", {"hand", double(sprite)}), 1.0);
+    EXPECT_EQ(Text("skeleton_attachment_get", {"hand"}), "spr_box");
+    // A sub-image below 0 or a sprite that does not exist makes nothing.
+    EXPECT_EQ(Real("skeleton_attachment_create", {"other", sprite, -1, 0, 0, 1, 1, 0}), -1.0);
+    EXPECT_EQ(Real("skeleton_attachment_create", {"other", 9999, 0, 0, 0, 1, 1, 0}), -1.0);
+    EXPECT_EQ(State()->m_extraCount, 1);
+
+    EXPECT_EQ(Real("skeleton_collision_draw_set", {1}), 1.0);
+    EXPECT_TRUE(State()->m_drawCollision);
+    EXPECT_EQ(Real("skeleton_collision_draw_set", {0}), 1.0);
+    EXPECT_FALSE(State()->m_drawCollision);
+}
+
+TEST_F(SkeletonBuiltinsOfAHero, BoneMapsReportSuccess)
+{
+    const int map = DsMap_Create();
+    EXPECT_EQ(Real("skeleton_bone_data_get", {"body", map}), 1.0);
+    const CDS_Map* m = DsMap_Get(map);
+    ASSERT_NE(m->FindText("y"), nullptr);
+    EXPECT_EQ(m->FindText("y")->m_value.val, 10.0);
+    EXPECT_EQ(Real("skeleton_bone_data_get", {"nothing", map}), 0.0);
+    EXPECT_EQ(Real("skeleton_bone_state_get", {"arm", map}), 1.0);
+    EXPECT_EQ(Real("skeleton_bone_state_get", {"arm", 9999}), 0.0);
+
+    DsMap_Clear(map);
+    DsMap_AddReal(map, "angle", 30);
+    EXPECT_EQ(Real("skeleton_bone_state_set", {"arm", map}), 1.0);
+    EXPECT_EQ(Skeleton_FindBone(State()->m_skeleton, "arm")->rotation, 30.0f);
+    EXPECT_EQ(Real("skeleton_bone_data_set", {"arm", map}), 1.0);
+    EXPECT_EQ(SkeletonData_FindBone(Skeleton()->m_pSkeletonData, "arm")->rotation, 30.0f);
+    EXPECT_EQ(Real("skeleton_bone_data_set", {"nothing", map}), 0.0);
+    DsMap_Destroy(map);
+}
+
+TEST_F(SkeletonBuiltinsOfAHero, ListsFillLiveLists)
+{
+    const int list = DsList_Create();
+    EXPECT_EQ(Real("skeleton_animation_list", {heroSprite, list}), -1.0);
+    EXPECT_EQ(Real("skeleton_skin_list", {heroSprite, list}), -1.0);
+    CDS_List* l = DsList_Get(list);
+    ASSERT_EQ(l->Size(), 5);
+    const char* names[] = {"walk", "wave", "tick", "default", "gold"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ListText(l, i), names[i]);
+    DsList_Clear(list);
+    EXPECT_EQ(Real("skeleton_slot_data", {heroSprite, list}), -1.0);
+    ASSERT_EQ(l->Size(), 3);
+    const CDS_Map* hand = DsMap_Get(int(l->GetItem(1)->val));
+    ASSERT_NE(hand, nullptr);
+    EXPECT_STREQ(hand->FindText("bone")->m_value.pRefString->m_pString, "arm");
+    EXPECT_EQ(TakeReportedError(), "");
+
+    DsList_Destroy(list);
+    for (const char* name : {"skeleton_animation_list", "skeleton_skin_list", "skeleton_slot_data"}) {
+        EXPECT_EQ(Real(name, {heroSprite, list}), -1.0);
+        EXPECT_EQ(TakeReportedError(), "Data structure with index does not exist.") << name;
+        EXPECT_EQ(Real(name, {heroSprite, -1}), -1.0);
+        EXPECT_EQ(TakeReportedError(), "Data structure with index does not exist.") << name;
+    }
+}
+
+TEST_F(SkeletonBuiltinsOfAHero, DrawsGoIntoTheBatch)
+{
+    // Torso and fist: two quads of six vertices.
+    EXPECT_EQ(Vertices([&] {
+                  EXPECT_EQ(Real("draw_skeleton", {heroSprite, "walk", "default", 15, 64, 64, 1, 1, 0, 0xFFFFFF, 1}),
+                            -1.0);
+              }),
+              12);
+    EXPECT_EQ(Text("skeleton_animation_get"), "walk") << "self's own state was used";
+    EXPECT_EQ(Vertices([&] {
+                  Real("draw_skeleton_time", {heroSprite, "wave", "gold", 0.5, 64, 64, 1, 1, 0, 0xFFFFFF, 1});
+              }),
+              12);
+    // An ordinary sprite draws nothing and reports nothing.
+    EXPECT_EQ(Vertices([&] { Real("draw_skeleton", {sprite, "walk", "", 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1}); }), 0);
+    EXPECT_EQ(TakeReportedError(), "");
+
+    // Another instance's attachments: its empty hand leaves the torso alone.
+    CInstance* other = Make(type);
+    other->SetSpriteIndex(heroSprite);
+    other->GetSkeletonAnimation()->SetAttachment("hand", nullptr);
+    std::string out;
+    EXPECT_EQ(Vertices([&] {
+                  out = Capture([&] {
+                      Real("draw_skeleton_instance", {other->i_id, "walk", "default", 0, 64, 64, 1, 1, 0, 0xFFFFFF, 1});
+                  });
+              }),
+              6);
+    EXPECT_EQ(out, "");
+    // An instance whose sprite is not a skeleton sprite draws nothing.
+    other->SetSpriteIndex(sprite);
+    EXPECT_EQ(Vertices([&] {
+                  out = Capture([&] {
+                      Real("draw_skeleton_instance", {other->i_id, "walk", "default", 0, 64, 64, 1, 1, 0, 0xFFFFFF, 1});
+                  });
+              }),
+              0);
+    EXPECT_EQ(out, "skeleton_draw_instance: specified instance " + std::to_string(other->i_id) +
+                       " does not have skeleton data\n");
+
+    // The collision outline: lines round the 20 x 20 hitbox at (64, 64).
+    const uint32_t background = session.Pixel(64, 64);
+    Real("draw_skeleton_collision", {heroSprite, "", 0, 64, 64, 1, 1, 0, 0x0000FF});
+    int lit = 0;
+    for (int x = 50; x < 80; ++x) lit += session.Pixel(x, 64) != background ? 1 : 0;
+    EXPECT_GE(lit, 2);
+    EXPECT_EQ(session.Pixel(64, 64), background);
 }
 
 }  // namespace
