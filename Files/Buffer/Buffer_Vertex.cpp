@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -377,15 +378,38 @@ VertexBuffer* MakeFilled(uint64_t bytes, const VertexFormat* format, int32_t cou
     return vb;
 }
 
+// The creators' checks: the argument count, the binary buffer of argument 0
+// and the vertex format of argument 1; false after the fatal report.
+bool SourceAndFormat(const char* name, int argc, int need, RValue* args, IBuffer** buffer,
+                     const VertexFormat** format)
+{
+    char message[128];
+    if (argc != need) {
+        snprintf(message, sizeof message, "%s: Illegal argument count", name);
+        Fatal(message);
+        return false;
+    }
+    *buffer = Buffer_Get(Argument_GetInt32(args, 0));
+    if (!*buffer) {
+        snprintf(message, sizeof message, "%s: specified buffer doesn't exists", name);
+        Fatal(message);
+        return false;
+    }
+    *format = GR_VertexFormat_Get(Argument_GetInt32(args, 1));
+    if (!*format || (*format)->stride <= 0) {
+        snprintf(message, sizeof message, "%s: specified vertex format doesn't exist", name);
+        Fatal(message);
+        return false;
+    }
+    return true;
+}
+
 BUILTIN(F_VertexCreateBufferFromBuffer)
 {
     RValue_SetReal(result, -1.0);
-    if (argc != 2) return Fatal("vertex_create_buffer_from_buffer: Illegal argument count");
-    IBuffer* buffer = Buffer_Get(Argument_GetInt32(args, 0));
-    if (!buffer) return Fatal("vertex_create_buffer_from_buffer: specified buffer doesn't exists");
-    const VertexFormat* format = GR_VertexFormat_Get(Argument_GetInt32(args, 1));
-    if (!format || format->stride <= 0)
-        return Fatal("vertex_create_buffer_from_buffer: specified vertex format doesn't exist");
+    IBuffer* buffer = nullptr;
+    const VertexFormat* format = nullptr;
+    if (!SourceAndFormat("vertex_create_buffer_from_buffer", argc, 2, args, &buffer, &format)) return;
     const uint32_t used = buffer->m_UsedSize > 0 ? uint32_t(buffer->m_UsedSize) : 0u;
     VertexBuffer* vb = MakeFilled(std::max(used, VERTEX_BUFFER_MIN_CAPACITY), format,
                                   int32_t(used / uint32_t(format->stride)),
@@ -396,12 +420,9 @@ BUILTIN(F_VertexCreateBufferFromBuffer)
 BUILTIN(F_VertexCreateBufferFromBufferExt)
 {
     RValue_SetReal(result, -1.0);
-    if (argc != 4) return Fatal("vertex_create_buffer_from_buffer_ext: Illegal argument count");
-    IBuffer* buffer = Buffer_Get(Argument_GetInt32(args, 0));
-    if (!buffer) return Fatal("vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists");
-    const VertexFormat* format = GR_VertexFormat_Get(Argument_GetInt32(args, 1));
-    if (!format || format->stride <= 0)
-        return Fatal("vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist");
+    IBuffer* buffer = nullptr;
+    const VertexFormat* format = nullptr;
+    if (!SourceAndFormat("vertex_create_buffer_from_buffer_ext", argc, 4, args, &buffer, &format)) return;
     const int32_t offset = Argument_GetInt32(args, 2);
     const int32_t count = Argument_GetInt32(args, 3);
     // A negative count, or one whose bytes no vertex buffer can hold, makes

@@ -189,8 +189,8 @@ BUILTIN(F_DrawSkeleton)
     if (!HasArgs(argc, 11)) return;
     CSkeletonSprite* skeleton = SkeletonSpriteOf(Int(args, 0));
     if (!skeleton) return;
-    skeleton->DrawSkeleton(Text(args, 1), Text(args, 2), Int(args, 3), Float(args, 4), Float(args, 5),
-                        Float(args, 6), Float(args, 7), Float(args, 8), uint32_t(Int(args, 9)), Float(args, 10), self);
+    skeleton->DrawSkeleton(Text(args, 1), Text(args, 2), Int(args, 3), Float(args, 4), Float(args, 5), Float(args, 6),
+                           Float(args, 7), Float(args, 8), uint32_t(Int(args, 9)), Float(args, 10), self);
 }
 
 BUILTIN(F_DrawSkeletonTime)
@@ -200,7 +200,7 @@ BUILTIN(F_DrawSkeletonTime)
     CSkeletonSprite* skeleton = SkeletonSpriteOf(Int(args, 0));
     if (!skeleton) return;
     skeleton->DrawSkeletonTime(Text(args, 1), Text(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
-                            Float(args, 6), Float(args, 7), Float(args, 8), uint32_t(Int(args, 9)), Float(args, 10));
+                               Float(args, 6), Float(args, 7), Float(args, 8), uint32_t(Int(args, 9)), Float(args, 10));
 }
 
 BUILTIN(F_DrawSkeletonInstance)
@@ -221,8 +221,8 @@ BUILTIN(F_DrawSkeletonInstance)
     CSkeletonSprite* skeleton = SkeletonSpriteOf(instance->i_spriteindex);
     if (!skeleton) return;
     skeleton->DrawSkeletonInstance(state, Text(args, 1), Text(args, 2), Float(args, 3), Float(args, 4),
-                                Float(args, 5), Float(args, 6), Float(args, 7), Float(args, 8),
-                                uint32_t(Int(args, 9)), Float(args, 10));
+                                   Float(args, 5), Float(args, 6), Float(args, 7), Float(args, 8),
+                                   uint32_t(Int(args, 9)), Float(args, 10));
 }
 
 BUILTIN(F_DrawSkeletonCollision)

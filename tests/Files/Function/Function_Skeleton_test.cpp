@@ -175,14 +175,7 @@ protected:
         ASSERT_TRUE(session.Ok()) << session.Error();
         SkeletonBuiltins::SetUp();
         ASSERT_TRUE(hero.loaded);
-        heroSprite = Sprite_AddNamed("spr_hero");
-        CSprite* s = Sprite_Get(heroSprite);
-        s->m_kind = SPRITE_KIND_SKELETON;
-        s->m_numFrames = SPRITE_SKELETON_FRAMES;
-        s->m_width = s->m_height = 40;
-        s->m_xorigin = s->m_yorigin = 20;
-        s->m_bbox = tagQKRECT{0, 0, 39, 39};
-        s->m_pSkeleton = hero.sprite.release();  // the sprite owns it
+        heroSprite = SkeletonTest::AddSkeletonSprite("spr_hero", hero.sprite.release());
         self->SetSpriteIndex(heroSprite);
         self->i_imageindex = 3.0f;
     }
