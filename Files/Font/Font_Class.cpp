@@ -1,71 +1,26 @@
 #include "Files/Font/Font_Class.h"
 
-#include <cmath>
 #include <cstring>
 
-#include "Files/Code/Colour.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "Files/Code/RValue.h"
+#include "Files/Graphics/GR_Debug.h"
 #include "Files/Graphics/GR_Texture.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
+#include "Files/Support/CStream.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
 
-constexpr float kAngleEpsilon = 0.001f;
-
-// The vertex colour of the one-colour draws.
-uint32_t ColourWord(uint32_t colour, float alpha)
+// The first-and-flags word of a FONT record or stream: bits 0-15 the first
+// character, 16-23 the charset (taken when non-zero), 24-31 the antialias
+// level + 1 (taken when non-zero).
+void DecodeFirstAndFlags(CFontMoldra* font, uint32_t word)
 {
-    const float scaled = alpha * 255.0f;
-    uint32_t top;
-    if (scaled > 255.0f)
-        top = 0xFF000000u;
-    else if (!(scaled >= 0.0f))
-        top = 0;
-    else
-        top = uint32_t(int32_t(scaled)) << 24;
-    return top | (colour & 0xFFFFFFu);
-}
-
-// With corner ids on, bit 0 and bit 16 of each corner's colour say which
-// corner it is: top-left (0, 0), top-right (1, 0), bottom-right (0, 1),
-// bottom-left (1, 1).
-void CornerColours(uint32_t word, uint32_t out[4])
-{
-    for (int i = 0; i < 4; ++i) out[i] = word;
-    if (!GR_CornerIdsEnabled) return;
-    static const uint32_t kIds[4] = {0x00000000u, 0x00000001u, 0x00010000u, 0x00010001u};
-    for (int i = 0; i < 4; ++i) out[i] = (word & ~0x00010001u) | kIds[i];
-}
-
-void WriteQuad(SVertexTextured* v, const float px[4], const float py[4], float u0, float v0, float u1, float v1,
-               const uint32_t colours[4])
-{
-    const float z = GR_3D_GetDepth();
-    const float us[4] = {u0, u1, u1, u0};
-    const float vs[4] = {v0, v0, v1, v1};
-    // top-left, top-right, bottom-right, bottom-right, bottom-left, top-left
-    static const int kOrder[6] = {0, 1, 2, 2, 3, 0};
-    for (int i = 0; i < 6; ++i) {
-        const int c = kOrder[i];
-        v[i] = SVertexTextured{px[c], py[c], z, colours[c], us[c], vs[c]};
-    }
-}
-
-// The glyph's quad with its texture coordinates: on a page entry the glyph
-// sits at the entry's place, grown by the texel border `t`; on its own
-// texture the glyph's cell as it is.
-void WriteGlyph(SVertexTextured* v, const float px[4], const float py[4], const FontGlyph& g,
-                const QKTPageEntry* e, const GRTexture& texture, float t, const uint32_t colours[4])
-{
-    if (e)
-        WriteQuad(v, px, py, (float(e->x + g.x) - t) * texture.texelWidth, (float(e->y + g.y) - t) * texture.texelHeight,
-                  (float(e->x + g.x + g.w) + t) * texture.texelWidth,
-                  (float(e->y + g.y + g.h) + t) * texture.texelHeight, colours);
-    else
-        WriteQuad(v, px, py, float(g.x) * texture.texelWidth, float(g.y) * texture.texelHeight,
-                  float(g.x + g.w) * texture.texelWidth, float(g.y + g.h) * texture.texelHeight, colours);
+    if ((word >> 16) & 0xFF) font->m_charset = int32_t((word >> 16) & 0xFF);
+    if (word >> 24) font->m_antialias = int32_t(word >> 24) - 1;
+    font->m_first = int32_t(word & 0xFFFF);
 }
 
 }  // namespace
@@ -84,15 +39,13 @@ CFontMoldra::CFontMoldra(const uint8_t* glyphData, int first, int last, int text
     m_sprite = -1;
     m_xscale = m_yscale = 1.0f;
     m_texelBorder = 0.5f;
-    m_glyphCount = last >= first ? last - first + 1 : 0;
-    const size_t count = size_t(m_glyphCount);
-    m_pGlyphBlock = MEM_ALLOC(count * (sizeof(FontGlyph*) + sizeof(FontGlyph)) + 1, true);
-    m_pGlyphs = static_cast<FontGlyph**>(m_pGlyphBlock);
-    auto* records = reinterpret_cast<FontGlyph*>(static_cast<uint8_t*>(m_pGlyphBlock) + count * sizeof(FontGlyph*));
-    for (size_t i = 0; i < count; ++i) {
+    const int count = last >= first ? last - first + 1 : 0;
+    AllocateGlyphs(count, size_t(count) * sizeof(FontGlyph));
+    auto* records = static_cast<FontGlyph*>(m_pGlyphBlock);
+    for (int i = 0; i < count; ++i) {
         const uint8_t* d = glyphData + 4 * i;
         FontGlyph& g = records[i];
-        g.ch = uint16_t(first + int(i));
+        g.ch = uint16_t(first + i);
         g.x = d[0], g.y = d[1], g.w = d[2], g.h = d[3];
         g.advance = g.w;
         g.offset = 0;
@@ -111,10 +64,7 @@ CFontMoldra::CFontMoldra(const uint8_t* glyphData, int first, int last, int text
 CFontMoldra::~CFontMoldra()
 {
     Clear();
-    if (m_pGlyphBlock) MEM_FREE(m_pGlyphBlock);
-    m_pGlyphBlock = nullptr;
-    m_pGlyphs = nullptr;
-    m_glyphCount = 0;
+    FreeGlyphs();
     if (m_pOwnPageEntry) {
         GR_TPageEntry_Unregister(m_pOwnPageEntry);
         delete m_pOwnPageEntry;
@@ -127,8 +77,19 @@ void CFontMoldra::Clear()
 {
     if (m_pName) MEM_FREE(m_pName);
     m_pName = nullptr;
+    if (m_pFontFile) MEM_FREE(m_pFontFile);
+    m_pFontFile = nullptr;
+    m_fontFileLength = 0;
+    // The face, the cells and the slots go together: the cells name glyphs
+    // whose images only the face can make again.
+    m_glyphCache.Release();
+    if (m_ppCacheSlots) MEM_FREE(m_ppCacheSlots);
+    m_ppCacheSlots = nullptr;
     if (m_textureId >= 0) GR_Texture_Free(m_textureId);
     m_textureId = -1;
+    if (m_pCoverage) MEM_FREE(m_pCoverage);
+    m_pCoverage = nullptr;
+    m_coverageLength = 0;
     m_size = 12;
     m_bold = m_italic = false;
     m_first = 32;
@@ -139,15 +100,138 @@ void CFontMoldra::Clear()
     m_lineHeight = 0;
 }
 
+void CFontMoldra::AllocateGlyphs(int count, size_t recordBytes)
+{
+    FreeGlyphs();
+    if (count <= 0) return;
+    m_pGlyphs = static_cast<FontGlyph**>(MEM_ALLOC(size_t(count) * sizeof(FontGlyph*), true));
+    m_pGlyphBlock = recordBytes ? MEM_ALLOC(recordBytes, true) : nullptr;
+    m_glyphCount = count;
+}
+
+void CFontMoldra::FreeGlyphs()
+{
+    if (m_pGlyphs) MEM_FREE(m_pGlyphs);
+    if (m_pGlyphBlock) MEM_FREE(m_pGlyphBlock);
+    m_pGlyphs = nullptr;
+    m_pGlyphBlock = nullptr;
+    m_glyphCount = 0;
+}
+
+// --- The game data's record -----------------------------------------------------------------------
+
+bool CFontMoldra::LoadFromChunk(const GameDataSpan& data, uint32_t record)
+{
+    // Everything the record names is checked before the font changes.
+    GameDataReader rd{data};
+    const uint32_t faceOffset = rd.U32(size_t(record) + 4);
+    const int32_t size = rd.I32(size_t(record) + 8);
+    const bool bold = rd.U32(size_t(record) + 12) != 0;
+    const bool italic = rd.U32(size_t(record) + 16) != 0;
+    const uint32_t firstAndFlags = rd.U32(size_t(record) + 20);
+    const int32_t last = rd.I32(size_t(record) + 24);
+    const uint32_t entryOffset = rd.U32(size_t(record) + 28);
+    const float xscale = rd.F32(size_t(record) + 32);
+    const float yscale = rd.F32(size_t(record) + 36);
+    const uint32_t count = rd.U32(size_t(record) + 40);
+    if (!rd.ok || !rd.Has(size_t(record) + 44, size_t(count) * 4)) return false;
+    if (entryOffset != 0 && ((entryOffset & 1) != 0 || !rd.Has(entryOffset, sizeof(QKTPageEntry)))) return false;
+    bool textOk = true;
+    const char* face = GameData_TextAt(data, faceOffset, &textOk);
+    if (!textOk) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = rd.U32(size_t(record) + 44 + 4 * size_t(i));
+        // Glyph records are used in place: they must lie wholly inside the
+        // data, at an even offset, kerning pairs included.
+        if (at == 0 || (at & 1) != 0 || !rd.Has(at, sizeof(FontGlyph))) return false;
+        FontGlyph g;
+        memcpy(&g, data.base + at, sizeof g);
+        if (!rd.Has(size_t(at) + sizeof(FontGlyph), size_t(g.kerningCount) * sizeof(FontKerningPair))) return false;
+    }
+
+    Clear();
+    m_pPageEntry = entryOffset ? reinterpret_cast<const QKTPageEntry*>(data.base + entryOffset) : nullptr;
+    m_size = size;
+    m_bold = bold;
+    m_italic = italic;
+    DecodeFirstAndFlags(this, firstAndFlags);
+    m_last = last;
+    m_bitmapWidth = m_pPageEntry ? m_pPageEntry->width : 0;
+    m_bitmapHeight = m_pPageEntry ? m_pPageEntry->height : 0;
+    m_xscale = xscale;
+    m_yscale = yscale;
+    m_lineHeight = 0;
+    AllocateGlyphs(int(count), 0);
+    m_pName = String_Duplicate(face);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = GameData_ReadU32(data.base + record + 44 + 4 * size_t(i));
+        FontGlyph* g = reinterpret_cast<FontGlyph*>(const_cast<uint8_t*>(data.base) + at);
+        m_pGlyphs[i] = g;
+        if (g->h > m_lineHeight) m_lineHeight = g->h;
+    }
+    return true;
+}
+
+// --- The font stream -------------------------------------------------------------------------------
+
+bool CFontMoldra::LoadFromStream(CStream* stream)
+{
+    Clear();
+    if (!stream) return false;
+    const int32_t version = stream->ReadInteger();
+    if (version != 800 && version != 540) return false;
+    m_pName = stream->ReadStringAlloc();
+    m_size = stream->ReadInteger();
+    m_bold = stream->ReadBoolean();
+    m_italic = stream->ReadBoolean();
+    DecodeFirstAndFlags(this, uint32_t(stream->ReadInteger()));
+    m_last = stream->ReadInteger();
+    AllocateGlyphs(256, 256 * sizeof(FontGlyph));
+    auto* records = static_cast<FontGlyph*>(m_pGlyphBlock);
+    for (int i = 0; i < 256; ++i) {
+        FontGlyph& g = records[i];
+        g.ch = uint16_t(i);
+        g.x = int16_t(stream->ReadInteger());
+        g.y = int16_t(stream->ReadInteger());
+        g.w = int16_t(stream->ReadInteger());
+        g.h = int16_t(stream->ReadInteger());
+        g.advance = int16_t(stream->ReadInteger());
+        g.offset = int16_t(stream->ReadInteger());
+        g.kerningCount = 0;
+        m_pGlyphs[i] = &g;
+        if (g.h > m_lineHeight) m_lineHeight = g.h;
+    }
+    const int32_t width = stream->ReadInteger();
+    const int32_t height = stream->ReadInteger();
+    CStream* block = version == 540 ? ZDecompressStream(stream) : stream->ReadStream();
+    // The coverage image must be all there: a stream that ends early, or a
+    // size that does not fit the block, is refused rather than read past.
+    const int64_t bytes = int64_t(width) * int64_t(height);
+    const bool fits = width >= 0 && height >= 0 && block && bytes <= int64_t(block->GetSize());
+    if (fits && bytes > 0) {
+        m_pCoverage = static_cast<uint8_t*>(MEM_ALLOC(size_t(bytes), false));
+        memcpy(m_pCoverage, block->GetMemory(), size_t(bytes));
+        m_coverageLength = int32_t(bytes);
+    }
+    CStream_Delete(block);
+    if (!fits) return false;
+    m_bitmapWidth = width;
+    m_bitmapHeight = height;
+    return true;
+}
+
 // --- Glyphs and metrics -------------------------------------------------------------------------
 
-const FontGlyph* CFontMoldra::Find(uint16_t ch) const
+const FontGlyph* CFontMoldra::Find(uint16_t ch, int* index) const
 {
     int low = 0, high = m_glyphCount - 1;
     while (low <= high) {
         const int middle = low + (high - low) / 2;
         const FontGlyph* g = m_pGlyphs[middle];
-        if (g->ch == ch) return g;
+        if (g->ch == ch) {
+            *index = middle;
+            return g;
+        }
         if (g->ch > ch)
             high = middle - 1;
         else
@@ -158,8 +242,15 @@ const FontGlyph* CFontMoldra::Find(uint16_t ch) const
 
 const FontGlyph* CFontMoldra::GetGlyph(uint16_t ch) const
 {
-    const FontGlyph* g = Find(ch);
-    if (!g && ch != FONT_FALLBACK_CHAR) g = Find(FONT_FALLBACK_CHAR);
+    int index = -1;
+    const FontGlyph* g = Find(ch, &index);
+    if (!g && ch != FONT_FALLBACK_CHAR) g = Find(FONT_FALLBACK_CHAR, &index);
+    if (!g || !m_ppCacheSlots) return g;
+    FontGlyph* cached = m_pGlyphs[index];
+    const int32_t frame = GR_Timing_GetFrameCounter();
+    if (cached->x == FONT_GLYPH_NOT_CACHED && cached->y == FONT_GLYPH_NOT_CACHED)
+        m_ppCacheSlots[index] = m_glyphCache.Fetch(cached, frame);
+    if (FontCacheCell* cell = m_ppCacheSlots[index]) cell->frame = frame;
     return g;
 }
 
@@ -177,116 +268,35 @@ int CFontMoldra::TextWidth(const uint16_t* text) const
     return width;
 }
 
-// --- Drawing ------------------------------------------------------------------------------------
+// --- Textures -------------------------------------------------------------------------------------
 
-int CFontMoldra::DrawTexture() const
+void CFontMoldra::InitTexture()
 {
-    const int id = m_pPageEntry ? m_pPageEntry->texture : m_textureId;
-    return GR_Texture_Get(id) ? id : -1;
+    // A glyph cache's texture is the cache's own: releasing it here would
+    // leave the cache writing into a freed texture.
+    if (HasGlyphCache()) return;
+    FreeTexture();
+    if (m_sprite == -1 && m_pName && m_pName[0] && m_pCoverage && m_coverageLength > 0)
+        m_textureId = GR_Texture_CreateFromAlpha8(m_bitmapWidth, m_bitmapHeight, m_pCoverage);
 }
 
-void CFontMoldra::DrawLine(float x, float y, const uint16_t* text, float sx, float sy, uint32_t colour,
-                           float alpha) const
+void CFontMoldra::FreeTexture()
 {
-    if (!text) return;
-    const int textureId = DrawTexture();
-    const GRTexture* texture = GR_Texture_Get(textureId);
-    uint32_t colours[4];
-    CornerColours(ColourWord(colour, alpha), colours);
-    const float t = m_texelBorder;
-    const QKTPageEntry* e = m_pPageEntry;
-    for (; *text; ++text) {
-        const FontGlyph* g = GetGlyph(*text);
-        if (!g) continue;
-        if (!texture) continue;
-        auto* v = static_cast<SVertexTextured*>(
-            GR_Batch_AllocVerts(PR_TRIANGLELIST, texture->texture, VERTEX_STRIDE_TEXTURED, 6));
-        if (!v) return;
-        const float left = x + float(g->offset) * sx - t, right = x + float(g->offset) * sx + float(g->w) * sx + t;
-        const float top = y - t, bottom = y + float(g->h) * sy + t;
-        const float px[4] = {left, right, right, left};
-        const float py[4] = {top, top, bottom, bottom};
-        WriteGlyph(v, px, py, *g, e, *texture, t, colours);
-        x += float(g->advance) * sx;
-    }
+    if (HasGlyphCache()) return;
+    if (m_textureId >= 0) GR_Texture_Free(m_textureId);
+    m_textureId = -1;
 }
 
-void CFontMoldra::Draw(float x, float y, const uint16_t* text, uint32_t colour, float alpha) const
+intptr_t CFontMoldra::GetTexture() const
 {
-    DrawLine(x, y, text, m_xscale, m_yscale, colour, alpha);
+    return m_pPageEntry ? reinterpret_cast<intptr_t>(m_pPageEntry) : intptr_t(m_textureId);
 }
 
-void CFontMoldra::DrawTransformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
-                                  uint32_t colour, float alpha) const
-{
-    if (std::fabs(angle) < kAngleEpsilon) {
-        DrawLine(x, y, text, xscale, yscale, colour, alpha);
-        return;
-    }
-    if (!text) return;
-    const float r = angle * GR_DEG_TO_RAD, s = sinf(r), c = cosf(r);
-    const GRTexture* texture = GR_Texture_Get(DrawTexture());
-    uint32_t colours[4];
-    CornerColours(ColourWord(colour, alpha), colours);
-    const float t = m_texelBorder;
-    const QKTPageEntry* e = m_pPageEntry;
-    for (; *text; ++text) {
-        const FontGlyph* g = GetGlyph(*text);
-        if (!g) continue;
-        if (texture) {
-            auto* v = static_cast<SVertexTextured*>(
-                GR_Batch_AllocVerts(PR_TRIANGLELIST, texture->texture, VERTEX_STRIDE_TEXTURED, 6));
-            if (!v) return;
-            const float w = float(g->w), h = float(g->h);
-            const float ox = x + float(g->offset) * xscale * c, oy = y - float(g->offset) * xscale * s;
-            const float trx = ox + w * xscale * c, try_ = oy - w * xscale * s;
-            const float px[4] = {ox - t, trx + t, trx + h * yscale * s + t, ox + h * yscale * s - t};
-            const float py[4] = {oy - t, try_ - t, try_ + h * yscale * c + t, oy + h * yscale * c + t};
-            WriteGlyph(v, px, py, *g, e, *texture, t, colours);
-        }
-        x += float(g->advance) * xscale * c;
-        y -= float(g->advance) * xscale * s;
-    }
-}
+// --- Creators -------------------------------------------------------------------------------------
 
-void CFontMoldra::DrawColour(float x, float y, const uint16_t* text, uint32_t colour1, uint32_t colour2,
-                             uint32_t colour3, uint32_t colour4, float alpha) const
-{
-    DrawTransformedColour(x, y, text, m_xscale, m_yscale, 0.0f, colour1, colour2, colour3, colour4, alpha);
-}
+CFontMoldra* Font_CreateDefault() { return new CFontMoldra(); }
 
-void CFontMoldra::DrawTransformedColour(float x, float y, const uint16_t* text, float xscale, float yscale,
-                                        float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
-                                        uint32_t colour4, float alpha) const
+CFontMoldra* Font_CreateTrueType(const char* fileName, int size, int bold, int italic, int first, int last)
 {
-    if (!text) return;
-    const int total = TextWidth(text);
-    // A line whose advances sum to 0 blends nothing: every corner takes the
-    // left colours instead of a blend by a fraction that is not a number.
-    const float inv = total != 0 ? 1.0f / float(total) : 0.0f;
-    const float r = angle * GR_DEG_TO_RAD, s = sinf(r), c = cosf(r);
-    int run = 0;
-    const int textureId = DrawTexture();
-    QKTPageEntry* entry = const_cast<QKTPageEntry*>(m_pPageEntry);
-    for (; *text; ++text) {
-        const FontGlyph* g = GetGlyph(*text);
-        if (!g) continue;
-        const float f0 = float(run) * inv, f1 = float(run + g->advance) * inv;
-        const uint32_t tl = uint32_t(Colour_Merge(int32_t(colour1), int32_t(colour2), f0));
-        const uint32_t tr = uint32_t(Colour_Merge(int32_t(colour1), int32_t(colour2), f1));
-        const uint32_t br = uint32_t(Colour_Merge(int32_t(colour4), int32_t(colour3), f1));
-        const uint32_t bl = uint32_t(Colour_Merge(int32_t(colour4), int32_t(colour3), f0));
-        const float ox = x + float(g->offset) * xscale * c, oy = y - float(g->offset) * xscale * s;
-        if (textureId >= 0) {
-            if (entry)
-                GR_TPageEntry_DrawGeneral(entry, g->x, g->y, g->w, g->h, ox, oy, xscale, yscale, r, tl, tr, br, bl,
-                                          alpha);
-            else
-                GR_Texture_DrawGeneral(textureId, g->x, g->y, g->w, g->h, ox, oy, xscale, yscale, r, tl, tr, br, bl,
-                                       alpha);
-        }
-        x += float(g->advance) * xscale * c;
-        y -= float(g->advance) * xscale * s;
-        run += g->advance;
-    }
+    return new CFontMoldra(fileName, size, bold == 1, italic == 1, first, last);
 }

@@ -10,6 +10,7 @@
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
+#include "Files/Runner/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
 
 namespace {
@@ -211,7 +212,8 @@ void GR_Text_SplitLines(char* text, int32_t maxWidth, TStringList* lines)
     if (!text) return;
     const int32_t wrap = maxWidth < 0 ? kNoWrap : maxWidth;
     lines->Clear();
-    const int count = Text_HashToNewline(text);
+    // Only games of the old format write line breaks as '#'.
+    const int count = GameData_IsNewFormat() ? utf8_length(text) : Text_HashToNewline(text);
     lines->m_buffer.resize(size_t(count) + 1);
     const char* cursor = text;
     for (int i = 0; i < count; ++i) lines->m_buffer[size_t(i)] = utf8_next_char(&cursor);

@@ -3,8 +3,8 @@
 // current font, over the fonts' one-line drawing (CFontMoldra).
 //
 // Every operation takes a writable, 0-terminated UTF-8 buffer owned by the
-// caller: splitting turns '#' into a line break in place (and "\#" into '#')
-// unless the game uses the new text mode.  A separation below 0 means the
+// caller: in games of the old format (and unless the game uses the new text
+// mode) splitting turns '#' into a line break in place (and "\#" into '#').  A separation below 0 means the
 // font's line height; a maximum width below 0 means no wrapping.  Colours
 // are script colours (0x00BBGGRR), alpha 0..1, angles in degrees.
 //

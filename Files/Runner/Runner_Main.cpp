@@ -77,10 +77,11 @@ bool g_RunAnotherGame = false;
 // call here and the stand-in goes.
 namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
-// Files/Function (graphics): until the group exists, its tile and skeleton
-// rows alone.
+// Files/Graphics: until the group exists, its text, tile and skeleton
+// built-ins alone.
 void StandIn_InitGraphicFunctions()
 {
+    InitTextDrawFunctions();
     InitTileFunctions();
     InitSkeletonFunctions();
 }

@@ -185,5 +185,6 @@ void WriteChunk_AGRP(ChunkContext& ctx);
 void WriteChunk_AUDO(ChunkContext& ctx);
 void WriteChunk_PATH(ChunkContext& ctx);
 void WriteChunk_SPRT(ChunkContext& ctx);
+void WriteChunk_FONT(ChunkContext& ctx);
 
 }  // namespace gdw

@@ -193,7 +193,7 @@ bool IsIdentifier(const std::string& s)
 
 // Block keywords (closed by "end") at the top level and inside a room.
 const std::set<std::string> kTopBlocks = {"header", "options", "language", "object", "room",
-                                          "timeline", "shader", "locals", "path"};
+                                          "timeline", "shader", "locals", "path", "font"};
 
 class Parser;
 
@@ -483,6 +483,55 @@ public:
         s.kind = 2;
         s.kindData = SkeletonKindData(std::string(jsonText.begin(), jsonText.end()),
                                       std::string(atlasText.begin(), atlasText.end()), png, be32(16), be32(20));
+    }
+
+    // font NAME + attributes, a block of glyph lines (see FORMAT.md).
+    void Font_(Statement& opener)
+    {
+        const int line = opener.LineNo();
+        Font f;
+        f.name = TextOf(opener.Arg(0));
+        if (const Token* t = opener.Attr("face")) f.faceName = TextOf(*t);
+        OptI32(opener, "size", f.size);
+        OptBool(opener, "bold", f.bold);
+        OptBool(opener, "italic", f.italic);
+        if (const Token* t = opener.Attr("first")) f.first = U16(*t, line);
+        if (const Token* t = opener.Attr("charset")) f.charset = static_cast<std::uint8_t>(Integer(*t, line, 0, 255));
+        if (const Token* t = opener.Attr("antialias")) f.antialias = static_cast<std::int32_t>(Integer(*t, line, -1, 254));
+        OptI32(opener, "last", f.last);
+        OptI32(opener, "tpage", f.tpage);
+        OptF32(opener, "xscale", f.xscale);
+        OptF32(opener, "yscale", f.yscale);
+        Block(opener, [&](Statement& st) {
+            if (st.Keyword() != "glyph") Unknown(st, "in a font (expected glyph CHAR ...)");
+            st.Args(1, 1, "glyph CHAR");
+            FontGlyph g;
+            g.ch = U16(st.Arg(0), st.LineNo());
+            OptI16(st, "x", g.x);
+            OptI16(st, "y", g.y);
+            OptI16(st, "w", g.w);
+            OptI16(st, "h", g.h);
+            OptI16(st, "advance", g.advance);
+            OptI16(st, "offset", g.offset);
+            if (const Token* t = st.Attr("kerning")) {
+                std::size_t at = 0;
+                const std::string& list = t->value;
+                while (at < list.size()) {
+                    const std::size_t comma = std::min(list.find(',', at), list.size());
+                    const std::string item = list.substr(at, comma - at);
+                    const std::size_t colon = item.find(':');
+                    if (colon == std::string::npos) Fail(st.LineNo(), "kerning= lists CHAR:AMOUNT pairs");
+                    Token ch = *t, amount = *t;
+                    ch.value = item.substr(0, colon);
+                    amount.value = item.substr(colon + 1);
+                    ch.quoted = amount.quoted = false;
+                    g.kerning.emplace_back(U16(ch, st.LineNo()), I16(amount, st.LineNo()));
+                    at = comma + 1;
+                }
+            }
+            f.glyphs.push_back(std::move(g));
+        });
+        game_.fonts.emplace_back(std::move(f));
     }
 
 private:
@@ -950,6 +999,15 @@ private:
         } else if (kw == "sprite") {
             st.Args(1, 1, "sprite NAME");
             Sprite_(st);
+        } else if (kw == "font") {
+            st.Args(1, 1, "font NAME");
+            Font_(st);
+        } else if (kw == "font_chars") {
+            st.Args(2, SIZE_MAX, "font_chars ENTRY CHAR...");
+            const std::int64_t entry = Integer(st.Arg(0), line, 0, 255);
+            if (entry + std::int64_t(st.Count()) - 1 > 256) Fail(line, "font_chars runs past entry 255");
+            for (std::size_t i = 1; i < st.Count(); ++i)
+                game_.fontCharacters[static_cast<std::size_t>(entry) + i - 1] = U16(st.Arg(i), line);
         } else if (kw == "audio_group") {
             st.Args(1, 1, "audio_group NAME");
             game_.audioGroups.emplace_back(AudioGroup{TextOf(st.Arg(0)), {}});
@@ -960,7 +1018,7 @@ private:
             if (group < 0) Fail(line, "audio group " + std::to_string(group) + " does not exist");
             game_.AudioTable(group).emplace_back(*DataOf(st, true));
         } else if (kw == "empty") {
-            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|sprite|audio_group|audio|path");
+            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|sprite|font|audio_group|audio|path");
             const std::string& what = st.Arg(0).value;
             if (what == "object") game_.objects.emplace_back();
             else if (what == "room") game_.rooms.emplace_back();
@@ -969,10 +1027,11 @@ private:
             else if (what == "shader") game_.shaders.emplace_back();
             else if (what == "sound") game_.sounds.emplace_back();
             else if (what == "sprite") game_.sprites.emplace_back();
+            else if (what == "font") game_.fonts.emplace_back();
             else if (what == "audio_group") game_.audioGroups.emplace_back();
             else if (what == "audio") game_.audio.emplace_back();
             else if (what == "path") game_.paths.emplace_back();
-            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, audio_group, "
+            else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, font, audio_group, "
                             "audio or path, not '" + what + "'");
         } else if (kw == "chunks") {
             st.Args(1, SIZE_MAX, "chunks TAG...");
@@ -1636,6 +1695,7 @@ private:
         if (!chunksAt_.file) game_.EnsureAudioChunks();
         if (!chunksAt_.file) game_.EnsurePathChunk();
         if (!chunksAt_.file) game_.EnsureSpriteChunk();
+        if (!chunksAt_.file) game_.EnsureFontChunk();
         // The header must come before CODE, STRG and VARI.
         bool header = false;
         for (const ChunkSpec& c : game_.chunks) {

@@ -439,6 +439,36 @@ struct Sprite {
     Bytes kindData;                    // Extended kinds 1 and 2
 };
 
+// ------------------------------------------------------------------- fonts ---
+
+// A glyph record of a font: 16 bytes, then its kerning pairs
+// {u16 char, i16 amount}.
+struct FontGlyph {
+    std::uint16_t ch = 0;
+    std::int16_t x = 0, y = 0, w = 0, h = 0;
+    std::int16_t advance = 0, offset = 0;
+    std::vector<std::pair<std::uint16_t, std::int16_t>> kerning;
+};
+
+// A FONT record: {name, face name, size, bold, italic, first-and-flags word
+// (bits 0-15 first, 16-23 charset, 24-31 antialias + 1, 0 when `antialias`
+// is below 0), last, page entry offset (TPAG entry `tpage`, -1 none),
+// x scale, y scale, glyph count, glyph offsets}; the glyph records follow,
+// written in ascending order of character.
+struct Font {
+    Text name;
+    Text faceName = std::string("Arial");
+    std::int32_t size = 12;
+    bool bold = false, italic = false;
+    std::uint16_t first = 32;
+    std::uint8_t charset = 0;
+    std::int32_t antialias = -1;  // 0..254 stored as antialias + 1
+    std::int32_t last = 127;
+    std::int32_t tpage = -1;
+    float xscale = 1.0f, yscale = 1.0f;
+    std::vector<FontGlyph> glyphs;
+};
+
 // ----------------------------------------------------------------- shaders ---
 
 struct Shader {
@@ -490,6 +520,7 @@ struct ChunkSpec {
 };
 
 std::vector<ChunkSpec> DefaultChunkOrder();
+std::array<std::uint16_t, 256> IdentityFontCharacters();
 
 struct Game {
     Header header;
@@ -511,6 +542,10 @@ struct Game {
     std::vector<std::optional<Timeline>> timelines;
     std::vector<std::optional<Path>> paths;  // PATH
     std::vector<std::optional<Sprite>> sprites;          // SPRT
+    std::vector<std::optional<Font>> fonts;              // FONT
+    // The FONT chunk's last 512 bytes: the character of each sprite-font
+    // table entry (entry i is i unless set).
+    std::array<std::uint16_t, 256> fontCharacters = IdentityFontCharacters();
     std::vector<TPageEntry> tpages;
     std::vector<Texture> textures;
     std::vector<std::optional<Shader>> shaders;
@@ -550,6 +585,11 @@ struct Game {
     // the header, options, language and sound chunks).
     std::int32_t AddSprite(Sprite sprite);
     void EnsureSpriteChunk();
+    // Adds the font, and FONT to the chunk order when it is missing (after
+    // the header, options, language, sound, sprite and script chunks, before
+    // the timelines).
+    std::int32_t AddFont(Font font);
+    void EnsureFontChunk();
     // Index of the code entry of that name, -1 when there is none.
     std::int32_t FindCode(const std::string& name) const;
     // Adds a chunk with the given payload at the end of the file, or before

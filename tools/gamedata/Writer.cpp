@@ -26,7 +26,7 @@ const ChunkWriterEntry kChunkWriters[] = {
     {"CODE", WriteChunk_CODE},   {"VARI", WriteChunk_VARI},   {"FUNC", WriteChunk_FUNC},
     {"STRG", WriteChunk_STRG},   {"TXTR", WriteChunk_TXTR},   {"SOND", WriteChunk_SOND},
     {"AGRP", WriteChunk_AGRP},   {"AUDO", WriteChunk_AUDO},   {"SPRT", WriteChunk_SPRT},
-    {"PATH", WriteChunk_PATH},
+    {"PATH", WriteChunk_PATH},   {"FONT", WriteChunk_FONT},
 };
 
 bool IsHeaderTag(const std::string& tag) { return tag == "GEN8" || tag == "GEN7" || tag == "GENL"; }
@@ -320,6 +320,31 @@ void Game::EnsureSpriteChunk()
 {
     if (sprites.empty() || FindChunk("SPRT")) return;
     InsertChunkAfterLast(chunks, "SPRT", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP"});
+}
+
+std::array<std::uint16_t, 256> IdentityFontCharacters()
+{
+    std::array<std::uint16_t, 256> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint16_t>(i);
+    return table;
+}
+
+std::int32_t Game::AddFont(Font font)
+{
+    fonts.emplace_back(std::move(font));
+    EnsureFontChunk();
+    return static_cast<std::int32_t>(fonts.size() - 1);
+}
+
+void Game::EnsureFontChunk()
+{
+    if (fonts.empty() || FindChunk("FONT")) return;
+    auto at = chunks.begin();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it)
+        for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT", "BGND", "PATH",
+                              "SCPT", "GLOB", "SHDR"})
+            if (it->tag == b) at = it + 1;
+    chunks.insert(at, ChunkSpec{"FONT", std::nullopt, std::nullopt});
 }
 
 void Game::AddRawChunk(const std::string& tag, Bytes payload, const std::string& before)

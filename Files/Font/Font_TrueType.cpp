@@ -1,0 +1,385 @@
+// TrueType fonts: the face's characters as glyph records, rendered on first
+// use into the cells of the glyph cache texture.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+#include "Files/Code/Console.h"
+#include "Files/Code/RValue.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
+#include "Files/IO/LoadSave.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr uint32_t kClearTexel = 0x00FFFFFFu;  // white, alpha 0
+constexpr int kMinimumCells = 20;
+
+// 26.6 fixed point rounded up to whole pixels.
+inline long Pixels(FT_Pos v) { return long((v + 63) >> 6); }
+inline int16_t Low16(long v) { return int16_t(uint16_t(uint32_t(v))); }
+
+// The whole file from the save area, else from the bundle (the name as it
+// is, else its bundle place); null when it is in neither.
+uint8_t* ReadFontFile(const char* name, int* length)
+{
+    *length = 0;
+    if (!name) return nullptr;
+    void* data = nullptr;
+    struct stat info;
+    if (LoadSave_SaveFileExists(name))
+        data = LoadSave_ReadSaveFile(name, length);
+    else if ((stat(name, &info) == 0 && S_ISREG(info.st_mode)) || LoadSave_BundleFileExists(name))
+        data = LoadSave_ReadBundleFile(name, length);
+    return static_cast<uint8_t*>(data);
+}
+
+inline uint16_t BigU16(const std::vector<uint8_t>& t, size_t at) { return uint16_t(t[at] << 8 | t[at + 1]); }
+
+// The glyph pairs that the face's kern table lists, by right glyph: every
+// pair FT_Get_Kerning can give a value for is among them.  False when the
+// face has no table of the kind FreeType reads (version 0).
+bool KernTableCandidates(FT_Face face, std::unordered_map<FT_UInt, std::vector<FT_UInt>>* byRight)
+{
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &length) != 0 || length < 4) return false;
+    std::vector<uint8_t> table(length);
+    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, table.data(), &length) != 0) return false;
+    if (BigU16(table, 0) != 0) return false;
+    const size_t tables = BigU16(table, 2);
+    size_t at = 4;
+    for (size_t i = 0; i < tables && at + 14 <= length; ++i) {
+        const size_t subLength = BigU16(table, at + 2);
+        const unsigned format = BigU16(table, at + 4) >> 8;
+        if (format == 0) {
+            // Pairs are read up to the table's end whatever the subtable's
+            // length word says (large subtables overflow it): taking more
+            // candidates than FreeType uses changes nothing, each is checked.
+            const size_t pairs = BigU16(table, at + 6);
+            for (size_t p = 0, q = at + 14; p < pairs && q + 6 <= length; ++p, q += 6)
+                (*byRight)[BigU16(table, q + 2)].push_back(BigU16(table, q));
+        }
+        if (subLength < 6) break;
+        at += subLength;
+    }
+    return true;
+}
+
+// The kerning pairs of every mapped character k with each character before
+// it in the face's order, at most 128 each, in that order.
+std::vector<std::vector<FontKerningPair>> FaceKerningPairs(FT_Face face, const std::vector<FT_ULong>& codes,
+                                                       const std::vector<FT_UInt>& glyphs)
+{
+    const size_t n = codes.size();
+    std::vector<std::vector<FontKerningPair>> pairs(n);
+    if (!FT_HAS_KERNING(face)) return pairs;
+    auto tryPair = [&](size_t j, size_t k) {
+        FT_Vector v;
+        if (FT_Get_Kerning(face, glyphs[j], glyphs[k], FT_KERNING_DEFAULT, &v) != 0 || v.x == 0) return;
+        pairs[k].push_back(FontKerningPair{uint16_t(codes[j]), Low16(Pixels(v.x))});
+    };
+    std::unordered_map<FT_UInt, std::vector<FT_UInt>> byRight;
+    if (!KernTableCandidates(face, &byRight)) {
+        for (size_t k = 0; k < n; ++k)
+            for (size_t j = 0; j < k && pairs[k].size() < FONT_MAX_KERNING_PAIRS; ++j) tryPair(j, k);
+        return pairs;
+    }
+    std::unordered_map<FT_UInt, std::vector<size_t>> positions;
+    for (size_t i = 0; i < n; ++i) positions[glyphs[i]].push_back(i);
+    std::vector<size_t> before;
+    for (size_t k = 0; k < n; ++k) {
+        auto lefts = byRight.find(glyphs[k]);
+        if (lefts == byRight.end()) continue;
+        before.clear();
+        for (FT_UInt left : lefts->second) {
+            auto at = positions.find(left);
+            if (at == positions.end()) continue;
+            for (size_t j : at->second)
+                if (j < k) before.push_back(j);
+        }
+        std::sort(before.begin(), before.end());
+        before.erase(std::unique(before.begin(), before.end()), before.end());
+        for (size_t j : before) {
+            if (pairs[k].size() >= FONT_MAX_KERNING_PAIRS) break;
+            tryPair(j, k);
+        }
+    }
+    return pairs;
+}
+
+void PrintError(const char* what, FT_Error e, const char* name = nullptr)
+{
+    if (name)
+        gMainConsole->Output("FreeType :: error = %08x(%d) :: %s %s\n", unsigned(e), int(e), what, name);
+    else
+        gMainConsole->Output("FreeType :: error = %08x(%d) :: %s\n", unsigned(e), int(e), what);
+}
+
+}  // namespace
+
+// --- Coverage --------------------------------------------------------------------------------------
+
+uint8_t FontCoverageAt(int pixelMode, const uint8_t* row, int column)
+{
+    switch (pixelMode) {
+        case FT_PIXEL_MODE_MONO: return (row[column >> 3] >> (7 - (column & 7))) & 1 ? 255 : 0;
+        // 2-bit and 4-bit grey reach the full range: 3 and 15 are full cover.
+        case FT_PIXEL_MODE_GRAY2: return uint8_t(((row[column >> 2] >> (6 - 2 * (column & 3))) & 3) * 85);
+        case FT_PIXEL_MODE_GRAY4: return uint8_t(((row[column >> 1] >> (4 - 4 * (column & 1))) & 15) * 17);
+        case FT_PIXEL_MODE_GRAY:
+        case FT_PIXEL_MODE_LCD:
+        case FT_PIXEL_MODE_LCD_V: return row[column];
+        default: return 0;
+    }
+}
+
+// --- The glyph cache -----------------------------------------------------------------------------
+
+int FontGlyphCache_TextureSide(int maxAdvance, int lineHeight)
+{
+    const int64_t cell = int64_t(maxAdvance + 4) * int64_t(lineHeight + 4);
+    const int largest = std::max(512, GR_GetMaxTextureSize());
+    int side = 512;
+    // The texture never grows past the largest side the device takes (a
+    // huge face would otherwise double it without end).
+    while (cell > 0 && int64_t(side) * side / cell < kMinimumCells && side < largest) side *= 2;
+    return side;
+}
+
+int FontGlyphCache_CellCount(int width, int height, int cellW, int cellH)
+{
+    if (cellW + 2 <= 0 || cellH + 2 <= 0 || width < 4 || height < 4) return 0;
+    return ((width - 4) / (cellW + 2)) * ((height - 4) / (cellH + 2));
+}
+
+void FontGlyphCache::Init(int width, int height, FT_Face cacheFace)
+{
+    textureId = GR_Texture_Create(width, height, false, 0, 4);
+    GRTexture* entry = GR_Texture_Get(textureId);
+    texture = entry ? entry->texture : nullptr;
+    if (texture && texture->pixels) {
+        const size_t count = size_t(texture->Width()) * size_t(texture->Height());
+        std::fill(texture->pixels, texture->pixels + count, kClearTexel);
+    }
+    textureWidth = width;
+    textureHeight = height;
+    face = cacheFace;
+    InitCells(int(Pixels(face->size->metrics.max_advance)), int(Pixels(face->size->metrics.height)));
+}
+
+void FontGlyphCache::InitCells(int cellW, int cellH)
+{
+    cellWidth = cellW;
+    cellHeight = cellH;
+    gapX = gapY = 2;
+    cellCount = FontGlyphCache_CellCount(textureWidth, textureHeight, cellW, cellH);
+    head = tail = nullptr;
+    if (cells) MEM_FREE(cells);
+    cells = cellCount > 0 ? static_cast<FontCacheCell*>(MEM_ALLOC(size_t(cellCount) * sizeof(FontCacheCell), true))
+                          : nullptr;
+    int x = 2, y = 2;
+    for (int i = 0; i < cellCount; ++i) {
+        FontCacheCell& cell = cells[i];
+        if (i > 0) {
+            x += cellWidth + gapX;
+            if (x > textureWidth - cellWidth) {
+                x = 2;
+                y += cellHeight + gapY;
+            }
+        }
+        cell.x = x, cell.y = y;
+        cell.glyph = nullptr;
+        cell.frame = -1;
+        cell.previous = tail;
+        cell.next = nullptr;
+        if (tail) tail->next = &cell;
+        else head = &cell;
+        tail = &cell;
+    }
+}
+
+FontCacheCell* FontGlyphCache::Fetch(FontGlyph* glyph, int32_t frame)
+{
+    FontCacheCell* cell = tail;
+    if (!cell) return nullptr;
+    if (cell != head) {
+        tail = cell->previous;
+        tail->next = nullptr;
+        cell->previous = nullptr;
+        cell->next = head;
+        head->previous = cell;
+        head = cell;
+    }
+    if (cell->glyph) {
+        // Quads already queued with the old image must be drawn first.
+        if (cell->frame == frame) GR_Batch_Flush();
+        cell->glyph->x = cell->glyph->y = FONT_GLYPH_NOT_CACHED;
+    }
+    cell->glyph = glyph;
+    glyph->x = int16_t(cell->x);
+    glyph->y = int16_t(cell->y);
+    if (!texture || !texture->pixels) return cell;
+
+    const int stride = texture->Width(), rowsAvailable = texture->Height();
+    const int right = std::min(cell->x + cellWidth, stride), bottom = std::min(cell->y + cellHeight, rowsAvailable);
+    for (int ty = cell->y; ty < bottom; ++ty)
+        std::fill(texture->pixels + size_t(ty) * size_t(stride) + size_t(cell->x),
+                  texture->pixels + size_t(ty) * size_t(stride) + size_t(right), kClearTexel);
+
+    if (face && FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph->ch), 0) == 0 &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 && face->glyph->bitmap.rows > 0) {
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        const int top = cell->y + int((face->size->metrics.ascender + 63 - face->glyph->metrics.horiBearingY) >> 6);
+        const int pitch = bitmap.pitch;
+        for (int r = 0; r < int(bitmap.rows); ++r) {
+            const int ty = top + r;
+            if (ty < cell->y || ty >= bottom) continue;
+            const uint8_t* row = pitch >= 0 ? bitmap.buffer + size_t(r) * size_t(pitch)
+                                            : bitmap.buffer + size_t(int(bitmap.rows) - 1 - r) * size_t(-pitch);
+            for (int c = 0; c < int(bitmap.width); ++c) {
+                const int tx = cell->x + c;
+                if (tx >= right) break;
+                texture->pixels[size_t(ty) * size_t(stride) + size_t(tx)] =
+                    kClearTexel | uint32_t(FontCoverageAt(bitmap.pixel_mode, row, c)) << 24;
+            }
+        }
+    }
+    UpdateTextureRegion(texture, cell->x, cell->y, cellWidth, cellHeight);
+    return cell;
+}
+
+void FontGlyphCache::Release()
+{
+    if (cells) MEM_FREE(cells);
+    cells = nullptr;
+    head = tail = nullptr;
+    cellCount = 0;
+    if (face) FT_Done_Face(face);
+    face = nullptr;
+    texture = nullptr;  // the font's own texture, released with it
+    textureId = -1;
+}
+
+// --- The TrueType constructor ----------------------------------------------------------------------
+
+CFontMoldra::CFontMoldra(const char* fileName, int size, bool bold, bool italic, int first, int last)
+{
+    Clear();
+    m_pName = String_Duplicate(fileName);
+    m_size = size;
+    m_bold = bold;
+    m_italic = italic;
+    m_first = std::max(first, 0);
+    m_last = std::min(last, 255);
+    m_charset = 0;
+    m_antialias = 3;
+    LoadTrueType();
+}
+
+void CFontMoldra::LoadTrueType()
+{
+    int length = 0;
+    uint8_t* file = ReadFontFile(m_pName, &length);
+    if (!file) {
+        gMainConsole->Output("FreeType :: unable to find font file %s\n", m_pName ? m_pName : "");
+        return;
+    }
+    m_pFontFile = file;
+    m_fontFileLength = length;
+    FT_Face face = nullptr;
+    FT_Error e = FT_New_Memory_Face(Font_GetFreeType(), m_pFontFile, length, 0, &face);
+    if (e) {
+        PrintError("Unable to open font file", e, m_pName);
+        return;
+    }
+    m_glyphCache.face = face;  // released with the font from here on
+    e = FT_Set_Char_Size(face, 0, FT_F26Dot6(int64_t(m_size) * 64), 0, 0);
+    if (e) {
+        PrintError("Unable to set font pixel size", e);
+        return;
+    }
+    e = FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    if (e) {
+        PrintError("Unable to select unicode font character map", e);
+        return;
+    }
+
+    std::vector<FT_ULong> codes;
+    std::vector<FT_UInt> glyphs;
+    FT_UInt index = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
+        codes.push_back(c);
+        glyphs.push_back(index);
+    }
+    const std::vector<std::vector<FontKerningPair>> kerning = FaceKerningPairs(face, codes, glyphs);
+    size_t bytes = sizeof(FontGlyph) * (codes.size() + 1);
+    for (const auto& pairs : kerning) bytes += pairs.size() * sizeof(FontKerningPair);
+    AllocateGlyphs(int(codes.size() + 1), bytes);
+
+    uint8_t* at = static_cast<uint8_t*>(m_pGlyphBlock);
+    auto* space = reinterpret_cast<FontGlyph*>(at);
+    space->ch = 32;
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, 32), 0) == 0) space->advance = Low16(Pixels(face->glyph->advance.x));
+    m_pGlyphs[0] = space;
+    at += sizeof(FontGlyph);
+    const FT_Pos asc = face->size->metrics.ascender;
+    for (size_t k = 0; k < codes.size(); ++k) {
+        auto* g = reinterpret_cast<FontGlyph*>(at);
+        g->ch = uint16_t(codes[k]);
+        if (FT_Load_Glyph(face, glyphs[k], 0) == 0) {
+            const FT_Glyph_Metrics& m = face->glyph->metrics;
+            g->w = Low16(Pixels(m.width));
+            g->h = Low16(long((m.height + asc + 63 - m.horiBearingY) >> 6));
+            g->advance = Low16(Pixels(face->glyph->advance.x));
+            g->offset = Low16(Pixels(m.horiBearingX));
+        }
+        g->x = g->y = FONT_GLYPH_NOT_CACHED;
+        g->kerningCount = uint16_t(kerning[k].size());
+        std::copy(kerning[k].begin(), kerning[k].end(), reinterpret_cast<FontKerningPair*>(g + 1));
+        m_pGlyphs[k + 1] = g;
+        at += sizeof(FontGlyph) + kerning[k].size() * sizeof(FontKerningPair);
+    }
+    std::stable_sort(m_pGlyphs, m_pGlyphs + m_glyphCount,
+                     [](const FontGlyph* a, const FontGlyph* b) { return a->ch < b->ch; });
+
+    m_lineHeight = int32_t(Pixels(face->size->metrics.height));
+    const int side = FontGlyphCache_TextureSide(int(Pixels(face->size->metrics.max_advance)), m_lineHeight);
+    m_glyphCache.Init(side, side, face);
+    m_ppCacheSlots = static_cast<FontCacheCell**>(MEM_ALLOC(size_t(m_glyphCount) * sizeof(FontCacheCell*), true));
+    m_textureId = m_glyphCache.textureId;
+    m_texelBorder = 0.0f;
+}
+
+// --- Faces of a file ---------------------------------------------------------------------------------
+
+int Font_FindFace(const char* fileName, int style)
+{
+    int length = 0;
+    uint8_t* file = ReadFontFile(fileName, &length);
+    if (!file) return -1;
+    int found = -1;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(Font_GetFreeType(), file, length, 0, &face) == 0) {
+        const FT_Long faces = face->num_faces;
+        FT_Done_Face(face);
+        for (FT_Long i = 0; i < faces && found < 0; ++i) {
+            if (FT_New_Memory_Face(Font_GetFreeType(), file, length, i, &face) != 0) continue;
+            if ((face->style_flags & 3) == FT_Long(style)) found = int(i);
+            FT_Done_Face(face);
+        }
+    }
+    MEM_FREE(file);
+    return found;
+}
