@@ -395,6 +395,8 @@ TEST(AsyncBuffersInAGame, TheSaveLoadEventSeesTheResultMap)
     EXPECT_EQ(std::string(static_cast<char*>(bytes), size_t(length)), "xyz");
     MEM_FREE(bytes);
     EXPECT_EQ(AsyncRequestList, nullptr);
+    // The game's buffer goes with the test, not with a later one.
+    Buffer_DeleteAll();
 }
 
 }  // namespace
