@@ -27,6 +27,7 @@
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Function_Kesh.h"
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Function/Function_Tile.h"
 #include "Files/Graphics/GR_Main.h"
@@ -50,7 +51,6 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
-#include "Files/Javascript/JS_Exception.h"
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
@@ -90,13 +90,8 @@ void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
-// Files/Function/Function_Kesh: until the group exists, its last step alone,
-// the script object model's runtime functions.
-void StandIn_Kesh_Functions_Init() { JS_RegisterRuntimeFunctions(); }
 void StandIn_InitWin8Functions() {}         // Files/Function
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
-// Other steps.
-void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
 }  // namespace
 
 namespace {
@@ -130,7 +125,7 @@ void Runner_ShutdownIO()
 
 void Runner_FreeAll()
 {
-    StandIn_Kesh_Functions_Shutdown();
+    Kesh_Functions_Shutdown();
     Network_CloseAll();
     Steam_Shutdown();
     Highscore_Save();
@@ -342,7 +337,7 @@ void InitQVLFunctions()
     InitSteamFunctions();
     StandIn_InitPushFunctions();
     Log("Kesh..");
-    StandIn_Kesh_Functions_Init();
+    Kesh_Functions_Init();
     StandIn_InitWin8Functions();
     InitLayerFunctions();
     Log("Fini\n");
