@@ -1,5 +1,6 @@
 #include "Files/Buffer/Buffer_Manager.h"
 
+#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 
@@ -84,6 +85,7 @@ void Buffer_Delete(int32_t id)
     // The range is checked: a stale or foreign id must not index outside
     // the table.
     if (id < 0 || id >= g_BufferCount) return;
+    BufferAsync_ForgetBuffer(g_ppBuffers[id]);
     delete g_ppBuffers[id];
     g_ppBuffers[id] = nullptr;
 }
@@ -100,7 +102,10 @@ int Buffer_Write(int32_t id, int32_t type, RValue* value)
 
 void Buffer_DeleteAll()
 {
-    for (int32_t i = 0; i < g_BufferCount; ++i) delete g_ppBuffers[i];
+    for (int32_t i = 0; i < g_BufferCount; ++i) {
+        BufferAsync_ForgetBuffer(g_ppBuffers[i]);
+        delete g_ppBuffers[i];
+    }
     MEM_FREE(g_ppBuffers);
     g_ppBuffers = nullptr;
     g_BufferCount = 0;

@@ -1,11 +1,15 @@
 #include "Files/Buffer/Function_Buffer.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer_Internal.h"
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_VertexFormat.h"
 
 #define BUILTIN_ARGS RValue* result, CInstance* /*self*/, CInstance* /*other*/, int argc, RValue* args
 
@@ -171,47 +175,41 @@ void F_BUFFER_Load_Partial(BUILTIN_ARGS)
                  Argument_GetInt32(args, 4));
 }
 
-// Stand-in until the asynchronous save and load groups are built: no request
-// is queued and the request id is -1.
 void F_BUFFER_Save_Async(BUILTIN_ARGS)
 {
-    (void)argc;
-    (void)args;
     RValue_SetReal(result, -1.0);
+    if (!HasArgs("buffer_save_async", argc, 4)) return;
+    RValue_SetReal(result, BufferAsync_Save(Argument_GetInt32(args, 0), Argument_GetString(args, 1),
+                                            Argument_GetInt32(args, 2), Argument_GetInt32(args, 3)));
 }
 
-// Stand-in until the asynchronous save and load groups are built.
 void F_BUFFER_Load_Async(BUILTIN_ARGS)
 {
-    (void)argc;
-    (void)args;
     RValue_SetReal(result, -1.0);
+    if (!HasArgs("buffer_load_async", argc, 4)) return;
+    RValue_SetReal(result, BufferAsync_Load(Argument_GetInt32(args, 0), Argument_GetString(args, 1),
+                                            Argument_GetInt32(args, 2), Argument_GetInt32(args, 3)));
 }
 
-// Stand-in until the asynchronous save and load groups are built: no group
-// is opened.
 void F_BUFFER_Async_Group_Begin(BUILTIN_ARGS)
 {
     (void)result;
-    (void)argc;
-    (void)args;
+    if (!HasArgs("buffer_async_group_begin", argc, 1)) return;
+    BufferAsync_GroupBegin(Argument_GetString(args, 0));
 }
 
-// Stand-in until the asynchronous save and load groups are built.
 void F_BUFFER_Async_Group_End(BUILTIN_ARGS)
 {
     (void)argc;
     (void)args;
-    RValue_SetReal(result, -1.0);
+    RValue_SetReal(result, BufferAsync_GroupEnd());
 }
 
-// Stand-in until the asynchronous save and load groups are built: no option
-// is taken.
 void F_BUFFER_Async_Group_Option(BUILTIN_ARGS)
 {
-    (void)argc;
-    (void)args;
     RValue_SetReal(result, 0.0);
+    if (!HasArgs("buffer_async_group_option", argc, 2)) return;
+    RValue_SetReal(result, BufferAsync_GroupOption(Argument_GetString(args, 0), &args[1]));
 }
 
 void F_BUFFER_Copy(BUILTIN_ARGS)
@@ -365,29 +363,123 @@ void F_BUFFER_Set_Surface(BUILTIN_ARGS)
     buffer->SetSurface(surface, Argument_GetInt32(args, 3), Argument_GetInt32(args, 4));
 }
 
-// Stand-in until vertex buffers are built: there is no vertex buffer to make
-// a buffer from.
+namespace {
+
+// The vertex buffer and its contents format for a copy into a binary buffer,
+// or null after the report that applies ("<builtin>: ..." texts; `noBuffer`
+// for an id that names no vertex buffer).
+VertexBuffer* CopyableVertexBuffer(const char* builtin, int32_t id, const char* noBuffer, const char* verb,
+                                   VertexFormat** format)
+{
+    char message[160];
+    VertexBuffer* vb = VertexBuffer_Get(id);
+    *format = VertexBuffer_ContentsFormat(vb);
+    if (!vb) {
+        snprintf(message, sizeof message, "%s: %s", builtin, noBuffer);
+    } else if (vb->m_Frozen) {
+        snprintf(message, sizeof message, "%s: Can't %s from frozen vertex buffer.", builtin, verb);
+    } else if (vb->m_VertexCount <= 0 || !*format || (*format)->stride <= 0) {
+        snprintf(message, sizeof message, "%s: Can't %s from empty vertex buffer.", builtin, verb);
+    } else {
+        return vb;
+    }
+    Error_Report(message, false);
+    return nullptr;
+}
+
+// The vertex range [first, first + count) cut to the buffer, or false after
+// the report.
+bool VertexRange(const char* builtin, const VertexBuffer* vb, int32_t first, int32_t* count)
+{
+    char message[160];
+    if (*count <= 0) {
+        snprintf(message, sizeof message, "%s: Specified number of verts invalid.", builtin);
+    } else if (first < 0 || first >= vb->m_VertexCount) {
+        snprintf(message, sizeof message, "%s: Specified start vertex out of range.", builtin);
+    } else {
+        if (*count > vb->m_VertexCount - first) *count = vb->m_VertexCount - first;
+        return true;
+    }
+    Error_Report(message, false);
+    return false;
+}
+
+// The bytes of the vertex buffer (up to the end of its vertices).
+int32_t VertexBytes(const VertexBuffer* vb) { return int32_t(std::min(vb->m_WriteOffset, vb->m_Capacity)); }
+
+// buffer_create_from_vertex_buffer and its _ext form: a new binary buffer
+// holding `count` vertices from `first`.
+void CreateFromVertexBuffer(const char* builtin, RValue* result, RValue* args, bool ext)
+{
+    RValue_SetReal(result, -1.0);
+    VertexFormat* format = nullptr;
+    VertexBuffer* vb = CopyableVertexBuffer(builtin, Argument_GetInt32(args, 0), "Specified vertex buffer doesn't exist.",
+                                            "create buffer", &format);
+    if (!vb) return;
+    const int32_t kind = Argument_GetInt32(args, 1);
+    const int32_t alignment = Argument_GetInt32(args, 2);
+    char message[160];
+    if (alignment < 1 || alignment > BUFFER_MAX_ALIGNMENT) {
+        snprintf(message, sizeof message, "%s: Illegal alignment size", builtin);
+        Error_Report(message, false);
+        return;
+    }
+    int32_t first = 0, count = vb->m_VertexCount;
+    if (ext) {
+        first = Argument_GetInt32(args, 3);
+        count = Argument_GetInt32(args, 4);
+        if (!VertexRange(builtin, vb, first, &count)) return;
+    }
+    const int64_t bytes = int64_t(count) * format->stride;
+    IBuffer* buffer = nullptr;
+    int32_t id = -1;
+    if (bytes <= BUFFER_MAX_SIZE) {
+        id = Buffer_Create(int32_t(bytes), kind, alignment);
+        buffer = Buffer_Get(id);
+    }
+    if (!buffer) {
+        Error_Report("buffer_create_from_vertex_buffer: Error occurred created buffer", false);
+        return;
+    }
+    IBuffer::CopyMemoryToBuffer(buffer, vb->m_pData, VertexBytes(vb), first * format->stride, int32_t(bytes), 0,
+                                false, false, false);
+    RValue_SetReal(result, id);
+}
+
+}  // namespace
+
 void F_BUFFER_Create_From_Vertex_Buffer(BUILTIN_ARGS)
 {
-    (void)argc;
-    (void)args;
     RValue_SetReal(result, -1.0);
+    if (!HasArgs("buffer_create_from_vertex_buffer", argc, 3)) return;
+    CreateFromVertexBuffer("buffer_create_from_vertex_buffer", result, args, false);
 }
 
-// Stand-in until vertex buffers are built.
 void F_BUFFER_Create_From_Vertex_Buffer_Ext(BUILTIN_ARGS)
 {
-    (void)argc;
-    (void)args;
     RValue_SetReal(result, -1.0);
+    if (!HasArgs("buffer_create_from_vertex_buffer_ext", argc, 5)) return;
+    CreateFromVertexBuffer("buffer_create_from_vertex_buffer_ext", result, args, true);
 }
 
-// Stand-in until vertex buffers are built: nothing is copied.
 void F_BUFFER_Copy_From_Vertex_Buffer(BUILTIN_ARGS)
 {
     (void)result;
-    (void)argc;
-    (void)args;
+    static const char* const kName = "buffer_copy_from_vertex_buffer";
+    if (!HasArgs(kName, argc, 5)) return;
+    VertexFormat* format = nullptr;
+    VertexBuffer* vb =
+        CopyableVertexBuffer(kName, Argument_GetInt32(args, 0), "Illegal Vertex Buffer Index", "copy", &format);
+    if (!vb) return;
+    const int32_t first = Argument_GetInt32(args, 1);
+    int32_t count = Argument_GetInt32(args, 2);
+    if (!VertexRange(kName, vb, first, &count)) return;
+    IBuffer* dest = BufferArg(args, 3, "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index");
+    if (!dest) return;
+    const int64_t bytes = int64_t(count) * format->stride;
+    IBuffer::CopyMemoryToBuffer(dest, vb->m_pData, VertexBytes(vb), first * format->stride,
+                                int32_t(std::min<int64_t>(bytes, BUFFER_MAX_SIZE)), Argument_GetInt32(args, 4),
+                                dest->CanGrow(), dest->m_Kind == eBuffer_Wrap, false);
 }
 
 void InitBufferFunctions()

@@ -25,9 +25,6 @@
 #include "Mac_Runner/Mac_Hooks.h"
 #include "Platform/MemoryManager.h"
 
-bool g_SWFAntiAlias = false;
-float g_SWFAntiAliasLevel = 1.0f;
-
 void InitGraphicFunctions()
 {
     InitDisplayFunctions();

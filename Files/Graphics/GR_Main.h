@@ -38,5 +38,6 @@ struct GLTexture;
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
 
-// Stand-in until frozen vertex buffers land: there are none to free.
-void VertexBuffer_FreeAllFrozen();
+// Vertex buffers: the device's shutdown deletes the GPU copies of the frozen
+// ones (VertexBuffer_FreeAllFrozen).
+#include "Files/Buffer/Buffer_Vertex.h"

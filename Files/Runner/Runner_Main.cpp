@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/Function_Buffer.h"
 #include "Files/Base/Common.h"
 #include "Files/Code/Code_Constant.h"
@@ -80,11 +81,8 @@ void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
 void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 // Files/Function (misc): until the group exists, its date built-ins alone.
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
-void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
 void StandIn_InitWin8Functions() {}         // Files/Function
-// Other steps.
-void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
 }  // namespace
 
 namespace {
@@ -321,7 +319,7 @@ void InitQVLFunctions()
     InitGamepadFunctions();
     Log("Buffers..");
     InitBufferFunctions();
-    StandIn_InitVertexFunctions();
+    InitVertexFunctions();
     Log("Networking..");
     InitNetworkFunctions();
     Log("Shaders..");
@@ -458,7 +456,7 @@ void Runner_SetReleaseMode(bool releaseMode)
 {
     g_releaseMode = releaseMode;
     DsGrid_SelectAccessors(!releaseMode);
-    StandIn_VertexBuffer_SelectWriters(!releaseMode);
+    VertexBuilder_SelectAccessors(!releaseMode);
 }
 
 bool Runner_GetReleaseMode() { return g_releaseMode; }

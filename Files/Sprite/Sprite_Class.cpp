@@ -180,8 +180,8 @@ bool CSprite::ReadRecord(const uint8_t* record, const GameDataSpan& data)
                 return false;
             }
             m_vectorFromGameData = true;
-            ReadVectorData(data.base + block, data.size - block, m_xorigin, m_yorigin);
-            return true;
+            // Damaged vector data fails the load (the reader says why).
+            return ReadVectorData(data.base + block, data.size - block, m_xorigin, m_yorigin);
         }
         if (m_kind != SPRITE_KIND_BITMAP) return true;
         if (!newFormat) return true;  // no frame list

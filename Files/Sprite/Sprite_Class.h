@@ -40,6 +40,7 @@ class TBitmap;
 class IBitmapLoader;
 class CSkeletonSprite;
 struct SWF_DictionaryItem;
+struct SWF_Placement;
 struct SWF_Timeline;
 
 // One collision mask: size = width x height bytes.
@@ -176,6 +177,12 @@ public:
     bool LoadVectorFile(const char* path, int32_t xorigin, int32_t yorigin);
     void DrawVector(int frame, float xorigin, float yorigin, float x, float y, float xscale, float yscale,
                     float angle, uint32_t colour, float alpha);
+    // One placed shape under the sprite matrix and the gradient texture
+    // matrix (4 x 4 each), colours {R, G, B, A}; the triangles sent.
+    int32_t DrawVectorShape(const SWF_Placement* placement, const float* spriteMatrix, const float* gradientMatrix,
+                            const uint8_t drawColour[4], const uint8_t edgeColour[4], bool antialias);
+    // Expands run-length masks (count pointers and lengths) into the masks.
+    void ReadVectorMasks(const uint8_t* const* data, const int32_t* lengths, int32_t count);
     void FreeVectorData();
 
     // The frame index brought into range (frame count above 0).
@@ -236,6 +243,11 @@ private:
 // The bounding radius of a frame of w x h with the origin (xo, yo): the
 // largest distance, rounded up, from the origin to a corner.
 int32_t Sprite_BoundingRadius(int32_t width, int32_t height, int32_t xorigin, int32_t yorigin);
+
+// The bytes of a sprite file (image or vector data): from the save area when
+// it is there, else from the bundle.  A memory-manager block the caller
+// frees, and its length; null when neither holds it or it cannot be read.
+uint8_t* Sprite_ReadFile(const char* path, int* length);
 
 // True when a room pixel counts for both placed sprites: a set mask pixel
 // of one meets one of the other inside the overlap of the two boxes.

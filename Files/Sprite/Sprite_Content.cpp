@@ -46,6 +46,11 @@ void CSprite::FinishFrames()
 
 // --- Files and image bytes ----------------------------------------------------------------------------
 
+uint8_t* Sprite_ReadFile(const char* path, int* length)
+{
+    return static_cast<uint8_t*>(LoadSave_ReadGameFile(path, length));
+}
+
 bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise, bool transparent, bool smooth, bool,
                            int32_t xorigin, int32_t yorigin, bool keepAlpha)
 {
@@ -63,7 +68,7 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise, bool 
         delete skeleton;
     }
     int size = 0;
-    uint8_t* data = static_cast<uint8_t*>(LoadSave_ReadGameFile(path, &size));
+    uint8_t* data = Sprite_ReadFile(path, &size);
     if (!data) return false;
     const size_t n = size > 0 ? size_t(size) : 0;
     int w = 0, h = 0;

@@ -13,8 +13,9 @@ namespace GLTest {
 
 class OffscreenGL {
 public:
-    // A window of width x height pixels; depth and stencil bits 0 follow the
-    // runner's own window (no depth buffer).
+    // A window of width x height pixels; depth bits 0 follow the runner's own
+    // window (no depth buffer).  The runner's window has an 8-bit stencil (the
+    // clip layers of vector sprites); tests that draw through it ask for one.
     explicit OffscreenGL(int width = 64, int height = 64, int depthBits = 0, int stencilBits = 0);
     ~OffscreenGL();
     OffscreenGL(const OffscreenGL&) = delete;

@@ -1,12 +1,15 @@
 #pragma once
 // Small helpers shared by the buffer tests.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 #include "Platform/MemoryManager.h"
 
@@ -35,6 +38,19 @@ struct Value {
         return v.pRefString && v.pRefString->m_pString ? v.pRefString->m_pString : "";
     }
 };
+
+// Calls a routine with the given arguments as the call bridge does (the
+// result starts undefined); what it printed goes to *output.
+inline Value CallRoutine(BuiltinRoutine routine, const std::vector<Value>& args, std::string* output)
+{
+    std::vector<RValue> raw;
+    for (auto& a : args) raw.push_back(a.v);
+    Value result;
+    testing::internal::CaptureStdout();
+    routine(result.p(), nullptr, nullptr, int(raw.size()), raw.data());
+    *output = testing::internal::GetCapturedStdout();
+    return result;
+}
 
 inline std::vector<uint8_t> Bytes(const IBuffer& b, int32_t from = 0, int32_t count = -1)
 {

@@ -17,6 +17,7 @@
 #include "Files/Runner/Runner_Globals.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Files/Buffer/BufferTestUtil.h"
+#include "tests/Files/Function/builtin_test_support.h"
 
 using namespace buffertest;
 
@@ -48,16 +49,7 @@ protected:
 
     // Calls a routine with the given arguments; the result starts undefined
     // as the call bridge leaves it.  The console output is kept in `output`.
-    Value Call(BuiltinRoutine routine, std::vector<Value> args)
-    {
-        std::vector<RValue> raw;
-        for (auto& a : args) raw.push_back(a.v);
-        Value result;
-        testing::internal::CaptureStdout();
-        routine(result.p(), nullptr, nullptr, int(raw.size()), raw.data());
-        output = testing::internal::GetCapturedStdout();
-        return result;
-    }
+    Value Call(BuiltinRoutine routine, std::vector<Value> args) { return CallRoutine(routine, args, &output); }
     double CallReal(BuiltinRoutine routine, std::vector<Value> args)
     {
         Value r = Call(routine, std::move(args));
@@ -123,16 +115,7 @@ TEST_F(BufferBuiltins, RegisteredInOrderWithTheirCounts)
         {"buffer_create_from_vertex_buffer_ext", 5},
         {"buffer_copy_from_vertex_buffer", 5},
     };
-    ASSERT_EQ(Code_Function_Count(), int(expected.size()));
-    for (int i = 0; i < Code_Function_Count(); ++i) {
-        const char* name;
-        BuiltinRoutine routine;
-        int argc;
-        Code_Function_GetEntry(i, &name, &routine, &argc);
-        EXPECT_EQ(name, expected[i].first) << i;
-        EXPECT_EQ(argc, expected[i].second) << name;
-        EXPECT_NE(routine, nullptr);
-    }
+    ExpectRegistered(expected);
 }
 
 // No routine reads an argument that was not passed.
@@ -150,9 +133,6 @@ TEST_F(BufferBuiltins, MissingArgumentsAreReportedNotRead)
         testing::internal::CaptureStdout();
         routine(result.p(), nullptr, nullptr, 0, nullptr);
         output = testing::internal::GetCapturedStdout();
-        if (std::string(name).find("async") != std::string::npos ||
-            std::string(name).find("vertex") != std::string::npos)
-            continue;  // stand-ins read nothing yet
         EXPECT_EQ(Count(std::string(name) + "() - wrong number of arguments"), 1) << name;
     }
     EXPECT_NE(Buffer_Get(0), nullptr);

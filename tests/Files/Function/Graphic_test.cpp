@@ -66,7 +66,9 @@ TEST_F(Graphic, RowsRegisterTheirNamesInOrderWithTheirCounts)
         {InitPrimitiveFunctions, 41, "draw_point", "draw_primitive_end"},
         {InitTextDrawFunctions, 19, "draw_set_font", "draw_text_ext_transformed_colour"},
         {InitSpriteDrawFunctions, 20, "draw_self", "draw_background_tiled_ext"},
+        {InitTileFunctions, 35, "tile_get_x", "tile_layer_depth"},
         {InitSurfaceFunctions, 27, "surface_create", "surface_copy_part"},
+        {InitSkeletonFunctions, 24, "skeleton_animation_set", "skeleton_slot_data"},
         {InitTextureFunctions, 18, "sprite_get_texture", "texture_global_scale"},
     };
     int total = 0;
@@ -85,7 +87,8 @@ TEST_F(Graphic, RowsRegisterTheirNamesInOrderWithTheirCounts)
     EXPECT_EQ(Code_Function_Count(), total);
     const char* order[] = {"display_get_width", "merge_colour",   "draw_point",         "draw_primitive_end",
                            "draw_set_font",     "draw_text_ext_transformed_colour",
-                           "draw_self",         "draw_background_tiled_ext", "surface_create", "surface_copy_part",
+                           "draw_self",         "draw_background_tiled_ext", "tile_get_x", "tile_layer_depth",
+                           "surface_create",    "surface_copy_part", "skeleton_animation_set", "skeleton_slot_data",
                            "sprite_get_texture", "texture_global_scale"};
     for (size_t i = 1; i < sizeof order / sizeof *order; ++i)
         EXPECT_LT(Index(order[i - 1]), Index(order[i])) << order[i - 1] << " before " << order[i];

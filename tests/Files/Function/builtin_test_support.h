@@ -101,6 +101,22 @@ inline std::string CallText(const char* name, const std::vector<Arg>& args = {})
     return r.Text();
 }
 
+// Expects the registry to hold exactly these built-ins, in this order, with
+// these registered argument counts (and a routine each).
+inline void ExpectRegistered(const std::vector<std::pair<std::string, int>>& expected)
+{
+    ASSERT_EQ(Code_Function_Count(), int(expected.size()));
+    for (int i = 0; i < Code_Function_Count(); ++i) {
+        const char* name = nullptr;
+        BuiltinRoutine routine = nullptr;
+        int argc = 0;
+        Code_Function_GetEntry(i, &name, &routine, &argc);
+        EXPECT_EQ(name, expected[size_t(i)].first) << i;
+        EXPECT_EQ(argc, expected[size_t(i)].second) << name;
+        EXPECT_NE(routine, nullptr) << name;
+    }
+}
+
 inline void ReleaseLastError()
 {
     if (g_pLastError) RefString_Release(g_pLastError);

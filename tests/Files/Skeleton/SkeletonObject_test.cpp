@@ -54,10 +54,8 @@ protected:
         ASSERT_NE(Code_Link_Load(), nullptr);
         ASSERT_TRUE(hero.loaded);
         Bone_SetYDown(1);
-        // The record gives a skeleton sprite a 40 x 40 box around its origin;
-        // the sprites own their skeletons.
-        heroSprite = SkeletonSprite("spr_hero", hero.sprite.release());
-        emptySprite = SkeletonSprite("spr_empty", new CSkeletonSprite());
+        heroSprite = AddSkeletonSprite("spr_hero", hero.sprite.release());
+        emptySprite = AddSkeletonSprite("spr_empty", new CSkeletonSprite());
         block = SpriteFixtures::AddSolid("spr_block", 10, 10, 0, 0, tagQKRECT{0, 0, 9, 9}, 1, true);
         type = AddType("obj_hero");
     }
@@ -68,19 +66,6 @@ protected:
         Code_Link_SetProvider(nullptr);
         Bone_SetYDown(0);
         DrawingInstance = nullptr;
-    }
-    static int SkeletonSprite(const char* name, CSkeletonSprite* skeleton)
-    {
-        int index = Sprite_AddNamed(name);
-        CSprite* sprite = Sprite_Get(index);
-        sprite->m_kind = SPRITE_KIND_SKELETON;
-        sprite->m_numFrames = SPRITE_SKELETON_FRAMES;
-        sprite->m_width = sprite->m_height = 40;
-        sprite->m_xorigin = sprite->m_yorigin = 20;
-        sprite->m_bbox = tagQKRECT{0, 0, 39, 39};
-        sprite->m_precise = true;
-        sprite->m_pSkeleton = skeleton;
-        return index;
     }
     CInstance* Hero(float x, float y)
     {

@@ -12,6 +12,8 @@
 #include "Files/Skeleton/Host.h"
 #include "Files/Skeleton/SkeletonPayload.h"
 #include "Files/Skeleton/SkeletonSprite.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "support/ImageFixtures.h"
 #include "tools/gamedata/SkeletonPayload.h"
 
@@ -79,5 +81,21 @@ struct LoadedSprite {
     std::unique_ptr<CSkeletonSprite> sprite = std::make_unique<CSkeletonSprite>();
     bool loaded = false;
 };
+
+// A sprite of the skeleton kind in the sprite table, as the record gives it:
+// a precise 40 x 40 box around its origin; the sprite owns the skeleton.
+inline int AddSkeletonSprite(const char* name, CSkeletonSprite* skeleton)
+{
+    int index = Sprite_AddNamed(name);
+    CSprite* sprite = Sprite_Get(index);
+    sprite->m_kind = SPRITE_KIND_SKELETON;
+    sprite->m_numFrames = SPRITE_SKELETON_FRAMES;
+    sprite->m_width = sprite->m_height = 40;
+    sprite->m_xorigin = sprite->m_yorigin = 20;
+    sprite->m_bbox = tagQKRECT{0, 0, 39, 39};
+    sprite->m_precise = true;
+    sprite->m_pSkeleton = skeleton;
+    return index;
+}
 
 }  // namespace SkeletonTest
