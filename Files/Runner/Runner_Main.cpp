@@ -24,7 +24,11 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Maths.h"
+#include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Misc.h"
+#include "Files/Function/Function_Push.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Model.h"
@@ -76,16 +80,10 @@ namespace {
 // Built-in registrars (one per group of InitQVLFunctions).
 // Files/Graphics: until the group exists, its text built-ins alone.
 void StandIn_InitGraphicFunctions() { InitTextDrawFunctions(); }
-void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
-void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
-// Files/Function (misc): until the group exists, its date built-ins alone.
-void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
-void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
 // Files/Function/Function_Kesh: until the group exists, its last step alone,
 // the script object model's runtime functions.
 void StandIn_Kesh_Functions_Init() { JS_RegisterRuntimeFunctions(); }
-void StandIn_InitWin8Functions() {}         // Files/Function
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
 void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
@@ -303,11 +301,11 @@ void InitQVLFunctions()
     Log("Graphic..");
     StandIn_InitGraphicFunctions();
     Log("Action..");
-    StandIn_InitActionFunctions();
+    InitActionFunctions();
     Log("File..");
     InitFileFunctions();
     Log("Resource..");
-    StandIn_InitResourceFunctions();
+    InitResourceFunctions();
     Log("Interaction..");
     InitInteractionFunctions();
     Log("3D..");
@@ -315,7 +313,7 @@ void InitQVLFunctions()
     Log("Particle..");
     InitParticleFunctions();
     Log("Misc..");
-    StandIn_InitMiscFunctions();
+    InitMiscFunctions();
     Log("DS..");
     InitDSFunctions();
     Log("Sound..");
@@ -333,10 +331,10 @@ void InitQVLFunctions()
     InitShaderFunctions();
     InitVertexFormatFunctions();
     InitSteamFunctions();
-    StandIn_InitPushFunctions();
+    InitPushFunctions();
     Log("Kesh..");
     StandIn_Kesh_Functions_Init();
-    StandIn_InitWin8Functions();
+    InitWin8Functions();
     InitLayerFunctions();
     Log("Fini\n");
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The resource built-ins: queries and changes of sprites, backgrounds, legacy
+// sounds, fonts, scripts, paths, timelines, object types and rooms, and the
+// asset lookups by name.  Each reads its arguments, finds the resource in its
+// table and hands the work to the resource's own operations.  A missing index
+// never fails a call: queries answer -1, 0 or "<undefined>", setters do
+// nothing.
+
+// Registers the 214 resource built-ins in their fixed order: sprites,
+// backgrounds, sounds, fonts, then scripts, paths, timelines, objects, rooms
+// and assets.  A name registered twice with two argument counts has one
+// routine that tells the forms apart by the count it receives.
+void InitResourceFunctions();
+
+// The groups, in the order InitResourceFunctions registers them
+// (Function_Resource.cpp: sprites, backgrounds, fonts;
+// Function_ResourceTables.cpp: the rest).
+void Resource_RegisterSprites();
+void Resource_RegisterBackgrounds();
+void Resource_RegisterSounds();
+void Resource_RegisterFonts();
+void Resource_RegisterTables();
