@@ -229,7 +229,7 @@ NamedVariable Lookup(CInstance* instance, const char* name, bool globalScope)
             return v;
         }
     }
-    int slot = Code_Variable_FindName(instance, name);
+    int slot = globalScope && !instance ? Code_Variable_FindGlobal(name) : Code_Variable_FindName(instance, name);
     if (slot >= 0) {
         v.id = 100000 + slot;
         return v;
