@@ -57,20 +57,6 @@ void MarkSpriteUsers(int32_t sprite)
             }
 }
 
-// Drops the GPU texture behind a texture handle (a texture id or a live
-// page entry's address); -1 and unknown values are skipped.
-void FlushHandle(intptr_t handle)
-{
-    if (handle == -1) return;
-    if (GR_TPageEntry_IsLive(reinterpret_cast<const void*>(handle))) {
-        const QKTPageEntry* entry = reinterpret_cast<const QKTPageEntry*>(handle);
-        if (GR_Texture_Exists(entry->texture)) FlushTexture(GR_Texture_GetGLTexture(entry->texture));
-        return;
-    }
-    if (handle >= INT32_MIN && handle <= INT32_MAX && GR_Texture_Exists(int(handle)))
-        FlushTexture(GR_Texture_GetGLTexture(int(handle)));
-}
-
 // A 32-bit bitmap written as a PNG file (colours in their own order); false
 // when there are no pixels.
 bool SaveBitmap(TBitmap* bitmap, const char* file)
@@ -84,6 +70,18 @@ bool SaveBitmap(TBitmap* bitmap, const char* file)
 }
 
 }  // namespace
+
+void Resource_FlushTextureHandle(intptr_t handle)
+{
+    if (handle == -1) return;
+    if (GR_TPageEntry_IsLive(reinterpret_cast<const void*>(handle))) {
+        const QKTPageEntry* entry = reinterpret_cast<const QKTPageEntry*>(handle);
+        if (GR_Texture_Exists(entry->texture)) FlushTexture(GR_Texture_GetGLTexture(entry->texture));
+        return;
+    }
+    if (handle >= INT32_MIN && handle <= INT32_MAX && GR_Texture_Exists(int(handle)))
+        FlushTexture(GR_Texture_GetGLTexture(int(handle)));
+}
 
 // --- Sprite queries -------------------------------------------------------------------------------
 
@@ -518,7 +516,7 @@ bool SpriteTextures(int32_t index, bool flush, const char* notFound, const char*
     }
     for (int32_t f = 0; f < s->m_numFrames; ++f) {
         intptr_t handle = s->GetTexture(f);
-        if (flush) FlushHandle(handle);
+        if (flush) Resource_FlushTextureHandle(handle);
     }
     return true;
 }
@@ -741,25 +739,9 @@ BUILTIN(F_FontDelete)
 
 // --- Registration ---------------------------------------------------------------------------------
 
-namespace {
-
-struct Registration {
-    const char* name;
-    BuiltinRoutine routine;
-    int argc;
-};
-
-template <size_t N>
-void RegisterAll(const Registration (&table)[N])
-{
-    for (const Registration& r : table) Code_Function_Add(r.name, r.routine, r.argc);
-}
-
-}  // namespace
-
 void Resource_RegisterSprites()
 {
-    static const Registration kSprites[] = {
+    static const ResourceRegistration kSprites[] = {
         {"sprite_name", F_SpriteName, 1},
         {"sprite_exists", F_SpriteExists, 1},
         {"sprite_get_name", F_SpriteName, 1},
@@ -813,12 +795,12 @@ void Resource_RegisterSprites()
         {"sprite_flush", F_SpriteFlush, 1},
         {"sprite_flush_multi", F_SpriteFlushMulti, 1},
     };
-    RegisterAll(kSprites);
+    Resource_RegisterAll(kSprites);
 }
 
 void Resource_RegisterFonts()
 {
-    static const Registration kFonts[] = {
+    static const ResourceRegistration kFonts[] = {
         {"font_name", F_FontName, 1},
         {"font_exists", F_FontExists, 1},
         {"font_get_name", F_FontName, 1},
@@ -836,7 +818,7 @@ void Resource_RegisterFonts()
         {"font_replace_sprite_ext", F_FontReplaceSpriteExt, 5},
         {"font_delete", F_FontDelete, 1},
     };
-    RegisterAll(kFonts);
+    Resource_RegisterAll(kFonts);
 }
 
 void InitResourceFunctions()

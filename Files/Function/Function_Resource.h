@@ -6,6 +6,11 @@
 // never fails a call: queries answer -1, 0 or "<undefined>", setters do
 // nothing.
 
+#include <cstddef>
+#include <cstdint>
+
+#include "Files/Code/Code_Function.h"
+
 // Registers the 214 resource built-ins in their fixed order: sprites,
 // backgrounds, sounds, fonts, then scripts, paths, timelines, objects, rooms
 // and assets.  A name registered twice with two argument counts has one
@@ -20,3 +25,20 @@ void Resource_RegisterBackgrounds();
 void Resource_RegisterSounds();
 void Resource_RegisterFonts();
 void Resource_RegisterTables();
+
+// One registration of a group's table, and the table registered in order.
+struct ResourceRegistration {
+    const char* name;
+    BuiltinRoutine routine;
+    int argc;
+};
+template <size_t N>
+void Resource_RegisterAll(const ResourceRegistration (&table)[N])
+{
+    for (const ResourceRegistration& r : table) Code_Function_Add(r.name, r.routine, r.argc);
+}
+
+// Drops the GPU texture behind a texture handle of a frame or background (a
+// texture id or a live page entry's address); -1 and unknown values are
+// skipped.
+void Resource_FlushTextureHandle(intptr_t handle);

@@ -258,12 +258,7 @@ BUILTIN(F_BackgroundUnsupported)
 
 void Resource_RegisterBackgrounds()
 {
-    struct Registration {
-        const char* name;
-        BuiltinRoutine routine;
-        int argc;
-    };
-    static const Registration kBackgrounds[] = {
+    static const ResourceRegistration kBackgrounds[] = {
         {"background_name", F_BackgroundName, 1},
         {"background_exists", F_BackgroundExists, 1},
         {"background_get_name", F_BackgroundName, 1},
@@ -299,5 +294,5 @@ void Resource_RegisterBackgrounds()
         {"background_flush", F_BackgroundFlush, 1},
         {"background_flush_multi", F_BackgroundFlushMulti, 1},
     };
-    for (const Registration& r : kBackgrounds) Code_Function_Add(r.name, r.routine, r.argc);
+    Resource_RegisterAll(kBackgrounds);
 }

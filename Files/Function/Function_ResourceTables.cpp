@@ -19,6 +19,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_ShaderResource.h"
 #include "Files/Javascript/JS_Call.h"
 #include "Files/Javascript/JS_Convert.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Option/Option_Main.h"
@@ -66,18 +67,6 @@ void ReplaceText(char*& text, const char* with)
 {
     MEM_FREE(text);
     text = with ? String_Duplicate(with) : nullptr;
-}
-
-struct Registration {
-    const char* name;
-    BuiltinRoutine routine;
-    int argc;
-};
-
-template <size_t N>
-void RegisterAll(const Registration (&table)[N])
-{
-    for (const Registration& r : table) Code_Function_Add(r.name, r.routine, r.argc);
 }
 
 }  // namespace
@@ -168,7 +157,7 @@ BUILTIN(F_SoundDelete)
 
 void Resource_RegisterSounds()
 {
-    static const Registration kSounds[] = {
+    static const ResourceRegistration kSounds[] = {
         {"sound_name", F_SoundName, 1},         {"sound_exists", F_SoundExists, 1},
         {"sound_get_name", F_SoundName, 1},     {"sound_get_kind", F_SoundGetKind, 1},
         {"sound_get_preload", F_SoundGetPreload, 1}, {"sound_discard", F_SoundDiscard, 1},
@@ -176,7 +165,7 @@ void Resource_RegisterSounds()
         {"sound_replace", F_SoundReplace, 4},   {"sound_delete", F_SoundDelete, 1},
         {"audio_delete", F_SoundDelete, 1},
     };
-    RegisterAll(kSounds);
+    Resource_RegisterAll(kSounds);
 }
 
 // --- Scripts --------------------------------------------------------------------------------------
@@ -211,7 +200,7 @@ BUILTIN(F_ScriptExecute)
 {
     GameArgs<1> a(argc, argv);
     if (g_ObjectMode && argc > 0 && JS_IsCallable(&argv[0])) {
-        JS_CallFunctionValue(reinterpret_cast<QKObjectBase*>(self), result, &argv[0], argc - 1, argv + 1);
+        JS_CallFunctionValue(static_cast<QKObjectBase*>(self), result, &argv[0], argc - 1, argv + 1);
         return;
     }
     int32_t index = I(a, 0);
@@ -834,7 +823,7 @@ BUILTIN(F_AssetGetType)
 
 void Resource_RegisterTables()
 {
-    static const Registration kTables[] = {
+    static const ResourceRegistration kTables[] = {
         {"script_name", F_ScriptName, 1},
         {"script_exists", F_ScriptExists, 1},
         {"script_get_name", F_ScriptName, 1},
@@ -937,5 +926,5 @@ void Resource_RegisterTables()
         {"asset_get_index", F_AssetGetIndex, 1},
         {"asset_get_type", F_AssetGetType, 1},
     };
-    RegisterAll(kTables);
+    Resource_RegisterAll(kTables);
 }
