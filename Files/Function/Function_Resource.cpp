@@ -7,6 +7,7 @@
 #include "Files/Function/Function_Resource.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
@@ -19,6 +20,7 @@
 #include "Files/Graphics/CBitmap32.h"
 #include "Files/Graphics/GR_Surface.h"
 #include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Object/Instance_Class.h"
@@ -57,15 +59,26 @@ void MarkSpriteUsers(int32_t sprite)
             }
 }
 
-// A 32-bit bitmap written as a PNG file (colours in their own order); false
-// when there are no pixels.
+// A 32-bit bitmap written as a PNG file in the save area, its colours in
+// their own order (the bitmap's words are 0xAARRGGBB; the file takes bytes
+// red, green, blue, alpha); false when there are no pixels.
 bool SaveBitmap(TBitmap* bitmap, const char* file)
 {
     if (!bitmap) return false;
     CBitmap32 copy(bitmap, false, false, true);
     delete bitmap;
-    if (!copy.IsValid()) return false;
-    copy.write_png_file(file);
+    if (!copy.IsValid() || !copy.GetPixels()) return false;
+    const int32_t w = copy.GetWidth(), h = copy.GetHeight();
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    const uint32_t* words = copy.GetPixels();
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+        uint32_t p = words[i];
+        rgba[i * 4 + 0] = uint8_t(p >> 16);
+        rgba[i * 4 + 1] = uint8_t(p >> 8);
+        rgba[i * 4 + 2] = uint8_t(p);
+        rgba[i * 4 + 3] = uint8_t(p >> 24);
+    }
+    if (file) write_png_file(file, rgba.data(), w, h);
     return true;
 }
 
