@@ -34,6 +34,23 @@
     (void)self;          \
     (void)other
 
+bool Resource_WritePNG(const CBitmap32& bitmap, const char* file)
+{
+    if (!bitmap.IsValid() || !bitmap.GetPixels()) return false;
+    const int32_t w = bitmap.GetWidth(), h = bitmap.GetHeight();
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    const uint32_t* words = bitmap.GetPixels();
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+        uint32_t p = words[i];
+        rgba[i * 4 + 0] = uint8_t(p >> 16);
+        rgba[i * 4 + 1] = uint8_t(p >> 8);
+        rgba[i * 4 + 2] = uint8_t(p);
+        rgba[i * 4 + 3] = uint8_t(p >> 24);
+    }
+    if (file) write_png_file(file, rgba.data(), w, h);
+    return true;
+}
+
 namespace {
 
 int32_t I(const RValue* a, int i) { return Argument_GetInt32(a, i); }
@@ -59,27 +76,13 @@ void MarkSpriteUsers(int32_t sprite)
             }
 }
 
-// A 32-bit bitmap written as a PNG file in the save area, its colours in
-// their own order (the bitmap's words are 0xAARRGGBB; the file takes bytes
-// red, green, blue, alpha); false when there are no pixels.
+// A TBitmap written as a PNG file; false when there are no pixels.
 bool SaveBitmap(TBitmap* bitmap, const char* file)
 {
     if (!bitmap) return false;
     CBitmap32 copy(bitmap, false, false, true);
     delete bitmap;
-    if (!copy.IsValid() || !copy.GetPixels()) return false;
-    const int32_t w = copy.GetWidth(), h = copy.GetHeight();
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-    const uint32_t* words = copy.GetPixels();
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-        uint32_t p = words[i];
-        rgba[i * 4 + 0] = uint8_t(p >> 16);
-        rgba[i * 4 + 1] = uint8_t(p >> 8);
-        rgba[i * 4 + 2] = uint8_t(p);
-        rgba[i * 4 + 3] = uint8_t(p >> 24);
-    }
-    if (file) write_png_file(file, rgba.data(), w, h);
-    return true;
+    return Resource_WritePNG(copy, file);
 }
 
 }  // namespace

@@ -42,3 +42,9 @@ void Resource_RegisterAll(const ResourceRegistration (&table)[N])
 // texture id or a live page entry's address); -1 and unknown values are
 // skipped.
 void Resource_FlushTextureHandle(intptr_t handle);
+
+// Writes the bitmap as a PNG file in the save area with its colours in their
+// own order (the bitmap's words are 0xAARRGGBB; the file takes bytes red,
+// green, blue, alpha); false when it has no pixels.
+class CBitmap32;
+bool Resource_WritePNG(const CBitmap32& bitmap, const char* file);
