@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Console.h"
+#include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_GameArgs.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_String.h"
@@ -45,7 +46,8 @@
 #include "Files/Debug/Debug_Dialog.h"
 #include "Platform/MemoryManager.h"
 
-#define ACTION(Name) static void Name(RValue* result, CInstance* self, CInstance* other, int argc, RValue* argv)
+
+using namespace BuiltinArgs;
 
 namespace {
 
@@ -66,12 +68,7 @@ void EmptySlots()
 
 // --- Argument readers -------------------------------------------------------------------------------
 
-int32_t I(const RValue* a, int i) { return Argument_GetInt32(a, i); }
-float F(const RValue* a, int i) { return Argument_GetFloat(a, i); }
-bool B(const RValue* a, int i) { return Argument_GetBool(a, i); }
 
-void SetReal(RValue* result, double v) { RValue_SetReal(result, v); }
-void SetBool(RValue* result, bool b) { RValue_SetReal(result, b ? 1.0 : 0.0); }
 
 // A position argument pair, with the instance's position added while the
 // relative flag is set.
@@ -121,28 +118,18 @@ bool Compare(double stored, double value, int32_t op)
 
 // --- Relative flag, motion -------------------------------------------------------------------------
 
-ACTION(F_ActionNothing)
+BUILTIN(F_ActionNothing)
 {
-    (void)result;
-    (void)self;
-    (void)other;
-    (void)argc;
-    (void)argv;
 }
 
-ACTION(F_ActionSetRelative)
+BUILTIN(F_ActionSetRelative)
 {
-    (void)result;
-    (void)self;
-    (void)other;
     GameArgs<1> a(argc, argv);
     g_ActionRelative = B(a, 0);
 }
 
-ACTION(F_ActionSetSprite)
+BUILTIN(F_ActionSetSprite)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     Command_SetSprite(self, I(a, 0));
@@ -153,10 +140,8 @@ ACTION(F_ActionSetSprite)
     }
 }
 
-ACTION(F_ActionMove)
+BUILTIN(F_ActionMove)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     const char* directions = Argument_GetString(a, 0);
@@ -179,10 +164,8 @@ ACTION(F_ActionMove)
     self->SetDirection(kDirection[index]);
 }
 
-ACTION(F_ActionSetMotion)
+BUILTIN(F_ActionSetMotion)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     if (g_ActionRelative) {
@@ -193,47 +176,37 @@ ACTION(F_ActionSetMotion)
     self->SetSpeed(F(a, 1));
 }
 
-ACTION(F_ActionSetHspeed)
+BUILTIN(F_ActionSetHspeed)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<1> a(argc, argv);
     self->SetHspeed(Relative(F(a, 0), self->i_hspeed));
 }
 
-ACTION(F_ActionSetVspeed)
+BUILTIN(F_ActionSetVspeed)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<1> a(argc, argv);
     self->SetVspeed(Relative(F(a, 0), self->i_vspeed));
 }
 
-ACTION(F_ActionSetGravity)
+BUILTIN(F_ActionSetGravity)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     self->i_gravitydir = Relative(F(a, 0), self->i_gravitydir);
     self->i_gravity = Relative(F(a, 1), self->i_gravity);
 }
 
-ACTION(F_ActionSetFriction)
+BUILTIN(F_ActionSetFriction)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<1> a(argc, argv);
     self->i_friction = Relative(F(a, 0), self->i_friction);
 }
 
-ACTION(F_ActionMovePoint)
+BUILTIN(F_ActionMovePoint)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<3> a(argc, argv);
     float x, y;
@@ -241,10 +214,8 @@ ACTION(F_ActionMovePoint)
     Command_MoveTowardsPoint(self, x, y, F(a, 2));
 }
 
-ACTION(F_ActionMoveTo)
+BUILTIN(F_ActionMoveTo)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     float x, y;
@@ -252,21 +223,15 @@ ACTION(F_ActionMoveTo)
     self->SetPosition(x, y);
 }
 
-ACTION(F_ActionMoveStart)
+BUILTIN(F_ActionMoveStart)
 {
-    (void)result;
-    (void)other;
-    (void)argc;
-    (void)argv;
     if (self) self->SetPosition(self->i_xstart, self->i_ystart);
 }
 
 // action_move_random (hsnap, vsnap): up to 99 random places inside the room
 // (the bounding box kept inside it); the first free one is taken.
-ACTION(F_ActionMoveRandom)
+BUILTIN(F_ActionMoveRandom)
 {
-    (void)result;
-    (void)other;
     if (!self || !Run_Room) return;
     GameArgs<2> a(argc, argv);
     int32_t hsnap = I(a, 0), vsnap = I(a, 1);
@@ -294,101 +259,73 @@ ACTION(F_ActionMoveRandom)
     }
 }
 
-ACTION(F_ActionSnap)
+BUILTIN(F_ActionSnap)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     Command_MoveSnap(self, F(a, 0), F(a, 1));
 }
 
-ACTION(F_ActionWrap)
+BUILTIN(F_ActionWrap)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<1> a(argc, argv);
     int32_t mode = I(a, 0);
     self->Wrap(mode == 0 || mode == 2, mode == 1 || mode == 2);
 }
 
-ACTION(F_ActionReverseXdir)
+BUILTIN(F_ActionReverseXdir)
 {
-    (void)result;
-    (void)other;
-    (void)argc;
-    (void)argv;
     if (self) self->SetHspeed(-self->i_hspeed);
 }
 
-ACTION(F_ActionReverseYdir)
+BUILTIN(F_ActionReverseYdir)
 {
-    (void)result;
-    (void)other;
-    (void)argc;
-    (void)argv;
     if (self) self->SetVspeed(-self->i_vspeed);
 }
 
-ACTION(F_ActionMoveContact)
+BUILTIN(F_ActionMoveContact)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<3> a(argc, argv);
     Command_MoveContact(self, F(a, 0), F(a, 1), B(a, 2));
 }
 
-ACTION(F_ActionBounce)
+BUILTIN(F_ActionBounce)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     Command_MoveBounce(self, B(a, 0), B(a, 1));
 }
 
-ACTION(F_ActionPath)
+BUILTIN(F_ActionPath)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<4> a(argc, argv);
     self->SetPath(I(a, 0), F(a, 1), 1.0f, 0.0f, !B(a, 3), I(a, 2));
 }
 
-ACTION(F_ActionPathEnd)
+BUILTIN(F_ActionPathEnd)
 {
-    (void)result;
-    (void)other;
-    (void)argc;
-    (void)argv;
     if (self) self->SetPath(-1, 0.0f, 1.0f, 0.0f, false, 0);
 }
 
-ACTION(F_ActionPathPosition)
+BUILTIN(F_ActionPathPosition)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<1> a(argc, argv);
     self->SetPathPosition(Relative(F(a, 0), self->i_pathposition));
 }
 
-ACTION(F_ActionPathSpeed)
+BUILTIN(F_ActionPathSpeed)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<1> a(argc, argv);
     self->SetPathSpeed(Relative(F(a, 0), self->i_pathspeed));
 }
 
-ACTION(F_ActionLinearStep)
+BUILTIN(F_ActionLinearStep)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<4> a(argc, argv);
     float x, y;
@@ -396,10 +333,8 @@ ACTION(F_ActionLinearStep)
     Motion_LinearStep(self, x, y, F(a, 2), TARGET_ALL, B(a, 3));
 }
 
-ACTION(F_ActionPotentialStep)
+BUILTIN(F_ActionPotentialStep)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<4> a(argc, argv);
     float x, y;
@@ -411,12 +346,8 @@ ACTION(F_ActionPotentialStep)
 
 void Action_KillObject(CInstance* instance) { Command_DestroyInstance(instance); }
 
-ACTION(F_ActionKillObject)
+BUILTIN(F_ActionKillObject)
 {
-    (void)result;
-    (void)other;
-    (void)argc;
-    (void)argv;
     Action_KillObject(self);
 }
 
@@ -448,26 +379,20 @@ void CreateObject(CInstance* self, int32_t object, const RValue* a, int xy, bool
 
 }  // namespace
 
-ACTION(F_ActionCreateObject)
+BUILTIN(F_ActionCreateObject)
 {
-    (void)result;
-    (void)other;
     GameArgs<3> a(argc, argv);
     CreateObject(self, I(a, 0), a, 1, false, 0.0f, 0.0f);
 }
 
-ACTION(F_ActionCreateObjectMotion)
+BUILTIN(F_ActionCreateObjectMotion)
 {
-    (void)result;
-    (void)other;
     GameArgs<5> a(argc, argv);
     CreateObject(self, I(a, 0), a, 1, true, F(a, 3), F(a, 4));
 }
 
-ACTION(F_ActionCreateObjectRandom)
+BUILTIN(F_ActionCreateObjectRandom)
 {
-    (void)result;
-    (void)other;
     GameArgs<6> a(argc, argv);
     int32_t objects[4] = {I(a, 0), I(a, 1), I(a, 2), I(a, 3)};
     bool any = false;
@@ -480,19 +405,15 @@ ACTION(F_ActionCreateObjectRandom)
     CreateObject(self, pick, a, 4, false, 0.0f, 0.0f);
 }
 
-ACTION(F_ActionChangeObject)
+BUILTIN(F_ActionChangeObject)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     Command_ChangeInstance(self, I(a, 0), B(a, 1));
 }
 
-ACTION(F_ActionKillPosition)
+BUILTIN(F_ActionKillPosition)
 {
-    (void)result;
-    (void)other;
     GameArgs<2> a(argc, argv);
     float x, y;
     Position(self, a, 0, &x, &y);
@@ -501,10 +422,8 @@ ACTION(F_ActionKillPosition)
 
 // --- Appearance -----------------------------------------------------------------------------------
 
-ACTION(F_ActionSpriteSet)
+BUILTIN(F_ActionSpriteSet)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<3> a(argc, argv);
     Command_SetSprite(self, I(a, 0));
@@ -513,10 +432,8 @@ ACTION(F_ActionSpriteSet)
     self->i_imagespeed = F(a, 2);
 }
 
-ACTION(F_ActionSpriteTransform)
+BUILTIN(F_ActionSpriteTransform)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<4> a(argc, argv);
     float xscale = F(a, 0), yscale = F(a, 1);
@@ -528,10 +445,8 @@ ACTION(F_ActionSpriteTransform)
     self->SetImageAngle(F(a, 2));
 }
 
-ACTION(F_ActionSpriteColour)
+BUILTIN(F_ActionSpriteColour)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     self->i_imageblend = uint32_t(I(a, 0));
@@ -544,11 +459,8 @@ namespace {
 bool NewAudio() { return g_GameOptions.newAudioEngine; }
 }  // namespace
 
-ACTION(F_ActionSound)
+BUILTIN(F_ActionSound)
 {
-    (void)result;
-    (void)self;
-    (void)other;
     GameArgs<2> a(argc, argv);
     int32_t sound = I(a, 0);
     if (NewAudio()) {
@@ -563,11 +475,8 @@ ACTION(F_ActionSound)
     SoundChannel_Play(s->fileName, s->GetChannel(), B(a, 1));
 }
 
-ACTION(F_ActionEndSound)
+BUILTIN(F_ActionEndSound)
 {
-    (void)result;
-    (void)self;
-    (void)other;
     GameArgs<1> a(argc, argv);
     int32_t sound = I(a, 0);
     if (NewAudio()) {
@@ -582,10 +491,8 @@ ACTION(F_ActionEndSound)
     SoundChannel_Stop(s->fileName, s->GetChannel());
 }
 
-ACTION(F_ActionIfSound)
+BUILTIN(F_ActionIfSound)
 {
-    (void)self;
-    (void)other;
     GameArgs<1> a(argc, argv);
     int32_t sound = I(a, 0);
     if (NewAudio()) {
@@ -598,58 +505,48 @@ ACTION(F_ActionIfSound)
 
 // --- Rooms and game -------------------------------------------------------------------------------
 
-ACTION(F_ActionPreviousRoom)
+BUILTIN(F_ActionPreviousRoom)
 {
-    (void)result, (void)self, (void)other, (void)argc, (void)argv;
     Command_RoomGotoPrevious();
 }
-ACTION(F_ActionNextRoom)
+BUILTIN(F_ActionNextRoom)
 {
-    (void)result, (void)self, (void)other, (void)argc, (void)argv;
     Command_RoomGotoNext();
 }
-ACTION(F_ActionCurrentRoom)
+BUILTIN(F_ActionCurrentRoom)
 {
-    (void)result, (void)self, (void)other, (void)argc, (void)argv;
     Command_RoomRestart();
 }
-ACTION(F_ActionAnotherRoom)
+BUILTIN(F_ActionAnotherRoom)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     Command_RoomGoto(I(a, 0));
 }
 
-ACTION(F_ActionIfPreviousRoom)
+BUILTIN(F_ActionIfPreviousRoom)
 {
-    (void)self, (void)other, (void)argc, (void)argv;
     SetBool(result, Current_Room != Room_First());
 }
-ACTION(F_ActionIfNextRoom)
+BUILTIN(F_ActionIfNextRoom)
 {
-    (void)self, (void)other, (void)argc, (void)argv;
     SetBool(result, Current_Room != Room_Last());
 }
-ACTION(F_ActionEndGame)
+BUILTIN(F_ActionEndGame)
 {
-    (void)result, (void)self, (void)other, (void)argc, (void)argv;
     Command_EndGame();
 }
-ACTION(F_ActionRestartGame)
+BUILTIN(F_ActionRestartGame)
 {
-    (void)result, (void)self, (void)other, (void)argc, (void)argv;
     Command_RestartGame();
 }
-ACTION(F_ActionSaveGame)
+BUILTIN(F_ActionSaveGame)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     const char* file = Argument_GetString(a, 0);
     if (file) Game_SaveToFile(file);
 }
-ACTION(F_ActionLoadGame)
+BUILTIN(F_ActionLoadGame)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     const char* file = Argument_GetString(a, 0);
     if (file) Game_LoadFromFile(file);
@@ -657,10 +554,8 @@ ACTION(F_ActionLoadGame)
 
 // --- Alarms and timelines -------------------------------------------------------------------------
 
-ACTION(F_ActionSetAlarm)
+BUILTIN(F_ActionSetAlarm)
 {
-    (void)result;
-    (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     int32_t steps = I(a, 0), alarm = I(a, 1);
@@ -672,9 +567,8 @@ ACTION(F_ActionSetAlarm)
     self->SetAlarm(alarm, steps);
 }
 
-ACTION(F_ActionSleep)
+BUILTIN(F_ActionSleep)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<2> a(argc, argv);
     if (B(a, 1)) {
         DrawRoom();
@@ -684,9 +578,8 @@ ACTION(F_ActionSleep)
     Clock_Sleep(int64_t(std::llround(Argument_GetReal(a, 0) * 1000.0)));
 }
 
-ACTION(F_ActionSetTimeline)
+BUILTIN(F_ActionSetTimeline)
 {
-    (void)result, (void)other;
     if (!self) return;
     GameArgs<2> a(argc, argv);
     self->i_timelineindex = I(a, 0);
@@ -694,25 +587,22 @@ ACTION(F_ActionSetTimeline)
     self->i_timelinerunning = true;
 }
 
-ACTION(F_ActionSetTimelinePosition)
+BUILTIN(F_ActionSetTimelinePosition)
 {
-    (void)result, (void)other;
     if (!self) return;
     GameArgs<1> a(argc, argv);
     self->i_timelineposition = Relative(F(a, 0), self->i_timelineposition);
 }
 
-ACTION(F_ActionSetTimelineSpeed)
+BUILTIN(F_ActionSetTimelineSpeed)
 {
-    (void)result, (void)other;
     if (!self) return;
     GameArgs<1> a(argc, argv);
     self->i_timelinespeed = Relative(F(a, 0), self->i_timelinespeed);
 }
 
-ACTION(F_ActionTimelineSet)
+BUILTIN(F_ActionTimelineSet)
 {
-    (void)result, (void)other;
     if (!self) return;
     GameArgs<4> a(argc, argv);
     self->i_timelineindex = I(a, 0);
@@ -721,21 +611,18 @@ ACTION(F_ActionTimelineSet)
     self->i_timelineloop = I(a, 3) == 1;
 }
 
-ACTION(F_ActionTimelineStart)
+BUILTIN(F_ActionTimelineStart)
 {
-    (void)result, (void)other, (void)argc, (void)argv;
     if (self) self->i_timelinerunning = true;
 }
 
-ACTION(F_ActionTimelinePause)
+BUILTIN(F_ActionTimelinePause)
 {
-    (void)result, (void)other, (void)argc, (void)argv;
     if (self) self->i_timelinerunning = false;
 }
 
-ACTION(F_ActionTimelineStop)
+BUILTIN(F_ActionTimelineStop)
 {
-    (void)result, (void)other, (void)argc, (void)argv;
     if (!self) return;
     self->i_timelineposition = 0.0f;
     self->i_timelinerunning = false;
@@ -743,24 +630,21 @@ ACTION(F_ActionTimelineStop)
 
 // --- Messages, files and platform -----------------------------------------------------------------
 
-ACTION(F_ActionMessage)
+BUILTIN(F_ActionMessage)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     CaptionText text(&a[0]);
     Mac_ShowMessage(text.text, "OK", "", "");
     IO_Clear();
 }
 
-ACTION(F_ActionShowInfo)
+BUILTIN(F_ActionShowInfo)
 {
-    (void)result, (void)self, (void)other, (void)argc, (void)argv;
     IO_Clear();
 }
 
-ACTION(F_ActionShowVideo)
+BUILTIN(F_ActionShowVideo)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<3> a(argc, argv);
     const char* file = Argument_GetString(a, 0);
     if (!Mac_ShowVideo(file ? file : "", B(a, 1), B(a, 2)))
@@ -787,9 +671,8 @@ bool ReplaceChecks(bool exists, const char* file)
 
 }  // namespace
 
-ACTION(F_ActionReplaceSprite)
+BUILTIN(F_ActionReplaceSprite)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<3> a(argc, argv);
     int32_t index = I(a, 0);
     const char* file = Argument_GetString(a, 1);
@@ -799,9 +682,8 @@ ACTION(F_ActionReplaceSprite)
                    s->m_yorigin);
 }
 
-ACTION(F_ActionReplaceSound)
+BUILTIN(F_ActionReplaceSound)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<2> a(argc, argv);
     int32_t index = I(a, 0);
     const char* file = Argument_GetString(a, 1);
@@ -812,24 +694,21 @@ ACTION(F_ActionReplaceSound)
 
 // Stand-in until backgrounds land: the checks run, but the table cannot
 // load a file into a background.
-ACTION(F_ActionReplaceBackground)
+BUILTIN(F_ActionReplaceBackground)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<2> a(argc, argv);
     ReplaceChecks(Background_Exists(I(a, 0)), Argument_GetString(a, 1));
 }
 
-ACTION(F_ActionWebpage)
+BUILTIN(F_ActionWebpage)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     const char* url = Argument_GetString(a, 0);
     if (!url || !Platform_ShellExecute(url, nullptr, nullptr)) Error_Report("Failed to open the webpage.", false);
 }
 
-ACTION(F_ActionSetCursor)
+BUILTIN(F_ActionSetCursor)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<2> a(argc, argv);
     g_CursorSprite = I(a, 0);
     bool show = I(a, 1) > 0;
@@ -837,9 +716,8 @@ ACTION(F_ActionSetCursor)
     GR_Window_SetCursor(show ? 0 : -1);
 }
 
-ACTION(F_ActionFullscreen)
+BUILTIN(F_ActionFullscreen)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     int32_t mode = I(a, 0);
     if (mode == 1)
@@ -850,48 +728,42 @@ ACTION(F_ActionFullscreen)
         GR_Window_SetFullscreen(!GR_Window_GetFullscreen());
 }
 
-ACTION(F_ActionSnapshot)
+BUILTIN(F_ActionSnapshot)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     const char* file = Argument_GetString(a, 0);
     if (file) Command_ScreenSave(file);
 }
 
-ACTION(F_ActionEffect)
+BUILTIN(F_ActionEffect)
 {
-    (void)result, (void)other;
     GameArgs<6> a(argc, argv);
     float x, y;
     Position(self, a, 1, &x, &y);
     Effect_Create(B(a, 5), I(a, 0), x, y, I(a, 3), I(a, 4));
 }
 
-ACTION(F_ActionCdPlay)
+BUILTIN(F_ActionCdPlay)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<2> a(argc, argv);
     (void)I(a, 0);
     (void)I(a, 1);
 }
 
-ACTION(F_ActionCdPresent)
+BUILTIN(F_ActionCdPresent)
 {
-    (void)self, (void)other, (void)argc, (void)argv;
     SetReal(result, 1.0);
 }
 
-ACTION(F_ActionCdPlaying)
+BUILTIN(F_ActionCdPlaying)
 {
-    (void)self, (void)other, (void)argc, (void)argv;
     SetReal(result, 0.0);
 }
 
 // --- Questions ------------------------------------------------------------------------------------
 
-ACTION(F_ActionIfEmpty)
+BUILTIN(F_ActionIfEmpty)
 {
-    (void)other;
     GameArgs<3> a(argc, argv);
     if (!self) return;
     float x, y;
@@ -899,9 +771,8 @@ ACTION(F_ActionIfEmpty)
     SetBool(result, I(a, 2) != 0 ? Command_PlaceEmpty(self, x, y) : Command_PlaceFree(self, x, y));
 }
 
-ACTION(F_ActionIfCollision)
+BUILTIN(F_ActionIfCollision)
 {
-    (void)other;
     GameArgs<3> a(argc, argv);
     if (!self) return;
     float x, y;
@@ -909,25 +780,22 @@ ACTION(F_ActionIfCollision)
     SetBool(result, I(a, 2) != 0 ? !Command_PlaceFree(self, x, y) : !Command_PlaceEmpty(self, x, y));
 }
 
-ACTION(F_ActionIf)
+BUILTIN(F_ActionIf)
 {
-    (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     RValue_Release(result);
     RValue_Copy(result, &a[0]);
 }
 
-ACTION(F_ActionIfNumber)
+BUILTIN(F_ActionIfNumber)
 {
-    (void)self, (void)other;
     GameArgs<3> a(argc, argv);
     int32_t n = Command_InstanceNumber(I(a, 0));
     SetBool(result, Compare(n, I(a, 1), I(a, 2)));
 }
 
-ACTION(F_ActionIfObject)
+BUILTIN(F_ActionIfObject)
 {
-    (void)other;
     GameArgs<3> a(argc, argv);
     if (!self) return;
     float x, y;
@@ -935,9 +803,8 @@ ACTION(F_ActionIfObject)
     SetBool(result, Command_PlaceMeeting(self, I(a, 0), x, y));
 }
 
-ACTION(F_ActionIfQuestion)
+BUILTIN(F_ActionIfQuestion)
 {
-    (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     CaptionText text(&a[0]);
     bool yes = ShowQuestionModal(GR_Window_GetCaption(), text.text);
@@ -945,9 +812,8 @@ ACTION(F_ActionIfQuestion)
     SetBool(result, yes);
 }
 
-ACTION(F_ActionIfDice)
+BUILTIN(F_ActionIfDice)
 {
-    (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     double sides = Argument_GetReal(a, 0);
     if (!(sides > 1.0)) {
@@ -957,9 +823,8 @@ ACTION(F_ActionIfDice)
     SetBool(result, Random_Int(Nearest(sides * 1000.0)) < 1001);
 }
 
-ACTION(F_ActionIfMouse)
+BUILTIN(F_ActionIfMouse)
 {
-    (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     int32_t button = I(a, 0);
     if (button >= 1 && button <= 3) {
@@ -971,9 +836,8 @@ ACTION(F_ActionIfMouse)
     SetBool(result, !held);
 }
 
-ACTION(F_ActionIfAligned)
+BUILTIN(F_ActionIfAligned)
 {
-    (void)other;
     GameArgs<2> a(argc, argv);
     if (!self) return;
     double hsnap = Argument_GetReal(a, 0), vsnap = Argument_GetReal(a, 1);
@@ -984,9 +848,8 @@ ACTION(F_ActionIfAligned)
     SetBool(result, aligned(self->i_x, hsnap) && aligned(self->i_y, vsnap));
 }
 
-ACTION(F_ActionIfVariable)
+BUILTIN(F_ActionIfVariable)
 {
-    (void)self, (void)other;
     GameArgs<3> a(argc, argv);
     int c = CompareValues(&a[0], &a[1], kCompareEpsilon);
     int32_t op = I(a, 2);
@@ -1003,7 +866,7 @@ ACTION(F_ActionIfVariable)
 
 // --- Code -----------------------------------------------------------------------------------------
 
-ACTION(F_ActionExecuteScript)
+BUILTIN(F_ActionExecuteScript)
 {
     GameArgs<6> a(argc, argv);
     RValue args[5];
@@ -1023,9 +886,8 @@ ACTION(F_ActionExecuteScript)
     for (RValue& v : args) RValue_Release(&v);
 }
 
-ACTION(F_ActionInherited)
+BUILTIN(F_ActionInherited)
 {
-    (void)result, (void)argc, (void)argv;
     const CObjectType* owner = Object_Get(Current_Event_Object);
     if (!owner || !Object_Exists(owner->m_parent)) return;
     PerformEvent(self, other, owner->m_parent, Current_Event_Type, Current_Event_Number);
@@ -1050,24 +912,21 @@ void DrawCounter(CInstance* self, const RValue* a, int32_t value)
 
 }  // namespace
 
-ACTION(F_ActionSetScore)
+BUILTIN(F_ActionSetScore)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     int32_t value = I(a, 0);
     g_Score = g_ActionRelative ? g_Score + value : value;
 }
 
-ACTION(F_ActionIfScore)
+BUILTIN(F_ActionIfScore)
 {
-    (void)self, (void)other;
     GameArgs<2> a(argc, argv);
     SetBool(result, Compare(g_Score, I(a, 0), I(a, 1)));
 }
 
-ACTION(F_ActionDrawScore)
+BUILTIN(F_ActionDrawScore)
 {
-    (void)result, (void)other;
     GameArgs<3> a(argc, argv);
     DrawCounter(self, a, g_Score);
 }
@@ -1081,47 +940,41 @@ void Action_HighscoreBox(int32_t roomWidth, int32_t roomHeight, int32_t box[4])
     box[3] = cy + 100;
 }
 
-ACTION(F_ActionHighscoreShow)
+BUILTIN(F_ActionHighscoreShow)
 {
-    (void)result, (void)self, (void)other, (void)argc, (void)argv;
     if (!Run_Room) return;
     int32_t box[4];
     Action_HighscoreBox(Run_Room->m_width, Run_Room->m_height, box);
     Highscore_Draw(box[0], box[1], box[2], box[3]);
 }
 
-ACTION(F_ActionHighscoreClear)
+BUILTIN(F_ActionHighscoreClear)
 {
-    (void)result, (void)self, (void)other, (void)argc, (void)argv;
     Highscore_Clear();
 }
 
-ACTION(F_ActionSetLife)
+BUILTIN(F_ActionSetLife)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     int32_t before = g_Lives, value = I(a, 0);
     g_Lives = g_ActionRelative ? g_Lives + value : value;
     if (before > 0 && g_Lives <= 0) PerformEventForAll(EVENT_OTHER, 6);
 }
 
-ACTION(F_ActionIfLife)
+BUILTIN(F_ActionIfLife)
 {
-    (void)self, (void)other;
     GameArgs<2> a(argc, argv);
     SetBool(result, Compare(g_Lives, I(a, 0), I(a, 1)));
 }
 
-ACTION(F_ActionDrawLife)
+BUILTIN(F_ActionDrawLife)
 {
-    (void)result, (void)other;
     GameArgs<3> a(argc, argv);
     DrawCounter(self, a, g_Lives);
 }
 
-ACTION(F_ActionDrawLifeImages)
+BUILTIN(F_ActionDrawLifeImages)
 {
-    (void)result, (void)other;
     GameArgs<3> a(argc, argv);
     CSprite* s = Sprite_Get(I(a, 2));
     if (!s || g_Lives <= 0) return;
@@ -1131,18 +984,16 @@ ACTION(F_ActionDrawLifeImages)
         SpriteDraw(s, 0, x + float(i) * float(s->m_width), y, 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
 }
 
-ACTION(F_ActionSetHealth)
+BUILTIN(F_ActionSetHealth)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     double before = g_Health, value = Argument_GetFloat(a, 0);
     g_Health = g_ActionRelative ? double(float(g_Health) + float(value)) : value;
     if (before > 0.0 && !(g_Health > 0.0)) PerformEventForAll(EVENT_OTHER, 9);
 }
 
-ACTION(F_ActionIfHealth)
+BUILTIN(F_ActionIfHealth)
 {
-    (void)self, (void)other;
     GameArgs<2> a(argc, argv);
     SetBool(result, Compare(g_Health, Argument_GetFloat(a, 0), I(a, 1)));
 }
@@ -1158,9 +1009,8 @@ const uint32_t kPalette[16] = {Rgb(0, 0, 0),       Rgb(128, 128, 128), Rgb(192, 
 
 }  // namespace
 
-ACTION(F_ActionDrawHealth)
+BUILTIN(F_ActionDrawHealth)
 {
-    (void)result, (void)other;
     GameArgs<6> a(argc, argv);
     int32_t back = I(a, 4), bar = I(a, 5);
     // Back colours: 0 none (black), 1..16 the palette.
@@ -1196,9 +1046,8 @@ void SetCaption(RefString*& caption, const RValue* value)
 }
 }  // namespace
 
-ACTION(F_ActionSetCaption)
+BUILTIN(F_ActionSetCaption)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<6> a(argc, argv);
     const RValue* v = a;
     g_ShowScore = B(v, 0);
@@ -1239,9 +1088,8 @@ int32_t Action_ParticleSystem() { return g_system; }
 int32_t Action_ParticleTypeSlot(int32_t slot) { return SlotOk(slot) ? g_types[slot] : -1; }
 int32_t Action_EmitterSlot(int32_t slot) { return SlotOk(slot) ? g_emitters[slot] : -1; }
 
-ACTION(F_ActionPartsystCreate)
+BUILTIN(F_ActionPartsystCreate)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     EnsureSystem();
     ParticleSystem_Clear(g_system);
@@ -1249,25 +1097,22 @@ ACTION(F_ActionPartsystCreate)
     EmptySlots();
 }
 
-ACTION(F_ActionPartsystDestroy)
+BUILTIN(F_ActionPartsystDestroy)
 {
-    (void)result, (void)self, (void)other, (void)argc, (void)argv;
     if (g_system == -1) return;
     ParticleSystem_Destroy(g_system);
     g_system = -1;
 }
 
-ACTION(F_ActionPartsystClear)
+BUILTIN(F_ActionPartsystClear)
 {
-    (void)result, (void)self, (void)other, (void)argc, (void)argv;
     if (g_system != -1) ParticleSystem_ClearParticles(g_system);
 }
 
 // A particle-type action of N arguments on the type in slot argument 0.
 #define PARTTYPE_ACTION(Name, N, body)                                \
-    ACTION(Name)                                                      \
+    BUILTIN(Name)                                                     \
     {                                                                 \
-        (void)result, (void)self, (void)other;                        \
         GameArgs<N> a(argc, argv);                                    \
         int32_t type = TypeOf(I(a, 0));                               \
         if (type < 0) return;                                         \
@@ -1302,9 +1147,8 @@ PARTTYPE_ACTION(F_ActionParttypeSecondary, 5, {
     ParticleType_Death(type, I(a, 4), TypeInSlot(I(a, 3)));
 })
 
-ACTION(F_ActionPartemitCreate)
+BUILTIN(F_ActionPartemitCreate)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<6> a(argc, argv);
     int32_t slot = I(a, 0);
     if (!SlotOk(slot)) return;
@@ -1315,9 +1159,8 @@ ACTION(F_ActionPartemitCreate)
 
 // The slot is emptied with its emitter: a later burst or stream on it asks
 // for the emitter to be created again instead of reaching a destroyed one.
-ACTION(F_ActionPartemitDestroy)
+BUILTIN(F_ActionPartemitDestroy)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     int32_t slot = I(a, 0);
     if (!SlotOk(slot)) return;
@@ -1343,25 +1186,22 @@ void Emit(const RValue* a, void (*emit)(int32_t, int32_t, int32_t, int32_t))
 
 }  // namespace
 
-ACTION(F_ActionPartemitBurst)
+BUILTIN(F_ActionPartemitBurst)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<3> a(argc, argv);
     Emit(a, ParticleEmitter_Burst);
 }
 
-ACTION(F_ActionPartemitStream)
+BUILTIN(F_ActionPartemitStream)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<3> a(argc, argv);
     Emit(a, ParticleEmitter_Stream);
 }
 
 // --- Drawing --------------------------------------------------------------------------------------
 
-ACTION(F_ActionDrawSprite)
+BUILTIN(F_ActionDrawSprite)
 {
-    (void)result, (void)other;
     GameArgs<4> a(argc, argv);
     int32_t index = I(a, 0);
     if (!Sprite_Exists(index)) {
@@ -1375,9 +1215,8 @@ ACTION(F_ActionDrawSprite)
     SpriteDraw(Sprite_Get(index), subimage, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
 }
 
-ACTION(F_ActionDrawBackground)
+BUILTIN(F_ActionDrawBackground)
 {
-    (void)result, (void)other;
     GameArgs<4> a(argc, argv);
     CBackground* b = Background_Get(I(a, 0));
     if (!b) {
@@ -1391,9 +1230,8 @@ ACTION(F_ActionDrawBackground)
     b->DrawTiled(x, y, 1.0f, 1.0f, tiled, tiled, 0.0f, 0.0f, w, h, 0xFFFFFF, 1.0f);
 }
 
-ACTION(F_ActionDrawText)
+BUILTIN(F_ActionDrawText)
 {
-    (void)result, (void)other;
     GameArgs<3> a(argc, argv);
     float x, y;
     Position(self, a, 1, &x, &y);
@@ -1401,9 +1239,8 @@ ACTION(F_ActionDrawText)
     GR_Text_Draw(x, y, text.text, -1, -1);
 }
 
-ACTION(F_ActionDrawTextTransformed)
+BUILTIN(F_ActionDrawTextTransformed)
 {
-    (void)result, (void)other;
     GameArgs<6> a(argc, argv);
     float x, y;
     Position(self, a, 1, &x, &y);
@@ -1411,9 +1248,8 @@ ACTION(F_ActionDrawTextTransformed)
     GR_Text_DrawTransformed(x, y, text.text, -1, -1, F(a, 3), F(a, 4), F(a, 5));
 }
 
-ACTION(F_ActionDrawVariable)
+BUILTIN(F_ActionDrawVariable)
 {
-    (void)result, (void)other;
     GameArgs<3> a(argc, argv);
     float x, y;
     Position(self, a, 1, &x, &y);
@@ -1432,18 +1268,16 @@ void Corners(const CInstance* self, const RValue* a, float c[4])
 
 }  // namespace
 
-ACTION(F_ActionDrawRectangle)
+BUILTIN(F_ActionDrawRectangle)
 {
-    (void)result, (void)other;
     GameArgs<5> a(argc, argv);
     float c[4];
     Corners(self, a, c);
     GR_Draw_Rectangle(c[0], c[1], c[2], c[3], I(a, 4) > 0);
 }
 
-ACTION(F_ActionDrawGradientHor)
+BUILTIN(F_ActionDrawGradientHor)
 {
-    (void)result, (void)other;
     GameArgs<6> a(argc, argv);
     float c[4];
     Corners(self, a, c);
@@ -1451,9 +1285,8 @@ ACTION(F_ActionDrawGradientHor)
     GR_Draw_RectangleColour(c[0], c[1], c[2], c[3], c1, c2, c2, c1, false);
 }
 
-ACTION(F_ActionDrawGradientVert)
+BUILTIN(F_ActionDrawGradientVert)
 {
-    (void)result, (void)other;
     GameArgs<6> a(argc, argv);
     float c[4];
     Corners(self, a, c);
@@ -1461,52 +1294,46 @@ ACTION(F_ActionDrawGradientVert)
     GR_Draw_RectangleColour(c[0], c[1], c[2], c[3], c1, c1, c2, c2, false);
 }
 
-ACTION(F_ActionDrawEllipse)
+BUILTIN(F_ActionDrawEllipse)
 {
-    (void)result, (void)other;
     GameArgs<5> a(argc, argv);
     float c[4];
     Corners(self, a, c);
     GR_Draw_Ellipse(c[0], c[1], c[2], c[3], B(a, 4));
 }
 
-ACTION(F_ActionDrawEllipseGradient)
+BUILTIN(F_ActionDrawEllipseGradient)
 {
-    (void)result, (void)other;
     GameArgs<6> a(argc, argv);
     float c[4];
     Corners(self, a, c);
     GR_Draw_EllipseColour(c[0], c[1], c[2], c[3], uint32_t(I(a, 4)), uint32_t(I(a, 5)), false);
 }
 
-ACTION(F_ActionDrawLine)
+BUILTIN(F_ActionDrawLine)
 {
-    (void)result, (void)other;
     GameArgs<4> a(argc, argv);
     float c[4];
     Corners(self, a, c);
     GR_Draw_Line(c[0], c[1], c[2], c[3]);
 }
 
-ACTION(F_ActionDrawArrow)
+BUILTIN(F_ActionDrawArrow)
 {
-    (void)result, (void)other;
     GameArgs<5> a(argc, argv);
     float c[4];
     Corners(self, a, c);
     GR_Draw_Arrow(c[0], c[1], c[2], c[3], F(a, 4));
 }
 
-ACTION(F_ActionColour)
+BUILTIN(F_ActionColour)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<1> a(argc, argv);
     GR_Draw_SetColour(uint32_t(I(a, 0)));
 }
 
-ACTION(F_ActionFont)
+BUILTIN(F_ActionFont)
 {
-    (void)result, (void)self, (void)other;
     GameArgs<2> a(argc, argv);
     GR_Text_SetFont(I(a, 0));
     GR_Text_SetHAlign(I(a, 1));

@@ -8,10 +8,12 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Extension/Extension_External.h"
+#include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_GameArgs.h"
 #include "Files/Function/Function_Misc.h"
 
-#define BUILTIN(Name) static void Name(RValue* result, CInstance* self, CInstance* other, int argc, RValue* argv)
+
+using namespace BuiltinArgs;
 
 namespace {
 
@@ -47,8 +49,6 @@ void Define(RValue* result, const RValue* a, int32_t convention, int32_t count, 
 // external_define (library, function, call type, result type, n, type 1 ... type n).
 BUILTIN(F_ExternalDefine)
 {
-    (void)self;
-    (void)other;
     if (argc < kDefineFixed) {
         Fail(result, "Wrong number of arguments to external_define()");
         return;
@@ -98,8 +98,6 @@ void DefineReal(RValue* result, CInstance*, CInstance*, int argc, RValue* argv)
 // arguments never match a definition.
 BUILTIN(F_ExternalCall)
 {
-    (void)self;
-    (void)other;
     GameArgs<1> a(argc, argv);
     int32_t id = Argument_GetInt32(a, 0);
     if (id < 0) {
@@ -125,9 +123,6 @@ void CallFixed(RValue* result, CInstance*, CInstance*, int argc, RValue* argv)
 
 BUILTIN(F_ExternalFree)
 {
-    (void)self;
-    (void)other;
-    (void)result;
     GameArgs<1> a(argc, argv);
     const char* library = Argument_GetString(a, 0);
     if (library) External_Free(library);

@@ -11,6 +11,7 @@
 #include "Files/Code/RValue_Array.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_GameArgs.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
@@ -28,15 +29,11 @@
 #include "Mac_Runner/QKGLView.h"
 #include "Platform/MemoryManager.h"
 
-#define BUILTIN(Name) static void Name(RValue* result, CInstance* self, CInstance* other, int argc, RValue* argv)
-#define UNUSED_CALL_ARGS \
-    (void)self;          \
-    (void)other
+
+using namespace BuiltinArgs;
 
 namespace {
 
-int32_t I(const RValue* a, int i) { return Argument_GetInt32(a, i); }
-void SetReal(RValue* result, double v) { RValue_SetReal(result, v); }
 
 constexpr int kAlarmCount = 12;
 
@@ -46,21 +43,18 @@ constexpr int kAlarmCount = 12;
 
 BUILTIN(F_EventPerform)
 {
-    (void)result;
     GameArgs<2> a(argc, argv);
     if (self) PerformEvent(self, other, self->i_objindex, I(a, 0), I(a, 1));
 }
 
 BUILTIN(F_EventUser)
 {
-    (void)result;
     GameArgs<1> a(argc, argv);
     if (self) PerformEvent(self, other, self->i_objindex, EVENT_OTHER, I(a, 0) + 10);
 }
 
 BUILTIN(F_EventPerformObject)
 {
-    (void)result;
     GameArgs<3> a(argc, argv);
     PerformEvent(self, other, I(a, 0), I(a, 1), I(a, 2));
 }
@@ -69,9 +63,6 @@ BUILTIN(F_EventPerformObject)
 // (or the parent's nearest ancestor's) handler runs.
 BUILTIN(F_EventInherited)
 {
-    (void)result;
-    (void)argc;
-    (void)argv;
     const CObjectType* owner = Object_Get(Current_Event_Object);
     if (!owner || !Object_Exists(owner->m_parent)) return;
     PerformEvent(self, other, owner->m_parent, Current_Event_Type, Current_Event_Number);
@@ -96,8 +87,6 @@ void Console_ShowDebugMessage(const RValue* value)
 
 BUILTIN(F_ShowDebugMessage)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<1> a(argc, argv);
     Console_ShowDebugMessage(&a[0]);
 }
@@ -107,8 +96,6 @@ constexpr int kDebugOverlayBit = 2;
 
 BUILTIN(F_ShowDebugOverlay)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<1> a(argc, argv);
     if (Argument_GetBool(a, 0))
         DebugDisplayFlags |= kDebugOverlayBit;
@@ -118,8 +105,6 @@ BUILTIN(F_ShowDebugOverlay)
 
 BUILTIN(F_DebugEvent)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<1> a(argc, argv);
     const char* text = Argument_GetString(a, 0);
     if (!text) text = "";
@@ -129,17 +114,11 @@ BUILTIN(F_DebugEvent)
 
 BUILTIN(F_WindowHandle)
 {
-    UNUSED_CALL_ARGS;
-    (void)argc;
-    (void)argv;
     RValue_SetPtr(result, g_AppDelegate ? static_cast<void*>(g_AppDelegate->window()) : nullptr);
 }
 
 BUILTIN(F_WindowDevice)
 {
-    UNUSED_CALL_ARGS;
-    (void)argc;
-    (void)argv;
     QKGLView* view = g_AppDelegate ? g_AppDelegate->glView() : nullptr;
     RValue_SetPtr(result, view ? static_cast<void*>(view->getContext()) : nullptr);
 }
@@ -148,18 +127,12 @@ BUILTIN(F_WindowDevice)
 // this platform; the result stays as the caller prepared it.
 BUILTIN(F_DoNothing)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
-    (void)argc;
-    (void)argv;
 }
 
 // --- Alarms and the game speed --------------------------------------------------------------------
 
 BUILTIN(F_AlarmSet)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     int32_t alarm = I(a, 0);
     if (self && alarm >= 0 && alarm < kAlarmCount) self->SetAlarm(alarm, I(a, 1));
@@ -167,7 +140,6 @@ BUILTIN(F_AlarmSet)
 
 BUILTIN(F_AlarmGet)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t alarm = I(a, 0);
     SetReal(result, self && alarm >= 0 && alarm < kAlarmCount ? self->GetAlarm(alarm) : -1);
@@ -175,8 +147,6 @@ BUILTIN(F_AlarmGet)
 
 BUILTIN(F_GameSetSpeed)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     const RValue& v = a[0];
     uint32_t kind = RValue_Kind(v);
@@ -195,7 +165,6 @@ BUILTIN(F_GameSetSpeed)
 
 BUILTIN(F_GameGetSpeed)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     if (g_FrameTimer.rate <= 0.0) {
         SetReal(result, 0.0);
@@ -278,7 +247,6 @@ bool Variable_Exists(CInstance* instance, const char* name) { return HasVariable
 
 BUILTIN(F_VariableGlobalExists)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     NamedVariable v = Lookup(g_pGlobal, Argument_GetString(a, 0), true);
     if (!v.Found() && !(g_pGlobal && g_pGlobal->variables)) return;
@@ -287,7 +255,6 @@ BUILTIN(F_VariableGlobalExists)
 
 BUILTIN(F_VariableGlobalGet)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     NamedVariable v = Lookup(g_pGlobal, Argument_GetString(a, 0), true);
     RValue_Release(result);
@@ -299,7 +266,6 @@ BUILTIN(F_VariableGlobalGet)
 
 BUILTIN(F_VariableGlobalSet)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<2> a(argc, argv);
     NamedVariable v = Lookup(g_pGlobal, Argument_GetString(a, 0), true);
     if (!v.Found()) {
@@ -353,7 +319,6 @@ BUILTIN(F_VariableInstanceExists)
 
 BUILTIN(F_VariableInstanceGet)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<2> a(argc, argv);
     RValue_Release(result);
     result->kind = VALUE_UNSET;
@@ -368,8 +333,6 @@ BUILTIN(F_VariableInstanceGet)
 
 BUILTIN(F_VariableInstanceSet)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<3> a(argc, argv);
     CInstance* inst = InstanceIdMap.Find(I(a, 0));
     if (!inst) return;

@@ -16,6 +16,7 @@
 #include "Files/Code/RValue_Array.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_GameArgs.h"
 #include "Files/Graphics/CBitmap32.h"
 #include "Files/Graphics/GR_Surface.h"
@@ -29,10 +30,6 @@
 #include "Files/Room/Room_RTree.h"
 #include "Files/Sprite/Sprite_Main.h"
 
-#define BUILTIN(Name) static void Name(RValue* result, CInstance* self, CInstance* other, int argc, RValue* argv)
-#define UNUSED_CALL_ARGS \
-    (void)self;          \
-    (void)other
 
 bool Resource_WritePNG(const CBitmap32& bitmap, const char* file)
 {
@@ -51,15 +48,11 @@ bool Resource_WritePNG(const CBitmap32& bitmap, const char* file)
     return true;
 }
 
+using namespace BuiltinArgs;
+
 namespace {
 
-int32_t I(const RValue* a, int i) { return Argument_GetInt32(a, i); }
-bool Positive(const RValue* a, int i) { return Argument_GetInt32(a, i) > 0; }
-bool B(const RValue* a, int i) { return Argument_GetBool(a, i); }
-const char* S(const RValue* a, int i) { return Argument_GetString(a, i); }
 
-void SetReal(RValue* result, double v) { RValue_SetReal(result, v); }
-void SetBool(RValue* result, bool b) { RValue_SetReal(result, b ? 1.0 : 0.0); }
 
 bool IsBitmapSprite(const CSprite* s) { return s->m_kind == SPRITE_KIND_BITMAP; }
 
@@ -103,14 +96,12 @@ void Resource_FlushTextureHandle(intptr_t handle)
 
 BUILTIN(F_SpriteExists)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetBool(result, Sprite_Exists(I(a, 0)));
 }
 
 BUILTIN(F_SpriteName)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     RValue_SetString(result, Sprite_GetName(I(a, 0)));
 }
@@ -119,7 +110,6 @@ BUILTIN(F_SpriteName)
 #define SPRITE_QUERY(Name, expr)                       \
     BUILTIN(Name)                                      \
     {                                                  \
-        UNUSED_CALL_ARGS;                              \
         GameArgs<1> a(argc, argv);                     \
         const CSprite* s = Sprite_Get(I(a, 0));        \
         SetReal(result, s ? double(expr) : -1.0);      \
@@ -144,8 +134,6 @@ SPRITE_QUERY(F_SpriteGetPrecise, s->m_precise ? 1 : 0)
 
 BUILTIN(F_SpriteSetOffset)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<3> a(argc, argv);
     int32_t index = I(a, 0);
     CSprite* s = Sprite_Get(index);
@@ -157,8 +145,6 @@ BUILTIN(F_SpriteSetOffset)
 
 BUILTIN(F_SpriteSetBBoxMode)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     int32_t index = I(a, 0);
     CSprite* s = Sprite_Get(index);
@@ -169,8 +155,6 @@ BUILTIN(F_SpriteSetBBoxMode)
 
 BUILTIN(F_SpriteSetBBox)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<5> a(argc, argv);
     int32_t index = I(a, 0);
     CSprite* s = Sprite_Get(index);
@@ -186,8 +170,6 @@ BUILTIN(F_SpriteSetBBox)
 
 BUILTIN(F_SpriteSetPrecise)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     int32_t index = I(a, 0);
     CSprite* s = Sprite_Get(index);
@@ -205,8 +187,6 @@ BUILTIN(F_SpriteSetPrecise)
 
 BUILTIN(F_SpriteCollisionMask)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<9> a(argc, argv);
     CSprite* s = Sprite_Get(I(a, 0));
     if (!s || s->m_numFrames <= 0) return;
@@ -225,17 +205,11 @@ BUILTIN(F_SpriteCollisionMask)
 
 BUILTIN(F_ResourceNothing)
 {
-    UNUSED_CALL_ARGS;
-    (void)argc;
-    (void)argv;
     SetReal(result, 0.0);
 }
 
 BUILTIN(F_ResourceUnsupported)
 {
-    UNUSED_CALL_ARGS;
-    (void)argc;
-    (void)argv;
     gMainConsole->Output("unsupported function\n");
     SetReal(result, -1.0);
 }
@@ -246,7 +220,6 @@ BUILTIN(F_ResourceUnsupported)
 // (file, frames, precise, transparent, smooth, preload, x origin, y origin).
 BUILTIN(F_SpriteAdd)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<8> a(argc, argv);
     int32_t index;
     if (argc >= 8)
@@ -259,14 +232,12 @@ BUILTIN(F_SpriteAdd)
 
 BUILTIN(F_SpriteAddAlpha)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<6> a(argc, argv);
     SetReal(result, Sprite_AddAlpha(S(a, 0), I(a, 1), Positive(a, 2), B(a, 3), I(a, 4), I(a, 5)));
 }
 
 BUILTIN(F_SpriteReplace)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<9> a(argc, argv);
     int32_t index = I(a, 0);
     if (!Sprite_Exists(index)) {
@@ -284,7 +255,6 @@ BUILTIN(F_SpriteReplace)
 
 BUILTIN(F_SpriteReplaceAlpha)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<7> a(argc, argv);
     int32_t index = I(a, 0);
     if (!Sprite_Exists(index)) {
@@ -310,7 +280,6 @@ void FillFromCapture(int32_t index, TBitmap* bitmap, bool precise, bool transpar
 
 BUILTIN(F_SpriteCreateFromScreen)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<10> a(argc, argv);
     int32_t index = Sprite_AddEmpty();
     TBitmap* bitmap = GR_Screen_CaptureToBitmap(I(a, 0), I(a, 1), I(a, 2), I(a, 3));
@@ -325,7 +294,6 @@ BUILTIN(F_SpriteCreateFromScreen)
 
 BUILTIN(F_SpriteCreateFromSurface)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<11> a(argc, argv);
     int32_t index = Sprite_AddEmpty();
     TBitmap* bitmap = GR_Surface_CaptureToBitmap(I(a, 0), I(a, 1), I(a, 2), I(a, 3), I(a, 4));
@@ -343,8 +311,6 @@ BUILTIN(F_SpriteCreateFromSurface)
 // not pass are never read).
 BUILTIN(F_SpriteAddFromScreen)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<7> a(argc, argv);
     CSprite* s = Sprite_Get(I(a, 0));
     if (!s) return;
@@ -361,8 +327,6 @@ BUILTIN(F_SpriteAddFromScreen)
 
 BUILTIN(F_SpriteAddFromSurface)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<8> a(argc, argv);
     CSprite* s = Sprite_Get(I(a, 0));
     if (!s) return;
@@ -379,8 +343,6 @@ BUILTIN(F_SpriteAddFromSurface)
 
 BUILTIN(F_SpriteSetAlphaFromSprite)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     CSprite* s = Sprite_Get(I(a, 0));
     CSprite* source = Sprite_Get(I(a, 1));
@@ -402,7 +364,6 @@ BUILTIN(F_SpriteSetAlphaFromSprite)
 
 BUILTIN(F_SpriteDelete)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t index = I(a, 0);
     if (!Sprite_Exists(index)) {
@@ -414,7 +375,6 @@ BUILTIN(F_SpriteDelete)
 
 BUILTIN(F_SpriteDuplicate)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t index = I(a, 0);
     const CSprite* s = Sprite_Get(index);
@@ -470,8 +430,6 @@ bool CheckPair(const CSprite* destination, const CSprite* source, const char* ve
 
 BUILTIN(F_SpriteAssign)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     int32_t destination = I(a, 0), source = I(a, 1);
     if (!CheckPair(Sprite_Get(destination), Sprite_Get(source), "assign", "sprite_assign")) return;
@@ -480,8 +438,6 @@ BUILTIN(F_SpriteAssign)
 
 BUILTIN(F_SpriteMerge)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     CSprite* destination = Sprite_Get(I(a, 0));
     CSprite* source = Sprite_Get(I(a, 1));
@@ -491,8 +447,6 @@ BUILTIN(F_SpriteMerge)
 
 BUILTIN(F_SpriteSave)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<3> a(argc, argv);
     CSprite* s = Sprite_Get(I(a, 0));
     if (!s) return;
@@ -576,7 +530,6 @@ const MultiMessages kSpriteFlush = {
 
 BUILTIN(F_SpritePrefetch)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetReal(result, -1.0);
     int32_t index = I(a, 0);
@@ -589,7 +542,6 @@ BUILTIN(F_SpritePrefetch)
 
 BUILTIN(F_SpriteFlush)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetReal(result, -1.0);
     int32_t index = I(a, 0);
@@ -602,7 +554,6 @@ BUILTIN(F_SpriteFlush)
 
 BUILTIN(F_SpritePrefetchMulti)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     ForEachEntry(result, &a[0], kSpritePrefetch,
                  [](int32_t index, const MultiMessages& m) { return SpriteTextures(index, false, m.notFound, m.vector); });
@@ -610,7 +561,6 @@ BUILTIN(F_SpritePrefetchMulti)
 
 BUILTIN(F_SpriteFlushMulti)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     ForEachEntry(result, &a[0], kSpriteFlush,
                  [](int32_t index, const MultiMessages& m) { return SpriteTextures(index, true, m.notFound, m.vector); });
@@ -620,21 +570,18 @@ BUILTIN(F_SpriteFlushMulti)
 
 BUILTIN(F_FontExists)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetBool(result, Font_Exists(I(a, 0)));
 }
 
 BUILTIN(F_FontName)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     RValue_SetString(result, Font_GetName(I(a, 0)));
 }
 
 BUILTIN(F_FontGetFontName)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     const CFontMoldra* f = Font_Get(I(a, 0));
     RValue_SetString(result, f && f->GetName() ? f->GetName() : "");
@@ -643,7 +590,6 @@ BUILTIN(F_FontGetFontName)
 #define FONT_QUERY(Name, expr, missing)                \
     BUILTIN(Name)                                      \
     {                                                  \
-        UNUSED_CALL_ARGS;                              \
         GameArgs<1> a(argc, argv);                     \
         const CFontMoldra* f = Font_Get(I(a, 0));      \
         SetReal(result, f ? double(expr) : (missing)); \
@@ -657,14 +603,12 @@ FONT_QUERY(F_FontGetLast, f->GetLast(), -1.0)
 
 BUILTIN(F_FontAdd)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<6> a(argc, argv);
     SetReal(result, Font_Add(S(a, 0), I(a, 1), B(a, 2), B(a, 3), I(a, 4), I(a, 5)));
 }
 
 BUILTIN(F_FontAddSprite)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<4> a(argc, argv);
     int32_t sprite = I(a, 0);
     if (!Sprite_Exists(sprite)) {
@@ -677,7 +621,6 @@ BUILTIN(F_FontAddSprite)
 
 BUILTIN(F_FontAddSpriteExt)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<4> a(argc, argv);
     int32_t sprite = I(a, 0);
     if (!Sprite_Exists(sprite)) {
@@ -690,7 +633,6 @@ BUILTIN(F_FontAddSpriteExt)
 
 BUILTIN(F_FontReplace)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<7> a(argc, argv);
     int32_t font = I(a, 0);
     if (!Font_Exists(font)) {
@@ -722,7 +664,6 @@ void ReplaceSpriteFont(RValue* result, const RValue* a, Replace replace)
 
 BUILTIN(F_FontReplaceSprite)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<5> a(argc, argv);
     const RValue* v = a;
     ReplaceSpriteFont(result, a, [v](int32_t font, int32_t sprite) {
@@ -732,7 +673,6 @@ BUILTIN(F_FontReplaceSprite)
 
 BUILTIN(F_FontReplaceSpriteExt)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<5> a(argc, argv);
     const RValue* v = a;
     ReplaceSpriteFont(result, a, [v](int32_t font, int32_t sprite) {
@@ -742,7 +682,6 @@ BUILTIN(F_FontReplaceSpriteExt)
 
 BUILTIN(F_FontDelete)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t font = I(a, 0);
     if (!Font_Exists(font)) {

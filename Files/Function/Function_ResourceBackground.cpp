@@ -15,31 +15,21 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Array.h"
+#include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_GameArgs.h"
 #include "Files/Function/Function_Resource.h"
 
-#define BUILTIN(Name) static void Name(RValue* result, CInstance* self, CInstance* other, int argc, RValue* argv)
-#define UNUSED_CALL_ARGS \
-    (void)self;          \
-    (void)other
 
-namespace {
-
-int32_t I(const RValue* a, int i) { return Argument_GetInt32(a, i); }
-void SetReal(RValue* result, double v) { RValue_SetReal(result, v); }
-
-}  // namespace
+using namespace BuiltinArgs;
 
 BUILTIN(F_BackgroundExists)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetReal(result, Background_Exists(I(a, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_BackgroundName)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     const char* name = Background_Exists(I(a, 0)) ? Background_GetName(I(a, 0)) : nullptr;
     RValue_SetString(result, name ? name : "<undefined>");
@@ -47,7 +37,6 @@ BUILTIN(F_BackgroundName)
 
 BUILTIN(F_BackgroundGetWidth)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     const CBackground* b = Background_Get(I(a, 0));
     SetReal(result, b ? b->GetWidth() : -1);
@@ -55,7 +44,6 @@ BUILTIN(F_BackgroundGetWidth)
 
 BUILTIN(F_BackgroundGetHeight)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     const CBackground* b = Background_Get(I(a, 0));
     SetReal(result, b ? b->GetHeight() : -1);
@@ -64,23 +52,17 @@ BUILTIN(F_BackgroundGetHeight)
 // Transparent, smooth and preload: the stand-in records keep no flags.
 BUILTIN(F_BackgroundGetFlag)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetReal(result, Background_Exists(I(a, 0)) ? 0.0 : -1.0);
 }
 
 BUILTIN(F_BackgroundNone)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
-    (void)argc;
-    (void)argv;
 }
 
 // create_color, create_gradient: a background of the asked size.
 BUILTIN(F_BackgroundCreateSized)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<2> a(argc, argv);
     SetReal(result, Background_StandIn_Add(I(a, 0), I(a, 1)));
 }
@@ -88,7 +70,6 @@ BUILTIN(F_BackgroundCreateSized)
 // create_from_screen (x, y, w, h, ...).
 BUILTIN(F_BackgroundCreateFromScreen)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<4> a(argc, argv);
     SetReal(result, Background_StandIn_Add(I(a, 2), I(a, 3)));
 }
@@ -96,16 +77,12 @@ BUILTIN(F_BackgroundCreateFromScreen)
 // create_from_surface (surface, x, y, w, h, ...).
 BUILTIN(F_BackgroundCreateFromSurface)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<5> a(argc, argv);
     SetReal(result, Background_StandIn_Add(I(a, 3), I(a, 4)));
 }
 
 BUILTIN(F_BackgroundAdd)
 {
-    UNUSED_CALL_ARGS;
-    (void)argc;
-    (void)argv;
     SetReal(result, -1.0);
 }
 
@@ -123,7 +100,6 @@ bool Need(const RValue* a, const char* message)
 
 BUILTIN(F_BackgroundReplace)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     Need(a, "Trying to replace non-existing background.");
     SetReal(result, 0.0);
@@ -131,7 +107,6 @@ BUILTIN(F_BackgroundReplace)
 
 BUILTIN(F_BackgroundDelete)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     Need(a, "Trying to delete non-existing background.");
     SetReal(result, 0.0);
@@ -139,7 +114,6 @@ BUILTIN(F_BackgroundDelete)
 
 BUILTIN(F_BackgroundDuplicate)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     if (!Need(a, "Trying to duplicate non-existing background.")) {
         SetReal(result, -1.0);
@@ -151,8 +125,6 @@ BUILTIN(F_BackgroundDuplicate)
 
 BUILTIN(F_BackgroundAssign)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     CBackground* destination = Background_Get(I(a, 0));
     const CBackground* source = Background_Get(I(a, 1));
@@ -166,8 +138,6 @@ BUILTIN(F_BackgroundAssign)
 
 BUILTIN(F_BackgroundSave)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     if (!Background_Exists(I(a, 0)) || !Argument_GetString(a, 1)) {
         Error_Report("Trying to save non-existing background bitmap.", false);
@@ -221,37 +191,30 @@ void Multi(RValue* result, const RValue* value, const char* const* m)
 
 BUILTIN(F_BackgroundPrefetch)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     One(result, I(a, 0), "background_prefetch: Background id %d not found\n");
 }
 
 BUILTIN(F_BackgroundFlush)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     One(result, I(a, 0), "background_flush: Background id %d not found\n");
 }
 
 BUILTIN(F_BackgroundPrefetchMulti)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     Multi(result, &a[0], kPrefetchMessages);
 }
 
 BUILTIN(F_BackgroundFlushMulti)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     Multi(result, &a[0], kFlushMessages);
 }
 
 BUILTIN(F_BackgroundUnsupported)
 {
-    UNUSED_CALL_ARGS;
-    (void)argc;
-    (void)argv;
     gMainConsole->Output("unsupported function\n");
     SetReal(result, -1.0);
 }

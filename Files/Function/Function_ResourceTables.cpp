@@ -14,6 +14,7 @@
 #include "Files/Code/RValue_Array.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_GameArgs.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ShaderResource.h"
@@ -34,20 +35,12 @@
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
 
-#define BUILTIN(Name) static void Name(RValue* result, CInstance* self, CInstance* other, int argc, RValue* argv)
-#define UNUSED_CALL_ARGS \
-    (void)self;          \
-    (void)other
+
+using namespace BuiltinArgs;
 
 namespace {
 
-int32_t I(const RValue* a, int i) { return Argument_GetInt32(a, i); }
-float F(const RValue* a, int i) { return Argument_GetFloat(a, i); }
-bool B(const RValue* a, int i) { return Argument_GetBool(a, i); }
-const char* S(const RValue* a, int i) { return Argument_GetString(a, i); }
 
-void SetReal(RValue* result, double v) { RValue_SetReal(result, v); }
-void SetBool(RValue* result, bool b) { RValue_SetReal(result, b ? 1.0 : 0.0); }
 void SetText(RValue* result, const char* text) { RValue_SetString(result, text ? text : ""); }
 
 bool NewAudio() { return g_GameOptions.newAudioEngine; }
@@ -75,7 +68,6 @@ void ReplaceText(char*& text, const char* with)
 
 BUILTIN(F_SoundExists)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t index = I(a, 0);
     SetBool(result, NewAudio() ? Audio_Exists(index) : Sound_Exists(index));
@@ -83,7 +75,6 @@ BUILTIN(F_SoundExists)
 
 BUILTIN(F_SoundName)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t index = I(a, 0);
     SetText(result, NewAudio() ? Audio_GetName(index) : Sound_GetName(index));
@@ -91,7 +82,6 @@ BUILTIN(F_SoundName)
 
 BUILTIN(F_SoundGetKind)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     const CSound* s = Sound_Get(I(a, 0));
     SetReal(result, s ? s->kind : -1);
@@ -99,7 +89,6 @@ BUILTIN(F_SoundGetKind)
 
 BUILTIN(F_SoundGetPreload)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     const CSound* s = Sound_Get(I(a, 0));
     SetBool(result, s && s->preload);
@@ -107,8 +96,6 @@ BUILTIN(F_SoundGetPreload)
 
 BUILTIN(F_SoundDiscard)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     if (NewAudio()) return;
     GameArgs<1> a(argc, argv);
     if (CSound* s = Sound_Get(I(a, 0))) s->Discard();
@@ -116,8 +103,6 @@ BUILTIN(F_SoundDiscard)
 
 BUILTIN(F_SoundRestore)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     if (NewAudio()) return;
     GameArgs<1> a(argc, argv);
     if (CSound* s = Sound_Get(I(a, 0))) s->Prepare();
@@ -125,7 +110,6 @@ BUILTIN(F_SoundRestore)
 
 BUILTIN(F_SoundAdd)
 {
-    UNUSED_CALL_ARGS;
     if (NewAudio()) return;
     GameArgs<3> a(argc, argv);
     SetReal(result, Sound_Add(S(a, 0), I(a, 1), B(a, 2)));
@@ -133,7 +117,6 @@ BUILTIN(F_SoundAdd)
 
 BUILTIN(F_SoundReplace)
 {
-    UNUSED_CALL_ARGS;
     if (NewAudio()) return;
     GameArgs<4> a(argc, argv);
     int32_t index = I(a, 0);
@@ -143,7 +126,6 @@ BUILTIN(F_SoundReplace)
 // sound_delete and audio_delete: the legacy table only.
 BUILTIN(F_SoundDelete)
 {
-    UNUSED_CALL_ARGS;
     if (NewAudio()) return;
     GameArgs<1> a(argc, argv);
     int32_t index = I(a, 0);
@@ -172,21 +154,18 @@ void Resource_RegisterSounds()
 
 BUILTIN(F_ScriptExists)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetBool(result, Script_Exists(I(a, 0)));
 }
 
 BUILTIN(F_ScriptName)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetText(result, Script_GetName(I(a, 0)));
 }
 
 BUILTIN(F_ScriptGetText)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     CScript* script = Script_GetScript(I(a, 0));
     char* text = script ? script->GetText() : nullptr;
@@ -235,14 +214,12 @@ BUILTIN(F_ScriptExecute)
 
 BUILTIN(F_PathExists)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetBool(result, Path_Exists(I(a, 0)));
 }
 
 BUILTIN(F_PathName)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetText(result, Path_GetName(I(a, 0)));
 }
@@ -251,7 +228,6 @@ BUILTIN(F_PathName)
 #define PATH_QUERY(Name, N, expr, missing)             \
     BUILTIN(Name)                                      \
     {                                                  \
-        UNUSED_CALL_ARGS;                              \
         GameArgs<N> a(argc, argv);                     \
         const CPath* p = Path_Get(I(a, 0));            \
         SetReal(result, p ? double(expr) : (missing)); \
@@ -274,8 +250,6 @@ PATH_QUERY(F_PathGetSpeed, 2, p->SpeedAt(F(a, 1)), -1.0)
 #define PATH_CHANGE(Name, N, stmt)            \
     BUILTIN(Name)                             \
     {                                         \
-        UNUSED_CALL_ARGS;                     \
-        (void)result;                         \
         GameArgs<N> a(argc, argv);            \
         CPath* p = Path_Get(I(a, 0));         \
         if (!p) return;                       \
@@ -299,15 +273,11 @@ PATH_CHANGE(F_PathShift, 3, p->Shift(F(a, 1), F(a, 2)))
 
 BUILTIN(F_PathAdd)
 {
-    UNUSED_CALL_ARGS;
-    (void)argc;
-    (void)argv;
     SetReal(result, Path_Add());
 }
 
 BUILTIN(F_PathDuplicate)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t index = I(a, 0);
     if (!Path_Exists(index)) {
@@ -320,16 +290,12 @@ BUILTIN(F_PathDuplicate)
 
 BUILTIN(F_PathAssign)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     if (!Path_Assign(I(a, 0), I(a, 1))) Error_Report("Error assigning a path.", false);
 }
 
 BUILTIN(F_PathAppend)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     CPath* path = Path_Get(I(a, 0));
     if (!path) {
@@ -346,7 +312,6 @@ BUILTIN(F_PathAppend)
 
 BUILTIN(F_PathDelete)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t index = I(a, 0);
     if (!Path_Exists(index)) {
@@ -361,29 +326,23 @@ BUILTIN(F_PathDelete)
 
 BUILTIN(F_TimelineExists)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetBool(result, TimeLine_Exists(I(a, 0)));
 }
 
 BUILTIN(F_TimelineName)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetText(result, TimeLine_GetName(I(a, 0)));
 }
 
 BUILTIN(F_TimelineAdd)
 {
-    UNUSED_CALL_ARGS;
-    (void)argc;
-    (void)argv;
     SetReal(result, TimeLine_Add());
 }
 
 BUILTIN(F_TimelineDelete)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t index = I(a, 0);
     if (!TimeLine_Exists(index)) {
@@ -396,33 +355,23 @@ BUILTIN(F_TimelineDelete)
 
 BUILTIN(F_TimelineMomentClear)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     if (CTimeLine* t = TimeLine_Get(I(a, 0))) t->ClearMoment(I(a, 1));
 }
 
 BUILTIN(F_TimelineClear)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<1> a(argc, argv);
     if (CTimeLine* t = TimeLine_Get(I(a, 0))) t->Clear();
 }
 
 BUILTIN(F_TimelineMomentAdd)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
-    (void)argc;
-    (void)argv;
     gMainConsole->Output("timeline_moment_add :: deprecated function\n");
 }
 
 BUILTIN(F_TimelineMomentAddScript)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<3> a(argc, argv);
     CTimeLine* t = TimeLine_Get(I(a, 0));
     if (!t) return;
@@ -435,7 +384,6 @@ BUILTIN(F_TimelineMomentAddScript)
 
 BUILTIN(F_TimelineSize)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     const CTimeLine* t = TimeLine_Get(I(a, 0));
     SetReal(result, t ? t->GetMomentCount() : -1);
@@ -443,7 +391,6 @@ BUILTIN(F_TimelineSize)
 
 BUILTIN(F_TimelineMaxMoment)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     const CTimeLine* t = TimeLine_Get(I(a, 0));
     if (!t) {
@@ -458,14 +405,12 @@ BUILTIN(F_TimelineMaxMoment)
 
 BUILTIN(F_ObjectExists)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetBool(result, Object_Exists(I(a, 0)));
 }
 
 BUILTIN(F_ObjectName)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetText(result, Object_GetName(I(a, 0)));
 }
@@ -473,7 +418,6 @@ BUILTIN(F_ObjectName)
 #define OBJECT_QUERY(Name, expr, missing)              \
     BUILTIN(Name)                                      \
     {                                                  \
-        UNUSED_CALL_ARGS;                              \
         GameArgs<1> a(argc, argv);                     \
         const CObjectType* t = Object_Get(I(a, 0));    \
         SetReal(result, t ? double(expr) : (missing)); \
@@ -490,7 +434,6 @@ OBJECT_QUERY(F_ObjectGetPhysics, t->m_usesPhysics ? 1 : 0, 0.0)
 
 BUILTIN(F_ObjectIsAncestor)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<2> a(argc, argv);
     const CObjectType* t = Object_Get(I(a, 0));
     SetBool(result, t && t->IsDescendantOf(I(a, 1)));
@@ -499,8 +442,6 @@ BUILTIN(F_ObjectIsAncestor)
 #define OBJECT_CHANGE(Name, stmt)                 \
     BUILTIN(Name)                                 \
     {                                             \
-        UNUSED_CALL_ARGS;                         \
-        (void)result;                             \
         GameArgs<2> a(argc, argv);                \
         CObjectType* t = Object_Get(I(a, 0));     \
         if (!t) return;                           \
@@ -521,8 +462,6 @@ OBJECT_CHANGE(F_ObjectSetCollisions, SetFlag(t, OBJECT_FLAG_COLLISIONS, B(a, 1))
 
 BUILTIN(F_ObjectSetParent)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     int32_t index = I(a, 0), parent = I(a, 1);
     CObjectType* t = Object_Get(index);
@@ -546,15 +485,11 @@ BUILTIN(F_ObjectSetParent)
 
 BUILTIN(F_ObjectAdd)
 {
-    UNUSED_CALL_ARGS;
-    (void)argc;
-    (void)argv;
     SetReal(result, Object_Add());
 }
 
 BUILTIN(F_ObjectDelete)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t index = I(a, 0);
     if (!Object_Exists(index)) {
@@ -567,8 +502,6 @@ BUILTIN(F_ObjectDelete)
 
 BUILTIN(F_ObjectEventClear)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<3> a(argc, argv);
     CObjectType* t = Object_Get(I(a, 0));
     if (t && Object_GetEvent(t, I(a, 1), I(a, 2))) Object_CreateEventLists();
@@ -576,10 +509,6 @@ BUILTIN(F_ObjectEventClear)
 
 BUILTIN(F_ObjectEventAdd)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
-    (void)argc;
-    (void)argv;
     gMainConsole->Output("object_event_add :: deprecated function\n");
 }
 
@@ -587,14 +516,12 @@ BUILTIN(F_ObjectEventAdd)
 
 BUILTIN(F_RoomExists)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetBool(result, Room_Exists(I(a, 0)));
 }
 
 BUILTIN(F_RoomName)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     SetText(result, Room_GetName(I(a, 0)));
 }
@@ -603,8 +530,6 @@ BUILTIN(F_RoomName)
 #define ROOM_CHANGE(Name, N, stmt)            \
     BUILTIN(Name)                             \
     {                                         \
-        UNUSED_CALL_ARGS;                     \
-        (void)result;                         \
         GameArgs<N> a(argc, argv);            \
         CRoom* r = Room_Get(I(a, 0));         \
         if (!r) return;                       \
@@ -684,7 +609,6 @@ ROOM_CHANGE(F_RoomSetCamera, 3, {
 
 BUILTIN(F_RoomGetViewport)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<2> a(argc, argv);
     double values[5] = {0, 0, 0, 0, 0};
     const CRoom* r = Room_Get(I(a, 0));
@@ -702,7 +626,6 @@ BUILTIN(F_RoomGetViewport)
 
 BUILTIN(F_RoomGetCamera)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<2> a(argc, argv);
     const CRoom* r = Room_Get(I(a, 0));
     int32_t slot = I(a, 1);
@@ -711,15 +634,11 @@ BUILTIN(F_RoomGetCamera)
 
 BUILTIN(F_RoomAdd)
 {
-    UNUSED_CALL_ARGS;
-    (void)argc;
-    (void)argv;
     SetReal(result, Room_Add());
 }
 
 BUILTIN(F_RoomDuplicate)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     int32_t index = I(a, 0);
     SetReal(result, Room_Exists(index) ? Room_Duplicate(index) : -1);
@@ -727,15 +646,12 @@ BUILTIN(F_RoomDuplicate)
 
 BUILTIN(F_RoomAssign)
 {
-    UNUSED_CALL_ARGS;
-    (void)result;
     GameArgs<2> a(argc, argv);
     if (!Room_Assign(I(a, 0), I(a, 1))) Error_Report("Error assigning a room.", false);
 }
 
 BUILTIN(F_RoomInstanceAdd)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<4> a(argc, argv);
     CRoom* r = Room_Get(I(a, 0));
     SetReal(result, r ? r->AddInstanceRecord(F(a, 1), F(a, 2), I(a, 3)) : -1);
@@ -773,14 +689,12 @@ void AddTile(RValue* result, const RValue* a, float xscale, float yscale, uint32
 
 BUILTIN(F_RoomTileAdd)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<9> a(argc, argv);
     AddTile(result, a, 1.0f, 1.0f, 0xFFFFFFFFu);
 }
 
 BUILTIN(F_RoomTileAddExt)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<12> a(argc, argv);
     AddTile(result, a, F(a, 9), F(a, 10), TileColour(F(a, 11)));
 }
@@ -789,7 +703,6 @@ BUILTIN(F_RoomTileAddExt)
 
 BUILTIN(F_AssetGetIndex)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     const char* name = S(a, 0);
     if (!name || !Code_Constant_ResolveName(name, result)) SetReal(result, -1.0);
@@ -797,7 +710,6 @@ BUILTIN(F_AssetGetIndex)
 
 BUILTIN(F_AssetGetType)
 {
-    UNUSED_CALL_ARGS;
     GameArgs<1> a(argc, argv);
     const char* name = S(a, 0);
     double kind = -1.0;
