@@ -16,6 +16,8 @@
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_GameArgs.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Function_Misc.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Function/Function_String.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Draw.h"
@@ -869,29 +871,11 @@ BUILTIN(F_ActionIfVariable)
 BUILTIN(F_ActionExecuteScript)
 {
     GameArgs<6> a(argc, argv);
-    RValue args[5];
-    for (int i = 0; i < 5; ++i) {
-        args[i] = RValue_MakeUndefined();
-        RValue_Copy(&args[i], &a[i + 1]);
-    }
-    RValue local = RValue_MakeUndefined();
-    Script_Execute(I(a, 0), self, other, 5, &local, args);
-    if (g_RunFailed && g_pLastError && g_pLastError->m_pString) {
-        g_RunFailed = false;
-        Error_Report(g_pLastError->m_pString, false);
-    }
-    RValue_Release(result);
-    RValue_Copy(result, &local);
-    RValue_Release(&local);
-    for (RValue& v : args) RValue_Release(&v);
+    const RValue* values = a;
+    Resource_ExecuteScript(I(a, 0), self, other, values + 1, 5, result);
 }
 
-BUILTIN(F_ActionInherited)
-{
-    const CObjectType* owner = Object_Get(Current_Event_Object);
-    if (!owner || !Object_Exists(owner->m_parent)) return;
-    PerformEvent(self, other, owner->m_parent, Current_Event_Type, Current_Event_Number);
-}
+BUILTIN(F_ActionInherited) { Event_Inherited(self, other); }
 
 // --- Score, lives, health, caption ----------------------------------------------------------------
 
@@ -1345,12 +1329,7 @@ void InitActionFunctions()
 {
     g_system = -1;
     EmptySlots();
-    struct Registration {
-        const char* name;
-        BuiltinRoutine routine;
-        int argc;
-    };
-    static const Registration kActions[] = {
+    static const BuiltinRegistration kActions[] = {
         {"action_path_old", F_ActionNothing, 3},
         {"action_set_sprite", F_ActionSetSprite, 2},
         {"action_draw_font", F_ActionNothing, 1},
@@ -1488,5 +1467,5 @@ void InitActionFunctions()
         {"action_snapshot", F_ActionSnapshot, 1},
         {"action_effect", F_ActionEffect, 6},
     };
-    for (const Registration& r : kActions) Code_Function_Add(r.name, r.routine, r.argc);
+    Builtin_RegisterAll(kActions);
 }

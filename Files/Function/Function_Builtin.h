@@ -3,9 +3,11 @@
 // built-in signature with every parameter optional to use, and short
 // argument readers and result writers.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Code/Code_Arguments.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 
 class CInstance;
@@ -28,3 +30,16 @@ inline void SetReal(RValue* result, double v) { RValue_SetReal(result, v); }
 inline void SetBool(RValue* result, bool b) { RValue_SetReal(result, b ? 1.0 : 0.0); }
 
 }  // namespace BuiltinArgs
+
+// One entry of a group's registration table, and the table registered in
+// its order.
+struct BuiltinRegistration {
+    const char* name;
+    BuiltinRoutine routine;
+    int argc;
+};
+template <size_t N>
+void Builtin_RegisterAll(const BuiltinRegistration (&table)[N])
+{
+    for (const BuiltinRegistration& r : table) Code_Function_Add(r.name, r.routine, r.argc);
+}

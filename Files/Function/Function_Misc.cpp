@@ -59,14 +59,14 @@ BUILTIN(F_EventPerformObject)
     PerformEvent(self, other, I(a, 0), I(a, 1), I(a, 2));
 }
 
-// The running event's handler belongs to Current_Event_Object; its parent's
-// (or the parent's nearest ancestor's) handler runs.
-BUILTIN(F_EventInherited)
+void Event_Inherited(CInstance* self, CInstance* other)
 {
     const CObjectType* owner = Object_Get(Current_Event_Object);
     if (!owner || !Object_Exists(owner->m_parent)) return;
     PerformEvent(self, other, owner->m_parent, Current_Event_Type, Current_Event_Number);
 }
+
+BUILTIN(F_EventInherited) { Event_Inherited(self, other); }
 
 // --- Debug, window and do-nothing built-ins -------------------------------------------------------
 
@@ -358,12 +358,7 @@ void InitMiscFunctions()
     Code_Function_Add("event_user", F_EventUser, 1);
     Code_Function_Add("event_perform_object", F_EventPerformObject, 3);
     if (!g_SteamMode) Misc_RegisterExternalFunctions();
-    struct Registration {
-        const char* name;
-        BuiltinRoutine routine;
-        int argc;
-    };
-    static const Registration kMisc[] = {
+    static const BuiltinRegistration kMisc[] = {
         {"window_handle", F_WindowHandle, 0},
         {"window_device", F_WindowDevice, 0},
         {"show_debug_message", F_ShowDebugMessage, 1},
@@ -383,7 +378,7 @@ void InitMiscFunctions()
         {"clipboard_set_text", F_DoNothing, 1},
         {"clipboard_get_text", F_DoNothing, 0},
     };
-    for (const Registration& r : kMisc) Code_Function_Add(r.name, r.routine, r.argc);
+    Builtin_RegisterAll(kMisc);
     InitDateFunctions();
     Code_Function_Add("game_set_speed", F_GameSetSpeed, 2);
     Code_Function_Add("game_get_speed", F_GameGetSpeed, 1);

@@ -13,6 +13,12 @@ class CInstance;
 // where the external library built-ins are left out.
 void InitMiscFunctions();
 
+// event_inherited and action_inherited: the running handler belongs to the
+// object type Current_Event_Object; the handler of its parent (or the
+// parent's nearest ancestor with one) for the running event runs on self
+// with other.  Nothing when that type or its parent does not exist.
+void Event_Inherited(CInstance* self, CInstance* other);
+
 // The compiled-code form of show_debug_message: the value's text and a line
 // feed on the debug console.
 void Console_ShowDebugMessage(const RValue* value);

@@ -92,6 +92,31 @@ void Resource_FlushTextureHandle(intptr_t handle)
         FlushTexture(GR_Texture_GetGLTexture(int(handle)));
 }
 
+void Resource_ForEachArrayEntry(RValue* result, const RValue* value, const char* const messages[3],
+                                bool (*each)(int32_t index, const void* context, bool flush), const void* context,
+                                bool flush)
+{
+    SetReal(result, -1.0);
+    if (RValue_Kind(*value) != VALUE_ARRAY) {
+        gMainConsole->Output("%s", messages[0]);
+        return;
+    }
+    if (!value->pRefArray || RValue_ArrayRowCount(value) != 1) {
+        gMainConsole->Output("%s", messages[1]);
+        return;
+    }
+    const RefArrayRow& row = value->pRefArray->m_rows[0];
+    for (int32_t i = 0; i < row.length; ++i) {
+        const RValue& entry = row.items[i];
+        if (RValue_Kind(entry) != VALUE_REAL) {
+            gMainConsole->Output(messages[2], i);
+            continue;
+        }
+        if (!each(int32_t(entry.val), context, flush)) return;
+    }
+    SetReal(result, 0.0);
+}
+
 // --- Sprite queries -------------------------------------------------------------------------------
 
 BUILTIN(F_SpriteExists)
@@ -463,14 +488,6 @@ BUILTIN(F_SpriteSave)
 
 namespace {
 
-struct MultiMessages {
-    const char* notArray;
-    const char* invalid;
-    const char* wrongType;
-    const char* notFound;
-    const char* vector;  // null for backgrounds
-};
-
 // One sprite prefetched or flushed; false (after the message) for a sprite
 // that is not a bitmap sprite, which stops the call.
 bool SpriteTextures(int32_t index, bool flush, const char* notFound, const char* vector)
@@ -491,37 +508,21 @@ bool SpriteTextures(int32_t index, bool flush, const char* notFound, const char*
     return true;
 }
 
-// The _multi forms: each entry of the array's one row in turn.
-void ForEachEntry(RValue* result, const RValue* value, const MultiMessages& m,
-                  bool (*each)(int32_t index, const MultiMessages& m))
+bool EachSprite(int32_t index, const void* context, bool flush)
 {
-    SetReal(result, -1.0);
-    if (RValue_Kind(*value) != VALUE_ARRAY) {
-        gMainConsole->Output("%s", m.notArray);
-        return;
-    }
-    if (!value->pRefArray || RValue_ArrayRowCount(value) != 1) {
-        gMainConsole->Output("%s", m.invalid);
-        return;
-    }
-    const RefArrayRow& row = value->pRefArray->m_rows[0];
-    for (int32_t i = 0; i < row.length; ++i) {
-        const RValue& entry = row.items[i];
-        if (RValue_Kind(entry) != VALUE_REAL) {
-            gMainConsole->Output(m.wrongType, i);
-            continue;
-        }
-        if (!each(int32_t(entry.val), m)) return;
-    }
-    SetReal(result, 0.0);
+    // The messages of the _multi form: not found, then not a bitmap sprite.
+    const char* const* m = static_cast<const char* const*>(context);
+    return SpriteTextures(index, flush, m[3], m[4]);
 }
 
-const MultiMessages kSpritePrefetch = {
+// The _multi forms' messages: not an array, invalid array, wrong entry,
+// not found, not a bitmap sprite.
+const char* const kSpritePrefetch[5] = {
     "sprite_prefetch_multi: parameter should be array of sprite indices\n",
     "sprite_prefetch_multi: array parameter invalid\n", "sprite_prefetch_multi: array entry %d has wrong type\n",
     "sprite_prefetch_multi: Sprite id %d not found\n",
     "sprite_prefetch_multi: not supported for vector sprites (sprite id %d)\n"};
-const MultiMessages kSpriteFlush = {
+const char* const kSpriteFlush[5] = {
     "sprite_flush_multi: parameter should be array of sprite indices\n", "sprite_flush_multi: array parameter invalid\n",
     "sprite_flush_multi: array entry %d has wrong type\n", "sprite_flush_multi: Sprite id %d not found\n",
     "sprite_flush_multi: not supported for vector sprites (sprite id %d)\n"};
@@ -555,15 +556,13 @@ BUILTIN(F_SpriteFlush)
 BUILTIN(F_SpritePrefetchMulti)
 {
     GameArgs<1> a(argc, argv);
-    ForEachEntry(result, &a[0], kSpritePrefetch,
-                 [](int32_t index, const MultiMessages& m) { return SpriteTextures(index, false, m.notFound, m.vector); });
+    Resource_ForEachArrayEntry(result, &a[0], kSpritePrefetch, EachSprite, kSpritePrefetch, false);
 }
 
 BUILTIN(F_SpriteFlushMulti)
 {
     GameArgs<1> a(argc, argv);
-    ForEachEntry(result, &a[0], kSpriteFlush,
-                 [](int32_t index, const MultiMessages& m) { return SpriteTextures(index, true, m.notFound, m.vector); });
+    Resource_ForEachArrayEntry(result, &a[0], kSpriteFlush, EachSprite, kSpriteFlush, true);
 }
 
 // --- Fonts ----------------------------------------------------------------------------------------
@@ -607,28 +606,35 @@ BUILTIN(F_FontAdd)
     SetReal(result, Font_Add(S(a, 0), I(a, 1), B(a, 2), B(a, 3), I(a, 4), I(a, 5)));
 }
 
-BUILTIN(F_FontAddSprite)
+namespace {
+
+// font_add_sprite and its _ext form: the sprite must exist.
+template <class Add>
+void AddSpriteFont(RValue* result, const RValue* a, Add add)
 {
-    GameArgs<4> a(argc, argv);
     int32_t sprite = I(a, 0);
     if (!Sprite_Exists(sprite)) {
         Error_Report("Trying to create font from non-existing sprite.", false);
         SetReal(result, -1.0);
         return;
     }
-    SetReal(result, Font_AddSprite(sprite, I(a, 1), B(a, 2), I(a, 3)));
+    SetReal(result, add(sprite));
+}
+
+}  // namespace
+
+BUILTIN(F_FontAddSprite)
+{
+    GameArgs<4> a(argc, argv);
+    const RValue* v = a;
+    AddSpriteFont(result, a, [v](int32_t sprite) { return Font_AddSprite(sprite, I(v, 1), B(v, 2), I(v, 3)); });
 }
 
 BUILTIN(F_FontAddSpriteExt)
 {
     GameArgs<4> a(argc, argv);
-    int32_t sprite = I(a, 0);
-    if (!Sprite_Exists(sprite)) {
-        Error_Report("Trying to create font from non-existing sprite.", false);
-        SetReal(result, -1.0);
-        return;
-    }
-    SetReal(result, Font_AddSpriteExt(sprite, S(a, 1), B(a, 2), I(a, 3)));
+    const RValue* v = a;
+    AddSpriteFont(result, a, [v](int32_t sprite) { return Font_AddSpriteExt(sprite, S(v, 1), B(v, 2), I(v, 3)); });
 }
 
 BUILTIN(F_FontReplace)
@@ -696,7 +702,7 @@ BUILTIN(F_FontDelete)
 
 void Resource_RegisterSprites()
 {
-    static const ResourceRegistration kSprites[] = {
+    static const BuiltinRegistration kSprites[] = {
         {"sprite_name", F_SpriteName, 1},
         {"sprite_exists", F_SpriteExists, 1},
         {"sprite_get_name", F_SpriteName, 1},
@@ -750,12 +756,12 @@ void Resource_RegisterSprites()
         {"sprite_flush", F_SpriteFlush, 1},
         {"sprite_flush_multi", F_SpriteFlushMulti, 1},
     };
-    Resource_RegisterAll(kSprites);
+    Builtin_RegisterAll(kSprites);
 }
 
 void Resource_RegisterFonts()
 {
-    static const ResourceRegistration kFonts[] = {
+    static const BuiltinRegistration kFonts[] = {
         {"font_name", F_FontName, 1},
         {"font_exists", F_FontExists, 1},
         {"font_get_name", F_FontName, 1},
@@ -773,7 +779,7 @@ void Resource_RegisterFonts()
         {"font_replace_sprite_ext", F_FontReplaceSpriteExt, 5},
         {"font_delete", F_FontDelete, 1},
     };
-    Resource_RegisterAll(kFonts);
+    Builtin_RegisterAll(kFonts);
 }
 
 void InitResourceFunctions()

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue.h"
+
+class CInstance;
 
 // Registers the 214 resource built-ins in their fixed order: sprites,
 // backgrounds, sounds, fonts, then scripts, paths, timelines, objects, rooms
@@ -26,18 +28,6 @@ void Resource_RegisterSounds();
 void Resource_RegisterFonts();
 void Resource_RegisterTables();
 
-// One registration of a group's table, and the table registered in order.
-struct ResourceRegistration {
-    const char* name;
-    BuiltinRoutine routine;
-    int argc;
-};
-template <size_t N>
-void Resource_RegisterAll(const ResourceRegistration (&table)[N])
-{
-    for (const ResourceRegistration& r : table) Code_Function_Add(r.name, r.routine, r.argc);
-}
-
 // Drops the GPU texture behind a texture handle of a frame or background (a
 // texture id or a live page entry's address); -1 and unknown values are
 // skipped.
@@ -48,3 +38,19 @@ void Resource_FlushTextureHandle(intptr_t handle);
 // green, blue, alpha); false when it has no pixels.
 class CBitmap32;
 bool Resource_WritePNG(const CBitmap32& bitmap, const char* file);
+
+// Runs the script with copies of `count` argument values (the current
+// argument count set to it meanwhile); a script error raised inside is
+// reported (not fatal) afterwards; the script's result is copied into
+// `result`.
+void Resource_ExecuteScript(int32_t script, CInstance* self, CInstance* other, const RValue* args, int count,
+                            RValue* result);
+
+// The _multi forms of prefetching and flushing: the result is -1 first; an
+// argument that is not an array prints messages[0], an array without exactly
+// one row messages[1]; then each entry of the row in turn: one that is not a
+// real prints messages[2] with its position, any other goes to `each`, whose
+// false stops the call.  After the row the result is 0.
+void Resource_ForEachArrayEntry(RValue* result, const RValue* value, const char* const messages[3],
+                                bool (*each)(int32_t index, const void* context, bool flush), const void* context,
+                                bool flush);

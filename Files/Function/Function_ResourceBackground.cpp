@@ -221,7 +221,7 @@ BUILTIN(F_BackgroundUnsupported)
 
 void Resource_RegisterBackgrounds()
 {
-    static const ResourceRegistration kBackgrounds[] = {
+    static const BuiltinRegistration kBackgrounds[] = {
         {"background_name", F_BackgroundName, 1},
         {"background_exists", F_BackgroundExists, 1},
         {"background_get_name", F_BackgroundName, 1},
@@ -257,5 +257,5 @@ void Resource_RegisterBackgrounds()
         {"background_flush", F_BackgroundFlush, 1},
         {"background_flush_multi", F_BackgroundFlushMulti, 1},
     };
-    Resource_RegisterAll(kBackgrounds);
+    Builtin_RegisterAll(kBackgrounds);
 }

@@ -139,7 +139,7 @@ BUILTIN(F_SoundDelete)
 
 void Resource_RegisterSounds()
 {
-    static const ResourceRegistration kSounds[] = {
+    static const BuiltinRegistration kSounds[] = {
         {"sound_name", F_SoundName, 1},         {"sound_exists", F_SoundExists, 1},
         {"sound_get_name", F_SoundName, 1},     {"sound_get_kind", F_SoundGetKind, 1},
         {"sound_get_preload", F_SoundGetPreload, 1}, {"sound_discard", F_SoundDiscard, 1},
@@ -147,7 +147,7 @@ void Resource_RegisterSounds()
         {"sound_replace", F_SoundReplace, 4},   {"sound_delete", F_SoundDelete, 1},
         {"audio_delete", F_SoundDelete, 1},
     };
-    Resource_RegisterAll(kSounds);
+    Builtin_RegisterAll(kSounds);
 }
 
 // --- Scripts --------------------------------------------------------------------------------------
@@ -187,18 +187,24 @@ BUILTIN(F_ScriptExecute)
         Error_Report("Trying to execute non-existing script.", false);
         return;
     }
-    RValue args[kScriptArguments];
     int count = argc - 1;
     if (count > kScriptArguments) count = kScriptArguments;
-    if (count < 0) count = 0;
+    Resource_ExecuteScript(index, self, other, argv + 1, count < 0 ? 0 : count, result);
+}
+
+void Resource_ExecuteScript(int32_t script, CInstance* self, CInstance* other, const RValue* args, int count,
+                            RValue* result)
+{
+    RValue copies[kScriptArguments];
+    if (count > kScriptArguments) count = kScriptArguments;
     for (int i = 0; i < count; ++i) {
-        args[i] = RValue_MakeUndefined();
-        RValue_Copy(&args[i], &argv[i + 1]);
+        copies[i] = RValue_MakeUndefined();
+        RValue_Copy(&copies[i], &args[i]);
     }
     RValue local = RValue_MakeUndefined();
     int savedCount = g_CurrentArgumentCount;
     g_CurrentArgumentCount = count;
-    Script_Execute(index, self, other, count, &local, count > 0 ? args : nullptr);
+    Script_Execute(script, self, other, count, &local, count > 0 ? copies : nullptr);
     g_CurrentArgumentCount = savedCount;
     if (g_RunFailed && g_pLastError && g_pLastError->m_pString) {
         g_RunFailed = false;
@@ -207,7 +213,7 @@ BUILTIN(F_ScriptExecute)
     RValue_Release(result);
     RValue_Copy(result, &local);
     RValue_Release(&local);
-    for (int i = 0; i < count; ++i) RValue_Release(&args[i]);
+    for (int i = 0; i < count; ++i) RValue_Release(&copies[i]);
 }
 
 // --- Paths ----------------------------------------------------------------------------------------
@@ -735,7 +741,7 @@ BUILTIN(F_AssetGetType)
 
 void Resource_RegisterTables()
 {
-    static const ResourceRegistration kTables[] = {
+    static const BuiltinRegistration kTables[] = {
         {"script_name", F_ScriptName, 1},
         {"script_exists", F_ScriptExists, 1},
         {"script_get_name", F_ScriptName, 1},
@@ -838,5 +844,5 @@ void Resource_RegisterTables()
         {"asset_get_index", F_AssetGetIndex, 1},
         {"asset_get_type", F_AssetGetType, 1},
     };
-    Resource_RegisterAll(kTables);
+    Builtin_RegisterAll(kTables);
 }
