@@ -12,12 +12,14 @@
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run_Globals.h"
 #include "Platform/MemoryManager.h"
+#include "event_test_support.h"
 #include "game_test_support.h"
 
 namespace {
 
 using GameTest::CallAs;
 using GameTest::RealAs;
+using EventTest::On;
 
 std::vector<CInstance*> g_noLives;
 float g_createSpeed = -1, g_createDirection = -1;
@@ -34,26 +36,13 @@ const CompiledCodeEntry g_table[CODE_COUNT] = {
     COMPILED_EVENT("qvl_no_lives", HandlerNoLives),
     COMPILED_EVENT("qvl_create", HandlerCreate),
 };
-LinkNameRecord* const g_noNames[] = {nullptr};
-StackTraceNode* g_head = nullptr;
-
-void Fill(LinkDescriptor* d)
-{
-    *d = LinkDescriptor{};
-    d->codeCount = CODE_COUNT;
-    d->codeTable = g_table;
-    d->variableNames = g_noNames;
-    d->functionNames = g_noNames;
-    d->stackTraceHead = &g_head;
-}
-
 class Actions : public GameWorld {
 protected:
     void SetUp() override
     {
         GameWorld::SetUp();
         InitActionFunctions();
-        Code_Link_SetProvider(Fill);
+        Code_Link_SetProvider(EventTest::Fill<g_table, CODE_COUNT>);
         ASSERT_NE(Code_Link_Load(), nullptr);
         g_noLives.clear();
         g_ActionRelative = false;
@@ -72,18 +61,6 @@ protected:
         Code_Link_SetProvider(nullptr);
     }
 
-    static void On(int object, int type, int subtype, int code)
-    {
-        ObjectEventTable& table = Object_Get(object)->m_events[type];
-        if (subtype >= table.count) {
-            table.events = static_cast<CEvent**>(MemoryManager::Resize(
-                reinterpret_cast<void**>(&table.events), size_t(subtype + 1) * sizeof(CEvent*), __FILE__, __LINE__));
-            for (int i = table.count; i <= subtype; ++i) table.events[i] = nullptr;
-            table.count = subtype + 1;
-        }
-        if (!table.events[subtype]) table.events[subtype] = new CEvent();
-        table.events[subtype]->Init(code);
-    }
 };
 
 TEST_F(Actions, RelativeFlagAddsThePosition)

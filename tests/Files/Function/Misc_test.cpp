@@ -17,12 +17,14 @@
 #include "Files/Run/Run_Globals.h"
 #include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"
+#include "event_test_support.h"
 #include "game_test_support.h"
 
 namespace {
 
 using GameTest::CallAs;
 using GameTest::RealAs;
+using EventTest::On;
 
 struct Hit {
     std::string handler;
@@ -70,19 +72,6 @@ const CompiledCodeEntry g_table[CODE_COUNT] = {
     COMPILED_EVENT("qvl_action_inherit", HandlerActionInherit),
     COMPILED_EVENT("qvl_recurse", HandlerRecurse),
 };
-LinkNameRecord* const g_noNames[] = {nullptr};
-StackTraceNode* g_head = nullptr;
-
-void Fill(LinkDescriptor* d)
-{
-    *d = LinkDescriptor{};
-    d->codeCount = CODE_COUNT;
-    d->codeTable = g_table;
-    d->variableNames = g_noNames;
-    d->functionNames = g_noNames;
-    d->stackTraceHead = &g_head;
-}
-
 class Misc : public InstanceWorld {
 protected:
     void SetUp() override
@@ -94,7 +83,7 @@ protected:
         Code_Function_Free();
         InitMiscFunctions();
         InitActionFunctions();
-        Code_Link_SetProvider(Fill);
+        Code_Link_SetProvider(EventTest::Fill<g_table, CODE_COUNT>);
         ASSERT_NE(Code_Link_Load(), nullptr);
         Current_Event_Object = Current_Event_Type = Current_Event_Number = -1;
     }
@@ -111,18 +100,6 @@ protected:
         g_FrameTiming = false;
     }
 
-    static void On(int object, int type, int subtype, int code)
-    {
-        ObjectEventTable& table = Object_Get(object)->m_events[type];
-        if (subtype >= table.count) {
-            table.events = static_cast<CEvent**>(MemoryManager::Resize(
-                reinterpret_cast<void**>(&table.events), size_t(subtype + 1) * sizeof(CEvent*), __FILE__, __LINE__));
-            for (int i = table.count; i <= subtype; ++i) table.events[i] = nullptr;
-            table.count = subtype + 1;
-        }
-        if (!table.events[subtype]) table.events[subtype] = new CEvent();
-        table.events[subtype]->Init(code);
-    }
 };
 
 // --- Registration ---------------------------------------------------------------------------------
