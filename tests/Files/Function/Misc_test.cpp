@@ -201,14 +201,13 @@ TEST_F(Misc, InheritedRunsTheOwnerParentsHandler)
     // grand (found for the child through the chain), and it inherits.
     for (const char* name : {"event_inherited", "action_inherited"}) {
         g_hits.clear();
-        Object_FreeAll();
-        Object_InitTable();
-        int great = AddType("obj_great");
-        int grand = AddType("obj_grand", great);
-        int parent = AddType("obj_parent", grand);
-        int child = AddType("obj_child", parent);
+        std::string n(name);
+        int great = AddType(("obj_great_" + n).c_str());
+        int grand = AddType(("obj_grand_" + n).c_str(), great);
+        int parent = AddType(("obj_parent_" + n).c_str(), grand);
+        int child = AddType(("obj_child_" + n).c_str(), parent);
         On(great, EVENT_STEP, 0, CODE_C);
-        On(grand, EVENT_STEP, 0, std::string(name) == "event_inherited" ? CODE_INHERIT : CODE_ACTION_INHERIT);
+        On(grand, EVENT_STEP, 0, n == "event_inherited" ? CODE_INHERIT : CODE_ACTION_INHERIT);
         On(parent, EVENT_CREATE, 0, CODE_A);  // another event: never run
         CInstance* inst = Make(child);
         PerformEventForInstance(inst, inst, EVENT_STEP, 0);
@@ -221,7 +220,6 @@ TEST_F(Misc, InheritedRunsTheOwnerParentsHandler)
         g_hits.clear();
         CallAs(inst, inst, name);
         EXPECT_TRUE(g_hits.empty()) << name;
-        Instance_FreeAll();
     }
 }
 
