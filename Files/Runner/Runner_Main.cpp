@@ -30,6 +30,7 @@
 #include "Files/Function/Function_Push.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Function_Kesh.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Model.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
@@ -51,7 +52,6 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
-#include "Files/Javascript/JS_Exception.h"
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
@@ -81,12 +81,8 @@ namespace {
 // Files/Graphics: until the group exists, its text built-ins alone.
 void StandIn_InitGraphicFunctions() { InitTextDrawFunctions(); }
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
-// Files/Function/Function_Kesh: until the group exists, its last step alone,
-// the script object model's runtime functions.
-void StandIn_Kesh_Functions_Init() { JS_RegisterRuntimeFunctions(); }
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
-void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
 void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
 }  // namespace
 
@@ -121,7 +117,7 @@ void Runner_ShutdownIO()
 
 void Runner_FreeAll()
 {
-    StandIn_Kesh_Functions_Shutdown();
+    Kesh_Functions_Shutdown();
     Network_CloseAll();
     Steam_Shutdown();
     Highscore_Save();
@@ -333,7 +329,7 @@ void InitQVLFunctions()
     InitSteamFunctions();
     InitPushFunctions();
     Log("Kesh..");
-    StandIn_Kesh_Functions_Init();
+    Kesh_Functions_Init();
     InitWin8Functions();
     InitLayerFunctions();
     Log("Fini\n");
