@@ -16,19 +16,23 @@ namespace {
 
 class ExternalBuiltins : public ExtensionTest {
 protected:
+    // The registry is made before the fixture counts the memory blocks and
+    // freed after it checks them.
     void SetUp() override
     {
-        ExtensionTest::SetUp();
+        if (g_pLastError) RefString_Release(g_pLastError);
+        g_pLastError = nullptr;
         g_SteamMode = false;
         g_ShowErrors = false;
         g_Headless = true;
         Code_Function_Free();
         InitMiscFunctions();
+        ExtensionTest::SetUp();
     }
     void TearDown() override
     {
-        Code_Function_Free();
         ExtensionTest::TearDown();
+        Code_Function_Free();
     }
 
     // Calls the built-in with these values (texts become strings); the
