@@ -47,11 +47,13 @@ Library& Lib()
     return library;
 }
 
-void BM_ExternalCallBuiltinTwoReals(benchmark::State& state)
+// `tl_add` of two reals through the built-in `name` (external_call or
+// external_call2), with the id first.
+void CallTwoReals(benchmark::State& state, const char* name)
 {
     int32_t flags[2] = {0, 0};
     int index = ExternalDefine("benchlib.so", "tl_add", 0, 2, flags, 0);
-    BuiltinRoutine call = Lib().Routine("external_call");
+    BuiltinRoutine call = Lib().Routine(name);
     RValue args[3] = {RValue_MakeReal(index), RValue_MakeReal(1.25), RValue_MakeReal(2.5)};
     RValue result = RValue_MakeReal(0);
     for (auto _ : state) {
@@ -60,21 +62,11 @@ void BM_ExternalCallBuiltinTwoReals(benchmark::State& state)
     }
     if (result.val != 3.75) state.SkipWithError("wrong sum");
 }
+
+void BM_ExternalCallBuiltinTwoReals(benchmark::State& state) { CallTwoReals(state, "external_call"); }
 BENCHMARK(BM_ExternalCallBuiltinTwoReals);
 
-void BM_ExternalCall2BuiltinTwoReals(benchmark::State& state)
-{
-    int32_t flags[2] = {0, 0};
-    int index = ExternalDefine("benchlib.so", "tl_add", 0, 2, flags, 0);
-    BuiltinRoutine call = Lib().Routine("external_call2");
-    RValue args[3] = {RValue_MakeReal(index), RValue_MakeReal(1.25), RValue_MakeReal(2.5)};
-    RValue result = RValue_MakeReal(0);
-    for (auto _ : state) {
-        call(&result, nullptr, nullptr, 3, args);
-        benchmark::DoNotOptimize(result.val);
-    }
-    if (result.val != 3.75) state.SkipWithError("wrong sum");
-}
+void BM_ExternalCall2BuiltinTwoReals(benchmark::State& state) { CallTwoReals(state, "external_call2"); }
 BENCHMARK(BM_ExternalCall2BuiltinTwoReals);
 
 }  // namespace
