@@ -12,14 +12,11 @@
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
+#include "Files/Variable/Variable_Access.h"  // the instance targets
 
 class CInstance;
 
-// Instance targets.
-constexpr int32_t TARGET_SELF = -1;
-constexpr int32_t TARGET_OTHER = -2;
-constexpr int32_t TARGET_ALL = -3;
-constexpr int32_t TARGET_NOONE = -4;
+// The last object index among the instance targets.
 constexpr int32_t TARGET_LAST_OBJECT = 99999;
 
 template <int N>

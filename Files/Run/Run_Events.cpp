@@ -5,6 +5,7 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Function/Function_Kesh.h"
+#include "Files/Function/Function_Push.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_ViewMap.h"
 #include "Files/IO/IO_Async.h"
@@ -379,6 +380,7 @@ void DestroyAsyncMap()
 void ProcessAsyncEvents()
 {
     ScriptCallQueue_Process();
+    ProcessPushNotifications();
     for (HTTP_REQ_CONTEXT* request = AsyncRequestList; request;) {
         HTTP_REQ_CONTEXT* next = request->m_pNext;
         if (!request->m_active) {

@@ -25,8 +25,12 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Maths.h"
+#include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Graphic.h"
+#include "Files/Function/Function_Misc.h"
+#include "Files/Function/Function_Push.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Kesh.h"
 #include "Files/Graphics/GR_Main.h"
@@ -70,20 +74,6 @@
 
 char* CommandLineText = nullptr;
 bool g_RunAnotherGame = false;
-
-// ---------------------------------------------------------------------------
-// Stand-in until the areas that own them land: each is called at its place
-// in the order below; when the area exists, its real function replaces the
-// call here and the stand-in goes.
-namespace {
-// Built-in registrars (one per group of InitQVLFunctions).
-void StandIn_InitActionFunctions() {}       // Files/Function (legacy actions)
-void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
-// Files/Function (misc): until the group exists, its date built-ins alone.
-void StandIn_InitMiscFunctions() { InitDateFunctions(); }
-void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
-void StandIn_InitWin8Functions() {}         // Files/Function
-}  // namespace
 
 namespace {
 std::vector<std::string> g_processArguments;
@@ -296,11 +286,11 @@ void InitQVLFunctions()
     Log("Graphic..");
     InitGraphicFunctions();
     Log("Action..");
-    StandIn_InitActionFunctions();
+    InitActionFunctions();
     Log("File..");
     InitFileFunctions();
     Log("Resource..");
-    StandIn_InitResourceFunctions();
+    InitResourceFunctions();
     Log("Interaction..");
     InitInteractionFunctions();
     Log("3D..");
@@ -308,7 +298,7 @@ void InitQVLFunctions()
     Log("Particle..");
     InitParticleFunctions();
     Log("Misc..");
-    StandIn_InitMiscFunctions();
+    InitMiscFunctions();
     Log("DS..");
     InitDSFunctions();
     Log("Sound..");
@@ -326,10 +316,10 @@ void InitQVLFunctions()
     InitShaderFunctions();
     InitVertexFormatFunctions();
     InitSteamFunctions();
-    StandIn_InitPushFunctions();
+    InitPushFunctions();
     Log("Kesh..");
     Kesh_Functions_Init();
-    StandIn_InitWin8Functions();
+    InitWin8Functions();
     InitLayerFunctions();
     Log("Fini\n");
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BackgroundFixtures.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
@@ -31,7 +32,7 @@ protected:
         InitTileFunctions();
         ReleaseLastError();
         Room_SetLastTileId(10000500);
-        background = Background_StandIn_Add(64, 64);
+        background = BackgroundFixtures::AddSized(64, 64);
     }
     void TearDown() override
     {

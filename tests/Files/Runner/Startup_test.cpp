@@ -87,7 +87,7 @@ TEST_F(Startup, AGeneratedGameStartsWithEveryStepInOrder)
         "Get Header Information\n",
         "InitQVLFunctions\n",
         "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound.."
-        "Physics..Gamepad..Buffers..Networking..Shaders..Kesh..",
+        "Physics..Gamepad..Buffers..Networking..Shaders..InitPushFunctions...Kesh..",
         // The platform services load the achievement cache, which a first
         // start does not have: the save-file reader says so.
         "filename is " + area.saveArea + "/playerachievementcache.dat\n",
@@ -263,9 +263,10 @@ TEST_F(Startup, RelaunchLoadsTheNextGameAndReturnsToTheFirst)
     EXPECT_STREQ(ExitGamePath, a.c_str());
     EXPECT_TRUE(g_SteamMode);  // a game started by another game
     // The core steps ran again on the freed tables: nothing twice.  A game
-    // started by another game has no dll_cdecl and dll_stdcall.
+    // started by another game has no dll_cdecl and dll_stdcall, and none of
+    // the 21 external library built-ins.
     EXPECT_EQ(Code_Constant_Count(), constants - 2);
-    EXPECT_EQ(Code_Function_Count(), functions);
+    EXPECT_EQ(Code_Function_Count(), functions - 21);
     EXPECT_EQ(Variable_BuiltIn_Count(), variables);
 
     // Game B ends: back to game A.
