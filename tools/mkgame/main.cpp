@@ -4,7 +4,7 @@
 //
 //   mkgame DESCRIPTION [-o game.ios] [--names FILE] [--header FILE]
 //          [--scripts FILE] [--macro NAME] [--records FILE] [--audio-groups DIR]
-//          [--layout]
+//          [--layout] [-I DIR]...
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "tools/gamedata/Description.h"
 #include "tools/gamedata/Writer.h"
@@ -20,7 +21,7 @@ namespace {
 
 const char* kUsage =
     "usage: mkgame DESCRIPTION [-o OUTPUT] [--names FILE] [--header FILE] [--scripts FILE] [--macro NAME]\n"
-    "              [--records FILE] [--audio-groups DIR] [--layout]\n"
+    "              [--records FILE] [--audio-groups DIR] [--layout] [-I DIR]...\n"
     "  -o OUTPUT      write the game data file\n"
     "  --names FILE   write the code entry names, one per line, in code entry order\n"
     "  --header FILE  write the code entry names as a C++ header (X-macro)\n"
@@ -28,7 +29,8 @@ const char* kUsage =
     "  --macro NAME   name of those macros (default GAME_CODE_ENTRIES)\n"
     "  --records FILE write the link name records of the compiled code as a C++ header\n"
     "  --audio-groups DIR  write audiogroup<i>.dat into DIR for every audio group i from 1\n"
-    "  --layout       print the chunks and their file offsets\n";
+    "  --layout       print the chunks and their file offsets\n"
+    "  -I DIR         look for included files that are not beside their includer in DIR\n";
 
 // The file holds exactly these bytes already.
 bool SameContent(const std::string& path, const void* data, std::size_t size)
@@ -67,6 +69,7 @@ int main(int argc, char** argv)
 {
     std::string input, output, names, header, scripts, records, audioGroups, macro = "GAME_CODE_ENTRIES";
     bool layout = false;
+    std::vector<std::string> includeDirs;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& into) {
@@ -84,6 +87,11 @@ int main(int argc, char** argv)
         else if (arg == "--scripts") value(scripts);
         else if (arg == "--audio-groups") value(audioGroups);
         else if (arg == "--layout") layout = true;
+        else if (arg == "-I") {
+            std::string dir;
+            value(dir);
+            includeDirs.push_back(dir);
+        }
         else if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -105,7 +113,7 @@ int main(int argc, char** argv)
     try {
         // Everything is built before anything is written, so that a failure
         // leaves no partial set of outputs behind.
-        gdw::Game game = gdw::ParseDescriptionFile(input);
+        gdw::Game game = gdw::ParseDescriptionFile(input, includeDirs);
         std::string namesText = names.empty() ? "" : gdw::CodeNamesList(game);
         std::string headerText = header.empty() ? "" : gdw::CodeNamesHeader(game, macro, input);
         std::string recordsText = records.empty() ? "" : gdw::LinkRecordsHeader(game, input);
