@@ -85,8 +85,9 @@ TEST(CorvaneResources, TheTablesHoldEveryIndexTheCodeNames)
     EXPECT_EQ(g.sounds.size(), 60u);
     EXPECT_EQ(g.fonts.size(), 12u);
     ASSERT_EQ(g.shaders.size(), 9u);
-    for (int i : {5, 6, 8}) EXPECT_TRUE(g.shaders[size_t(i)].has_value()) << i;
-    for (int i : {0, 1, 2, 3, 4, 7}) EXPECT_FALSE(g.shaders[size_t(i)].has_value()) << i;
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(g.shaders[size_t(i)].has_value()) << "records keep the ids" << i;
+    for (int i : {5, 6, 8}) EXPECT_TRUE(g.shaders[size_t(i)]->sources[3].has_value()) << i;
+    for (int i : {0, 1, 2, 3, 4, 7}) EXPECT_FALSE(g.shaders[size_t(i)]->sources[3].has_value()) << i;
     for (int i = 0; i < 234; ++i) EXPECT_TRUE(g.sprites[size_t(i)].has_value()) << i;
     for (int i = 0; i < 12; ++i) EXPECT_TRUE(g.fonts[size_t(i)].has_value()) << i;
     // Music in group 1, effects in group 2; every sound has its WAV in its group's table.
@@ -98,8 +99,11 @@ TEST(CorvaneResources, TheTablesHoldEveryIndexTheCodeNames)
         EXPECT_LT(size_t(s.audioIndex), g.audioGroups[size_t(s.group)]->entries.size()) << i;
     }
     // Every object's sprite names a sprite of the table.
-    for (const auto& o : g.objects)
-        if (o && o->sprite >= 0) EXPECT_LT(o->sprite, 234) << *o->name;
+    for (const auto& o : g.objects) {
+        if (o && o->sprite >= 0) {
+            EXPECT_LT(o->sprite, 234) << *o->name;
+        }
+    }
 }
 
 TEST(CorvaneResources, SpritesHaveTheFramesAndSizesTheCodeUses)
@@ -127,7 +131,9 @@ TEST(CorvaneResources, SpritesHaveTheFramesAndSizesTheCodeUses)
             CSprite* s = Sprite_Get(i);
             ASSERT_NE(s, nullptr) << i;
             EXPECT_GE(s->m_numFrames, c.frames) << "sprite " << i;
-            if (c.width) EXPECT_EQ(s->m_width, c.width) << "sprite " << i;
+            if (c.width) {
+                EXPECT_EQ(s->m_width, c.width) << "sprite " << i;
+            }
         }
     EXPECT_GT(Sprite_Get(195)->m_width, Sprite_Get(0)->m_width) << "the horizon strip is wider than sprite 0";
     // Objects that show a frame per player slot, and the level cursor.
@@ -221,6 +227,7 @@ TEST(CorvaneResources, ShadersCompileAndTheGrayscaleOneEqualsTheChannels)
     });
     ASSERT_TRUE(h.Start()) << h.Console();
     for (int i : {5, 6, 8}) EXPECT_EQ(Call("shader_is_compiled", {i}).Real(), 1.0) << i << h.Console();
+    for (int i : {0, 4, 7}) EXPECT_EQ(Call("shader_is_compiled", {i}).Real(), 0.0) << "an unused slot " << i;
     h.Tick();
     const uint32_t red = gl.Pixel(100 - 40, 100 - 40) & 0xFFFFFF;  // 0xBBGGRR
     EXPECT_NE(red & 0xFF, 0u);

@@ -314,7 +314,9 @@ TEST(Placeholders, ShadersCarryTheirSourcesAndTheUniformsTheGameSets)
                             "shader 2 sh_two v.vsh f.fsh\n"
                             "shader_uniform_check 2 f_Amp\n");
     ASSERT_EQ(b.game.shaders.size(), 3u);
-    EXPECT_FALSE(b.game.shaders[0].has_value());
+    ASSERT_TRUE(b.game.shaders[0].has_value()) << "an unused index still takes a record, so that 2 stays 2";
+    EXPECT_FALSE(b.game.shaders[0]->sources[2].has_value());
+    EXPECT_FALSE(b.game.shaders[0]->sources[3].has_value());
     const gdw::Shader& s = *b.game.shaders[2];
     EXPECT_EQ(*s.name, "sh_two");
     EXPECT_EQ(*s.sources[2], "#version 120\nvoid main() { gl_Position = vec4(0.0); }\n");

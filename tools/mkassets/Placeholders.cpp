@@ -879,7 +879,9 @@ std::vector<GeneratedFile> Generate(const std::string& tableText, const std::str
     for (int i = 0; i < table.shaderCount; ++i) {
         auto it = table.shaders.find(i);
         if (it == table.shaders.end()) {
-            d << "empty shader\n";
+            // The runner numbers the shader records it reads, skipping
+            // empty slots: an unused index is a record without programs.
+            d << "shader sh_unused_" << i << "\n  type 1\nend\n";
             continue;
         }
         const ShaderSpec& s = it->second;

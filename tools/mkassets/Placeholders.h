@@ -28,7 +28,8 @@
 //
 // Every index below the counts that no line names gets the defaults (a
 // 32x32 box sprite of one frame, origin at its centre; a 64x64 background; a
-// short effect sound in group 0; no font; an empty shader slot).
+// short effect sound in group 0; no font; a shader record without programs,
+// since the runner numbers shader records without counting empty slots).
 #pragma once
 
 #include <cstdint>
