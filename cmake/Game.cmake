@@ -64,6 +64,7 @@ function(corvane_add_game target)
   target_link_libraries(${target} PUBLIC runner)
   add_dependencies(${target} ${target}_data)
   # Tests run the game on its description (tests/support/GameHarness.h).
-  target_compile_definitions(${target} INTERFACE GAME_DESCRIPTION_PATH="${G_DESCRIPTION}" GAME_INCLUDE_DIR="${gen}")
+  target_compile_definitions(${target} INTERFACE GAME_DESCRIPTION_PATH="${G_DESCRIPTION}" GAME_INCLUDE_DIR="${gen}"
+    GAME_ASSETS_DIR="${G_ASSETS_DIR}")
   set_target_properties(${target} PROPERTIES GAME_DESCRIPTION ${G_DESCRIPTION} GAME_ASSETS_DIR ${G_ASSETS_DIR})
 endfunction()

@@ -332,6 +332,25 @@ TEST(Placeholders, ShadersCarryTheirSourcesAndTheUniformsTheGameSets)
     }
 }
 
+// The game's description includes the fragment by name; the build keeps it
+// in its own folder, which the description reader searches after the
+// including file's folder.
+TEST(Placeholders, TheDescriptionFindsTheFragmentInAnIncludeFolder)
+{
+    Folder source, generated;
+    const std::string main = source.Write("game.txt", "include placeholders.txt\n");
+    generated.Write("placeholders.txt", "sprite spr_generated\n");
+    EXPECT_THROW(gdw::ParseDescriptionFile(main), gdw::DescriptionError) << "not beside the description";
+    gdw::Game g = gdw::ParseDescriptionFile(main, {source.Path() + "/none", generated.Path()});
+    ASSERT_EQ(g.sprites.size(), 1u);
+    EXPECT_EQ(*g.sprites[0]->name, "spr_generated");
+    // A file beside the including file comes first.
+    source.Write("placeholders.txt", "sprite spr_beside\n");
+    g = gdw::ParseDescriptionFile(main, {generated.Path()});
+    ASSERT_EQ(g.sprites.size(), 1u);
+    EXPECT_EQ(*g.sprites[0]->name, "spr_beside");
+}
+
 TEST(Placeholders, ABadTableNamesItsLine)
 {
     struct Case {
