@@ -182,6 +182,23 @@ private:
         return {a, b};
     }
 
+    // An index, not a range.
+    int One(const std::string& text, int count, const std::string& what) const
+    {
+        auto [a, b] = Range(text, count);
+        if (a != b) Fail(what + " line names one index");
+        return a;
+    }
+
+    // name= of a line that names one index.
+    void Name(std::string& into, bool single)
+    {
+        if (const std::string* v = Attr("name")) {
+            if (!single) Fail("name= names one index, not a range");
+            into = *v;
+        }
+    }
+
     std::pair<int, int> Size(const std::string& text) const
     {
         std::size_t x = text.find('x');
@@ -227,10 +244,7 @@ private:
                 s.width = w;
                 s.height = h;
                 if (const std::string* v = Attr("own_page")) s.ownPage = Bool(*v);
-                if (const std::string* v = Attr("name")) {
-                    if (a != b) Fail("name= names one index, not a range");
-                    s.name = *v;
-                }
+                Name(s.name, a == b);
             }
         } else if (kw == "sound") {
             Words(3, 3, "sound INDEX music|effect [group=N] [seconds=R] [name=TEXT]");
@@ -245,10 +259,7 @@ private:
                     if (!(seconds > 0.0 && seconds <= 30.0)) Fail("seconds= is above 0 and at most 30");
                     s.tenths = std::max(1, int(seconds * 10.0 + 0.5));
                 }
-                if (const std::string* v = Attr("name")) {
-                    if (a != b) Fail("name= names one index, not a range");
-                    s.name = *v;
-                }
+                Name(s.name, a == b);
             }
         } else if (kw == "audio_group") {
             Words(3, 3, "audio_group INDEX NAME");
@@ -258,9 +269,7 @@ private:
             table_.fontFiles[words_[1]] = PathOf(words_[2]);
         } else if (kw == "font") {
             Words(4, 4, "font INDEX KEY SIZE [face=TEXT] [name=TEXT]");
-            auto [a, b] = Range(words_[1], table_.fontCount);
-            if (a != b) Fail("a font line names one index");
-            FontSpec& f = table_.fonts[a];
+            FontSpec& f = table_.fonts[One(words_[1], table_.fontCount, "a font")];
             f.key = words_[2];
             if (!table_.fontFiles.count(f.key)) Fail("no font_file '" + f.key + "'");
             f.size = Int(words_[3], 4, 200);
@@ -268,9 +277,7 @@ private:
             if (const std::string* v = Attr("name")) f.name = *v;
         } else if (kw == "shader") {
             Words(5, 5, "shader INDEX NAME VERTEX FRAGMENT");
-            auto [a, b] = Range(words_[1], table_.shaderCount);
-            if (a != b) Fail("a shader line names one index");
-            ShaderSpec& s = table_.shaders[a];
+            ShaderSpec& s = table_.shaders[One(words_[1], table_.shaderCount, "a shader")];
             s.name = words_[2];
             s.vertex = PathOf(words_[3]);
             s.fragment = PathOf(words_[4]);
@@ -307,10 +314,7 @@ private:
             s.shape = it->second;
         }
         if (const std::string* v = Attr("precise")) s.precise = Bool(*v);
-        if (const std::string* v = Attr("name")) {
-            if (!single) Fail("name= names one index, not a range");
-            s.name = *v;
-        }
+        Name(s.name, single);
     }
 
     void Check() const

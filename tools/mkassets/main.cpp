@@ -7,44 +7,13 @@
 //   mkassets TABLE -o DIR [--stamp FILE]
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "tools/gamedata/OutputFile.h"
 #include "tools/mkassets/Placeholders.h"
-
-namespace {
-
-bool SameContent(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return have.size() == bytes.size() && (bytes.empty() || std::memcmp(have.data(), bytes.data(), bytes.size()) == 0);
-}
-
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    if (SameContent(path, bytes)) return true;
-    const std::string temp = path + ".tmp";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::fprintf(stderr, "mkassets: cannot write '%s'\n", temp.c_str());
-        return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "mkassets: writing '%s' failed\n", path.c_str());
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -73,7 +42,7 @@ int main(int argc, char** argv)
         std::vector<placeholders::GeneratedFile> files = placeholders::Generate(text, tableDir, table);
         std::filesystem::create_directories(dir);
         for (const placeholders::GeneratedFile& f : files)
-            if (!WriteFile(dir + "/" + f.name, f.bytes)) return 1;
+            if (!gdw::WriteFileIfChanged(dir + "/" + f.name, f.bytes.data(), f.bytes.size(), "mkassets")) return 1;
         if (!stamp.empty()) {
             std::ofstream touch(stamp, std::ios::trunc);
             if (!touch) {

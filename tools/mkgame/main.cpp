@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/gamedata/Description.h"
+#include "tools/gamedata/OutputFile.h"
 #include "tools/gamedata/Writer.h"
 
 namespace {
@@ -31,37 +32,6 @@ const char* kUsage =
     "  --audio-groups DIR  write audiogroup<i>.dat into DIR for every audio group i from 1\n"
     "  --layout       print the chunks and their file offsets\n"
     "  -I DIR         look for included files that are not beside their includer in DIR\n";
-
-// The file holds exactly these bytes already.
-bool SameContent(const std::string& path, const void* data, std::size_t size)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return have.size() == size && (size == 0 || std::memcmp(have.data(), data, size) == 0);
-}
-
-// Writes the whole file through a temporary name, so that a build never
-// sees half a file, or reports why not.  A file that already holds these
-// bytes is left alone, so that what depends on it is not rebuilt.
-bool WriteFile(const std::string& path, const void* data, std::size_t size)
-{
-    if (SameContent(path, data, size)) return true;
-    std::string temp = path + ".tmp";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::fprintf(stderr, "mkgame: cannot write '%s'\n", temp.c_str());
-        return false;
-    }
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "mkgame: writing '%s' failed\n", path.c_str());
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -120,17 +90,20 @@ int main(int argc, char** argv)
         std::string scriptsText = scripts.empty() ? "" : gdw::ScriptNamesHeader(game, macro, input);
         gdw::Output out;
         if (!output.empty() || layout) out = gdw::Write(game);
-        if (!names.empty() && !WriteFile(names, namesText.data(), namesText.size())) return 1;
-        if (!header.empty() && !WriteFile(header, headerText.data(), headerText.size())) return 1;
-        if (!records.empty() && !WriteFile(records, recordsText.data(), recordsText.size())) return 1;
-        if (!scripts.empty() && !WriteFile(scripts, scriptsText.data(), scriptsText.size())) return 1;
-        if (!output.empty() && !WriteFile(output, out.bytes.data(), out.bytes.size())) return 1;
+        auto write = [](const std::string& path, const void* data, std::size_t size) {
+            return path.empty() || gdw::WriteFileIfChanged(path, data, size, "mkgame");
+        };
+        if (!write(names, namesText.data(), namesText.size())) return 1;
+        if (!write(header, headerText.data(), headerText.size())) return 1;
+        if (!write(records, recordsText.data(), recordsText.size())) return 1;
+        if (!write(scripts, scriptsText.data(), scriptsText.size())) return 1;
+        if (!write(output, out.bytes.data(), out.bytes.size())) return 1;
         if (!audioGroups.empty()) {
             for (std::size_t i = 1; i < game.audioGroups.size(); ++i) {
                 gdw::Bytes file = gdw::WriteAudioGroupFile(game.audioGroups[i] ? game.audioGroups[i]->entries
                                                                                : std::vector<std::optional<gdw::Bytes>>{});
                 std::string path = audioGroups + "/audiogroup" + std::to_string(i) + ".dat";
-                if (!WriteFile(path, file.data(), file.size())) return 1;
+                if (!write(path, file.data(), file.size())) return 1;
             }
         }
         if (layout) {
