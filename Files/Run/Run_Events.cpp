@@ -4,7 +4,7 @@
 
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Debug/Debug_Profiler.h"
-#include "Files/Extension/Extension_Main.h"
+#include "Files/Function/Function_Kesh.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_ViewMap.h"
 #include "Files/IO/IO_Async.h"

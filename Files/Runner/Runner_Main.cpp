@@ -26,6 +26,7 @@
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Function_Kesh.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Model.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
@@ -47,7 +48,6 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
-#include "Files/Javascript/JS_Exception.h"
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
@@ -82,13 +82,9 @@ void StandIn_InitResourceFunctions() {}     // Files/Function (resources)
 void StandIn_InitMiscFunctions() { InitDateFunctions(); }
 void StandIn_InitVertexFunctions() {}       // Files/Buffer (vertex buffers)
 void StandIn_InitPushFunctions() {}         // Files/Function (push notifications)
-// Files/Function/Function_Kesh: until the group exists, its last step alone,
-// the script object model's runtime functions.
-void StandIn_Kesh_Functions_Init() { JS_RegisterRuntimeFunctions(); }
 void StandIn_InitWin8Functions() {}         // Files/Function
 void StandIn_InitCameraFunctions() {}       // Files/Room (cameras)
 // Other steps.
-void StandIn_Kesh_Functions_Shutdown() {}           // Files/Function/Function_Kesh
 void StandIn_VertexBuffer_SelectWriters(bool) {}    // Files/Buffer (vertex buffers)
 }  // namespace
 
@@ -123,7 +119,7 @@ void Runner_ShutdownIO()
 
 void Runner_FreeAll()
 {
-    StandIn_Kesh_Functions_Shutdown();
+    Kesh_Functions_Shutdown();
     Network_CloseAll();
     Steam_Shutdown();
     Highscore_Save();
@@ -335,7 +331,7 @@ void InitQVLFunctions()
     InitSteamFunctions();
     StandIn_InitPushFunctions();
     Log("Kesh..");
-    StandIn_Kesh_Functions_Init();
+    Kesh_Functions_Init();
     StandIn_InitWin8Functions();
     InitLayerFunctions();
     Log("Fini\n");

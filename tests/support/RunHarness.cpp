@@ -7,6 +7,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Extension/Extension_External.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/IO/IO_Input.h"
@@ -112,8 +113,8 @@ void ResetFrameLoopState()
     memset(&IO_KeyState, 0, sizeof IO_KeyState);
     memset(&IO_MouseState, 0, sizeof IO_MouseState);
     GR_Frame_Calls() = GRFrameCalls{};
-    Extension_StandIn_SetMissingInitFunction(nullptr);
-    Extension_StandIn_SetMissingFinalFunction(nullptr);
+    Extension_FreeAll();
+    External_FreeAll();
 }
 
 }  // namespace

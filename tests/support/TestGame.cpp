@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Extension/Extension_Main.h"
+#include "support/ExtensionTestLib.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_Grid.h"
@@ -245,8 +245,7 @@ bool Load()
     Code_Constant_Init();
     Variable_BuiltIn_Init();
     RegisterBuiltins();
-    const char* extensions[] = {"ext_ping"};
-    Extension_StandIn_SetFunctionNames(extensions, 1);
+    RunnerTest::LoadExtensionNames({"ext_ping"});
     Code_Link_SetProvider(LinkDescriptorFill);
     if (!Code_Link_Load()) return false;
     Image image = BuildImage();
@@ -266,7 +265,7 @@ void Unload()
     Variable_BuiltIn_FreeAll();
     Code_Function_Free();
     DsGrid_FreeAll();
-    Extension_StandIn_SetFunctionNames(nullptr, 0);
+    RunnerTest::LoadExtensionNames({});
     Options_StandIn_SetConstants(nullptr, 0);
     if (g_pLastError) {
         RefString_Release(g_pLastError);

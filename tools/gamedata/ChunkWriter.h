@@ -168,6 +168,7 @@ void WriteSlotList(ChunkContext& ctx, const std::string& name, const std::vector
 void WriteChunk_Header(ChunkContext& ctx);
 void WriteChunk_OPTN(ChunkContext& ctx);
 void WriteChunk_LANG(ChunkContext& ctx);
+void WriteChunk_EXTN(ChunkContext& ctx);
 void WriteChunk_SCPT(ChunkContext& ctx);
 void WriteChunk_GLOB(ChunkContext& ctx);
 void WriteChunk_SHDR(ChunkContext& ctx);

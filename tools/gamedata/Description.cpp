@@ -193,7 +193,7 @@ bool IsIdentifier(const std::string& s)
 
 // Block keywords (closed by "end") at the top level and inside a room.
 const std::set<std::string> kTopBlocks = {"header", "options", "language", "object", "room",
-                                          "timeline", "shader", "locals", "path", "font"};
+                                          "timeline", "shader", "locals", "path", "font", "extension"};
 
 class Parser;
 
@@ -887,6 +887,9 @@ private:
         } else if (kw == "language") {
             st.Args(0, 0, "language");
             Language_(st);
+        } else if (kw == "extension") {
+            st.Args(1, 1, "extension NAME");
+            Extension_(st);
         } else if (kw == "string") {
             st.Args(1, 1, "string TEXT");
             if (!st.Arg(0).quoted && st.Arg(0).value == "none") Fail(line, "a STRG entry needs a text");
@@ -1028,7 +1031,7 @@ private:
             if (group < 0) Fail(line, "audio group " + std::to_string(group) + " does not exist");
             game_.AudioTable(group).emplace_back(*DataOf(st, true));
         } else if (kw == "empty") {
-            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|sprite|font|audio_group|audio|path");
+            st.Args(1, 1, "empty object|room|script|timeline|shader|sound|sprite|font|audio_group|audio|path|extension");
             const std::string& what = st.Arg(0).value;
             if (what == "object") game_.objects.emplace_back();
             else if (what == "room") game_.rooms.emplace_back();
@@ -1041,8 +1044,9 @@ private:
             else if (what == "audio_group") game_.audioGroups.emplace_back();
             else if (what == "audio") game_.audio.emplace_back();
             else if (what == "path") game_.paths.emplace_back();
+            else if (what == "extension") AddExtensionSlot(std::nullopt);
             else Fail(line, "'empty' takes object, room, script, timeline, shader, sound, sprite, font, audio_group, "
-                            "audio or path, not '" + what + "'");
+                            "audio, path or extension, not '" + what + "'");
         } else if (kw == "chunks") {
             st.Args(1, SIZE_MAX, "chunks TAG...");
             game_.chunks.clear();
@@ -1198,6 +1202,66 @@ private:
             if (l.texts.size() > t.keys.size())
                 Fail(opener.LineNo(), "a language has more texts (" + std::to_string(l.texts.size()) + ") than keys (" +
                                           std::to_string(t.keys.size()) + ")");
+    }
+
+    // An EXTN slot (the chunk joins the order when it is missing).
+    void AddExtensionSlot(std::optional<ExtensionPackage> package)
+    {
+        if (package)
+            game_.AddExtension(std::move(*package));
+        else {
+            game_.AddExtension(ExtensionPackage{});
+            game_.extensions.back().reset();
+        }
+    }
+
+    // extension NAME [second=TEXT] [third=TEXT]: file lines, each followed
+    // by the function lines of that file.
+    void Extension_(Statement& opener)
+    {
+        ExtensionPackage p;
+        p.name = TextOf(opener.Arg(0));
+        if (const Token* t = opener.Attr("second")) p.secondText = TextOf(*t);
+        if (const Token* t = opener.Attr("third")) p.thirdText = TextOf(*t);
+        opener.Done();
+        Block(opener, [&](Statement& st) {
+            const std::string& kw = st.Keyword();
+            int n = st.LineNo();
+            if (kw == "file") {
+                st.Args(1, 1, "file NAME");
+                ExtensionFile f;
+                f.fileName = TextOf(st.Arg(0));
+                if (const Token* t = st.Attr("kind")) f.kind = I32(*t, n);
+                if (const Token* t = st.Attr("init")) f.initFunction = TextOf(*t);
+                if (const Token* t = st.Attr("final")) f.finalFunction = TextOf(*t);
+                p.files.emplace_back(std::move(f));
+            } else if (kw == "empty_file") {
+                st.Args(0, 0, "empty_file");
+                p.files.emplace_back();
+            } else if (kw == "function" || kw == "empty_function") {
+                if (p.files.empty() || !p.files.back()) Fail(n, "'" + kw + "' needs a file line before it");
+                if (kw == "empty_function") {
+                    st.Args(0, 0, "empty_function");
+                    p.files.back()->functions.emplace_back();
+                    return;
+                }
+                st.Args(1, 1, "function NAME");
+                ExtensionFunction f;
+                f.name = TextOf(st.Arg(0));
+                if (const Token* t = st.Attr("id")) f.id = I32(*t, n);
+                if (const Token* t = st.Attr("kind")) f.kind = I32(*t, n);
+                if (const Token* t = st.Attr("return")) f.returnType = I32(*t, n);
+                if (const Token* t = st.Attr("external")) f.externalName = TextOf(*t);
+                if (const Token* t = st.Attr("argc")) f.argCount = I32(*t, n);
+                if (const Token* t = st.Attr("args")) {
+                    std::stringstream ss(t->value);
+                    std::string item;
+                    while (std::getline(ss, item, ',')) f.argTypes.push_back(I32(Token{"", item, false, false}, n));
+                }
+                p.files.back()->functions.emplace_back(std::move(f));
+            } else Unknown(st, "in an extension (expected file, empty_file, function or empty_function)");
+        });
+        AddExtensionSlot(std::move(p));
     }
 
     void Code_(Statement& st)

@@ -506,6 +506,42 @@ struct AudioGroup {
     std::vector<std::optional<Bytes>> entries;
 };
 
+// -------------------------------------------------------------- extensions ---
+
+// An extension function record (EXTN).  The argument count written is
+// `argCount` when given, else the number of types; the types written are
+// `argTypes` (1 text, 2 real).
+struct ExtensionFunction {
+    Text name;
+    std::int32_t id = 0;
+    std::int32_t kind = 12;       // 12: dll_cdecl
+    std::int32_t returnType = 2;  // 1 text, 2 real
+    Text externalName;
+    std::vector<std::int32_t> argTypes;
+    std::optional<std::int32_t> argCount;
+};
+
+// An extension file record.  Kinds: 1 native library, 4 platform-specific.
+// An unset function is a record offset of 0.  `functionCount` writes
+// another count than the number of functions (their offsets are written
+// only for the functions given).
+struct ExtensionFile {
+    Text fileName;
+    Text finalFunction;
+    Text initFunction;
+    std::int32_t kind = 1;
+    std::vector<std::optional<ExtensionFunction>> functions;
+    std::optional<std::int32_t> functionCount;
+};
+
+// An extension package record; an unset file is a record offset of 0.
+struct ExtensionPackage {
+    Text name;
+    Text secondText;
+    Text thirdText;
+    std::vector<std::optional<ExtensionFile>> files;
+};
+
 // --------------------------------------------------------------------- game ---
 
 // One chunk of the file, in file order.  A known tag is written from the
@@ -552,6 +588,7 @@ struct Game {
     std::vector<std::optional<Sound>> sounds;            // SOND
     std::vector<std::optional<AudioGroup>> audioGroups;  // AGRP
     std::vector<std::optional<Bytes>> audio;             // AUDO: sound file images of group 0
+    std::vector<std::optional<ExtensionPackage>> extensions;  // EXTN (an unset package: offset 0)
     std::vector<ChunkSpec> chunks = DefaultChunkOrder();
     // Names the compiled game's code uses, for its link tables (not written
     // into the file): variable names and built-in function names, each once,
@@ -581,6 +618,9 @@ struct Game {
     std::vector<std::optional<Bytes>>& AudioTable(std::int32_t group);
     // The sound chunks the model needs, put into the order when missing.
     void EnsureAudioChunks();
+    // Adds a package (and the EXTN chunk after the header, options and
+    // language chunks when the order has none); its slot.
+    std::int32_t AddExtension(ExtensionPackage package);
     // Adds the sprite, and SPRT to the chunk order when it is missing (after
     // the header, options, language and sound chunks).
     std::int32_t AddSprite(Sprite sprite);

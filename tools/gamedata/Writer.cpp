@@ -20,7 +20,8 @@ struct ChunkWriterEntry {
 // Every chunk the writer can build from the model.
 const ChunkWriterEntry kChunkWriters[] = {
     {"GEN8", WriteChunk_Header}, {"GEN7", WriteChunk_Header}, {"GENL", WriteChunk_Header},
-    {"OPTN", WriteChunk_OPTN},   {"LANG", WriteChunk_LANG},   {"SCPT", WriteChunk_SCPT},
+    {"OPTN", WriteChunk_OPTN},   {"LANG", WriteChunk_LANG},   {"EXTN", WriteChunk_EXTN},
+    {"SCPT", WriteChunk_SCPT},
     {"GLOB", WriteChunk_GLOB},   {"SHDR", WriteChunk_SHDR},   {"TMLN", WriteChunk_TMLN},
     {"OBJT", WriteChunk_OBJT},   {"ROOM", WriteChunk_ROOM},   {"TPAG", WriteChunk_TPAG},
     {"CODE", WriteChunk_CODE},   {"VARI", WriteChunk_VARI},   {"FUNC", WriteChunk_FUNC},
@@ -307,6 +308,19 @@ void Game::EnsureAudioChunks()
     if (!audioGroups.empty() && !has("AGRP"))
         insertAfter("AGRP", {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND"});
     if ((!audio.empty() || !sounds.empty()) && !has("AUDO")) chunks.push_back({"AUDO", std::nullopt, std::nullopt});
+}
+
+std::int32_t Game::AddExtension(ExtensionPackage package)
+{
+    extensions.emplace_back(std::move(package));
+    if (!FindChunk("EXTN")) {
+        auto at = chunks.begin();
+        for (auto it = chunks.begin(); it != chunks.end(); ++it)
+            for (const char* b : {"GEN8", "GEN7", "GENL", "OPTN", "LANG"})
+                if (it->tag == b) at = it + 1;
+        chunks.insert(at, ChunkSpec{"EXTN", std::nullopt, std::nullopt});
+    }
+    return static_cast<std::int32_t>(extensions.size() - 1);
 }
 
 std::int32_t Game::AddSprite(Sprite sprite)

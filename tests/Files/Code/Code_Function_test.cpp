@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Extension/Extension_Main.h"
+#include "support/ExtensionTestLib.h"
 #include "Files/Script/Script_Main.h"
 #include "support/TestGame.h"
 
@@ -85,8 +86,7 @@ TEST_F(FunctionRegistry, ScriptThenExtensionThenBuiltin)
     Code_Function_Add("both", RoutineA, 0);
     Code_Function_Add("ext_and_builtin", RoutineA, 0);
     Code_Function_Add("only_builtin", RoutineA, 0);
-    const char* ext[] = {"other_ext", "ext_and_builtin", "both"};
-    Extension_StandIn_SetFunctionNames(ext, 3);
+    ASSERT_TRUE(RunnerTest::LoadExtensionNames({"other_ext", "ext_and_builtin", "both"}));
     TestGame::Image image = TestGame::BuildScriptImage({{"unrelated", 0}, {"both", 0}});
     ASSERT_TRUE(Script_Load(image.Scpt(), image.scptSize, image.Span()));
 

@@ -13,9 +13,12 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Operators.h"
 #include "Files/Code/VM_Variables.h"
+#include "Files/Extension/Extension_External.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "Mac_Runner/Mac_Paths.h"
+#include "support/ExtensionTestLib.h"
 #include "vm_test_support.h"
 
 using namespace vmtest;
@@ -282,18 +285,40 @@ TEST_F(VMEngine, ScriptExecuteTakesTheScriptFromTheArguments)
 // Mended: ids from 500000 on are extension functions; 500000 is the first.
 TEST_F(VMEngine, ExtensionFunctions)
 {
-    static std::vector<int> called;
-    called.clear();
-    Extension_StandIn_SetCallHandler([](int index, int argc, RValue* args, RValue* result) {
-        called.push_back(index);
-        RValue_SetReal(result, argc ? RValue_ToReal(&args[0]) * 10 : -1);
-        return true;
-    });
-    Scripts({{"scr_a", "push.d 5\nconv.d.v\nret.v\n"}});
-    EXPECT_EQ(RunReal("call #500000 0\n"), -1.0);
-    EXPECT_EQ(RunReal("push.d 4\nconv.d.v\ncall #500003 1\n"), 40.0);
-    EXPECT_EQ(called, (std::vector<int>{0, 3}));
-    Extension_StandIn_SetCallHandler(nullptr);
+    char dir[] = "/tmp/vm_extension_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    Mac_SetExecutablePath((std::string(dir) + "/Corvane").c_str());
+    {
+        // Functions 0 and 3 of a library beside the executable.
+        RunnerTest::ExtensionTestLibCopy lib(std::string(dir) + "/vmext.so");
+        gdw::ExtensionFile file;
+        file.fileName = "vmext.so";
+        gdw::ExtensionFunction minus;
+        minus.name = "ext_minus";
+        minus.externalName = "tl_minus_one";
+        gdw::ExtensionFunction times = minus;
+        times.name = "ext_times";
+        times.id = 3;
+        times.externalName = "tl_times10";
+        times.argTypes = {2};
+        file.functions = {minus, times};
+        gdw::ExtensionPackage package;
+        package.name = "vm";
+        package.files.emplace_back(file);
+        ASSERT_TRUE(RunnerTest::LoadExtensionPackages({package}));
+        lib.Reset();
+
+        Scripts({{"scr_a", "push.d 5\nconv.d.v\nret.v\n"}});
+        EXPECT_EQ(RunReal("call #500000 0\n"), -1.0);
+        EXPECT_STREQ(lib.State().symbol, "tl_minus_one");
+        EXPECT_EQ(RunReal("push.d 4\nconv.d.v\ncall #500003 1\n"), 40.0);
+        EXPECT_STREQ(lib.State().symbol, "tl_times10");
+        EXPECT_EQ(lib.State().calls, 2);
+        Extension_FreeAll();
+        External_FreeAll();
+    }
+    Mac_SetExecutablePath(nullptr);
+    rmdir(dir);
 }
 
 // A script call that finds fewer than 1024 bytes free grows the stack by one

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Base/Common.h"
+#include "Files/Extension/Extension_Classes.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Javascript/JS_Math.h"
@@ -310,6 +311,23 @@ TEST(RunRoom, GameEndRunsRoomEndAndGameEndOnce)
     EXPECT_NE(h.Console().find("Entering main loop.\n"), std::string::npos) << "a good start enters the loop";
 }
 
+// A package whose one file (a platform-specific file: nothing to load)
+// names an initialisation function; "ext_init" is a function of the file.
+gdw::ExtensionPackage PackageWithInit(const char* init)
+{
+    gdw::ExtensionFile file;
+    file.fileName = "platform.ext";
+    file.kind = 4;
+    file.initFunction = init;
+    gdw::ExtensionFunction f;
+    f.name = "ext_init";
+    file.functions.emplace_back(f);
+    gdw::ExtensionPackage p;
+    p.name = "pkg";
+    p.files.emplace_back(file);
+    return p;
+}
+
 TEST(RunRoom, AFailedExtensionStartEndsTheRunWithStatusOne)
 {
     // The extensions fail to initialise: no room is entered, the failure is
@@ -318,10 +336,10 @@ TEST(RunRoom, AFailedExtensionStartEndsTheRunWithStatusOne)
     int32_t create = h.Code("create");
     int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvCreate, 0, create));
     h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
-    Extension_StandIn_SetMissingInitFunction("ext_init");
+    h.game.AddExtension(PackageWithInit("ext_gone"));
     EXPECT_EQ(h.Run(), 1);
     EXPECT_TRUE(h.Events().empty());
-    EXPECT_NE(h.Console().find("Could not locate initialization function ext_init\n"), std::string::npos);
+    EXPECT_NE(h.Console().find("Could not locate initialization function ext_gone\n"), std::string::npos);
     EXPECT_NE(h.Console().find("The game could not start: there is no room to run\n"), std::string::npos);
     EXPECT_EQ(h.Console().find("Entering main loop."), std::string::npos) << "no loop is entered";
 }
@@ -331,10 +349,12 @@ TEST(RunRoom, AFailedExtensionStartAtARestartStopsTheRun)
     RunHarness h;
     int32_t step = h.Code("step", [](CInstance*, CInstance*) {
         New_Room = -200;
-        Extension_StandIn_SetMissingInitFunction("ext_init");
+        // The restart looks for an initialisation function that is not there.
+        Extension_GetPackage(0)->GetFile(0)->SetInitFunction("ext_missing");
     });
     int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step));
     h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    h.game.AddExtension(PackageWithInit("ext_init"));
     ASSERT_TRUE(h.Start());
     h.Tick();
     EXPECT_FALSE(h.Running());

@@ -87,7 +87,11 @@ TEST_F(Startup, AGeneratedGameStartsWithEveryStepInOrder)
         "Get Header Information\n",
         "InitQVLFunctions\n",
         "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound.."
-        "Physics..Gamepad..Buffers..Networking..Shaders..Kesh..Fini\n",
+        "Physics..Gamepad..Buffers..Networking..Shaders..Kesh..",
+        // The platform services load the achievement cache, which a first
+        // start does not have: the save-file reader says so.
+        "filename is " + area.saveArea + "/playerachievementcache.dat\n",
+        "Fini\n",
         "Code_Load()\n",
         "Create Window\n",
         "Init Graphics\n",
