@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Fast.h"
 #include "Files/Code/VM_Operators.h"
 #include "Files/Code/VM_Unwind.h"
 #include "Files/Code/VM_Variables.h"
@@ -34,6 +35,7 @@ VMBuffer::~VMBuffer()
 {
     MEM_FREE(m_pHandlers);
     MEM_FREE(m_pIndexes);
+    MEM_FREE(m_pFast);
     VM_FreeStackLayouts(m_pLayouts);
     if (m_ownsCode) MEM_FREE(m_pCode);
 }
@@ -78,8 +80,10 @@ int32_t VMWriteBuffer::Reserve(int32_t n)
         // The tables describe the old code.
         MEM_FREE(m_pHandlers);
         MEM_FREE(m_pIndexes);
+        MEM_FREE(m_pFast);
         m_pHandlers = nullptr;
         m_pIndexes = nullptr;
+        m_pFast = nullptr;
         VM_FreeStackLayouts(m_pLayouts);
         m_pLayouts = nullptr;
     }
@@ -161,6 +165,7 @@ void VM_PrepareBuffer(VMBuffer* buffer)
     }
     // The spare entry: the end of the code (a branch to the end lands here).
     buffer->m_pIndexes[runSize / 4] = count;
+    VM_BuildFastTable(buffer);
 }
 
 // ---------------------------------------------------------------------------

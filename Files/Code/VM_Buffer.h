@@ -22,6 +22,7 @@
 #include <cstring>
 
 struct VMExec;
+struct VMFastInstr;
 struct VMStackLayouts;
 
 // Operand type codes (t1, t2).
@@ -162,6 +163,7 @@ public:
     uint8_t* m_pCode;
     VMHandler* m_pHandlers = nullptr;  // one per instruction plus a spare; null until prepared
     int32_t* m_pIndexes = nullptr;     // per 4-byte word: the number of the instruction starting there
+    VMFastInstr* m_pFast = nullptr;    // the plain loop's record per instruction plus the end (VM_Fast.h)
     // Bytes covered by whole instructions: the engine never reads past them,
     // so code whose last instruction is cut short ends before it.
     int32_t m_runSize = 0;

@@ -3,22 +3,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Code/RValue_Array.h"
+#include "Files/Code/RValue_Operators.h"
+#include "Files/Code/VM_Fast.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VM_Unwind.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Javascript/JS_Value.h"
+#include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 
 using namespace vmstack;
@@ -871,13 +879,10 @@ bool StepStops(VMExec* run)
     }
 }
 
-// The dispatch loop.  The debug form checks the debugger's step request
-// before every instruction and finds each handler by its opcode; the plain
-// form follows the buffer's prepared handler table.
-template <bool DEBUG>
-inline void RunLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLocals)
+// The debugging loop: checks the debugger's step request before every
+// instruction and finds each handler by its opcode.
+void DebugRunLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLocals)
 {
-    if (!DEBUG) run->nextInstr = InstructionAt(run, run->pc);
     for (;;) {
         while (run->pc < run->codeSize) {
             if (sp - run->pStack < VM_LOOP_HEADROOM) {
@@ -887,7 +892,7 @@ inline void RunLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedL
                 if (!grown) break;
                 sp = grown;
             }
-            if (DEBUG && StepStops(run)) {
+            if (StepStops(run)) {
                 g_VMStep.stopNow = false;
                 g_VMStep.mode = -1;
                 run->curPC = run->pc;
@@ -898,14 +903,8 @@ inline void RunLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedL
                 const uint8_t* at = run->pCode + pc;
                 uint32_t op = VM_ReadWord(at);
                 run->pc = pc + VM_InstructionSize(op);
-                VMHandler handler;
-                if constexpr (DEBUG) {
-                    run->nextInstr = InstructionAt(run, pc) + 1;
-                    handler = g_VMHandlers[VM_Opcode(op)];
-                } else {
-                    handler = run->pHandlers[run->nextInstr++];
-                }
-                sp = handler(op, sp, at + 4, run);
+                run->nextInstr = InstructionAt(run, pc) + 1;
+                sp = g_VMHandlers[VM_Opcode(op)](op, sp, at + 4, run);
             }
             if (sp > VM_ItemsBase(run)) sp = Underflow(run);
             if (JS_Unwinding()) {
@@ -923,13 +922,485 @@ finished:
     FinishRun(run, sp, result, run->localsSupplied ? freeSuppliedLocals : true);
 }
 
+// --- The plain loop's own paths (VM_Fast.h) ------------------------------------------
+
+// A value whose 16 bytes are all of it: copying them makes a copy that needs
+// no count and no owner (not a string, an array, or the unset marker).
+inline bool PlainToPush(uint32_t kind)
+{
+    if (kind == VALUE_REAL) return true;
+    uint32_t k = kind & KIND_MASK;
+    return k <= VALUE_ITERATOR && ((0x7FF9u >> k) & 1);
+}
+// A value that a store takes as its bytes: nothing to count, own or release,
+// and set.
+inline bool PlainToStore(uint32_t kind)
+{
+    if (kind == VALUE_REAL) return true;
+    uint32_t k = kind & KIND_MASK;
+    return k <= VALUE_ITERATOR && ((0x7FE1u >> k) & 1);
+}
+// A value that can be overwritten without releasing anything.
+inline bool Overwritable(const RValue* v) { return v->kind == VALUE_REAL || !RValue_IsReleasable(*v); }
+
+// The value of a user variable's slot where the general access would read or
+// write it in place: a slot of the dense array within its count, or an
+// existing record of the slot map.  Null for an object that keeps a variable
+// list, and for a slot the general access would have to make.
+inline RValue* ExistingSlot(QKObjectBase* o, int32_t slot)
+{
+    if (!o || (o->slot_count == 0 && o->variables)) return nullptr;
+    if (o->slots) return uint32_t(slot) < uint32_t(o->slot_count) ? &o->slots[slot] : nullptr;
+    return o->slot_map ? SlotMap_Find(o->slot_map, slot) : nullptr;
+}
+
+// A real value written as one 16-byte store, and whole values moved as one
+// 16-byte load and store: the next instruction reads the value back at once,
+// and a load that spans two smaller stores waits for them to reach the cache.
+inline void PutRealValue(uint8_t* at, double d)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_castpd_si128(_mm_set_sd(d)));
+#else
+    RValue* v = Value(at);
+    v->val = d;
+    v->flags = 0;
+    v->kind = VALUE_REAL;
+#endif
+}
+inline void StoreValue(void* to, uint64_t payload, uint32_t flags, uint32_t kind)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(static_cast<__m128i*>(to),
+                     _mm_set_epi64x(int64_t(uint64_t(kind) << 32 | flags), int64_t(payload)));
+#else
+    RValue* v = static_cast<RValue*>(to);
+    v->v64 = int64_t(payload);
+    v->flags = flags;
+    v->kind = kind;
+#endif
+}
+inline uint64_t Bits(double d)
+{
+    uint64_t b;
+    memcpy(&b, &d, 8);
+    return b;
+}
+// A global keeps the flags of its slot; a new one (unset) gets 7.
+inline uint32_t GlobalFlags(const RValue* slot) { return (slot->kind & KIND_MASK) == VALUE_UNSET ? 7u : slot->flags; }
+inline void MoveValueBytes(void* to, const void* from)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(static_cast<__m128i*>(to), _mm_loadu_si128(static_cast<const __m128i*>(from)));
+#else
+    memcpy(to, from, 16);
+#endif
+}
+
+template <int OP>
+inline double Arith(double l, double r)
+{
+    return OP == 0 ? l + r : OP == 1 ? l - r : l * r;
+}
+template <int OP>
+inline int32_t Arith32(int32_t l, int32_t r)
+{
+    return OP == 0 ? AddWrap32(l, r) : OP == 1 ? SubWrap32(l, r) : MulWrap32(l, r);
+}
+
+// Operand pairs (left, right) of VMF_*_VV ... VMF_*_II: the bytes both take.
+constexpr int kPairBytes[5] = {32, 24, 24, 16, 16};
+enum : int { PAIR_VV, PAIR_VI, PAIR_VD, PAIR_DD, PAIR_II };
+
+// Addition, subtraction or multiplication of the pair when both are reals
+// (items, or values of kind real) or both int32 items, as the operator's
+// general path computes it; null when the general path must run (another
+// kind, or operands that are not all on the stack).
+template <int OP, int PAIR>
+inline uint8_t* FastArith(uint8_t* sp, const uint8_t* itemsBase)
+{
+    uint8_t* base = sp + kPairBytes[PAIR];
+    if (PAIR == PAIR_VV) {
+        const RValue* l = Value(sp + 16);
+        const RValue* r = Value(sp);
+        if (base - 16 > itemsBase || l->kind != VALUE_REAL || r->kind != VALUE_REAL) return nullptr;
+        PutRealValue(base - 16, Arith<OP>(l->val, r->val));
+        return base - 16;
+    }
+    if (PAIR == PAIR_VI || PAIR == PAIR_VD) {
+        const RValue* l = Value(sp + 8);
+        if (base - 16 > itemsBase || l->kind != VALUE_REAL) return nullptr;
+        double r = PAIR == PAIR_VI ? double(LoadInt32(sp)) : LoadReal(sp);
+        PutRealValue(base - 16, Arith<OP>(l->val, r));
+        return base - 16;
+    }
+    if (base - 8 > itemsBase) return nullptr;
+    if (PAIR == PAIR_DD)
+        StoreReal(base - 8, Arith<OP>(LoadReal(sp + 8), LoadReal(sp)));
+    else
+        StoreInt32(base - 8, Arith32<OP>(LoadInt32(sp + 8), LoadInt32(sp)));
+    return base - 8;
+}
+
+// A native comparison of the pair by its record's mask (VM_Fast.h): the
+// mask's bit for the two tests "left >= right" and "left > right" (for
+// reals: the difference against the tolerance), or -1 when the general path
+// must run (a value that is not a real).
+template <int PAIR>
+inline int FastCompare(uint8_t* sp, unsigned mask, double eps, double negEps)
+{
+    unsigned ge, gt;
+    if (PAIR == PAIR_II) {
+        int32_t l = LoadInt32(sp + 8), r = LoadInt32(sp);
+        ge = l >= r;
+        gt = l > r;
+    } else {
+        double l, r;
+        if (PAIR == PAIR_VV) {
+            const RValue* lv = Value(sp + 16);
+            const RValue* rv = Value(sp);
+            if (lv->kind != VALUE_REAL || rv->kind != VALUE_REAL) return -1;
+            l = lv->val;
+            r = rv->val;
+        } else if (PAIR == PAIR_DD) {
+            l = LoadReal(sp + 8);
+            r = LoadReal(sp);
+        } else {
+            const RValue* lv = Value(sp + 8);
+            if (lv->kind != VALUE_REAL) return -1;
+            l = lv->val;
+            r = PAIR == PAIR_VI ? double(LoadInt32(sp)) : LoadReal(sp);
+        }
+        // Equal within the tolerance; a NaN difference fails both tests.
+        double d = l - r;
+        ge = d >= negEps;
+        gt = d > eps;
+    }
+    return int((mask >> (ge * 2 + gt)) & 1);
+}
+
+// The plain loop.  The run's hot state (the instruction being run, the stack
+// pointer, the current code's records, the stack's limits, the locals' slots)
+// lives in locals; it is written back to the run only where a handler or an
+// error reads it, and read again after every handler, which may call,
+// return, jump, grow the stack or stop the run.  A record's path of its own
+// (VM_Fast.h) first checks what the engine checks before every instruction
+// (the stack's headroom) and what the handler would find wrong (operands that
+// are not on the stack, kinds it does not take as they are); in any such
+// case it has changed nothing and the instruction goes the general way,
+// through the prepared handler.
+void PlainRunLoop(VMExec* run, uint8_t* sp, RValue* result)
+{
+    static const void* const kPaths[VMF_COUNT] = {
+        &&general,      &&end_record,  &&push_const,  &&push_loc,     &&push_glb,    &&push_local,
+        &&push_self,    &&push_global, &&pop_loc,     &&pop_local,    &&pop_self,    &&pop_global,
+        &&popz,         &&popz_var,    &&dup,         &&conv_i_v,     &&branch,      &&branch_true,
+        &&branch_false, &&add_vv,      &&add_vi,      &&add_vd,       &&add_dd,      &&add_ii,
+        &&sub_vv,       &&sub_vi,      &&sub_vd,      &&sub_dd,       &&sub_ii,      &&mul_vv,
+        &&mul_vi,       &&mul_vd,      &&mul_dd,      &&mul_ii,       &&set_vv,      &&set_vi,
+        &&set_vd,       &&set_dd,      &&set_ii,      &&setb_vv,      &&setb_vi,     &&setb_vd,
+        &&setb_dd,      &&setb_ii,
+    };
+
+    const VMFastInstr* first;  // the current code's records
+    const VMFastInstr* ip;     // the instruction being run
+    uint8_t* stackLow;         // below this the engine grows the stack before an instruction
+    uint8_t* itemsBase;        // the current frame's items lie between sp and here
+    RValue* localSlots;        // the locals' dense slots, when they have them
+    uint32_t localCount;       // and their number (0 without)
+    double eps, negEps;        // the tolerance of real comparisons
+
+#define VM_RELOAD()                                                                         \
+    do {                                                                                    \
+        first = run->pBuffer->m_pFast;                                                      \
+        stackLow = run->pStack + VM_LOOP_HEADROOM;                                          \
+        itemsBase = VM_ItemsBase(run);                                                      \
+        QKObjectBase* l = run->pLocals;                                                     \
+        bool dense = l && l->slots && !(l->slot_count == 0 && l->variables);                \
+        localSlots = dense ? l->slots : nullptr;                                            \
+        localCount = dense ? uint32_t(l->slot_count) : 0;                                   \
+        eps = g_MathEpsilon;                                                                \
+        negEps = -eps;                                                                      \
+    } while (0)
+#define VM_DISPATCH() goto* kPaths[ip->op]
+#define VM_NEXT()      \
+    do {               \
+        ++ip;          \
+        VM_DISPATCH(); \
+    } while (0)
+// After anything that may have lowered the stack pointer: the stack's
+// headroom holds at the start of every path of the loop's own.
+#define VM_CHECKED_DISPATCH()         \
+    do {                              \
+        if (sp < stackLow) goto grow; \
+        VM_DISPATCH();                \
+    } while (0)
+#define VM_PUSHED_NEXT()        \
+    do {                        \
+        ++ip;                   \
+        VM_CHECKED_DISPATCH();  \
+    } while (0)
+
+    run->nextInstr = InstructionAt(run, run->pc);
+    VM_RELOAD();
+    if (run->pc >= run->codeSize) goto at_end;
+    ip = first + run->nextInstr;
+    VM_CHECKED_DISPATCH();
+
+grow:
+    // Before the instruction at ip the stack has less headroom than an
+    // instruction may push: it grows, as the engine grows it before every
+    // instruction (the end of the code is no instruction).
+    if (ip->op == VMF_END) VM_DISPATCH();
+    run->curPC = ip->pc;
+    run->pc = ip->pc;
+    run->nextInstr = int32_t(ip - first);
+    {
+        uint8_t* grown = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
+        if (!grown) goto finished;
+        sp = grown;
+    }
+    VM_RELOAD();
+    VM_DISPATCH();
+
+general: {
+    // The instruction's prepared handler, as the engine always ran it.
+    const int32_t i = int32_t(ip - first);
+    run->curPC = ip->pc;
+    if (sp < stackLow) {
+        // The stack is as the instruction finds it.
+        run->pc = ip->pc;
+        run->nextInstr = i;
+        uint8_t* grown = VM_EnsureStack(run, sp, VM_LOOP_HEADROOM);
+        if (!grown) goto finished;
+        sp = grown;
+    }
+    run->pc = ip[1].pc;
+    run->nextInstr = i + 1;
+    const uint8_t* at = run->pCode + ip->pc;
+    sp = run->pHandlers[i](VM_ReadWord(at), sp, at + 4, run);
+    if (sp > VM_ItemsBase(run)) sp = Underflow(run);
+    if (JS_Unwinding()) {
+        uint8_t* resumed = HandleThrow(run, sp);
+        if (!resumed) goto finished;
+        sp = resumed;
+    }
+    VM_RELOAD();
+    if (run->pc >= run->codeSize) goto at_end;
+    ip = first + run->nextInstr;
+    VM_CHECKED_DISPATCH();
+}
+
+end_record:
+    // Past the last instruction, which took a path of its own.
+    run->curPC = ip[-1].pc;
+    run->pc = ip->pc;
+    run->nextInstr = int32_t(ip - first);
+at_end:
+    if (run->stopped || run->callDepth <= 0) goto finished;
+    // A called script ran off its end: its result is 0.
+    sp = VM_PopCallFrame(run, sp);
+    sp = PushRealValue(sp, 0.0);
+    VM_RELOAD();
+    if (run->pc >= run->codeSize) goto at_end;
+    ip = first + run->nextInstr;
+    VM_CHECKED_DISPATCH();
+
+    // --- Pushes --------------------------------------------------------------
+push_const:
+    sp -= 8;
+    memcpy(sp, &ip->k, 8);
+    VM_PUSHED_NEXT();
+
+#define VM_PUSH(slot, clearFlags)                            \
+    do {                                                     \
+        const RValue* v = (slot);                            \
+        if (!v || !PlainToPush(v->kind)) goto general;       \
+        if (clearFlags) Access_ClearFlags();                 \
+        sp -= 16;                                            \
+        MoveValueBytes(sp, v);                               \
+        VM_PUSHED_NEXT();                                    \
+    } while (0)
+push_loc:
+    if (uint32_t(ip->a) >= localCount) goto general;
+    VM_PUSH(localSlots + ip->a, false);
+push_local:
+    if (uint32_t(ip->a) >= localCount) goto general;
+    VM_PUSH(localSlots + ip->a, true);
+push_glb:
+    VM_PUSH(ExistingSlot(g_pGlobal, ip->a), false);
+push_self:
+    VM_PUSH(ExistingSlot(run->pSelf, ip->a), true);
+push_global:
+    VM_PUSH(ExistingSlot(g_pGlobal, ip->a), true);
+#undef VM_PUSH
+
+conv_i_v:
+    PutRealValue(sp - 8, double(LoadInt32(sp)));
+    sp -= 8;
+    VM_PUSHED_NEXT();
+
+dup:
+    // The duplication grows the stack itself when its item and the
+    // headroom do not fit.
+    if (itemsBase - sp < 8 || sp - 8 < stackLow) goto general;
+    memcpy(sp - 8, sp, 8);
+    sp -= 8;
+    VM_NEXT();
+
+    // --- Stores and discards ---------------------------------------------------------
+pop_loc: {
+    // A whole value into a local slot.
+    if (sp + 16 > itemsBase || uint32_t(ip->a) >= localCount) goto general;
+    RValue* slot = localSlots + ip->a;
+    const RValue* v = Value(sp);
+    if (!Overwritable(slot) || !PlainToStore(v->kind)) goto general;
+    MoveValueBytes(slot, v);
+    sp += 16;
+    VM_NEXT();
+}
+
+    // A value of type t (a real, an int32 made a real, or a value) into a
+    // slot; the global object keeps a slot's own flags (7 for a new one).
+#define VM_STORE(slotExpr, isGlobal)                                                       \
+    do {                                                                                   \
+        const bool var = ip->t == VMT_VAR;                                                 \
+        uint8_t* after = sp + (var ? 16 : 8);                                              \
+        if (after > itemsBase) goto general;                                               \
+        RValue* slot = (slotExpr);                                                         \
+        if (!slot || !Overwritable(slot)) goto general;                                    \
+        const RValue* v = Value(sp);                                                       \
+        if (var && !PlainToStore(v->kind)) goto general;                                   \
+        Access_ClearFlags();                                                               \
+        if (!var) {                                                                        \
+            double d = ip->t == VMT_REAL ? LoadReal(sp) : double(LoadInt32(sp));           \
+            if (isGlobal)                                                                  \
+                StoreValue(slot, Bits(d), GlobalFlags(slot), VALUE_REAL);                  \
+            else                                                                           \
+                PutRealValue(reinterpret_cast<uint8_t*>(slot), d);                         \
+        } else if (isGlobal) {                                                             \
+            StoreValue(slot, uint64_t(v->v64), GlobalFlags(slot), v->kind);                \
+        } else {                                                                           \
+            MoveValueBytes(slot, v);                                                       \
+        }                                                                                  \
+        sp = after;                                                                        \
+        VM_NEXT();                                                                         \
+    } while (0)
+pop_local:
+    VM_STORE(uint32_t(ip->a) < localCount ? localSlots + ip->a : nullptr, false);
+pop_self:
+    VM_STORE(ExistingSlot(run->pSelf, ip->a), false);
+pop_global:
+    VM_STORE(ExistingSlot(g_pGlobal, ip->a), true);
+#undef VM_STORE
+
+popz:
+    if (sp + 8 > itemsBase) goto general;
+    sp += 8;
+    VM_NEXT();
+
+popz_var:
+    if (sp + 16 > itemsBase || !PlainToStore(Value(sp)->kind)) goto general;
+    sp += 16;
+    VM_NEXT();
+
+    // --- Branches -------------------------------------------------------------------
+branch:
+    ip = ip->target;
+    VM_DISPATCH();
+
+branch_true:
+    if (sp + 8 > itemsBase) goto general;
+    sp += 8;
+    ip = LoadInt32(sp - 8) ? ip->target : ip + 1;
+    VM_DISPATCH();
+
+branch_false:
+    if (sp + 8 > itemsBase) goto general;
+    sp += 8;
+    ip = LoadInt32(sp - 8) ? ip + 1 : ip->target;
+    VM_DISPATCH();
+
+    // --- Arithmetic ------------------------------------------------------------------
+#define VM_ARITH(label, OP, PAIR)                          \
+    label : {                                              \
+        uint8_t* out = FastArith<OP, PAIR>(sp, itemsBase); \
+        if (!out) goto general;                            \
+        sp = out;                                          \
+        VM_NEXT();                                         \
+    }
+    VM_ARITH(add_vv, 0, PAIR_VV)
+    VM_ARITH(add_vi, 0, PAIR_VI)
+    VM_ARITH(add_vd, 0, PAIR_VD)
+    VM_ARITH(add_dd, 0, PAIR_DD)
+    VM_ARITH(add_ii, 0, PAIR_II)
+    VM_ARITH(sub_vv, 1, PAIR_VV)
+    VM_ARITH(sub_vi, 1, PAIR_VI)
+    VM_ARITH(sub_vd, 1, PAIR_VD)
+    VM_ARITH(sub_dd, 1, PAIR_DD)
+    VM_ARITH(sub_ii, 1, PAIR_II)
+    VM_ARITH(mul_vv, 2, PAIR_VV)
+    VM_ARITH(mul_vi, 2, PAIR_VI)
+    VM_ARITH(mul_vd, 2, PAIR_VD)
+    VM_ARITH(mul_dd, 2, PAIR_DD)
+    VM_ARITH(mul_ii, 2, PAIR_II)
+#undef VM_ARITH
+
+    // --- Comparisons ----------------------------------------------------------------
+    // The bool goes where the operands were.
+#define VM_SET(label, PAIR)                                           \
+    label : {                                                         \
+        uint8_t* out = sp + kPairBytes[PAIR] - 8;                     \
+        if (out > itemsBase) goto general;                            \
+        int b = FastCompare<PAIR>(sp, ip->mask, eps, negEps);         \
+        if (b < 0) goto general;                                      \
+        StoreInt32(out, b);                                           \
+        sp = out;                                                     \
+        VM_NEXT();                                                    \
+    }
+    VM_SET(set_vv, PAIR_VV)
+    VM_SET(set_vi, PAIR_VI)
+    VM_SET(set_vd, PAIR_VD)
+    VM_SET(set_dd, PAIR_DD)
+    VM_SET(set_ii, PAIR_II)
+#undef VM_SET
+
+    // With the branch that follows: the mask gives "branch" directly and
+    // nothing is pushed.  Operands not all on the stack leave the two
+    // instructions to their own paths.
+#define VM_SETB(label, PAIR)                                          \
+    label : {                                                         \
+        uint8_t* out = sp + kPairBytes[PAIR];                         \
+        if (out > itemsBase) goto general;                            \
+        int b = FastCompare<PAIR>(sp, ip->mask, eps, negEps);         \
+        if (b < 0) goto general;                                      \
+        sp = out;                                                     \
+        ip = b ? ip->target : ip + 2;                                 \
+        VM_DISPATCH();                                                \
+    }
+    VM_SETB(setb_vv, PAIR_VV)
+    VM_SETB(setb_vi, PAIR_VI)
+    VM_SETB(setb_vd, PAIR_VD)
+    VM_SETB(setb_dd, PAIR_DD)
+    VM_SETB(setb_ii, PAIR_II)
+#undef VM_SETB
+#undef VM_PUSHED_NEXT
+#undef VM_CHECKED_DISPATCH
+#undef VM_NEXT
+#undef VM_DISPATCH
+#undef VM_RELOAD
+
+finished:
+    FinishRun(run, sp, result, !run->localsSupplied);
+}
+
 }  // namespace
 
-void VM_Loop(VMExec* run, uint8_t* sp, RValue* result) { RunLoop<false>(run, sp, result, false); }
+void VM_Loop(VMExec* run, uint8_t* sp, RValue* result) { PlainRunLoop(run, sp, result); }
 
 void VM_DebugLoop(VMExec* run, uint8_t* sp, RValue* result, bool freeSuppliedLocals)
 {
-    RunLoop<true>(run, sp, result, freeSuppliedLocals);
+    DebugRunLoop(run, sp, result, freeSuppliedLocals);
 }
 
 namespace {

@@ -148,6 +148,17 @@ public:
     float i_gravitydir = 270.0f;
     float i_gravity = 0.0f;
     float i_hspeed = 0.0f, i_vspeed = 0.0f;
+    // The collision stage reads these with the box, every step, for
+    // thousands of instances: they share its cache line.
+    int32_t i_collision_stamp = -1;
+    // The instance's place in the collision queue during the collision
+    // stage (valid while its stamp is the stage's frame).
+    int32_t i_collision_order = 0;
+    // The room list (active or deactivated) that holds the instance, or null;
+    // kept by the room's list operations.  An instance re-activated in this
+    // stage is still on the deactivated list until the activation change is
+    // applied, so i_deactivated alone does not say which list holds it.
+    RoomInstanceList* i_room_list = nullptr;
     tagQKRECT i_bbox = {0, 0, 0, 0};
     int32_t i_timer[INSTANCE_ALARM_COUNT];
     int32_t i_pathindex = -1;
@@ -174,15 +185,17 @@ public:
     CInstance* i_active_prev = nullptr;
     float i_depth = 0.0f;
     float i_depth_key = 0.0f;
-    int32_t i_collision_stamp = -1;
     // Queue links of the instance R-tree: the collision queue and the
     // bounding-box update queue (Files/Room/Room_RTree.h).
     InstanceListNode i_rtree_node;
     InstanceListNode i_dirty_node;
-    // Whether the instance has an entry in the instance R-tree, and the box
-    // it was entered under: removal goes straight to that entry instead of
-    // searching the whole tree for it.
+    // Whether the instance has an entry in the instance R-tree, the box it
+    // was entered under, and where the entry lies (its leaf node and index,
+    // kept by the tree): moves and removal go straight to that entry instead
+    // of searching the tree for it.
     bool i_in_rtree = false;
+    int32_t i_rtree_index = 0;
+    void* i_rtree_leaf = nullptr;
     tagQKRECT i_rtree_box = {0, 0, 0, 0};
     InstanceListNode i_with_node;
 
@@ -191,11 +204,6 @@ public:
     // activation changes come in (CObjectType::AddInstance and RemoveInstance
     // keep it).
     CObjectType* i_listed_object = nullptr;
-    // The room list (active or deactivated) that holds the instance, or null;
-    // kept by the room's list operations.  An instance re-activated in this
-    // stage is still on the deactivated list until the activation change is
-    // applied, so i_deactivated alone does not say which list holds it.
-    RoomInstanceList* i_room_list = nullptr;
 };
 
 // The number of instance-variable slots of the compiled game, which every new

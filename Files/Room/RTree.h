@@ -9,18 +9,46 @@
 //
 // A node holds up to TMAXNODES branches and, except the root, at least
 // TMINNODES.  Leaves have level 0; the root's level is the tree's height.
-// Nodes come from blocks of `blockSize` nodes allocated through the memory
+// Every inner branch's rectangle holds its child's rectangles: insertion and
+// removal keep it their exact cover, an entry that moves within its leaf's
+// rectangle leaves it as it was.  A node
+// keeps its branches' rectangles as four arrays of coordinates side by side
+// (a search tests all of a node's branches at once, reading nothing else),
+// then their children or data, and a link to its parent.  Nodes come from
+// blocks of `blockSize` cache-line aligned nodes allocated through the memory
 // manager, with a free list of released nodes; the blocks are freed with the
 // tree.
+//
+// PLACEMENT is told where every leaf entry lies whenever it is stored or
+// moved (Placed(data, leaf, index)), so that a holder of the datum can update
+// or remove its entry in place (Update, RemoveAt) instead of searching for it.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Platform/MemoryManager.h"
 
-template <class DATATYPE, class ELEMTYPE, class ELEMTYPEREAL, int TMAXNODES, int TMINNODES>
+// Leaf entries are not followed.
+struct RTreeNoPlacement {
+    template <class D>
+    static void Placed(const D&, void*, int)
+    {
+    }
+};
+
+template <class DATATYPE, class ELEMTYPE, class ELEMTYPEREAL, int TMAXNODES, int TMINNODES,
+          class PLACEMENT = RTreeNoPlacement>
 class RTree {
     static_assert(TMINNODES >= 1 && TMINNODES * 2 <= TMAXNODES, "the split needs room for two minimal nodes");
+    static_assert(TMAXNODES < 32, "a node's branches fit one bit mask");
+    static_assert(std::is_trivially_copyable_v<DATATYPE>, "leaf data shares its storage with the children");
+    // Coordinates per array: the branches rounded up to whole groups of four.
+    static constexpr int kLanes = (TMAXNODES + 3) / 4 * 4;
 
 public:
     struct Rect {
@@ -28,16 +56,32 @@ public:
         ELEMTYPE max[2];
     };
     struct Node;
+    // A branch as it is handed around (insertion, split, re-insertion).
     struct Branch {
         Rect rect;
         Node* child;    // inner nodes
         DATATYPE data;  // leaves
     };
-    struct Node {
-        int count;
-        int level;  // 0 for a leaf; -1 until placed
-        Branch branch[TMAXNODES];
+    struct alignas(64) Node {
+        // The branches' rectangles: branch i is {minX[i], minY[i], maxX[i], maxY[i]}.
+        ELEMTYPE minX[kLanes], minY[kLanes], maxX[kLanes], maxY[kLanes];
+        union {
+            Node* child[TMAXNODES];    // inner nodes
+            DATATYPE data[TMAXNODES];  // leaves
+        };
+        Node* parent;
+        int16_t count;
+        int16_t level;  // 0 for a leaf; -1 until placed
+        int32_t slot;   // its index among its parent's branches
         bool IsLeaf() const { return level == 0; }
+        Rect RectAt(int i) const { return Rect{{minX[i], minY[i]}, {maxX[i], maxY[i]}}; }
+        void SetRect(int i, const Rect& r)
+        {
+            minX[i] = r.min[0];
+            minY[i] = r.min[1];
+            maxX[i] = r.max[0];
+            maxY[i] = r.max[1];
+        }
     };
     // Called for each leaf found; returning false stops the search.
     using Callback = bool (*)(DATATYPE data, void* context);
@@ -80,30 +124,74 @@ public:
         return RemoveRect(NodeCover(m_root), data);
     }
 
+    // Removes the entry at `index` of the leaf `leaf` (where PLACEMENT last
+    // placed it), with the same condensing as Remove.
+    void RemoveAt(void* leaf, int index)
+    {
+        Node* node = static_cast<Node*>(leaf);
+        DisconnectBranch(node, index);
+        Eliminated eliminated;
+        // Up the path: a node left with too few branches is cut out, the
+        // others' rectangles shrink to their covers.  Once a node keeps its
+        // branches and its cover, nothing above it changes.
+        for (Node* parent = node->parent; parent; node = parent, parent = node->parent) {
+            int k = IndexInParent(node);
+            if (node->count >= TMINNODES) {
+                Rect cover = NodeCover(node);
+                if (Equal(cover, parent->RectAt(k))) break;
+                parent->SetRect(k, cover);
+            } else {
+                if (eliminated.count < kMaxDepth) eliminated.nodes[eliminated.count++] = node;
+                DisconnectBranch(parent, k);
+            }
+        }
+        Condense(eliminated);
+    }
+
+    // Gives the entry at `index` of `leaf` the rectangle `rect`.  A rectangle
+    // that still fits the leaf's own rectangle changes nothing else in the
+    // tree: the entry keeps its place and the rectangles above it stay as
+    // they are (they still hold it).  Any other is removed and inserted
+    // again.
+    void Update(void* leaf, int index, const Rect& rect)
+    {
+        Node* node = static_cast<Node*>(leaf);
+        Node* parent = node->parent;
+        // The root leaf has no rectangle to fit.
+        if (parent && !Contains(parent->RectAt(IndexInParent(node)), rect)) {
+            DATATYPE data = node->data[index];
+            RemoveAt(node, index);
+            Insert(rect, data);
+            return;
+        }
+        node->SetRect(index, rect);
+    }
+
     // Counts and visits the leaves whose rectangles overlap `rect`; returns
     // the count (the entries seen before a callback stopped the search).
     int Search(const Rect& rect, Callback callback, void* context) const
     {
         int hits = 0;
-        SearchNode(m_root, rect, &hits, callback, context);
+        Visit(rect, [&](const DATATYPE& data) {
+            ++hits;
+            return !callback || callback(data, context);
+        });
         return hits;
     }
-    // The same from a given node; false when a callback stopped the search.
-    bool SearchNode(const Node* node, const Rect& rect, int* hits, Callback callback, void* context) const
+
+    // Calls f(data) for every leaf whose rectangle overlaps `rect`, in the
+    // order Search visits them, until f returns false; false then.  f must
+    // not change the tree.
+    template <class F>
+    bool Visit(const Rect& rect, F&& f) const
     {
-        if (!node->IsLeaf()) {
-            // The count is read again after every visit.
-            for (int i = 0; i < node->count; ++i)
-                if (Overlap(rect, node->branch[i].rect))
-                    if (!SearchNode(node->branch[i].child, rect, hits, callback, context)) return false;
-            return true;
-        }
-        for (int i = 0; i < node->count; ++i) {
-            if (!Overlap(rect, node->branch[i].rect)) continue;
-            ++*hits;
-            if (callback && !callback(node->branch[i].data, context)) return false;
-        }
-        return true;
+        return VisitNode(m_root, rect, [&f](const DATATYPE& data, const Rect&) { return f(data); });
+    }
+    // The same with each entry's rectangle: f(data, rect).
+    template <class F>
+    bool VisitEntries(const Rect& rect, F&& f) const
+    {
+        return VisitNode(m_root, rect, f);
     }
 
     // Visits the leaves whose rectangles the segment meets: the segment runs
@@ -140,21 +228,30 @@ public:
     // Entries in the tree (walks it).
     int Count() const { return CountNode(m_root); }
 
-    // Calls f(data) for every leaf entry.
+    // Calls f(data) for every leaf entry, depth first.
     template <class F>
     void ForEachLeaf(F&& f) const
+    {
+        ForEachNode(m_root, [&f](const DATATYPE* data, int count) {
+            for (int i = 0; i < count; ++i) f(data[i]);
+        });
+    }
+    // The same a leaf at a time: f(data of its entries, their count).
+    template <class F>
+    void ForEachLeafNode(F&& f) const
     {
         ForEachNode(m_root, f);
     }
 
     // Checks the tree's shape: every non-root node holds TMINNODES to
-    // TMAXNODES branches, levels step down by one, and every inner branch's
-    // rectangle is its child's cover.  For tests.
-    bool Validate() const
+    // TMAXNODES branches, levels step down by one, every inner branch's
+    // rectangle holds its child's cover (with `exactCovers`, is it), and every
+    // child links back to its parent and its place there.  For tests.
+    bool Validate(bool exactCovers = false) const
     {
-        if (m_root->count < 0 || m_root->count > TMAXNODES) return false;
+        if (m_root->count < 0 || m_root->count > TMAXNODES || m_root->parent) return false;
         if (!m_root->IsLeaf() && m_root->count < 2) return false;
-        return ValidateNode(m_root);
+        return ValidateNode(m_root, exactCovers);
     }
 
     static bool Overlap(const Rect& a, const Rect& b)
@@ -165,11 +262,10 @@ public:
 private:
     struct Block {
         Block* next;
-        size_t pad;  // keeps the nodes after the header pointer-aligned twice over
     };
 
     Node* m_root = nullptr;
-    Node* m_freeList = nullptr;  // linked through branch[0].child
+    Node* m_freeList = nullptr;  // linked through parent
     Block* m_blocks = nullptr;
     int m_blockSize;
     int m_blockUsed = 0;  // nodes handed out from the newest block
@@ -179,32 +275,43 @@ private:
         Node* node;
         if (m_freeList) {
             node = m_freeList;
-            m_freeList = node->branch[0].child;
+            m_freeList = node->parent;
         } else {
             if (!m_blocks || m_blockUsed >= m_blockSize) {
-                size_t bytes = sizeof(Block) + size_t(m_blockSize) * sizeof(Node);
-                Block* block = static_cast<Block*>(MEM_ALLOC(bytes, false));
+                // The nodes start on a cache line after the header.  Zeroed:
+                // a node's unused coordinates are read (and ignored) by the
+                // overlap test.
+                size_t bytes = alignof(Node) + size_t(m_blockSize) * sizeof(Node);
+                Block* block = static_cast<Block*>(MEM_ALLOC(bytes, true));
                 block->next = m_blocks;
                 m_blocks = block;
                 m_blockUsed = 0;
             }
-            node = reinterpret_cast<Node*>(m_blocks + 1) + m_blockUsed++;
+            node = FirstNode(m_blocks) + m_blockUsed++;
         }
         node->count = 0;
         node->level = -1;
+        node->parent = nullptr;
         return node;
+    }
+
+    static Node* FirstNode(Block* block)
+    {
+        uintptr_t at = reinterpret_cast<uintptr_t>(block + 1);
+        at = (at + alignof(Node) - 1) & ~uintptr_t(alignof(Node) - 1);
+        return reinterpret_cast<Node*>(at);
     }
 
     void FreeNode(Node* node)
     {
-        node->branch[0].child = m_freeList;
+        node->parent = m_freeList;
         m_freeList = node;
     }
 
     void FreeSubtree(Node* node)
     {
         if (!node->IsLeaf())
-            for (int i = 0; i < node->count; ++i) FreeSubtree(node->branch[i].child);
+            for (int i = 0; i < node->count; ++i) FreeSubtree(node->child[i]);
         FreeNode(node);
     }
 
@@ -235,27 +342,118 @@ private:
         return r;
     }
 
+    static bool Contains(const Rect& outer, const Rect& r)
+    {
+        return outer.min[0] <= r.min[0] && outer.min[1] <= r.min[1] && r.max[0] <= outer.max[0] &&
+               r.max[1] <= outer.max[1];
+    }
+
+    static bool Equal(const Rect& a, const Rect& b)
+    {
+        return a.min[0] == b.min[0] && a.min[1] == b.min[1] && a.max[0] == b.max[0] && a.max[1] == b.max[1];
+    }
+
     static Rect NodeCover(const Node* node)
     {
-        Rect r = node->branch[0].rect;
-        for (int i = 1; i < node->count; ++i) r = Combine(r, node->branch[i].rect);
+        Rect r = node->RectAt(0);
+        for (int i = 1; i < node->count; ++i) {
+            r.min[0] = node->minX[i] < r.min[0] ? node->minX[i] : r.min[0];
+            r.min[1] = node->minY[i] < r.min[1] ? node->minY[i] : r.min[1];
+            r.max[0] = node->maxX[i] > r.max[0] ? node->maxX[i] : r.max[0];
+            r.max[1] = node->maxY[i] > r.max[1] ? node->maxY[i] : r.max[1];
+        }
         return r;
     }
 
+    static int IndexInParent(const Node* node) { return node->slot; }
+
+    static Branch BranchAt(const Node* node, int i)
+    {
+        Branch b;
+        b.rect = node->RectAt(i);
+        b.child = node->IsLeaf() ? nullptr : node->child[i];
+        b.data = node->IsLeaf() ? node->data[i] : DATATYPE();
+        return b;
+    }
+
+    // Stores the branch at `i`: a child learns its parent, a leaf entry's
+    // holder where it lies.
+    static void Store(Node* node, int i, const Branch& b)
+    {
+        node->SetRect(i, b.rect);
+        if (node->IsLeaf()) {
+            node->data[i] = b.data;
+            PLACEMENT::Placed(node->data[i], node, i);
+        } else {
+            node->child[i] = b.child;
+            b.child->parent = node;
+            b.child->slot = i;
+        }
+    }
+
+    // The area of each branch's rectangle and how much it grows to take
+    // `rect` (four branches per step where the coordinates allow).
+    static void Growths(const Rect& rect, const Node* node, ELEMTYPEREAL* area, ELEMTYPEREAL* increase)
+    {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<ELEMTYPE, int32_t> && std::is_same_v<ELEMTYPEREAL, float>) {
+            const __m128i qMinX = _mm_set1_epi32(rect.min[0]), qMinY = _mm_set1_epi32(rect.min[1]);
+            const __m128i qMaxX = _mm_set1_epi32(rect.max[0]), qMaxY = _mm_set1_epi32(rect.max[1]);
+            auto lesser = [](__m128i a, __m128i b) {
+                __m128i aBigger = _mm_cmpgt_epi32(a, b);
+                return _mm_or_si128(_mm_and_si128(aBigger, b), _mm_andnot_si128(aBigger, a));
+            };
+            auto greater = [](__m128i a, __m128i b) {
+                __m128i aBigger = _mm_cmpgt_epi32(a, b);
+                return _mm_or_si128(_mm_and_si128(aBigger, a), _mm_andnot_si128(aBigger, b));
+            };
+            for (int i = 0; i < kLanes; i += 4) {
+                auto load = [i](const ELEMTYPE* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a + i)); };
+                __m128i minX = load(node->minX), minY = load(node->minY);
+                __m128i maxX = load(node->maxX), maxY = load(node->maxY);
+                __m128 own = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(maxX, minX)),
+                                        _mm_cvtepi32_ps(_mm_sub_epi32(maxY, minY)));
+                __m128 both = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(greater(maxX, qMaxX), lesser(minX, qMinX))),
+                                         _mm_cvtepi32_ps(_mm_sub_epi32(greater(maxY, qMaxY), lesser(minY, qMinY))));
+                _mm_storeu_ps(area + i, own);
+                _mm_storeu_ps(increase + i, _mm_sub_ps(both, own));
+            }
+            return;
+        }
+#endif
+        for (int i = 0; i < node->count; ++i) {
+            Rect r = node->RectAt(i);
+            area[i] = Area(r);
+            increase[i] = Area(Combine(rect, r)) - area[i];
+        }
+    }
+
     // The branch whose rectangle needs the least enlargement to take `rect`
-    // (ties: the smaller area).
+    // (ties: the smaller area; then the first).
     static int PickBranch(const Rect& rect, const Node* node)
     {
+        ELEMTYPEREAL area[kLanes], increase[kLanes];
+        Growths(rect, node, area, increase);
         int best = 0;
-        ELEMTYPEREAL bestIncrease = 0, bestArea = 0;
-        for (int i = 0; i < node->count; ++i) {
-            ELEMTYPEREAL area = Area(node->branch[i].rect);
-            ELEMTYPEREAL increase = Area(Combine(rect, node->branch[i].rect)) - area;
-            if (i == 0 || increase < bestIncrease || (increase == bestIncrease && area < bestArea)) {
-                best = i;
-                bestIncrease = increase;
-                bestArea = area;
+        if constexpr (std::is_same_v<ELEMTYPEREAL, float>) {
+            // Areas and enlargements are never negative (an enlarged
+            // rectangle holds the branch's), so their bits order as they
+            // do: one key per branch, compared without a branch.
+            auto key = [&](int i) {
+                uint32_t inc, own;
+                memcpy(&inc, &increase[i], 4);
+                memcpy(&own, &area[i], 4);
+                return uint64_t(inc) << 32 | own;
+            };
+            uint64_t bestKey = key(0);
+            for (int i = 1; i < node->count; ++i) {
+                uint64_t k = key(i);
+                best = k < bestKey ? i : best;
+                bestKey = k < bestKey ? k : bestKey;
             }
+        } else {
+            for (int i = 1; i < node->count; ++i)
+                if (increase[i] < increase[best] || (increase[i] == increase[best] && area[i] < area[best])) best = i;
         }
         return best;
     }
@@ -265,16 +463,18 @@ private:
     bool AddBranch(const Branch& branch, Node* node, Node** newNode)
     {
         if (node->count < TMAXNODES) {
-            node->branch[node->count++] = branch;
+            Store(node, node->count++, branch);
             return false;
         }
         SplitNode(node, branch, newNode);
         return true;
     }
 
+    // The last branch takes the place of the one at `index`.
     static void DisconnectBranch(Node* node, int index)
     {
-        node->branch[index] = node->branch[node->count - 1];
+        int last = node->count - 1;
+        if (index != last) Store(node, index, BranchAt(node, last));
         --node->count;
     }
 
@@ -303,11 +503,11 @@ private:
         if (node->level > level) {
             int index = PickBranch(branch.rect, node);
             Node* other = nullptr;
-            if (!InsertRectRec(branch, node->branch[index].child, &other, level)) {
-                node->branch[index].rect = Combine(branch.rect, node->branch[index].rect);
+            if (!InsertRectRec(branch, node->child[index], &other, level)) {
+                node->SetRect(index, Combine(branch.rect, node->RectAt(index)));
                 return false;
             }
-            node->branch[index].rect = NodeCover(node->branch[index].child);
+            node->SetRect(index, NodeCover(node->child[index]));
             Branch b;
             b.rect = NodeCover(other);
             b.child = other;
@@ -330,7 +530,7 @@ private:
     void SplitNode(Node* node, const Branch& extra, Node** newNode)
     {
         Partition p;
-        for (int i = 0; i < TMAXNODES; ++i) p.buffer[i] = node->branch[i];
+        for (int i = 0; i < TMAXNODES; ++i) p.buffer[i] = BranchAt(node, i);
         p.buffer[TMAXNODES] = extra;
         const int total = Partition::kTotal;
         for (int i = 0; i < total; ++i) p.group[i] = -1;
@@ -397,7 +597,7 @@ private:
         node->level = second->level = level;
         for (int i = 0; i < total; ++i) {
             Node* target = p.group[i] == 0 ? node : second;
-            target->branch[target->count++] = p.buffer[i];
+            Store(target, target->count++, p.buffer[i]);
         }
         if (newNode) *newNode = second;
     }
@@ -425,27 +625,33 @@ private:
     {
         Eliminated eliminated;
         if (!RemoveRectRec(rect, data, m_root, &eliminated)) return false;
-        // Nodes left with too few branches were cut out: their branches go
-        // back in at their own level.
+        Condense(eliminated);
+        return true;
+    }
+
+    // After a removal: nodes left with too few branches were cut out, their
+    // branches go back in at their own level; a root with a single child
+    // gives way to it.
+    void Condense(Eliminated& eliminated)
+    {
         for (int n = 0; n < eliminated.count; ++n) {
             Node* node = eliminated.nodes[n];
-            for (int i = 0; i < node->count; ++i) InsertRect(node->branch[i], &m_root, node->level);
+            for (int i = 0; i < node->count; ++i) InsertRect(BranchAt(node, i), &m_root, node->level);
             FreeNode(node);
         }
-        // A root with a single child gives way to it.
         while (m_root->count == 1 && !m_root->IsLeaf()) {
-            Node* child = m_root->branch[0].child;
+            Node* child = m_root->child[0];
             FreeNode(m_root);
             m_root = child;
+            m_root->parent = nullptr;
         }
-        return true;
     }
 
     bool RemoveRectRec(const Rect& rect, const DATATYPE& data, Node* node, Eliminated* eliminated)
     {
         if (node->IsLeaf()) {
             for (int i = 0; i < node->count; ++i) {
-                if (node->branch[i].data == data) {
+                if (node->data[i] == data) {
                     DisconnectBranch(node, i);
                     return true;
                 }
@@ -453,11 +659,11 @@ private:
             return false;
         }
         for (int i = 0; i < node->count; ++i) {
-            if (!Overlap(rect, node->branch[i].rect)) continue;
-            Node* child = node->branch[i].child;
+            if (!Overlap(rect, node->RectAt(i))) continue;
+            Node* child = node->child[i];
             if (!RemoveRectRec(rect, data, child, eliminated)) continue;
             if (child->count >= TMINNODES) {
-                node->branch[i].rect = NodeCover(child);
+                node->SetRect(i, NodeCover(child));
             } else {
                 // One node per level at most joins the list on one removal,
                 // and the tree is never deeper than kMaxDepth.
@@ -470,15 +676,99 @@ private:
     }
 
     // --- Walks --------------------------------------------------------------------------
+    // The branches of a node that overlap `rect`, one bit each: all of them
+    // are tested at once, without a branch per test.
+    // A search rectangle, with its coordinates spread over four lanes each
+    // where the overlap test takes four branches at a time.
+    struct Query {
+        Rect rect;
+#if defined(__SSE2__)
+        __m128i minX, minY, maxX, maxY;
+#endif
+        explicit Query(const Rect& r) : rect(r)
+        {
+#if defined(__SSE2__)
+            minX = _mm_set1_epi32(int32_t(r.min[0]));
+            minY = _mm_set1_epi32(int32_t(r.min[1]));
+            maxX = _mm_set1_epi32(int32_t(r.max[0]));
+            maxY = _mm_set1_epi32(int32_t(r.max[1]));
+#endif
+        }
+    };
+
+    static unsigned OverlapMask(const Node* node, const Query& q)
+    {
+        unsigned mask = 0;
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<ELEMTYPE, int32_t>) {
+            // Four branches per step: a branch misses when one of its edges
+            // lies beyond the opposite edge of the rectangle.
+            for (int i = 0; i < kLanes; i += 4) {
+                auto load = [i](const ELEMTYPE* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a + i)); };
+                __m128i miss = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(q.minX, load(node->maxX)),
+                                                         _mm_cmpgt_epi32(load(node->minX), q.maxX)),
+                                            _mm_or_si128(_mm_cmpgt_epi32(q.minY, load(node->maxY)),
+                                                         _mm_cmpgt_epi32(load(node->minY), q.maxY)));
+                mask |= unsigned(~_mm_movemask_ps(_mm_castsi128_ps(miss)) & 0xF) << i;
+            }
+        } else
+#endif
+        {
+            const Rect& rect = q.rect;
+            for (int i = 0; i < TMAXNODES; ++i) {
+                unsigned hit = unsigned(rect.min[0] <= node->maxX[i]) & unsigned(node->minX[i] <= rect.max[0]) &
+                               unsigned(rect.min[1] <= node->maxY[i]) & unsigned(node->minY[i] <= rect.max[1]);
+                mask |= hit << i;
+            }
+        }
+        return mask & ((1u << node->count) - 1u);
+    }
+
+    // Depth first, each node's branches in order (the order of a recursive
+    // walk), without recursion: the nodes on the way down wait on a stack
+    // with the branches still to visit.  The callback must not change the
+    // tree.
+    template <class F>
+    static bool VisitNode(const Node* root, const Rect& rect, const F& f)
+    {
+        const Query q(rect);
+        struct Pending {
+            const Node* node;
+            unsigned mask;
+        } stack[kMaxDepth];
+        int depth = 0;
+        const Node* node = root;
+        unsigned mask = OverlapMask(node, q);
+        for (;;) {
+            if (node->IsLeaf()) {
+                for (; mask; mask &= mask - 1) {
+                    int i = __builtin_ctz(mask);
+                    if (!f(node->data[i], node->RectAt(i))) return false;
+                }
+            } else if (mask) {
+                const Node* child = node->child[__builtin_ctz(mask)];
+                mask &= mask - 1;
+                if (mask) stack[depth++] = Pending{node, mask};
+                node = child;
+                mask = OverlapMask(node, q);
+                continue;
+            }
+            if (depth == 0) return true;
+            --depth;
+            node = stack[depth].node;
+            mask = stack[depth].mask;
+        }
+    }
+
     bool LineSearchNode(const Node* node, float x1, float y1, float x2, float y2, int* hits, Callback callback,
                         void* context) const
     {
         for (int i = 0; i < node->count; ++i) {
-            if (!LineMeets(node->branch[i].rect, x1, y1, x2, y2)) continue;
+            if (!LineMeets(node->RectAt(i), x1, y1, x2, y2)) continue;
             if (node->IsLeaf()) {
                 ++*hits;
-                if (callback && !callback(node->branch[i].data, context)) return false;
-            } else if (!LineSearchNode(node->branch[i].child, x1, y1, x2, y2, hits, callback, context)) {
+                if (callback && !callback(node->data[i], context)) return false;
+            } else if (!LineSearchNode(node->child[i], x1, y1, x2, y2, hits, callback, context)) {
                 return false;
             }
         }
@@ -504,34 +794,41 @@ private:
     {
         if (node->IsLeaf()) return node->count;
         int n = 0;
-        for (int i = 0; i < node->count; ++i) n += CountNode(node->branch[i].child);
+        for (int i = 0; i < node->count; ++i) n += CountNode(node->child[i]);
         return n;
     }
 
+    // Each child's memory is asked for while its elder sibling is visited.
     template <class F>
-    static void ForEachNode(const Node* node, F& f)
+    static void ForEachNode(const Node* node, const F& f)
     {
+        if (node->IsLeaf()) {
+            f(node->data, node->count);
+            return;
+        }
         for (int i = 0; i < node->count; ++i) {
-            if (node->IsLeaf())
-                f(node->branch[i].data);
-            else
-                ForEachNode(node->branch[i].child, f);
+            if (i + 1 < node->count) Prefetch(node->child[i + 1]);
+            ForEachNode(node->child[i], f);
         }
     }
 
-    bool ValidateNode(const Node* node) const
+    static void Prefetch(const Node* node)
+    {
+        const char* p = reinterpret_cast<const char*>(node);
+        for (size_t at = 0; at < sizeof(Node); at += 64) __builtin_prefetch(p + at);
+    }
+
+    bool ValidateNode(const Node* node, bool exactCovers) const
     {
         if (node->IsLeaf()) return true;
         for (int i = 0; i < node->count; ++i) {
-            const Node* child = node->branch[i].child;
+            const Node* child = node->child[i];
+            if (child->parent != node || child->slot != i) return false;
             if (child->level != node->level - 1) return false;
             if (child->count < TMINNODES || child->count > TMAXNODES) return false;
             Rect cover = NodeCover(child);
-            const Rect& r = node->branch[i].rect;
-            if (cover.min[0] != r.min[0] || cover.min[1] != r.min[1] || cover.max[0] != r.max[0] ||
-                cover.max[1] != r.max[1])
-                return false;
-            if (!ValidateNode(child)) return false;
+            if (exactCovers ? !Equal(cover, node->RectAt(i)) : !Contains(node->RectAt(i), cover)) return false;
+            if (!ValidateNode(child, exactCovers)) return false;
         }
         return true;
     }

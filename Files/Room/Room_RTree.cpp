@@ -60,16 +60,28 @@ void Leave(CInstance* inst)
 {
     if (!inst->i_in_rtree) return;
     if (g_tree) {
-        g_tree->Remove(RTree_RectOf(inst->i_rtree_box), inst, true);
+        g_tree->RemoveAt(inst->i_rtree_leaf, inst->i_rtree_index);
         ++g_stats.removals;
     }
     inst->i_in_rtree = false;
+    inst->i_rtree_leaf = nullptr;
+}
+
+// Asks for every cache line of a node (null: nothing).
+inline void PrefetchNode(const void* node)
+{
+    if (!node) return;
+    const char* p = static_cast<const char*>(node);
+    for (size_t at = 0; at < sizeof(CInstanceRTree::Node); at += 64) __builtin_prefetch(p + at);
 }
 
 void DropTree()
 {
     if (!g_tree) return;
-    g_tree->ForEachLeaf([](CInstance* inst) { inst->i_in_rtree = false; });
+    g_tree->ForEachLeaf([](CInstance* inst) {
+        inst->i_in_rtree = false;
+        inst->i_rtree_leaf = nullptr;
+    });
     delete g_tree;
     g_tree = nullptr;
 }
@@ -78,7 +90,6 @@ void DropTree()
 
 CInstanceRTree* RTree_Get() { return g_tree; }
 
-RTreeRect RTree_RectOf(const tagQKRECT& b) { return CInstanceRTree::MakeRect(b.left, b.top, b.right, b.bottom); }
 
 InstanceListNode* RTree_CollisionQueue() { return &g_collisionQueue.node; }
 
@@ -122,9 +133,15 @@ void RTree_UpdateInstance(CInstance* instance, const tagQKRECT&)
     // room's lists (a saved game being read, carried persistent copies, the
     // room creation code's temporary instance) stay out of the tree.
     if (instance->i_marked || !instance->i_room_list || !TakesPart(instance)) return;
-    Tree();
-    Leave(instance);
-    Enter(instance);
+    if (!instance->i_in_rtree || !g_tree) {
+        Enter(instance);
+        return;
+    }
+    const tagQKRECT& b = instance->i_bbox;
+    const tagQKRECT& e = instance->i_rtree_box;
+    if (b.left == e.left && b.top == e.top && b.right == e.right && b.bottom == e.bottom) return;
+    g_tree->Update(instance->i_rtree_leaf, instance->i_rtree_index, RTree_RectOf(b));
+    instance->i_rtree_box = b;
 }
 
 void RTree_UpdateDirtyBounds()
@@ -133,6 +150,17 @@ void RTree_UpdateDirtyBounds()
     while (head->next != head) {
         InstanceListNode* node = head->next;
         CInstance* inst = node->instance;
+        // The leaves of the next instances (and the parent of the next one's,
+        // fetched a step before) arrive while this one is worked on.
+        if (node->next != head) {
+            InstanceListNode* next = node->next;
+            if (next->next != head) {
+                RTree_PrefetchInstance(next->next->instance);
+                PrefetchNode(next->next->instance->i_rtree_leaf);
+            }
+            if (auto* leaf = static_cast<const CInstanceRTree::Node*>(next->instance->i_rtree_leaf))
+                PrefetchNode(leaf->parent);
+        }
         RTree_Unlink(node);
         if (!inst->i_marked) inst->Compute_BoundingBox(true);
     }

@@ -16,13 +16,20 @@
 
 #include <cstdint>
 
+#include "Files/Object/Instance_Class.h"
 #include "Files/Room/RTree.h"
 #include "Files/Sprite/Sprite_Types.h"
 
-class CInstance;
-struct InstanceListNode;
+// Every instance knows where its entry lies (Files/Room/RTree.h).
+struct InstanceRTreePlacement {
+    static void Placed(CInstance* instance, void* leaf, int index)
+    {
+        instance->i_rtree_leaf = leaf;
+        instance->i_rtree_index = index;
+    }
+};
 
-using CInstanceRTree = RTree<CInstance*, int, float, 6, 2>;
+using CInstanceRTree = RTree<CInstance*, int, float, 6, 2, InstanceRTreePlacement>;
 using RTreeRect = CInstanceRTree::Rect;
 
 // Nodes per block of the instance tree.
@@ -40,10 +47,11 @@ void RTree_AddInstance(CInstance* instance);
 // queue.
 void RTree_MarkInstanceDirty(CInstance* instance);
 // Called by CInstance::Compute_BoundingBox with tree update: moves the
-// instance's entry to its current box (inserting it when it has none).  Only
+// instance's entry to its current box (inserting it when it has none); a box
+// that still fits its leaf's box changes nothing in the tree's shape.  Only
 // for an unmarked instance held by a room list whose object takes part in the
 // tree; `previousBox` is the box before the computation (the entry itself
-// remembers where it was entered).
+// remembers where it lies).
 void RTree_UpdateInstance(CInstance* instance, const tagQKRECT& previousBox);
 // Recomputes, with tree update, the box of every unmarked instance on the box
 // update queue, and empties it.
@@ -58,8 +66,20 @@ void RTree_Free();
 // RTree_Free).
 void RTree_Rebuild();
 
+// Asks for the memory of the instance's fields that the tree's upkeep and the
+// collision stage read (state flags, box and its sources, queue links), so
+// that a walk over many instances waits for them once rather than in turn.
+inline void RTree_PrefetchInstance(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->i_marked);
+    __builtin_prefetch(&instance->i_precise);
+    __builtin_prefetch(&instance->i_bbox);
+    __builtin_prefetch(&instance->i_rtree_node);
+    __builtin_prefetch(&instance->i_rtree_leaf);
+}
+
 // The tree's entry rectangle for a box (corners ordered per axis).
-RTreeRect RTree_RectOf(const tagQKRECT& box);
+inline RTreeRect RTree_RectOf(const tagQKRECT& b) { return CInstanceRTree::MakeRect(b.left, b.top, b.right, b.bottom); }
 
 // --- The collision queue (read by the collision pass) -----------------------------------------
 // Sentinel of the queue; its `next` is the head, the queue is empty when the
@@ -77,7 +97,7 @@ void RTree_Unlink(InstanceListNode* node);
 bool RTree_InCurrentRoom(const CInstance* instance);
 
 // Counts kept for tests and the debug overlay: trees dropped, rebuilds,
-// entries removed one by one.
+// entries removed one by one (deletions, not moves).
 struct RTreeStats {
     int64_t frees = 0;
     int64_t rebuilds = 0;

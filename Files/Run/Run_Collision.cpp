@@ -1,5 +1,7 @@
 #include "Files/Run/Run_Collision.h"
 
+#include <algorithm>
+
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
@@ -18,40 +20,61 @@ constexpr int kZoneHandleCollision = 0;
 
 int32_t g_collisionFrame = 0;
 
+// A growable array of the stage, kept from step to step: emptied by its
+// count, grown through the memory manager by doubling from 32.
+template <class T>
+struct StageArray {
+    T* items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    void Reserve(int32_t n)
+    {
+        if (n <= capacity) return;
+        MEM_RESIZE(&items, size_t(n) * sizeof(T));
+        capacity = n;
+    }
+    void Append(const T& v)
+    {
+        if (count >= capacity) Reserve(capacity < 32 ? 32 : capacity * 2);
+        items[count++] = v;
+    }
+    T& operator[](int32_t i) { return items[i]; }
+    void Free()
+    {
+        MEM_FREE(items);
+        items = nullptr;
+        count = capacity = 0;
+    }
+};
+
 struct GatheredPair {
     CInstance* a;
     CInstance* b;
 };
-// Emptied at the start of every stage; grows by doubling from 32 pairs.
-GatheredPair* g_pairs = nullptr;
-int32_t g_pairCount = 0;
-int32_t g_pairCapacity = 0;
+// Emptied at the start of every stage.
+StageArray<GatheredPair> g_pairs;
 
 // Searched instances whose mask may change with their animation: they go
-// back on the collision queue after the walk.  Reused between steps.
-CInstance** g_setAside = nullptr;
-int32_t g_setAsideCount = 0;
-int32_t g_setAsideCapacity = 0;
+// back on the collision queue after the walk.
+StageArray<CInstance*> g_setAside;
 
-void AppendPair(CInstance* a, CInstance* b)
-{
-    if (g_pairCount >= g_pairCapacity) {
-        int32_t grown = g_pairCapacity < 32 ? 32 : g_pairCapacity * 2;
-        MEM_RESIZE(&g_pairs, size_t(grown) * sizeof(GatheredPair));
-        g_pairCapacity = grown;
-    }
-    g_pairs[g_pairCount++] = GatheredPair{a, b};
-}
+// The stage's searches: the queued instances in queue order (each knows its
+// place, i_collision_order), and what each one's search gathered, one buffer
+// for all of them: search p's instances are
+// g_found[g_foundStart[p] .. g_foundStart[p] + g_foundCount[p]).
+StageArray<CInstance*> g_order;
+StageArray<int32_t> g_foundStart;
+StageArray<int32_t> g_foundCount;  // -1: not searched yet
+StageArray<CInstance*> g_found;
 
-void SetAside(CInstance* inst)
-{
-    if (g_setAsideCount >= g_setAsideCapacity) {
-        int32_t grown = g_setAsideCapacity < 32 ? 32 : g_setAsideCapacity * 2;
-        MEM_RESIZE(&g_setAside, size_t(grown) * sizeof(CInstance*));
-        g_setAsideCapacity = grown;
-    }
-    g_setAside[g_setAsideCount++] = inst;
-}
+// What the search for a whole leaf's instances found: each instance with the
+// rectangle of its entry.
+struct Candidate {
+    CInstance* inst;
+    RTreeRect rect;
+};
+StageArray<Candidate> g_candidates;
 
 struct ProfileZone : ProfileScope {
     ProfileZone() : ProfileScope(kProfileEngine, kZoneHandleCollision) {}
@@ -72,20 +95,96 @@ bool HasHandlerFor(const CInstance* self, const CInstance* other)
     return Object_FindEvent(type, EVENT_COLLISION, other->i_objindex) != nullptr;
 }
 
-// The R-tree gathering callback: `context` is the searching instance.
-bool Gather(CInstance* found, void* context)
+// The current room's active list during the stage: an instance of the room
+// is held by it (RTree_InCurrentRoom).
+const RoomInstanceList* g_activeList = nullptr;
+inline bool InCurrentRoom(const CInstance* inst) { return g_activeList && inst->i_room_list == g_activeList; }
+
+// Whether the R-tree gathering takes the pair of the searching instance
+// `self` (at `place` in the queue) and an instance its search found.
+bool Gathers(CInstance* found, CInstance* self, int32_t place)
 {
-    CInstance* self = static_cast<CInstance*>(context);
-    if (found == self) return true;
+    if (found == self) return false;
+    // Searched before self in this stage: it gathered the pair already.
+    // (Tested first: it shares its memory with the box.)
+    if (found->i_collision_stamp == g_collisionFrame && found->i_collision_order < place) return false;
     // Mended: the search took deactivated instances (whose entries stay in
     // the tree) and instances of a persistent room that is not being played;
     // collisions, as every pass, consider live instances of the current room
     // only.
-    if (!found->IsLive() || !RTree_InCurrentRoom(found)) return true;
-    if (found->i_collision_stamp == g_collisionFrame) return true;  // it gathered the pair already
-    if (!HasHandlerFor(self, found) && !HasHandlerFor(found, self)) return true;
-    AppendPair(self, found);
-    return true;
+    if (!InCurrentRoom(found) || !found->IsLive()) return false;
+    return HasHandlerFor(self, found) || HasHandlerFor(found, self);
+}
+
+// The search of the queued instance at `place` by its box: what it gathers
+// goes to the shared buffer.
+void SearchFor(const CInstanceRTree* tree, int32_t place)
+{
+    CInstance* self = g_order[place];
+    g_foundStart[place] = g_found.count;
+    tree->Visit(RTree_RectOf(self->i_bbox), [self, place](CInstance* found) {
+        if (Gathers(found, self, place)) g_found.Append(found);
+        return true;
+    });
+    g_foundCount[place] = g_found.count - g_foundStart[place];
+}
+
+// The searches of the queued instances of one leaf, as one search of the
+// tree by the cover of their boxes: what each instance's own search finds is
+// what overlaps its box, in the same order, so each takes from the shared
+// result the entries whose rectangles overlap its box.
+void SearchLeaf(const CInstanceRTree* tree, CInstance* const* entries, int count)
+{
+    // The leaf's instances are read together, so that their memory is
+    // fetched at once rather than one after the other.
+    for (int i = 0; i < count; ++i) {
+        __builtin_prefetch(&entries[i]->i_collision_stamp);
+        __builtin_prefetch(&entries[i]->i_bbox);
+        __builtin_prefetch(&entries[i]->i_marked);
+    }
+    constexpr int kMost = 32;  // a leaf holds 6
+    if (count > kMost) {
+        for (int i = 0; i < count; ++i)
+            if (entries[i]->i_collision_stamp == g_collisionFrame) SearchFor(tree, entries[i]->i_collision_order);
+        return;
+    }
+    // Each instance has one entry, so none of these was searched yet.
+    CInstance* searching[kMost];
+    RTreeRect boxes[kMost];
+    int n = 0;
+    RTreeRect cover{};
+    for (int i = 0; i < count; ++i) {
+        CInstance* e = entries[i];
+        if (e->i_collision_stamp != g_collisionFrame) continue;
+        searching[n] = e;
+        boxes[n] = RTree_RectOf(e->i_bbox);
+        cover = n == 0 ? boxes[n] : CInstanceRTree::MakeRect(std::min(cover.min[0], boxes[n].min[0]),
+                                                             std::min(cover.min[1], boxes[n].min[1]),
+                                                             std::max(cover.max[0], boxes[n].max[0]),
+                                                             std::max(cover.max[1], boxes[n].max[1]));
+        ++n;
+    }
+    if (n == 0) return;
+    if (n == 1) {
+        SearchFor(tree, searching[0]->i_collision_order);
+        return;
+    }
+    g_candidates.count = 0;
+    tree->VisitEntries(cover, [](CInstance* found, const RTreeRect& rect) {
+        g_candidates.Append(Candidate{found, rect});
+        return true;
+    });
+    for (int k = 0; k < n; ++k) {
+        CInstance* self = searching[k];
+        int32_t place = self->i_collision_order;
+        g_foundStart[place] = g_found.count;
+        for (int32_t c = 0; c < g_candidates.count; ++c) {
+            const Candidate& cand = g_candidates[c];
+            if (CInstanceRTree::Overlap(boxes[k], cand.rect) && Gathers(cand.inst, self, place))
+                g_found.Append(cand.inst);
+        }
+        g_foundCount[place] = g_found.count - g_foundStart[place];
+    }
 }
 
 // Whether the instance's mask can change with its animation.
@@ -98,33 +197,52 @@ bool AnimatedMask(const CInstance* inst)
 
 void CollisionRTree()
 {
-    g_pairCount = 0;
+    g_pairs.count = 0;
     if (CInstanceRTree* tree = RTree_Get()) {
         RTree_UpdateDirtyBounds();
         tree = RTree_Get();
-        g_setAsideCount = 0;
+        g_activeList = Run_Room ? &Run_Room->m_Active : nullptr;
+        g_setAside.count = 0;
+        // The queue in its order: each live instance of the room is searched
+        // (and stamped), in that order, with its current box.
+        g_order.count = 0;
         InstanceListNode* head = RTree_CollisionQueue();
         while (head->next != head) {
             InstanceListNode* node = head->next;
             CInstance* s = node->instance;
-            if (!s->IsLive() || !RTree_InCurrentRoom(s)) {
-                RTree_Unlink(node);
-                continue;
-            }
-            if (s->i_bbox_dirty) s->Compute_BoundingBox(true);
-            tree->Search(RTree_RectOf(s->i_bbox), Gather, s);
+            if (node->next != head && node->next->next != head) RTree_PrefetchInstance(node->next->next->instance);
             RTree_Unlink(node);
-            if (AnimatedMask(s)) SetAside(s);
+            if (!s->IsLive() || !InCurrentRoom(s)) continue;
+            if (s->i_bbox_dirty) s->Compute_BoundingBox(true);
+            s->i_collision_order = g_order.count;
             s->i_collision_stamp = g_collisionFrame;
+            g_order.Append(s);
+            if (AnimatedMask(s)) g_setAside.Append(s);
         }
+        const int32_t searches = g_order.count;
+        g_foundStart.Reserve(searches);
+        g_foundCount.Reserve(searches);
+        for (int32_t p = 0; p < searches; ++p) g_foundCount[p] = -1;
+        // Nothing changes the tree while it is searched, and what a search
+        // gathers depends only on which instances come before it in the
+        // queue: the searches run in the tree's own order, so that each
+        // finds the nodes the last one used still at hand, and the pairs are
+        // then taken in queue order.
+        g_found.count = 0;
+        tree->ForEachLeafNode([tree](CInstance* const* entries, int count) { SearchLeaf(tree, entries, count); });
+        for (int32_t p = 0; p < searches; ++p)
+            if (g_foundCount[p] < 0) SearchFor(tree, p);
+        for (int32_t p = 0; p < searches; ++p)
+            for (int32_t i = 0; i < g_foundCount[p]; ++i)
+                g_pairs.Append(GatheredPair{g_order[p], g_found[g_foundStart[p] + i]});
         ++g_collisionFrame;
-        for (int32_t i = 0; i < g_setAsideCount; ++i) RTree_QueueForCollision(g_setAside[i]);
-        g_setAsideCount = 0;
+        for (int32_t i = 0; i < g_setAside.count; ++i) RTree_QueueForCollision(g_setAside[i]);
+        g_setAside.count = 0;
     }
     // Events may create instances (and so gather nothing new) but never
     // delete one before the deletion pass, so the pointers stay valid.
-    for (int32_t i = 0; i < g_pairCount; ++i) Collision_ResolvePair(g_pairs[i].a, g_pairs[i].b);
-    g_pairCount = 0;
+    for (int32_t i = 0; i < g_pairs.count; ++i) Collision_ResolvePair(g_pairs[i].a, g_pairs[i].b);
+    g_pairs.count = 0;
 }
 
 // The first test of CInstance::Collision_Instance done inline: two current
@@ -206,10 +324,11 @@ int32_t Collision_GetFrame() { return g_collisionFrame; }
 
 void Collision_Free()
 {
-    MEM_FREE(g_pairs);
-    g_pairs = nullptr;
-    g_pairCount = g_pairCapacity = 0;
-    MEM_FREE(g_setAside);
-    g_setAside = nullptr;
-    g_setAsideCount = g_setAsideCapacity = 0;
+    g_pairs.Free();
+    g_setAside.Free();
+    g_order.Free();
+    g_foundStart.Free();
+    g_foundCount.Free();
+    g_found.Free();
+    g_candidates.Free();
 }

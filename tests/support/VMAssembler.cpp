@@ -541,6 +541,48 @@ std::unique_ptr<VMProgram> VMAsm_Assemble(const std::string& source, std::string
     return program;
 }
 
+std::string VMAsm_CountingLoop(int limit)
+{
+    return R"(
+            pushi 0
+            conv.i.v
+            pop.v.v local i
+        top:
+            pushloc i
+            push.i )" +
+           std::to_string(limit) + R"(
+            set.v.i lt
+            bf done
+            pushloc i
+            pushi 1
+            add.v.i
+            pop.v.v local i
+            b top
+        done:
+            pushloc i
+    )";
+}
+
+std::string VMAsm_CountdownLoop(int start, const std::string& eachTurn)
+{
+    return R"(
+            push.i )" +
+           std::to_string(start) + R"(
+        top:
+            dup.i 0
+            pushi 0
+            set.i.i gt
+            bf done
+            pushi 1
+            sub.i.i
+    )" + eachTurn +
+           R"(
+            b top
+        done:
+            conv.i.v
+    )";
+}
+
 void VMAsm_ClearStrings()
 {
     g_strings.clear();

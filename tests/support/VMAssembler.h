@@ -76,6 +76,16 @@ struct VMProgram {
 std::unique_ptr<VMProgram> VMAsm_Assemble(const std::string& source, std::string* error, uint32_t localsCount = 0,
                                           uint32_t argsCount = 0);
 
+// The counting loop of the engine's tests and benchmarks, as source:
+// var i = 0; while (i < limit) i = i + 1; with i a local (slot "i"), whose
+// value is left on the stack at the end.
+std::string VMAsm_CountingLoop(int limit);
+
+// The countdown kept on the stack, no variables: an int32 from `start` down
+// to 0, `eachTurn` (more source) run at the end of every turn, the 0 left on
+// the stack as a value.
+std::string VMAsm_CountdownLoop(int start, const std::string& eachTurn = "");
+
 // The texts of push.s and push.ds, installed as the engine's string tables
 // (each new text is added once; the tables live until cleared).
 void VMAsm_ClearStrings();

@@ -8,7 +8,13 @@
 //   Stack loop    a countdown kept on the stack, no variables:
 //                 7 instructions per iteration.
 //   Instance loop the same as the locals loop with an instance variable of
-//                 self (the general push and store of a variable).
+//                 self (a push and a store of a variable of self).
+//   Branch chain  the stack loop with 100 branches to the next instruction
+//                 in each iteration: a branch has no work of its own (its
+//                 target is found when the code is prepared), so the chain
+//                 shows what dispatching an instruction costs.  Under
+//                 callgrind, the instructions of a run with and without the
+//                 chain differ by 100 x 10 million branch dispatches.
 
 #include <benchmark/benchmark.h>
 
@@ -58,45 +64,26 @@ const std::string kLimit = std::to_string(kIterations);
 
 void BM_LocalsLoop(benchmark::State& state)
 {
-    auto p = Assemble(R"(
-            pushi 0
-            conv.i.v
-            pop.v.v local i
-        top:
-            pushloc i
-            push.i )" + kLimit + R"(
-            set.v.i lt
-            bf done
-            pushloc i
-            pushi 1
-            add.v.i
-            pop.v.v local i
-            b top
-        done:
-            pushloc i
-    )");
+    auto p = Assemble(VMAsm_CountingLoop(kIterations));
     RunLoop(state, *p, 9, nullptr, kIterations);
 }
 BENCHMARK(BM_LocalsLoop)->Unit(benchmark::kMillisecond);
 
-void BM_StackLoop(benchmark::State& state)
+// The stack loop with `chain` branches to the next instruction in each
+// iteration.
+void StackLoop(benchmark::State& state, int chain)
 {
-    auto p = Assemble(R"(
-            push.i )" + kLimit + R"(
-        top:
-            dup.i 0
-            pushi 0
-            set.i.i gt
-            bf done
-            pushi 1
-            sub.i.i
-            b top
-        done:
-            conv.i.v
-    )");
-    RunLoop(state, *p, 7, nullptr, 0);
+    std::string links;
+    for (int i = 0; i < chain; ++i) links += "    b l" + std::to_string(i) + "\nl" + std::to_string(i) + ":\n";
+    auto p = Assemble(VMAsm_CountdownLoop(kIterations, links));
+    RunLoop(state, *p, 7 + chain, nullptr, 0);
 }
+
+void BM_StackLoop(benchmark::State& state) { StackLoop(state, 0); }
 BENCHMARK(BM_StackLoop)->Unit(benchmark::kMillisecond);
+
+void BM_BranchChain(benchmark::State& state) { StackLoop(state, 100); }
+BENCHMARK(BM_BranchChain)->Unit(benchmark::kMillisecond);
 
 void BM_InstanceLoop(benchmark::State& state)
 {

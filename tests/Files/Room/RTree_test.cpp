@@ -64,10 +64,10 @@ TEST(RTree, RandomInsertsSearchesAndRemovalsMatchBruteForce)
         tree.Insert(e.rect, e.id);
         entries.push_back(e);
         if (id % 250 == 0) {
-            ASSERT_TRUE(tree.Validate()) << id;
+            ASSERT_TRUE(tree.Validate(true)) << id;
         }
     }
-    ASSERT_TRUE(tree.Validate());
+    ASSERT_TRUE(tree.Validate(true));
     EXPECT_EQ(tree.Count(), 3000);
     EXPECT_GE(tree.Height(), 4) << "3000 entries at most 6 a node";
     for (int q = 0; q < 200; ++q) {
@@ -89,10 +89,10 @@ TEST(RTree, RandomInsertsSearchesAndRemovalsMatchBruteForce)
             ASSERT_TRUE(tree.Remove(e.rect, e.id, false));
         }
         if (i % 100 == 0) {
-            ASSERT_TRUE(tree.Validate()) << i;
+            ASSERT_TRUE(tree.Validate(true)) << i;
         }
     }
-    ASSERT_TRUE(tree.Validate());
+    ASSERT_TRUE(tree.Validate(true));
     EXPECT_EQ(tree.Count(), 1000);
     for (int q = 0; q < 200; ++q) {
         Tree::Rect r = RandomRect(rng, 1100, 300);
@@ -108,6 +108,133 @@ TEST(RTree, RandomInsertsSearchesAndRemovalsMatchBruteForce)
     tree.Insert(Tree::MakeRect(1, 1, 2, 2), 7);
     EXPECT_EQ(Search(tree, Tree::MakeRect(2, 2, 3, 3)), std::vector<int>{7}) << "edges are inclusive";
     EXPECT_TRUE(Search(tree, Tree::MakeRect(3, 3, 4, 4)).empty());
+}
+
+// A tree whose entries tell where they lie, as the instance tree's do.
+struct Where {
+    void* leaf = nullptr;
+    int index = -1;
+};
+std::vector<Where> g_where;
+struct TrackPlacement {
+    static void Placed(int id, void* leaf, int index) { g_where[size_t(id)] = Where{leaf, index}; }
+};
+using TrackedTree = RTree<int, int, float, 6, 2, TrackPlacement>;
+
+bool CollectTracked(int id, void* context)
+{
+    static_cast<std::vector<int>*>(context)->push_back(id);
+    return true;
+}
+
+// Moves by Update (small steps that mostly stay within their leaf's box,
+// jumps that never do) and removals by RemoveAt, against brute force; the
+// shape stays valid and every entry stays where the tree says.
+TEST(RTree, UpdateAndRemoveAtKeepTheTreeExact)
+{
+    std::mt19937 rng(777);
+    TrackedTree tree(8);
+    const int n = 2000;
+    g_where.assign(n, Where{});
+    std::vector<Tree::Rect> rects(n);
+    std::vector<bool> present(n, true);
+    for (int id = 0; id < n; ++id) {
+        rects[size_t(id)] = RandomRect(rng, 800, 12);
+        tree.Insert(TrackedTree::Rect{{rects[size_t(id)].min[0], rects[size_t(id)].min[1]},
+                                      {rects[size_t(id)].max[0], rects[size_t(id)].max[1]}},
+                    id);
+    }
+    auto convert = [](const Tree::Rect& r) { return TrackedTree::Rect{{r.min[0], r.min[1]}, {r.max[0], r.max[1]}}; };
+    auto check = [&](int round) {
+        ASSERT_TRUE(tree.Validate()) << round;
+        int live = 0;
+        for (int id = 0; id < n; ++id) {
+            if (!present[size_t(id)]) continue;
+            ++live;
+            const auto* leaf = static_cast<const TrackedTree::Node*>(g_where[size_t(id)].leaf);
+            int at = g_where[size_t(id)].index;
+            ASSERT_TRUE(leaf && leaf->IsLeaf() && at >= 0 && at < leaf->count) << id;
+            ASSERT_EQ(leaf->data[at], id);
+            TrackedTree::Rect r = leaf->RectAt(at);
+            ASSERT_EQ(r.min[0], rects[size_t(id)].min[0]);
+            ASSERT_EQ(r.max[1], rects[size_t(id)].max[1]);
+        }
+        ASSERT_EQ(tree.Count(), live);
+        for (int q = 0; q < 50; ++q) {
+            Tree::Rect r = RandomRect(rng, 900, 150);
+            std::vector<int> found, expect;
+            tree.Search(convert(r), CollectTracked, &found);
+            std::sort(found.begin(), found.end());
+            for (int id = 0; id < n; ++id)
+                if (present[size_t(id)] && Tree::Overlap(rects[size_t(id)], r)) expect.push_back(id);
+            ASSERT_EQ(found, expect) << round << " " << q;
+        }
+    };
+    std::uniform_int_distribution<int> pick(0, n - 1), step(-3, 3), jump(-800, 800);
+    int stayed = 0, moved = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int k = 0; k < 400; ++k) {
+            int id = pick(rng);
+            if (!present[size_t(id)]) continue;
+            Tree::Rect& r = rects[size_t(id)];
+            bool far = k % 10 == 0;
+            int dx = far ? jump(rng) : step(rng), dy = far ? jump(rng) : step(rng);
+            r = Tree::MakeRect(r.min[0] + dx, r.min[1] + dy, r.max[0] + dx, r.max[1] + dy);
+            Where before = g_where[size_t(id)];
+            tree.Update(before.leaf, before.index, convert(r));
+            bool same = g_where[size_t(id)].leaf == before.leaf && g_where[size_t(id)].index == before.index;
+            (same ? stayed : moved)++;
+        }
+        for (int k = 0; k < 20; ++k) {
+            int id = pick(rng);
+            if (!present[size_t(id)]) continue;
+            tree.RemoveAt(g_where[size_t(id)].leaf, g_where[size_t(id)].index);
+            present[size_t(id)] = false;
+        }
+        check(round);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(stayed, 1000) << "small steps mostly keep their place";
+    EXPECT_GT(moved, 500);
+}
+
+// A box that still fits its leaf's box changes nothing but the entry: the
+// rectangles above it still hold it and stay as they were.
+TEST(RTree, AnUpdateWithinTheLeafsBoxChangesNothingElse)
+{
+    TrackedTree tree;
+    g_where.assign(20, Where{});
+    for (int id = 0; id < 20; ++id) tree.Insert(TrackedTree::MakeRect(id * 10, 0, id * 10 + 5, 5), id);
+    ASSERT_GT(tree.Height(), 0);
+    EXPECT_TRUE(tree.Validate(true)) << "insertions keep exact covers";
+    Where before = g_where[3];
+    const auto* leaf = static_cast<const TrackedTree::Node*>(before.leaf);
+    ASSERT_NE(leaf->parent, nullptr);
+    TrackedTree::Rect leafBox = leaf->parent->RectAt(leaf->slot);
+    int count = leaf->count;
+    // Entry 3 shrinks within its own box, so within its leaf's.
+    tree.Update(before.leaf, before.index, TrackedTree::MakeRect(31, 1, 34, 4));
+    EXPECT_EQ(g_where[3].leaf, before.leaf);
+    EXPECT_EQ(g_where[3].index, before.index);
+    EXPECT_EQ(leaf->count, count);
+    TrackedTree::Rect after = leaf->parent->RectAt(leaf->slot);
+    EXPECT_TRUE(after.min[0] == leafBox.min[0] && after.min[1] == leafBox.min[1] && after.max[0] == leafBox.max[0] &&
+                after.max[1] == leafBox.max[1])
+        << "the leaf's box is left as it was";
+    EXPECT_TRUE(tree.Validate());
+    std::vector<int> found;
+    tree.Search(TrackedTree::MakeRect(32, 2, 32, 2), CollectTracked, &found);
+    EXPECT_EQ(found, std::vector<int>{3});
+    // Far away it is taken out and inserted again.
+    tree.Update(g_where[3].leaf, g_where[3].index, TrackedTree::MakeRect(5000, 5000, 5005, 5005));
+    EXPECT_TRUE(tree.Validate());
+    found.clear();
+    tree.Search(TrackedTree::MakeRect(5001, 5001, 5001, 5001), CollectTracked, &found);
+    EXPECT_EQ(found, std::vector<int>{3});
+    found.clear();
+    tree.Search(TrackedTree::MakeRect(32, 2, 32, 2), CollectTracked, &found);
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(tree.Count(), 20);
 }
 
 TEST(RTree, SearchStopsWhenTheCallbackSaysSo)
@@ -211,6 +338,36 @@ TEST_F(InstanceRTree, EntriesFollowTheBoxesLazily)
     DeleteMarkedInstances(room);
     EXPECT_EQ(RTree_GetStats().removals, removals + 1);
     EXPECT_EQ(RTree_Get()->Count(), 0);
+}
+
+// Each instance's entry is where the instance says, under its current box,
+// however it moved: by steps within its leaf's box or beyond.
+TEST_F(InstanceRTree, EveryInstanceKnowsWhereItsEntryLies)
+{
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<float> pos(0, 2000), step(-3, 3);
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 300; ++i) made.push_back(Make(type, pos(rng), pos(rng)));
+    const int64_t removals = RTree_GetStats().removals;
+    for (int frame = 0; frame < 30; ++frame) {
+        for (size_t i = 0; i < made.size(); ++i) {
+            CInstance* inst = made[i];
+            bool jump = (i + size_t(frame)) % 37 == 0;
+            inst->SetPosition(jump ? pos(rng) : inst->i_x + step(rng), jump ? pos(rng) : inst->i_y + step(rng));
+        }
+        RTree_UpdateDirtyBounds();
+        ASSERT_TRUE(RTree_Get()->Validate()) << frame;
+        for (CInstance* inst : made) {
+            ASSERT_TRUE(inst->i_in_rtree);
+            const auto* leaf = static_cast<const CInstanceRTree::Node*>(inst->i_rtree_leaf);
+            ASSERT_TRUE(leaf && leaf->IsLeaf() && inst->i_rtree_index < leaf->count);
+            ASSERT_EQ(leaf->data[inst->i_rtree_index], inst);
+            RTreeRect entry = leaf->RectAt(inst->i_rtree_index), box = RTree_RectOf(inst->i_bbox);
+            ASSERT_TRUE(entry.min[0] == box.min[0] && entry.min[1] == box.min[1] && entry.max[0] == box.max[0] &&
+                        entry.max[1] == box.max[1]);
+        }
+    }
+    EXPECT_EQ(RTree_GetStats().removals, removals) << "moves remove nothing";
 }
 
 TEST_F(InstanceRTree, OnlyInstancesOfARoomEnterTheTree)

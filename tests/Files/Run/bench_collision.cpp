@@ -2,7 +2,16 @@
 // mode: one object whose instances (8 x 8 boxes) have a collision event with
 // each other, moving at random speeds through a room sized so that the
 // density stays the same for every count.  Each iteration is one frame: the
-// motion of the step (not timed) and the collision stage (timed).
+// motion of the step (not timed) and the collision stage (timed), which in
+// R-tree mode includes bringing the boxes and the tree up to date.
+//
+// Left out: the rest of the step and drawing; the collision event itself
+// only counts.  The two modes' events per frame differ by design: list mode
+// resolves each pair of instances of one object twice per step (once in each
+// order), R-tree mode once, so list mode reports about twice the events of
+// the same frames.  The world moves on from frame to frame, so events per
+// frame depend on how many frames a run takes; runs of the same length give
+// the same counts.
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,12 @@
 //
 // Reported: time per frame, and the frame's time divided by the instance
 // count ("time_per_instance", in seconds with an SI prefix).
+//
+// Left out: drawing.  The harness has no window and no OpenGL context, so the
+// draw stage walks the room and its instances but nothing is rendered or
+// presented; a frame of the running game adds the batch and the GPU's work
+// (bench_batch times the batch).  The instances have no collision events, so
+// the collision stage finds nothing to do (bench_collision times it).
 
 #include <benchmark/benchmark.h>
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,11 +127,12 @@ void BM_PlainRead(benchmark::State& state)
     BigFile& file = File();
     for (auto _ : state) {
         FILE* f = fopen(file.path.c_str(), "rb");
-        std::vector<uint8_t> data(file.size);
-        size_t got = fread(data.data(), 1, data.size(), f);
+        // Memory that is not zero-filled first, as the loader reads into.
+        std::unique_ptr<uint8_t[]> data = std::make_unique_for_overwrite<uint8_t[]>(file.size);
+        size_t got = fread(data.get(), 1, file.size, f);
         fclose(f);
         benchmark::DoNotOptimize(got);
-        benchmark::DoNotOptimize(data.data());
+        benchmark::DoNotOptimize(data.get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size));
     state.counters["MB"] = double(file.size) / (1 << 20);
