@@ -1,2 +1,4 @@
 # The real game's tests run Corvane's code table on its description.
 target_link_libraries(${TEST_TARGET} PRIVATE game)
+# The resource tests make the placeholder files again to compare them.
+target_link_libraries(${TEST_TARGET} PRIVATE placeholder_assets)

@@ -13,6 +13,12 @@
 
 namespace RunTest {
 
-inline void UseLinkedGame(RunHarness& h) { h.UseGame(GAME_DESCRIPTION_PATH, LinkDescriptor_Fill); }
+#ifndef GAME_INCLUDE_DIR
+#define GAME_INCLUDE_DIR ""
+#endif
+
+// The game's description, with the files the build made for it (its
+// placeholder resources) found in its generated folder.
+inline void UseLinkedGame(RunHarness& h) { h.UseGame(GAME_DESCRIPTION_PATH, LinkDescriptor_Fill, {GAME_INCLUDE_DIR}); }
 
 }  // namespace RunTest

@@ -153,10 +153,11 @@ RunHarness::~RunHarness()
 
 // --- Building ------------------------------------------------------------------------------------
 
-void RunHarness::UseGame(const std::string& descriptionPath, LinkDescriptorFillFn fill)
+void RunHarness::UseGame(const std::string& descriptionPath, LinkDescriptorFillFn fill,
+                         const std::vector<std::string>& includeDirs)
 {
     try {
-        game = gdw::ParseDescriptionFile(descriptionPath);
+        game = gdw::ParseDescriptionFile(descriptionPath, includeDirs);
     } catch (const std::exception& e) {
         fprintf(stderr, "RunHarness: %s\n", e.what());
         abort();
@@ -198,6 +199,10 @@ int32_t RunHarness::AddPath(const std::vector<std::pair<float, float>>& points)
 void RunHarness::Prepare(const std::vector<std::string>& switches)
 {
     m_gamePath = m_area->Write("bundle/game.ios", gdw::WriteBytes(game));
+    for (size_t i = 1; i < game.audioGroups.size(); ++i)
+        if (game.audioGroups[i])
+            m_area->Write("bundle/audiogroup" + std::to_string(i) + ".dat",
+                          gdw::WriteAudioGroupFile(game.audioGroups[i]->entries));
     std::vector<std::string> args = {"Corvane", "-game", m_gamePath};
     args.insert(args.end(), switches.begin(), switches.end());
     std::vector<char*> argv;

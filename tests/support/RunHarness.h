@@ -73,7 +73,9 @@ public:
     // --- Building -------------------------------------------------------------------------
     // Reads the description file into `game` (aborts with the description's
     // error when it does not read) and links `fill`'s code table at Start.
-    void UseGame(const std::string& descriptionPath, LinkDescriptorFillFn fill);
+    // Included files not beside their includer are looked for in `includeDirs`.
+    void UseGame(const std::string& descriptionPath, LinkDescriptorFillFn fill,
+                 const std::vector<std::string>& includeDirs = {});
     // A new code entry that records `label` and then runs `action`; its code
     // index (for object events, timeline moments, creation code).
     int32_t Code(const std::string& label, Action action = nullptr);
@@ -87,7 +89,8 @@ public:
     int32_t AddPath(const std::vector<std::pair<float, float>>& points);
 
     // --- Running ----------------------------------------------------------------------------
-    // Writes the game, starts the runner on it with the command-line switches
+    // Writes the game (and the file of each audio group from 1 on beside it,
+    // "audiogroup<i>.dat"), starts the runner on it with the command-line switches
     // and runs start-up to the end (the first room is entered).  False when
     // start-up failed before the game could start.
     bool Start(const std::vector<std::string>& switches = {});

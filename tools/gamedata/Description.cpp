@@ -244,7 +244,8 @@ bool OpensBlock(const Line& line, const std::vector<std::string>& open)
 
 class Parser {
 public:
-    Parser(const std::string& file, const std::string& baseDir)
+    Parser(const std::string& file, const std::string& baseDir, std::vector<std::string> includeDirs = {})
+        : includeDirs_(std::move(includeDirs))
     {
         files_.push_back(SourceFile{file, baseDir, file.empty() ? "" : CanonicalPath(file)});
         current_ = &files_.front();
@@ -566,6 +567,7 @@ public:
     }
 
 private:
+    std::vector<std::string> includeDirs_;
     // ------------------------------------------------------------ files ---
     // A path named in `file`, relative to that file's folder.
     static std::string PathOf(const std::string& path, const SourceFile* file)
@@ -613,6 +615,14 @@ private:
     void Include(const std::string& path, int line, const SourceFile* from, std::vector<const SourceFile*>& including)
     {
         std::string full = PathOf(path, from);
+        // A relative path that is not beside the including file is looked
+        // for in the include folders, in order (files made by the build).
+        if (!path.empty() && path[0] != '/' && !std::filesystem::exists(full))
+            for (const std::string& dir : includeDirs_)
+                if (std::filesystem::exists(dir + "/" + path)) {
+                    full = dir + "/" + path;
+                    break;
+                }
         std::string key = CanonicalPath(full);
         for (const SourceFile* f : including)
             if (f->key == key) Fail(line, "'" + path + "' includes itself");
@@ -1878,19 +1888,20 @@ void Statement::Done()
 
 }  // namespace
 
-Game ParseDescription(const std::string& text, const std::string& baseDir, const std::string& fileName)
+Game ParseDescription(const std::string& text, const std::string& baseDir, const std::string& fileName,
+                      const std::vector<std::string>& includeDirs)
 {
-    return Parser(fileName, baseDir).Run(text);
+    return Parser(fileName, baseDir, includeDirs).Run(text);
 }
 
-Game ParseDescriptionFile(const std::string& path)
+Game ParseDescriptionFile(const std::string& path, const std::vector<std::string>& includeDirs)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read the description '" + path + "'");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    return ParseDescription(text, dir, path);
+    return ParseDescription(text, dir, path, includeDirs);
 }
 
 std::string CodeNamesList(const Game& game)

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tools/gamedata/Model.h"
 
@@ -18,10 +19,12 @@ struct DescriptionError : std::runtime_error {
 };
 
 // Parses a description.  `baseDir` resolves the file= paths it names;
-// `fileName` only goes into error messages.
-Game ParseDescription(const std::string& text, const std::string& baseDir = ".", const std::string& fileName = "");
+// `fileName` only goes into error messages.  An included file that is not
+// beside the file including it is looked for in `includeDirs`, in order.
+Game ParseDescription(const std::string& text, const std::string& baseDir = ".", const std::string& fileName = "",
+                      const std::vector<std::string>& includeDirs = {});
 // Reads and parses a description file (file= paths relative to its folder).
-Game ParseDescriptionFile(const std::string& path);
+Game ParseDescriptionFile(const std::string& path, const std::vector<std::string>& includeDirs = {});
 
 // The code entry names, one per line, in code entry order.
 std::string CodeNamesList(const Game& game);

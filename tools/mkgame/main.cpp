@@ -4,7 +4,7 @@
 //
 //   mkgame DESCRIPTION [-o game.ios] [--names FILE] [--header FILE]
 //          [--scripts FILE] [--macro NAME] [--records FILE] [--audio-groups DIR]
-//          [--layout]
+//          [--layout] [-I DIR]...
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,15 +12,17 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "tools/gamedata/Description.h"
+#include "tools/gamedata/OutputFile.h"
 #include "tools/gamedata/Writer.h"
 
 namespace {
 
 const char* kUsage =
     "usage: mkgame DESCRIPTION [-o OUTPUT] [--names FILE] [--header FILE] [--scripts FILE] [--macro NAME]\n"
-    "              [--records FILE] [--audio-groups DIR] [--layout]\n"
+    "              [--records FILE] [--audio-groups DIR] [--layout] [-I DIR]...\n"
     "  -o OUTPUT      write the game data file\n"
     "  --names FILE   write the code entry names, one per line, in code entry order\n"
     "  --header FILE  write the code entry names as a C++ header (X-macro)\n"
@@ -28,38 +30,8 @@ const char* kUsage =
     "  --macro NAME   name of those macros (default GAME_CODE_ENTRIES)\n"
     "  --records FILE write the link name records of the compiled code as a C++ header\n"
     "  --audio-groups DIR  write audiogroup<i>.dat into DIR for every audio group i from 1\n"
-    "  --layout       print the chunks and their file offsets\n";
-
-// The file holds exactly these bytes already.
-bool SameContent(const std::string& path, const void* data, std::size_t size)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return have.size() == size && (size == 0 || std::memcmp(have.data(), data, size) == 0);
-}
-
-// Writes the whole file through a temporary name, so that a build never
-// sees half a file, or reports why not.  A file that already holds these
-// bytes is left alone, so that what depends on it is not rebuilt.
-bool WriteFile(const std::string& path, const void* data, std::size_t size)
-{
-    if (SameContent(path, data, size)) return true;
-    std::string temp = path + ".tmp";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::fprintf(stderr, "mkgame: cannot write '%s'\n", temp.c_str());
-        return false;
-    }
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "mkgame: writing '%s' failed\n", path.c_str());
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
+    "  --layout       print the chunks and their file offsets\n"
+    "  -I DIR         look for included files that are not beside their includer in DIR\n";
 
 }  // namespace
 
@@ -67,6 +39,7 @@ int main(int argc, char** argv)
 {
     std::string input, output, names, header, scripts, records, audioGroups, macro = "GAME_CODE_ENTRIES";
     bool layout = false;
+    std::vector<std::string> includeDirs;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& into) {
@@ -84,6 +57,11 @@ int main(int argc, char** argv)
         else if (arg == "--scripts") value(scripts);
         else if (arg == "--audio-groups") value(audioGroups);
         else if (arg == "--layout") layout = true;
+        else if (arg == "-I") {
+            std::string dir;
+            value(dir);
+            includeDirs.push_back(dir);
+        }
         else if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -105,24 +83,27 @@ int main(int argc, char** argv)
     try {
         // Everything is built before anything is written, so that a failure
         // leaves no partial set of outputs behind.
-        gdw::Game game = gdw::ParseDescriptionFile(input);
+        gdw::Game game = gdw::ParseDescriptionFile(input, includeDirs);
         std::string namesText = names.empty() ? "" : gdw::CodeNamesList(game);
         std::string headerText = header.empty() ? "" : gdw::CodeNamesHeader(game, macro, input);
         std::string recordsText = records.empty() ? "" : gdw::LinkRecordsHeader(game, input);
         std::string scriptsText = scripts.empty() ? "" : gdw::ScriptNamesHeader(game, macro, input);
         gdw::Output out;
         if (!output.empty() || layout) out = gdw::Write(game);
-        if (!names.empty() && !WriteFile(names, namesText.data(), namesText.size())) return 1;
-        if (!header.empty() && !WriteFile(header, headerText.data(), headerText.size())) return 1;
-        if (!records.empty() && !WriteFile(records, recordsText.data(), recordsText.size())) return 1;
-        if (!scripts.empty() && !WriteFile(scripts, scriptsText.data(), scriptsText.size())) return 1;
-        if (!output.empty() && !WriteFile(output, out.bytes.data(), out.bytes.size())) return 1;
+        auto write = [](const std::string& path, const void* data, std::size_t size) {
+            return path.empty() || gdw::WriteFileIfChanged(path, data, size, "mkgame");
+        };
+        if (!write(names, namesText.data(), namesText.size())) return 1;
+        if (!write(header, headerText.data(), headerText.size())) return 1;
+        if (!write(records, recordsText.data(), recordsText.size())) return 1;
+        if (!write(scripts, scriptsText.data(), scriptsText.size())) return 1;
+        if (!write(output, out.bytes.data(), out.bytes.size())) return 1;
         if (!audioGroups.empty()) {
             for (std::size_t i = 1; i < game.audioGroups.size(); ++i) {
                 gdw::Bytes file = gdw::WriteAudioGroupFile(game.audioGroups[i] ? game.audioGroups[i]->entries
                                                                                : std::vector<std::optional<gdw::Bytes>>{});
                 std::string path = audioGroups + "/audiogroup" + std::to_string(i) + ".dat";
-                if (!WriteFile(path, file.data(), file.size())) return 1;
+                if (!write(path, file.data(), file.size())) return 1;
             }
         }
         if (layout) {

@@ -1,0 +1,62 @@
+// The placeholder resources of a game: sprites, backgrounds, texture pages,
+// fonts, sounds and shaders made from a short table of what each index needs
+// (its size, frame count, origin, mask, page), so that every resource the
+// game's code names by index exists with the geometry the code relies on.
+//
+// Nothing here is drawn by hand: every frame is a simple shape in a colour of
+// its own index with the frame number drawn in; the frames are packed onto
+// texture pages without trimming; fonts are rasterised with FreeType from
+// TrueType files; sounds are synthesised 16-bit PCM WAV images.  The result
+// is a game description fragment ("placeholders.txt", format
+// tools/gamedata/FORMAT.md) and the page images and sound files it names,
+// all beside each other.  The same table always gives the same bytes.
+//
+// Table format (one statement per line, `#` starts a comment; an index may
+// be a range A-B; a later line for an index replaces what it sets):
+//
+//   sprite INDEX|A-B WxH [frames=N] [origin=centre|X,Y] [shape=box|disc|ring|bar|rise]
+//          [precise=B] [name=TEXT]
+//   background INDEX|A-B WxH [own_page=B] [name=TEXT]
+//   backgrounds B               (whether backgrounds are written at all)
+//   sound INDEX|A-B music|effect [group=N] [seconds=R] [name=TEXT]
+//   audio_group INDEX NAME
+//   font_file KEY PATH          (a TrueType file; PATH absolute or beside the table)
+//   font INDEX KEY SIZE [face=TEXT] [name=TEXT]
+//   shader INDEX NAME VERTEX FRAGMENT   (GLSL files beside the table)
+//   shader_uniform_check INDEX NAME...  (names the fragment must declare)
+//   counts sprites=N backgrounds=N sounds=N fonts=N shaders=N
+//
+// Every index below the counts that no line names gets the defaults (a
+// 32x32 box sprite of one frame, origin at its centre; a 64x64 background; a
+// short effect sound in group 0; no font; a shader record without programs,
+// since the runner numbers shader records without counting empty slots).
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace placeholders {
+
+struct TableError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct GeneratedFile {
+    std::string name;  // a plain file name, no folder
+    std::vector<std::uint8_t> bytes;
+};
+
+// Reads the table (`tableDir` resolves the file paths it names, `tableName`
+// goes into error messages) and makes every file; "placeholders.txt" first.
+// Throws TableError for a table that does not read and std::runtime_error
+// for a file it names that cannot be read.
+std::vector<GeneratedFile> Generate(const std::string& tableText, const std::string& tableDir,
+                                    const std::string& tableName = "");
+
+// Encodes an RGBA image (rows top to bottom, 4 bytes a pixel) as a PNG file
+// with no time or text chunks, so that one image always gives one file.
+std::vector<std::uint8_t> EncodePNG(int width, int height, const std::vector<std::uint8_t>& rgba);
+
+}  // namespace placeholders
