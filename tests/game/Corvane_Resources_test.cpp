@@ -49,6 +49,7 @@ void TakeResources(RunTest::RunHarness& h)
     h.game.header.windowHeight = kHeight;
     h.game.options.newAudioEngine = real.options.newAudioEngine;
     h.game.sprites = real.sprites;
+    h.game.backgrounds = real.backgrounds;
     h.game.tpages = real.tpages;
     h.game.textures = real.textures;
     h.game.fonts = real.fonts;
@@ -58,6 +59,7 @@ void TakeResources(RunTest::RunHarness& h)
     h.game.audioGroups = real.audioGroups;
     h.game.audio = real.audio;
     h.game.EnsureSpriteChunk();
+    h.game.EnsureBackgroundChunk();
     h.game.EnsureFontChunk();
     h.game.EnsureAudioChunks();
 }

@@ -1,14 +1,3 @@
-// NOT BUILT YET (the file name does not end in _test.cpp on purpose).
-//
-// These checks need built-ins that are not registered on this branch:
-// sprite_get_number, sprite_get_width and font_add (the resource built-ins),
-// sprite_get_texture, background_get_texture, draw_primitive_begin_texture,
-// draw_vertex_texture and draw_primitive_end (the graphics built-ins), and the
-// background table (the `background` statement).  When those areas are in,
-// copy background entries in Prepare as written, remove the `backgrounds 0`
-// line of game/data/placeholders.table, and rename this file to
-// Corvane_ResourceBuiltins_test.cpp.
-//
 // Corvane's resources through the built-ins its code calls: the sprite table
 // as sprite_get_number and sprite_get_width give it, frames and backgrounds
 // drawn as textures of primitives, and the two TrueType files of the bundle
@@ -152,6 +141,8 @@ TEST(CorvaneResourceBuiltins, AFrameAndABackgroundDrawAsPrimitiveTextures)
     int which = 0;
     Prepare(h, 320, 320, [&](CInstance*, CInstance*) {
         Call("texture_set_interpolation", {0});
+        // The vertices take the draw colour (black at start): white keeps the texels.
+        Call("draw_set_colour", {16777215});
         if (which == 0) {
             Result t = Call("sprite_get_texture", {223, 1});
             Strip(t.v, 10, 10, 128, 128);
