@@ -14,16 +14,13 @@
 #include "Files/Function/builtin_test_support.h"
 #include "Files/Variable/Variable_Global.h"
 #include "support/GameHarness.h"
+#include "tests/game/corvane_resources_support.h"
 #include "support/OffscreenGL.h"
 #include "tools/gamedata/Description.h"
 
 namespace {
 
-const gdw::Game& RealGame()
-{
-    static const gdw::Game game = gdw::ParseDescriptionFile(GAME_DESCRIPTION_PATH, {GAME_INCLUDE_DIR});
-    return game;
-}
+using CorvaneResources::RealGame;
 
 // A step game with the real game's resource tables and one room of w x h
 // whose probe object's Draw event runs `draw`.
@@ -33,16 +30,7 @@ void Prepare(RunTest::RunHarness& h, int w, int hgt, RunTest::Action draw)
     h.game.header.windowWidth = uint32_t(w);
     h.game.header.windowHeight = uint32_t(hgt);
     h.game.options = real.options;
-    h.game.sprites = real.sprites;
-    h.game.backgrounds = real.backgrounds;
-    h.game.tpages = real.tpages;
-    h.game.textures = real.textures;
-    h.game.fonts = real.fonts;
-    h.game.fontCharacters = real.fontCharacters;
-    h.game.shaders = real.shaders;
-    h.game.EnsureSpriteChunk();
-    h.game.EnsureBackgroundChunk();
-    h.game.EnsureFontChunk();
+    CorvaneResources::TakeDrawingResources(h);
     gdw::Object o("obj_probe");
     if (draw) o.On(gdw::kEvDraw, 0, h.Code("draw", std::move(draw)));
     const int32_t obj = h.AddObject(o);

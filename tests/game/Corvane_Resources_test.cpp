@@ -24,6 +24,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "support/GameHarness.h"
+#include "tests/game/corvane_resources_support.h"
 #include "support/NullAudio.h"
 #include "support/OffscreenGL.h"
 #include "tools/gamedata/Description.h"
@@ -33,12 +34,7 @@ namespace {
 
 const int kWidth = 320, kHeight = 240;
 
-// The game's description with the build's generated files, read once.
-const gdw::Game& RealGame()
-{
-    static const gdw::Game game = gdw::ParseDescriptionFile(GAME_DESCRIPTION_PATH, {GAME_INCLUDE_DIR});
-    return game;
-}
+using CorvaneResources::RealGame;
 
 // A step game that carries the real game's resource tables, so that a test
 // can draw and play them from code of its own.
@@ -48,19 +44,10 @@ void TakeResources(RunTest::RunHarness& h)
     h.game.header.windowWidth = kWidth;
     h.game.header.windowHeight = kHeight;
     h.game.options.newAudioEngine = real.options.newAudioEngine;
-    h.game.sprites = real.sprites;
-    h.game.backgrounds = real.backgrounds;
-    h.game.tpages = real.tpages;
-    h.game.textures = real.textures;
-    h.game.fonts = real.fonts;
-    h.game.fontCharacters = real.fontCharacters;
-    h.game.shaders = real.shaders;
+    CorvaneResources::TakeDrawingResources(h);
     h.game.sounds = real.sounds;
     h.game.audioGroups = real.audioGroups;
     h.game.audio = real.audio;
-    h.game.EnsureSpriteChunk();
-    h.game.EnsureBackgroundChunk();
-    h.game.EnsureFontChunk();
     h.game.EnsureAudioChunks();
 }
 
