@@ -41,7 +41,8 @@ void BM_ExternalCallTwoReals(benchmark::State& state)
     RValue result = RValue_MakeReal(0);
     for (auto _ : state) {
         ExternalCall(index, 2, args, &result);
-        benchmark::DoNotOptimize(result.val);
+        benchmark::DoNotOptimize(&result);
+        benchmark::ClobberMemory();
     }
     if (result.val != 3.75) state.SkipWithError("wrong sum");
 }
@@ -55,7 +56,8 @@ void BM_ExternalCallTextToReal(benchmark::State& state)
     RValue result = RValue_MakeReal(0);
     for (auto _ : state) {
         ExternalCall(index, 1, &arg, &result);
-        benchmark::DoNotOptimize(result.val);
+        benchmark::DoNotOptimize(&result);
+        benchmark::ClobberMemory();
     }
     RValue_Release(&arg);
 }

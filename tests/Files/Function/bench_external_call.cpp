@@ -51,14 +51,16 @@ Library& Lib()
 // external_call2), with the id first.
 void CallTwoReals(benchmark::State& state, const char* name)
 {
+    // The library is copied beside the executable path first: the define looks for it there.
+    BuiltinRoutine call = Lib().Routine(name);
     int32_t flags[2] = {0, 0};
     int index = ExternalDefine("benchlib.so", "tl_add", 0, 2, flags, 0);
-    BuiltinRoutine call = Lib().Routine(name);
     RValue args[3] = {RValue_MakeReal(index), RValue_MakeReal(1.25), RValue_MakeReal(2.5)};
     RValue result = RValue_MakeReal(0);
     for (auto _ : state) {
         call(&result, nullptr, nullptr, 3, args);
-        benchmark::DoNotOptimize(result.val);
+        benchmark::DoNotOptimize(&result);
+        benchmark::ClobberMemory();
     }
     if (result.val != 3.75) state.SkipWithError("wrong sum");
 }
