@@ -187,7 +187,7 @@ bool CBackground::MakeOwnBitmap()
         page && e->width > 0 && e->height > 0 ? GR_Texture_ReadPixels(page, e->x, e->y, e->width, e->height) : nullptr;
     if (!pixels) return false;
     // The stored pixels go to their place in the untrimmed image, so that
-    // the copy has the size the record has and draws where the original
+    // the copy has the size the record has and draws where the page entry
     // draws; the rest is transparent.
     const int32_t fw = std::max<int32_t>(e->fullWidth, e->width), fh = std::max<int32_t>(e->fullHeight, e->height);
     std::vector<uint8_t> full(size_t(fw) * size_t(fh) * 4, 0);

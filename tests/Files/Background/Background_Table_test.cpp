@@ -381,7 +381,7 @@ TEST_F(BackgroundTable, ADuplicateReadsThePageBackIntoAnImageOfItsOwn)
     EXPECT_EQ(d->m_pPageEntry, nullptr);
     EXPECT_GE(d->m_textureId, 0);
     ASSERT_NE(d->GetBitmap(), nullptr);
-    EXPECT_EQ(d->GetBitmap()->GetWidth(), 5) << "the untrimmed image, as the original draws";
+    EXPECT_EQ(d->GetBitmap()->GetWidth(), 5) << "the untrimmed image, as the source background draws it";
     EXPECT_EQ(d->GetBitmap()->GetHeight(), 4);
     EXPECT_EQ(BitmapPixel(d, 1, 2), 0xFFA00100u) << "page pixel (3, 1)";
     EXPECT_EQ(BitmapPixel(d, 2, 3), 0xFFC80200u) << "page pixel (4, 2)";
