@@ -12,77 +12,36 @@
 #include "Files/Room/Layer_Functions.h"
 #include "support/RunnerTestUtil.h"
 #include "tests/Files/Function/game_test_support.h"
+#include "tests/Files/Room/layer_builtin_support.h"
 #include "tests/Files/Room/room_test_support.h"
 
 namespace {
 
 using GameTest::GArg;
 
-class LayerBuiltins : public RoomWorld {
+class LayerBuiltins : public LayerElementWorld {
 protected:
     void SetUp() override
     {
-        RoomWorld::SetUp();
-        g_LayerMode = true;
-        g_LayerTargetRoom = -1;
-        Code_Function_Free();
-        InitLayerFunctions();
+        LayerElementWorld::SetUp();
         type = AddType("obj");
     }
     void TearDown() override
     {
-        room->FreeActiveList();
-        room->FreeDeactivatedList();
-        Layer_FreeAll(room);
-        Code_Function_Free();
-        g_LayerTargetRoom = -1;
         g_LayerDrawDepthForced = false;
         g_LayerForcedDepth = 0;
-        RoomWorld::TearDown();
+        LayerElementWorld::TearDown();
     }
 
-    // A layer with a chosen id, as the game data gives them.
-    CLayer* Stored(int32_t id, int32_t depth, const char* name, CRoom* in = nullptr)
-    {
-        CLayer* layer = Layer_PoolTakeLayer();
-        layer->m_id = id;
-        layer->m_depth = depth;
-        layer->m_pName = name;
-        Layer_InsertByDepth(in ? in : room, layer);
-        return layer;
-    }
     CInstance* On(CLayer* layer) { return room->CreateInstanceOnLayer(0, 0, layer, type); }
     CInstance* At(float depth) { return room->CreateInstanceAtDepth(0, 0, depth, type); }
-
-    static double Real(const char* name, std::initializer_list<GArg> args = {})
-    {
-        GameTest::GResult r = GameTest::CallAs(nullptr, nullptr, name, args);
-        EXPECT_EQ(r.Kind(), uint32_t(VALUE_REAL)) << name;
-        return r.Real();
-    }
-    static std::vector<double> Array(const char* name, std::initializer_list<GArg> args = {})
-    {
-        GameTest::GResult r = GameTest::CallAs(nullptr, nullptr, name, args);
-        if (r.Kind() != VALUE_ARRAY) return {-12345};
-        EXPECT_EQ(RValue_ArrayRowCount(&r.v), 1) << name << ": one row";
-        std::vector<double> out;
-        for (int32_t i = 0; i < RValue_ArrayLength(&r.v); ++i) out.push_back(RValue_ArrayElement(&r.v, i)->val);
-        return out;
-    }
     static std::string Text(const char* name, std::initializer_list<GArg> args = {})
     {
         GameTest::GResult r = GameTest::CallAs(nullptr, nullptr, name, args);
         if (r.Kind() != VALUE_STRING) return "<not a string>";
         return r.v.pRefString->m_pString;
     }
-    std::string Log()
-    {
-        std::string text = console.Text();
-        console.Clear();
-        return text;
-    }
 
-    RunnerTest::ConsoleCapture console;
     int type = -1;
 };
 
