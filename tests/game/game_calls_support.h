@@ -9,6 +9,7 @@
 //     EXPECT_EQ(spy.Count("draw_vertex"), 19);
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -97,8 +98,11 @@ private:
             if ((args[i].kind & KIND_MASK) == VALUE_STRING) {
                 v.isText = true;
                 if (args[i].pRefString && args[i].pRefString->m_pString) v.text = args[i].pRefString->m_pString;
-            } else {
+            } else if (const uint32_t kind = args[i].kind & KIND_MASK;
+                       kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) {
                 v.real = RValue_ToReal(&args[i]);
+            } else {
+                v.real = std::nan("");  // unset, undefined, an array, a pointer...
             }
             record.args.push_back(v);
         }

@@ -26,6 +26,8 @@ protected:
         ASSERT_TRUE(h.Start()) << h.Console();
         caller = RunTest::RunHarness::Create(kRingExpand, 0, 0);  // any instance will do as the caller
         ASSERT_NE(caller, nullptr);
+        // The debug overlay off, as the game's set-up leaves it.
+        SetGlobal(GameVar::DEBUG, 0);
     }
 
     // A script run with `self` (the caller unless given) as self and other.
