@@ -172,12 +172,12 @@ TEST_F(Drawing, MotionBlurTrailsCopiesFromTheFarEndToTheCaller)
         {2, -5, 0.6, {0}, {0.6}},
     };
     CallSpy spy({"draw_sprite_ext"}, kRecordOnly);
-    Set(caller, GameVar::x, 100);
-    Set(caller, GameVar::y, 50);
-    Set(caller, GameVar::sprite_index, 140);
-    Set(caller, GameVar::image_xscale, 1.5);
-    Set(caller, GameVar::image_yscale, 0.5);
-    Set(caller, GameVar::image_blend, 255);
+    SetAll(caller, {{&GameVar::x, 100},
+                    {&GameVar::y, 50},
+                    {&GameVar::sprite_index, 140},
+                    {&GameVar::image_xscale, 1.5},
+                    {&GameVar::image_yscale, 0.5},
+                    {&GameVar::image_blend, 255}});
     for (const BlurCase& c : cases) {
         SCOPED_TRACE("speed " + std::to_string(c.speed) + " length " + std::to_string(c.length));
         spy.Clear();
@@ -206,12 +206,12 @@ TEST_F(Drawing, MotionBlurTrailsCopiesFromTheFarEndToTheCaller)
 TEST_F(Drawing, CharacterMotionBlurDrawsThePlayersFrameAtItsSquash)
 {
     CallSpy spy({"draw_sprite_ext"}, kRecordOnly);
-    Set(caller, GameVar::speed, 4);
-    Set(caller, GameVar::actual_id, 2);
-    Set(caller, GameVar::image_xscale_mock, 1.25);
-    Set(caller, GameVar::image_yscale_mock, 0.75);
-    Set(caller, GameVar::image_angle, 30);
-    Set(caller, GameVar::image_blend, 65280);
+    SetAll(caller, {{&GameVar::speed, 4},
+                    {&GameVar::actual_id, 2},
+                    {&GameVar::image_xscale_mock, 1.25},
+                    {&GameVar::image_yscale_mock, 0.75},
+                    {&GameVar::image_angle, 30},
+                    {&GameVar::image_blend, 65280}});
     Run(qvl_Script_motion_blur, 6, 180);
     const std::vector<GameCalls::Record> copies = spy.CallsOf("draw_sprite_ext");
     ASSERT_EQ(copies.size(), 3u);

@@ -20,10 +20,7 @@ TEST_F(Objects, RingExpandGrowsEachDrawUntilTwiceThePortWidth)
                 kRecordOnly);
     CInstance* ring = RunTest::RunHarness::Create(kRingExpand, 300, 200);
     Set(ring, GameVar::view_wport, 1280, 0);
-    Set(ring, GameVar::rInc, 10);
-    Set(ring, GameVar::colour, 255);
-    Set(ring, GameVar::outline, 1);
-    Set(ring, GameVar::bonesInc, 1);
+    SetAll(ring, {{&GameVar::rInc, 10}, {&GameVar::colour, 255}, {&GameVar::outline, 1}, {&GameVar::bonesInc, 1}});
     int draws = 0;
     while (ring->IsLive() && draws < 400) {
         spy.Clear();

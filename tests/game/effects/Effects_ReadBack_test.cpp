@@ -45,10 +45,13 @@ TEST(EffectsReadBack, CircleCurveCoversTheBandOrTheWholeSector)
         ASSERT_NE(ring, nullptr);
         // draw_circle_curve(200, 200, 100, 30, 0, 360, 20, band) in white,
         // with the plain alpha blend.
-        const std::pair<const LinkNameRecord*, double> setup[] = {
-            {&GameVar::r, 100},     {&GameVar::bones, 30},  {&GameVar::angAdd, 360}, {&GameVar::width, 20},
-            {&GameVar::outline, s.band ? 1.0 : 0.0}, {&GameVar::blend1, 5}, {&GameVar::blend2, 6}};
-        for (const auto& [var, value] : setup) CGameCode::Slot(ring, *var) = value;
+        SetAll(ring, {{&GameVar::r, 100},
+                                      {&GameVar::bones, 30},
+                                      {&GameVar::angAdd, 360},
+                                      {&GameVar::width, 20},
+                                      {&GameVar::outline, s.band ? 1.0 : 0.0},
+                                      {&GameVar::blend1, 5},
+                                      {&GameVar::blend2, 6}});
         h.Tick();
         for (auto [x, y] : s.lit) EXPECT_EQ(gl.Pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
         for (auto [x, y] : s.dark) EXPECT_EQ(gl.Pixel(x, y) & 0xFFFFFF, 0u) << x << "," << y;
