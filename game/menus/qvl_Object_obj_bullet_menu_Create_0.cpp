@@ -5,6 +5,7 @@ void qvl_Object_obj_bullet_menu_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
     g.Self(GameVar::can_bounce) = 1;
+    g.Self(GameVar::met) = "";
     g.Self(GameVar::myId) = g.Call(GameFn::irandom, 9);
     g.Self(GameVar::c) = g.Global(GameVar::charColourMap).Read(g.Self(GameVar::myId).Int());
     g.Self(GameVar::r) = g.Call(GameFn::colour_get_red, g.Self(GameVar::c));

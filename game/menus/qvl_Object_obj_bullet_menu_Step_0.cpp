@@ -18,6 +18,7 @@ void Particle(CGameCode& g, double direction, double speed, double r, double gr,
 void qvl_Object_obj_bullet_menu_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
+    g.Self(GameVar::met) = "";
     const double r = g.Self(GameVar::r).Real(), gr = g.Self(GameVar::g).Real(), b = g.Self(GameVar::b).Real();
     g.SetBuiltin(GameVar::image_blend, g.Call(GameFn::make_colour_rgb, r, gr, b));
     g.SetBuiltin(GameVar::image_angle, g.Builtin(GameVar::direction));

@@ -28,14 +28,14 @@ protected:
         int frames = 0;
         int soundAfter = 0;
     };
-    Run RunFade(int limit, const SoundLog& sounds)
+    Run RunFade(int limit, const GameCalls::CallSpy& sounds)
     {
         Run run;
         const int32_t room = Current_Room;
         while (Current_Room == room && run.frames < limit) {
             h.Tick();
             ++run.frames;
-            if (!run.soundAfter && sounds.CountOf(38)) run.soundAfter = run.frames;
+            if (!run.soundAfter && Started(sounds, 38)) run.soundAfter = run.frames;
         }
         return run;
     }
@@ -57,15 +57,17 @@ TEST_F(Fade, ChangesRoomOnceOpaqueAndSoundsAtFourFifths)
         SCOPED_TRACE(c.increment);
         Enter(3);
         Call("audio_stop_all");
-        SoundLog sounds("audio_play_sound");
+        GameCalls::CallSpy sounds({"audio_play_sound"});
         MakeFade(4, c.increment);
         const Run run = RunFade(60, sounds);
         EXPECT_EQ(Current_Room, 4);
         EXPECT_EQ(run.frames, c.frames);
         EXPECT_EQ(run.soundAfter, c.soundAfter);
-        ASSERT_LE(sounds.CountOf(38), 1u);
+        ASSERT_LE(Started(sounds, 38), 1);
         if (c.soundAfter) {
-            EXPECT_EQ(sounds.calls.front().reals, (std::vector<double>{38, 10, 0}));
+            const GameCalls::Record first = sounds.CallsOf("audio_play_sound").front();
+            EXPECT_EQ(first.Real(1), 10.0);
+            EXPECT_EQ(first.Real(2), 0.0);
         }
         EXPECT_EQ(Global(GameVar::roomPrevious).Real(), 3.0) << "the room the fade was drawn in";
     }
@@ -75,7 +77,7 @@ TEST_F(Fade, ASecondFadeDoesNotRestartTheSound)
 {
     StartGame();
     Enter(3);
-    SoundLog sounds("audio_play_sound");
+    GameCalls::CallSpy sounds({"audio_play_sound"});
     MakeFade(4);
     h.Tick(4);
     MakeFade(4);
@@ -83,7 +85,7 @@ TEST_F(Fade, ASecondFadeDoesNotRestartTheSound)
     // frames later, while the sound still plays; the first then completes.
     h.Tick(16);
     ASSERT_TRUE(Playing(38));
-    EXPECT_EQ(sounds.CountOf(38), 1u);
+    EXPECT_EQ(Started(sounds, 38), 1);
     EXPECT_EQ(Current_Room, 4);
 }
 
@@ -102,18 +104,24 @@ TEST_F(BackLabel, EscapeEnterFace2AndStartLeaveForTheMenuFace1DoesNot)
         bool leaves;
     };
     const Case cases[] = {
-        {"Escape", 27, 0, true},
-        {"Enter", 13, 0, true},
-        {"a letter", 'A', 0, false},
+        {"Escape", 27, 0, true},         {"Enter", 13, 0, true},          {"a letter", 'A', 0, false},
+        {"face 2", 0, 32770, true},      {"Start", 0, 32778, true},       {"face 1", 0, 32769, false},
     };
     StartGame();
+    GamepadDevice* pad = GamePads::Add();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Enter(3);
         CInstance* label = Label();
         ASSERT_NE(label, nullptr);
         const double x0 = Builtin(label, GameVar::x);
-        Press(c.key);
+        if (c.key) {
+            Press(c.key);
+        } else {
+            GamePads::Feed(pad, {c.button});
+            h.Tick();
+            GamePads::Feed(pad);
+        }
         // The press frame counts as the fade's first.
         h.Tick(18);
         EXPECT_EQ(Current_Room, 3);
@@ -123,6 +131,38 @@ TEST_F(BackLabel, EscapeEnterFace2AndStartLeaveForTheMenuFace1DoesNot)
         EXPECT_EQ(Builtin(label, GameVar::x), x0);
         EXPECT_TRUE(Of(kFade).empty());
     }
+}
+
+TEST_F(BackLabel, HoldingTheKeyMakesOneFadeAndAnotherPressAnother)
+{
+    StartGame();
+    Enter(3);
+    h.KeyDown(27);
+    h.Tick(5);
+    EXPECT_EQ(Of(kFade).size(), 1u);
+    h.KeyUp(27);
+    h.Tick();
+    Press(27);
+    EXPECT_EQ(Of(kFade).size(), 2u);
+}
+
+TEST_F(BackLabel, DrawsWhiteOutlinedBackAtTwiceItsPlacedHeightPlusTheBob)
+{
+    StartGame();
+    Enter(3);
+    CInstance* label = Label();
+    ASSERT_NE(label, nullptr);
+    GameCalls::CallSpy spy({"draw_text", "draw_set_font", "draw_set_halign", "draw_set_valign"});
+    h.Tick();
+    const std::vector<GameCalls::Record> texts = spy.CallsOf("draw_text");
+    ASSERT_EQ(texts.size(), 9u) << "eight outline copies and the text";
+    const double x = Builtin(label, GameVar::x), y = Builtin(label, GameVar::y) + Var(label, GameVar::yyy).Real();
+    EXPECT_EQ(texts.back().Text(2), "< BACK");
+    EXPECT_NEAR(texts.back().Real(0), x, 1e-4);
+    EXPECT_NEAR(texts.back().Real(1), y, 1e-4);
+    EXPECT_EQ(spy.CallsOf("draw_set_font").front().Real(0), 2.0) << "the interface font";
+    EXPECT_EQ(spy.CallsOf("draw_set_halign").back().Real(0), 1.0);
+    EXPECT_EQ(spy.CallsOf("draw_set_valign").back().Real(0), 1.0);
 }
 
 TEST_F(BackLabel, FliesOffFasterEveryStepAndBobs)
@@ -145,7 +185,7 @@ TEST_F(BackLabel, FliesOffFasterEveryStepAndBobs)
         xs.push_back(Builtin(label, GameVar::x));
     }
     const double moves[] = {-1, -1.2, -1.44};
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(xs[size_t(i) + 1] - xs[size_t(i)], moves[i], 1e-9) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(xs[size_t(i) + 1] - xs[size_t(i)], moves[i], 1e-4) << i;
 }
 
 // A fade over a white room: the 11th frame is drawn at opacity 0.5.

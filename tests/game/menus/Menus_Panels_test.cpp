@@ -30,7 +30,7 @@ TEST_F(Panels, SlideInThroughTheirFramesAndStartTheMusicOnce)
 {
     StartGame();
     EnterQuietMenu();
-    SoundLog sounds("audio_play_sound");
+    GameCalls::CallSpy sounds({"audio_play_sound"});
     const double centre = 640;
     CInstance* left = Make(kTitleLeft, centre - 1280, 200);
     CInstance* right = Make(kTitleRight, centre + 1280, 200);
@@ -55,7 +55,7 @@ TEST_F(Panels, SlideInThroughTheirFramesAndStartTheMusicOnce)
     // 1280 x 0.9^n < 10 from n = 47 on.
     EXPECT_EQ(arrivedAfter, 47);
     EXPECT_EQ(Var(right, GameVar::isArrived).Real(), 1.0);
-    EXPECT_EQ(sounds.CountOf(2), 1u) << "two pieces arrive, the music starts once";
+    EXPECT_EQ(Started(sounds, 2), 1) << "two pieces arrive, the music starts once";
     EXPECT_TRUE(Playing(2));
 }
 
@@ -63,14 +63,14 @@ TEST_F(Panels, APanelAtTheCentreNeverArrivesAndOneAboveTheRoomGoes)
 {
     StartGame();
     EnterQuietMenu();
-    SoundLog sounds("audio_play_sound");
+    GameCalls::CallSpy sounds({"audio_play_sound"});
     CInstance* still = Make(kTitleLeft, 640, 200);
     CInstance* high = Make(kTitleRight, 100, -1);
     ASSERT_NE(still, nullptr);
     h.Tick(5);
     EXPECT_EQ(Var(still, GameVar::isArrived).Real(), 0.0);
     EXPECT_EQ(Builtin(still, GameVar::image_index), 2.0);
-    EXPECT_EQ(sounds.CountOf(2), 0u);
+    EXPECT_EQ(Started(sounds, 2), 0);
     EXPECT_EQ(h.Find(high ? high->i_id : 0), nullptr) << "a panel above the room is destroyed";
 }
 
@@ -119,17 +119,26 @@ TEST_F(MenuBullets, MeetingBulletsBounceAndOnlyOwnersApartExplode)
         CInstance* a = Bullet(560, 300, 0, c.ownerA);
         CInstance* b = Bullet(720, 300, 180, c.ownerB);
         ASSERT_NE(b, nullptr);
+        // The runner raises the collision for every overlapping pair in
+        // every step they overlap: each bullet of the pair makes one
+        // explosion a step, the first in the step they meet.
         int bouncedAfter = 0;
+        size_t firstExplosions = 0;
         for (int step = 1; step <= 12 && !bouncedAfter; ++step) {
             h.Tick();
+            if (!firstExplosions) firstExplosions = Of(kExplosionSmall).size();
             if (Builtin(a, GameVar::hspeed) < 0) bouncedAfter = step;
         }
         ASSERT_GT(bouncedAfter, 0) << "the bullets turn back";
+        EXPECT_EQ(firstExplosions, c.explosions);
         EXPECT_GT(Builtin(b, GameVar::hspeed), 0.0);
         EXPECT_EQ(Builtin(a, GameVar::image_xscale), 1.5);
         EXPECT_EQ(Var(a, GameVar::can_bounce).Real(), 0.0);
         h.Tick(3);
-        EXPECT_EQ(Of(kExplosionSmall).size(), c.explosions);
+        EXPECT_EQ(Of(kExplosionSmall).size() % 2, 0u);
+        if (!c.explosions) {
+            EXPECT_TRUE(Of(kExplosionSmall).empty());
+        }
         EXPECT_LT(Builtin(a, GameVar::hspeed), 0.0) << "one bounce per meeting";
         if (c.explosions) {
             CInstance* e = Of(kExplosionSmall).front();
@@ -147,10 +156,14 @@ TEST_F(MenuBullets, LeaveOnlyPastTheFarEdge)
     CInstance* right = Bullet(1330, 100, 0, 0);   // 50 past the right edge
     CInstance* left = Bullet(5, 400, 180, 1);
     const int32_t rightId = right->i_id, leftId = left->i_id;
+    // The test comes before the move: left at -5 after a step, gone after
+    // the next; right at 1340, 1350 (past 1280 + 64), gone a step later.
     h.Tick();
-    EXPECT_NE(h.Find(rightId), nullptr) << "within 64 pixels of the edge";
+    EXPECT_NE(h.Find(leftId), nullptr);
+    h.Tick();
     EXPECT_EQ(h.Find(leftId), nullptr) << "below 0 flying left";
-    h.Tick(2);
+    EXPECT_NE(h.Find(rightId), nullptr) << "within 64 pixels of the edge";
+    h.Tick();
     EXPECT_EQ(h.Find(rightId), nullptr);
 }
 

@@ -24,6 +24,8 @@
 #include "support/GameHarness.h"
 #include "support/NullAudio.h"
 #include "support/OffscreenGL.h"
+#include "tests/game/characters/game_pads.h"
+#include "tests/game/game_calls_support.h"
 
 namespace MenusTest {
 
@@ -76,62 +78,15 @@ inline void SetBuiltin(CInstance* instance, const LinkNameRecord& var, double va
     g.SetBuiltin(var, value, index);
 }
 
-// Records every call of one built-in while it lives (and still runs the
-// built-in): the arguments' numbers and texts.  N tells logs apart (one per N
-// at a time).
-struct LoggedCall {
-    std::vector<double> reals;
-    std::vector<std::string> texts;  // "" for an argument that is no string
-};
-template <int N>
-class CallLog {
-public:
-    explicit CallLog(const char* name) : m_name(name)
-    {
-        m_original = FindBuiltin(name);
-        EXPECT_NE(m_original, nullptr) << name;
-        s_log = this;
-        Code_Function_Replace(name, &Routine);
-    }
-    ~CallLog()
-    {
-        Code_Function_Replace(m_name.c_str(), m_original);
-        s_log = nullptr;
-    }
-    CallLog(const CallLog&) = delete;
-    CallLog& operator=(const CallLog&) = delete;
+// The sounds started (audio_play_sound) while a spy watches: how many of
+// `sound`.
+inline int Started(const GameCalls::CallSpy& spy, int sound)
+{
+    int n = 0;
+    for (const GameCalls::Record& r : spy.CallsOf("audio_play_sound")) n += r.Real(0) == sound ? 1 : 0;
+    return n;
+}
 
-    std::vector<LoggedCall> calls;
-    // The first arguments of the calls, in order.
-    std::vector<double> Firsts() const
-    {
-        std::vector<double> out;
-        for (const LoggedCall& c : calls) out.push_back(c.reals.empty() ? -1 : c.reals[0]);
-        return out;
-    }
-    size_t CountOf(double first) const
-    {
-        const std::vector<double> f = Firsts();
-        return size_t(std::count(f.begin(), f.end(), first));
-    }
-
-private:
-    static void Routine(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args)
-    {
-        LoggedCall call;
-        for (int i = 0; i < argc; ++i) {
-            call.reals.push_back(RValue_ToReal(&args[i]));
-            const bool text = RValue_Kind(args[i]) == VALUE_STRING && args[i].pRefString;
-            call.texts.push_back(text && args[i].pRefString->m_pString ? args[i].pRefString->m_pString : "");
-        }
-        s_log->calls.push_back(std::move(call));
-        s_log->m_original(result, self, other, argc, args);
-    }
-    static inline CallLog* s_log = nullptr;
-    std::string m_name;
-    BuiltinRoutine m_original = nullptr;
-};
-using SoundLog = CallLog<0>;
 
 inline bool Playing(int sound) { return Call("audio_is_playing", {sound}).Real() > 0.5; }
 
@@ -181,6 +136,9 @@ protected:
         Global(GameVar::fnt_futura) = 2;
         Global(GameVar::OPTION_AUDIO_MUSIC) = 80;
         Global(GameVar::roomPrevious) = 0;
+        Global(GameVar::sWave) = 0;
+        Global(GameVar::FX_WAVE) = 1;
+        Global(GameVar::PARTICLE_TOGGLE) = 1;
         for (int c = 0; c < 10; ++c) {
             Global(GameVar::charColourMap).Write(c) = double(0x102030 * (c + 1) & 0xFFFFFF);
             Global(GameVar::charBulletMap).Write(c) = 47 + c;
@@ -217,6 +175,7 @@ protected:
     }
 
     AudioTest::NullAudio audio{{.outputChannels = 2, .outputRate = 48000}, false};
+    GamePads::Scope pads;
     std::unique_ptr<GLTest::OffscreenGL> m_gl;
     RunTest::RunHarness h;
     int32_t m_startRoom = -1;
