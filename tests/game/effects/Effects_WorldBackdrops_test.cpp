@@ -315,6 +315,7 @@ TEST_F(WorldBackdrops, HegemonLaysOutOctagonsAndATunnelOfBands)
 
 TEST_F(WorldBackdrops, HegemonDrawsNothingItselfAndLeavesThePlainState)
 {
+    for (int slot = 0; slot < 4; ++slot) Global(GameVar::a_c_player).Write(slot) = 100.0 * (slot + 1);
     CInstance* b = EffectsGame::Create(kHegemon, 0, 0);
     for (double rare : {0.0, 1.0}) {
         SCOPED_TRACE(testing::Message() << "rare " << rare);
