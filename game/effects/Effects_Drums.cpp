@@ -35,6 +35,20 @@ void Effects_RotateStep(const CGameCode& g)
     if (Game_GreaterEqual(g.Self(GameVar::rotate), 360)) g.Self(GameVar::rotate) = 0.1;
 }
 
+void Effects_ShiftedFrameStart(const CGameCode& g, double nearDistance, double farDistance)
+{
+    g.Call(GameFn::action_inherited);
+    Backdrop_AlphaTest(g, 40);
+    Backdrop_Start(g, g.Self(GameVar::_o).Real(), CValue(0.0));
+    Backdrop_Fog(g, 1, CValue(g.Self(GameVar::c_blend)), nearDistance, farDistance);
+}
+
+SDrumSize Effects_DrumSize(const CGameCode& g)
+{
+    return {g.Self(GameVar::_w).Real(), g.Self(GameVar::_h).Real(), g.Self(GameVar::height).Real(),
+            g.Self(GameVar::bottom).Real()};
+}
+
 void Effects_DrumTransform(const CGameCode& g, double turn, double y)
 {
     g.Call(GameFn::d3d_transform_set_rotation_x, 90);

@@ -17,6 +17,18 @@ void Effects_ScrollStep(const CGameCode& g);
 // `rotate` += 0.1, back to 0.1 in the step it comes within epsilon of 360.
 void Effects_RotateStep(const CGameCode& g);
 
+// The opening of the colony, Amalthea and Ganymede draw events: the parent's
+// draw event, alpha testing against 40, the frame's perspective shifted down
+// by `_o` and not turned, and fog of `c_blend` from `nearDistance` to
+// `farDistance` (scaled as the frame scales them).
+void Effects_ShiftedFrameStart(const CGameCode& g, double nearDistance, double farDistance);
+
+// The scene's sizes: `_w` and `_h` across, `height` and `bottom` along the axis.
+struct SDrumSize {
+    double w, h, length, bottom;
+};
+SDrumSize Effects_DrumSize(const CGameCode& g);
+
 // A drum's transformation: a quarter turn about x lays its axis along y, the
 // turn about y then spins it about that axis, and it is moved to (tx, y, 1200).
 void Effects_DrumTransform(const CGameCode& g, double turn, double y);

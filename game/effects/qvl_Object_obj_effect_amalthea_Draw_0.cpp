@@ -7,14 +7,10 @@
 void qvl_Object_obj_effect_amalthea_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    g.Call(GameFn::action_inherited);
-    Backdrop_AlphaTest(g, 40);
-    Backdrop_Start(g, g.Self(GameVar::_o).Real(), CValue(0.0));
+    Effects_ShiftedFrameStart(g, 1000, 1700);
     const CValue fog(g.Self(GameVar::c_blend));
-    Backdrop_Fog(g, 1, fog, 1000, 1700);
 
-    const double w = g.Self(GameVar::_w).Real(), h = g.Self(GameVar::_h).Real();
-    const double length = g.Self(GameVar::height).Real(), bottom = g.Self(GameVar::bottom).Real();
+    const auto [w, h, length, bottom] = Effects_DrumSize(g);
     const double y = g.Self(GameVar::ty).Real() + 1000;
     g.Call(GameFn::d3d_transform_set_identity);
     Effects_DrumTransform(g, g.Self(GameVar::rotate).Real() / 4, y);

@@ -1,4 +1,5 @@
 #include "game/effects/Effects_Backdrop.h"
+#include "game/effects/Effects_Drums.h"
 
 // A square tunnel seen end-on, moved to (tx, ty + 150) and 1000 towards the
 // camera: a fixed inner tube, around it a tube `padding` wider in two
@@ -7,14 +8,10 @@
 void qvl_Object_obj_effect_ganymede_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    g.Call(GameFn::action_inherited);
-    Backdrop_AlphaTest(g, 40);
-    Backdrop_Start(g, g.Self(GameVar::_o).Real(), CValue(0.0));
+    Effects_ShiftedFrameStart(g, 0, 1800);
     const CValue fog(g.Self(GameVar::c_blend));
-    Backdrop_Fog(g, 1, fog, 0, 1800);
 
-    const double w = g.Self(GameVar::_w).Real(), h = g.Self(GameVar::_h).Real();
-    const double length = g.Self(GameVar::height).Real(), bottom = g.Self(GameVar::bottom).Real();
+    const auto [w, h, length, bottom] = Effects_DrumSize(g);
     const double p = g.Self(GameVar::padding).Real(), s = g.Self(GameVar::scroll).Real();
     const CValue repeat(g.Self(GameVar::_t));
     g.Call(GameFn::d3d_transform_set_identity);

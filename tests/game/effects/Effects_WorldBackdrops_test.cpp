@@ -186,37 +186,46 @@ TEST_F(WorldBackdrops, DrumsAndTunnelDrawInTheShiftedUnturnedFrame)
     }
 }
 
-TEST_F(WorldBackdrops, ColonyDrawsAClosedDrumInFogAndAnUnfoggedSleeve)
+TEST_F(WorldBackdrops, DrumsLieAcrossThePictureAndTurnWithRotate)
 {
-    CInstance* b = EffectsGame::Create(kColony, 0, 0);
-    Var(b, GameVar::rotate) = 40;
-    CallSpy spy(kFrameCalls, kRecordOnly);
-    Event(b, EVENT_DRAW);
-    const std::vector<Record> drums = spy.CallsOf("d3d_draw_cylinder");
-    ASSERT_EQ(drums.size(), 2u);
-    ExpectArgs(drums[0], {-960, -960, -800, 960, 960, 96, Texture(31), 1, 1, 1, 8});
-    ExpectArgs(drums[1], {-1460, -1460, -800, 1460, 1460, 96, Texture(32), 32, 32, 0, 16});
-    for (const Record& r : spy.CallsOf("d3d_transform_set_rotation_x")) ExpectArgs(r, {90});
-    const std::vector<Record> turns = spy.CallsOf("d3d_transform_add_rotation_y");
-    ExpectArgs(turns.at(0), {40});
-    ExpectArgs(turns.at(1), {10});
-    for (const Record& r : spy.CallsOf("d3d_transform_add_translation")) ExpectArgs(r, {1000, 1750, 1200});
-}
-
-TEST_F(WorldBackdrops, AmaltheaDrumsTurnAgainstEachOtherInsideOneAnother)
-{
-    CInstance* b = EffectsGame::Create(kAmalthea, 0, 0);
-    Var(b, GameVar::rotate) = 40;
-    CallSpy spy(kFrameCalls, kRecordOnly);
-    Event(b, EVENT_DRAW);
-    const std::vector<Record> drums = spy.CallsOf("d3d_draw_cylinder");
-    ASSERT_EQ(drums.size(), 2u);
-    ExpectArgs(drums[0], {-960, -960, -1600, 960, 960, 96, Texture(32), 32, 32, 0, 16});
-    ExpectArgs(drums[1], {-860, -860, -1600, 860, 860, 96, Texture(33), 32, 32, 0, 16});
-    const std::vector<Record> turns = spy.CallsOf("d3d_transform_add_rotation_y");
-    ExpectArgs(turns.at(0), {10});
-    ExpectArgs(turns.at(1), {-10});
-    for (const Record& r : spy.CallsOf("d3d_transform_add_translation")) ExpectArgs(r, {1000, 2250, 1200});
+    struct Drums {
+        int32_t object;
+        std::vector<std::vector<double>> cylinders;
+        std::vector<double> turns;  // at rotate 40
+        double y;                   // of the drums' axis
+    };
+    const std::vector<Drums> worlds = {
+        // Colony: a closed drum of 8 sides, then a sleeve larger by `padding`.
+        {kColony,
+         {{-960, -960, -800, 960, 960, 96, Texture(31), 1, 1, 1, 8},
+          {-1460, -1460, -800, 1460, 1460, 96, Texture(32), 32, 32, 0, 16}},
+         {40, 10},
+         1750},
+        // Amalthea: two open drums, the second 100 inside the first, turning against each other.
+        {kAmalthea,
+         {{-960, -960, -1600, 960, 960, 96, Texture(32), 32, 32, 0, 16},
+          {-860, -860, -1600, 860, 860, 96, Texture(33), 32, 32, 0, 16}},
+         {10, -10},
+         2250},
+    };
+    for (const Drums& d : worlds) {
+        SCOPED_TRACE(d.object);
+        CInstance* b = EffectsGame::Create(d.object, 0, 0);
+        Var(b, GameVar::rotate) = 40;
+        CallSpy spy(kFrameCalls, kRecordOnly);
+        Event(b, EVENT_DRAW);
+        const std::vector<Record> drums = spy.CallsOf("d3d_draw_cylinder");
+        ASSERT_EQ(drums.size(), 2u);
+        const std::vector<Record> turns = spy.CallsOf("d3d_transform_add_rotation_y");
+        ASSERT_EQ(turns.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            ExpectArgs(drums[i], d.cylinders[i]);
+            ExpectArgs(turns[i], {d.turns[i]});
+        }
+        for (const Record& r : spy.CallsOf("d3d_transform_set_rotation_x")) ExpectArgs(r, {90});
+        for (const Record& r : spy.CallsOf("d3d_transform_add_translation")) ExpectArgs(r, {1000, d.y, 1200});
+        RunTest::RunHarness::Destroy(b);
+    }
 }
 
 TEST_F(WorldBackdrops, GanymedeTunnelSlidesItsOuterTubeWithScroll)
