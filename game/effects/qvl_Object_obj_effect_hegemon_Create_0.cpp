@@ -32,6 +32,7 @@ void qvl_Object_obj_effect_hegemon_Create_0(CInstance* self, CInstance* other)
     g.Call(GameFn::action_inherited);
     g.SetBuiltin(GameVar::alarm, 1, 0);
     g.SetBuiltin(GameVar::alarm, 32, 1);
+    g.Self(GameVar::lightning) = 0;
     g.Self(GameVar::spin) = 1;
     g.Self(GameVar::t) = 0;
     g.Self(GameVar::inc) = g.Call(GameFn::degtorad, 16);

@@ -339,6 +339,26 @@ TEST_F(WorldBackdrops, HegemonDrawsNothingItselfAndLeavesThePlainState)
     }
 }
 
+TEST_F(WorldBackdrops, HegemonFlickerTimerAlternatesShortAndLongWaits)
+{
+    for (int slot = 0; slot < 4; ++slot) Global(GameVar::a_c_player).Write(slot) = 100.0 * (slot + 1);
+    CInstance* b = EffectsGame::Create(kHegemon, 0, 0);
+    CGameCode g("test", b, b);
+    EXPECT_EQ(g.Builtin(GameVar::alarm, 1).Real(), 32);
+    EXPECT_EQ(Var(b, GameVar::lightning).Real(), 0);
+    for (int k = 0; k < 20; ++k) {
+        const bool on = Var(b, GameVar::lightning).Real() > 0.5;
+        Event(b, EVENT_ALARM, 1);
+        const double wait = g.Builtin(GameVar::alarm, 1).Real();
+        if (on) {
+            EXPECT_TRUE(wait >= 30 && wait <= 90 && wait == std::floor(wait)) << wait;
+        } else {
+            EXPECT_EQ(wait, 5);
+        }
+        EXPECT_EQ(Var(b, GameVar::lightning).Real(), on ? 0 : 1);
+    }
+}
+
 // --- What a rare level shows -----------------------------------------------------------------------
 
 TEST(WorldBackdropPicture, GanymedeFloorOnARareLevelMultipliesThePictureByItself)
