@@ -28,11 +28,11 @@ constexpr int32_t kColony = 115, kAmalthea = 117, kGanymede = 119, kHegemon = 12
 constexpr double kEpsilon = 1e-10;
 
 const std::initializer_list<const char*> kFrameCalls = {
-    "draw_set_alpha_test",         "draw_set_alpha_test_ref_value", "d3d_start",
-    "d3d_set_projection_perspective", "d3d_set_fog",                "d3d_transform_set_identity",
-    "d3d_transform_set_rotation_x",   "d3d_transform_add_rotation_y", "d3d_transform_add_translation",
-    "d3d_draw_cylinder",             "d3d_draw_floor",                "d3d_end",
-    "d3d_set_projection_ortho",      "draw_set_blend_mode",           "draw_set_blend_mode_ext"};
+    "draw_set_alpha_test",          "draw_set_alpha_test_ref_value", "d3d_start",
+    "d3d_set_projection_perspective", "d3d_set_fog",                 "d3d_transform_set_identity",
+    "d3d_transform_set_rotation_x", "d3d_transform_add_rotation_y",  "d3d_transform_add_translation",
+    "d3d_draw_cylinder",            "d3d_draw_floor",                "d3d_end",
+    "d3d_set_projection_ortho",     "draw_set_blend_mode",           "draw_set_blend_mode_ext"};
 
 class WorldBackdrops : public testing::Test {
 protected:
