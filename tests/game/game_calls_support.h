@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -21,7 +22,8 @@
 
 namespace GameCalls {
 
-// One argument as the built-in received it.
+// One argument as the built-in received it: a text, or a number (a pointer,
+// such as a texture value, as its address, so that two of them compare).
 struct Value {
     bool isText = false;
     double real = 0;
@@ -98,11 +100,12 @@ private:
             if ((args[i].kind & KIND_MASK) == VALUE_STRING) {
                 v.isText = true;
                 if (args[i].pRefString && args[i].pRefString->m_pString) v.text = args[i].pRefString->m_pString;
-            } else if (const uint32_t kind = args[i].kind & KIND_MASK;
-                       kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) {
-                v.real = RValue_ToReal(&args[i]);
+            } else if ((args[i].kind & KIND_MASK) == VALUE_PTR) {
+                v.real = double(reinterpret_cast<intptr_t>(args[i].ptr));  // a texture: its address
+            } else if ((args[i].kind & KIND_MASK) == VALUE_UNSET) {
+                v.real = std::nan("");  // a variable never set: reading it as a number is an error
             } else {
-                v.real = std::nan("");  // unset, undefined, an array, a pointer...
+                v.real = RValue_ToReal(&args[i]);
             }
             record.args.push_back(v);
         }
