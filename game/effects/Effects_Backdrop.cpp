@@ -53,3 +53,24 @@ void Backdrop_SetViewBox(const CGameCode& g)
     g.Self(GameVar::_w) = v.x + v.w - o - 96;
     g.Self(GameVar::_h) = v.w - v.x + v.y + o;
 }
+
+void Backdrop_DrawWalls(const CGameCode& g, double x1, double y1, double x2, double y2, double z1, double z2,
+                        const CValue& texture, double hrepeat, double vrepeat)
+{
+    g.Call(GameFn::d3d_draw_wall, x1, y1, z1, x2, y1, z2, texture, hrepeat, vrepeat);
+    g.Call(GameFn::d3d_draw_wall, x1, y2, z1, x2, y2, z2, texture, hrepeat, vrepeat);
+    g.Call(GameFn::d3d_draw_wall, x1, y1, z1, x1, y2, z2, texture, hrepeat, vrepeat);
+    g.Call(GameFn::d3d_draw_wall, x2, y1, z1, x2, y2, z2, texture, hrepeat, vrepeat);
+}
+
+void Backdrop_DrawTube(const CGameCode& g, const CValue& texture)
+{
+    const double w = g.Self(GameVar::_w).Real(), h = g.Self(GameVar::_h).Real();
+    const CValue repeat = g.Self(GameVar::_t);
+    g.Call(GameFn::d3d_transform_set_identity);
+    g.Call(GameFn::d3d_transform_set_rotation_z, g.Self(GameVar::rotate));
+    g.Call(GameFn::d3d_transform_add_translation, g.Self(GameVar::tx), g.Self(GameVar::ty), 0);
+    g.Call(GameFn::d3d_draw_cylinder, w * -0.5, h * -0.5, -g.Self(GameVar::height).Real(), w / 2, h / 2,
+           g.Self(GameVar::bottom), texture, repeat, repeat, 0, 48);
+    g.Call(GameFn::d3d_transform_set_identity);
+}

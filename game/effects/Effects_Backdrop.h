@@ -47,3 +47,14 @@ void Backdrop_Finish(const CGameCode& g, const CValue& colour, double nearDistan
 // half the view's width less its height, `_w` and `_h` the right and bottom
 // edges.
 void Backdrop_SetViewBox(const CGameCode& g);
+
+// The four walls along the edges of the rectangle (x1, y1)-(x2, y2), each
+// from z1 to z2: its top, bottom, left and right edge, in that order.
+void Backdrop_DrawWalls(const CGameCode& g, double x1, double y1, double x2, double y2, double z1, double z2,
+                        const CValue& texture, double hrepeat, double vrepeat);
+
+// The tube of the neptunian and magmatic backdrops: `_w` by `_h` across,
+// from z = -`height` to `bottom`, open, 48 steps, textured with `texture`
+// repeated `_t` times, turned about its axis by `rotate` degrees and moved
+// to (`tx`, `ty`); the transformation is cleared after it.
+void Backdrop_DrawTube(const CGameCode& g, const CValue& texture);

@@ -9,6 +9,7 @@
 //     EXPECT_EQ(spy.Count("draw_vertex"), 19);
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -23,7 +24,7 @@ namespace GameCalls {
 // One argument as the built-in received it.
 struct Value {
     bool isText = false;
-    double real = 0;
+    double real = 0;  // a pointer (a texture handle): its address as a number
     std::string text;
 };
 
@@ -97,6 +98,8 @@ private:
             if ((args[i].kind & KIND_MASK) == VALUE_STRING) {
                 v.isText = true;
                 if (args[i].pRefString && args[i].pRefString->m_pString) v.text = args[i].pRefString->m_pString;
+            } else if ((args[i].kind & KIND_MASK) == VALUE_PTR) {
+                v.real = double(reinterpret_cast<uintptr_t>(args[i].ptr));
             } else {
                 v.real = RValue_ToReal(&args[i]);
             }

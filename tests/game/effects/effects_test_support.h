@@ -26,7 +26,8 @@ inline void ExpectArgs(const GameCalls::Record& call, const std::vector<double>&
 
 // The real game, with every room emptied of the instances and creation code
 // the other areas give it, so that only what a test makes runs, and a test
-// room of 1920 x 1080 with view 0 over it at (0, 0).  The run starts in room
+// room of 1920 x 1080 with view 0 over it at (0, 0), shown in a window (and
+// port) of the given size.  The run starts in room
 // 2 (the menu room) and goes to the test room with GotoTestRoom.
 class EffectsGame {
 public:
@@ -36,6 +37,8 @@ public:
     explicit EffectsGame(int windowWidth = 64, int windowHeight = 64) : gl(windowWidth, windowHeight)
     {
         RunTest::UseLinkedGame(h);
+        h.game.header.windowWidth = uint32_t(windowWidth);
+        h.game.header.windowHeight = uint32_t(windowHeight);
         for (auto& room : h.game.rooms)
             if (room) {
                 room->instances.clear();
@@ -79,5 +82,14 @@ public:
 // Game variables of an instance (or the globals) by their link records.
 inline CCell Var(CInstance* instance, const LinkNameRecord& var) { return CGameCode::Slot(instance, var); }
 inline CCell Global(const LinkNameRecord& var) { return CGameCode::Global(var); }
+// A variable as GameCalls records an argument: a texture handle (a pointer)
+// as its address, anything else as a number (0 when never set).
+inline double Recorded(CInstance* instance, const LinkNameRecord& var)
+{
+    const RValue& v = Var(instance, var);
+    if (RValue_Kind(v) == VALUE_PTR) return double(reinterpret_cast<uintptr_t>(v.ptr));
+    if (RValue_Kind(v) == VALUE_UNSET) return 0;
+    return RValue_ToReal(&v);
+}
 
 }  // namespace EffectsTest
