@@ -296,4 +296,85 @@ TEST_F(BackdropDraws, TheNeptunianIceAndMagmaticScenesFollowTheFrame)
     }
 }
 
+// The neptunian backdrop drawn for real in a 192 x 108 window over the
+// 1920 x 1080 view.
+class BackdropPicture : public Backdrops {
+protected:
+    BackdropPicture() : Backdrops(192, 108) {}
+};
+
+TEST_F(BackdropPicture, TheNeptunianTubeOpensOntoFog)
+{
+    ASSERT_TRUE(game.gl.Ok()) << game.gl.Error();
+    CInstance* b = EffectsGame::Create(kNeptunian, 0, 0);
+    ASSERT_NE(b, nullptr);
+    OnlyDrawing(b);
+    game.h.Tick(2);
+    // The centre looks down the open tube onto its floor, 3720 units away:
+    // past the fog's end (2800 x 1.2), so the fog colour alone.
+    const uint32_t p = game.gl.Pixel(96, 54);
+    const int r = int(p & 0xFF), g = int((p >> 8) & 0xFF), bl = int((p >> 16) & 0xFF);
+    EXPECT_NEAR(r, 14, 1);
+    EXPECT_NEAR(g, 49, 1);
+    EXPECT_NEAR(bl, 61, 1);
+}
+
+// A world set up as the level select, the level builder and the arena
+// pieces do it: the ice tileset made in the menu room, its backdrop at the
+// controller, a 3 x 3 square of blocks with a floor tile under each.
+TEST(EffectsWorld, TheIceWorldDrawsItsBackdropAndItsFloorBreaksUp)
+{
+    EffectsGame game;
+    game.Start();
+    CInstance* tileset = EffectsGame::Create(110, 0, 0);
+    ASSERT_NE(tileset, nullptr);
+    Global(GameVar::tileSet) = tileset->i_id;
+    Global(GameVar::FX_WAVE) = 0;
+    game.GotoTestRoom();
+    CInstance* controller = EffectsGame::Create(kController, 960, 540);
+    ASSERT_NE(controller, nullptr);
+    Var(controller, GameVar::t1) = 180;
+    Global(GameVar::screenConst) = 1.2;
+    Global(GameVar::isRareLevel) = 0;
+    const int32_t backdrop = Var(tileset, GameVar::tileObjct).Int();
+    ASSERT_EQ(backdrop, kIce);
+    ASSERT_NE(EffectsGame::Create(backdrop, controller->i_x, controller->i_y), nullptr);
+
+    std::vector<CInstance*> blocks;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const float x = 864.0f + 96 * i, y = 444.0f + 96 * j;
+            CInstance* block = EffectsGame::Create(kBlock, x, y);
+            ASSERT_NE(block, nullptr);
+            if (block->i_spriteindex < 0) block->i_spriteindex = Var(tileset, GameVar::tileBlock).Int();
+            bool tiled = false;
+            for (CInstance* t : game.h.InstancesOf(kTile)) tiled |= t->i_x == x && t->i_y == y;
+            if (!tiled) {
+                ASSERT_NE(EffectsGame::Create(kTile, x, y), nullptr);
+            }
+            blocks.push_back(block);
+        }
+    ASSERT_EQ(game.h.InstancesOf(kTile).size(), 9u);
+    for (CInstance* t : game.h.InstancesOf(kTile)) EXPECT_EQ(t->i_spriteindex, 87) << "the ice world's floor";
+
+    {
+        CallSpy cylinders({"d3d_draw_cylinder"});
+        game.h.Tick(5);
+        EXPECT_EQ(cylinders.Count("d3d_draw_cylinder"), 5) << "one drum a frame";
+    }
+    EXPECT_EQ(game.h.InstancesOf(kIce).size(), 1u);
+    game.h.Tick(195);
+    ASSERT_EQ(game.h.InstancesOf(kTile).size(), 9u);
+    EXPECT_TRUE(game.h.InstancesOf(kDebris).empty());
+    RunTest::RunHarness::Destroy(blocks[4]);
+    game.h.Tick();
+    EXPECT_EQ(game.h.InstancesOf(kTile).size(), 8u);
+    EXPECT_EQ(game.h.InstancesOf(kDebris).size(), 4u);
+    for (CInstance* d : game.h.InstancesOf(kDebris)) {
+        EXPECT_EQ(std::fabs(d->i_xstart - 960), 12);
+        EXPECT_EQ(std::fabs(d->i_ystart - 540), 12);
+        EXPECT_EQ(d->i_spriteindex, 87);
+    }
+}
+
 }  // namespace
