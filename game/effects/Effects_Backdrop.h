@@ -53,8 +53,16 @@ void Backdrop_SetViewBox(const CGameCode& g);
 void Backdrop_DrawWalls(const CGameCode& g, double x1, double y1, double x2, double y2, double z1, double z2,
                         const CValue& texture, double hrepeat, double vrepeat);
 
-// The tube of the neptunian and magmatic backdrops: `_w` by `_h` across,
-// from z = -`height` to `bottom`, open, 48 steps, textured with `texture`
-// repeated `_t` times, turned about its axis by `rotate` degrees and moved
-// to (`tx`, `ty`); the transformation is cleared after it.
-void Backdrop_DrawTube(const CGameCode& g, const CValue& texture);
+// The tube scene of the neptunian and magmatic backdrops.  Its size, set
+// by their create events: 1800 across (`_w`, `_h`), from z = -1800
+// (`height`) to 1800 (`bottom`), its axis at (1000, 1250) (`tx`, `ty`), the
+// texture once round (`_t`), and the view's corner (`_x`, `_y`).
+void Backdrop_SetTube(const CGameCode& g);
+// The scene inside the frame: fog on from `nearDistance` to `farDistance`
+// in `c_blend`; the tube, open, 48 steps, textured with `texture`, turned
+// about its axis by `rotate` degrees and moved to (`tx`, `ty`); the
+// untextured floor that closes it at z = -`height`, from 1000 units before
+// the view's corner to `floorRight` and 1000 units past the tube's size; then
+// the frame's close.
+void Backdrop_DrawTubeScene(const CGameCode& g, const CValue& texture, double nearDistance, double farDistance,
+                            double floorRight);

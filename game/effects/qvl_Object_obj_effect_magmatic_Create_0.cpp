@@ -11,14 +11,5 @@ void qvl_Object_obj_effect_magmatic_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::tex2) = g.Call(GameFn::background_get_texture, 34);
     g.Self(GameVar::c_blend) = g.Call(GameFn::make_colour_rgb, 96, 16, 23);
     g.Self(GameVar::padding) = 8;
-    g.Self(GameVar::height) = 1800;
-    g.Self(GameVar::bottom) = 1800;
-    const SBackdropView view = Backdrop_View(g);
-    g.Self(GameVar::_x) = view.x;
-    g.Self(GameVar::_y) = view.y;
-    g.Self(GameVar::_w) = 1800;
-    g.Self(GameVar::_h) = 1800;
-    g.Self(GameVar::_t) = 1;
-    g.Self(GameVar::tx) = 1000;
-    g.Self(GameVar::ty) = 1250;
+    Backdrop_SetTube(g);
 }

@@ -10,14 +10,5 @@ void qvl_Object_obj_effect_neptunian_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::rotate) = 0;
     g.Self(GameVar::tex1) = g.Call(GameFn::background_get_texture, 19);
     g.Self(GameVar::c_blend) = g.Call(GameFn::make_colour_rgb, 14, 49, 61);
-    g.Self(GameVar::height) = 1800;
-    g.Self(GameVar::bottom) = 1800;
-    const SBackdropView view = Backdrop_View(g);
-    g.Self(GameVar::_x) = view.x;
-    g.Self(GameVar::_y) = view.y;
-    g.Self(GameVar::_w) = 1800;
-    g.Self(GameVar::_h) = 1800;
-    g.Self(GameVar::_t) = 1;
-    g.Self(GameVar::tx) = 1000;
-    g.Self(GameVar::ty) = 1250;
+    Backdrop_SetTube(g);
 }

@@ -8,12 +8,5 @@ void qvl_Object_obj_effect_neptunian_Draw_0(CInstance* self, CInstance* other)
     g.Call(GameFn::action_inherited);
     Backdrop_AlphaTest(g, 0);
     Backdrop_Start(g, 0, Backdrop_ControllerAngle(g));
-    const CValue colour = g.Self(GameVar::c_blend);
-    Backdrop_Fog(g, 1, colour, 1000, 2800);
-    Backdrop_DrawTube(g, g.Self(GameVar::tex1));
-    const double x = g.Self(GameVar::_x).Real(), y = g.Self(GameVar::_y).Real();
-    const double z = -g.Self(GameVar::height).Real();
-    g.Call(GameFn::d3d_draw_floor, x - 1000, y - 1000, z, g.Self(GameVar::_w).Real() + 1000,
-           g.Self(GameVar::_h).Real() + 1000, z, -1, 1, 1);
-    Backdrop_Finish(g, colour, 1000, 2800);
+    Backdrop_DrawTubeScene(g, g.Self(GameVar::tex1), 1000, 2800, 1000);
 }
