@@ -330,7 +330,10 @@ TEST(EffectsWorld, TheIceWorldDrawsItsBackdropAndItsFloorBreaksUp)
     ASSERT_NE(tileset, nullptr);
     Global(GameVar::tileSet) = tileset->i_id;
     Global(GameVar::FX_WAVE) = 0;
+    const int32_t tilesetId = tileset->i_id;
     game.GotoTestRoom();
+    tileset = game.h.Find(tilesetId);  // persistent instances move to the next room as copies
+    ASSERT_NE(tileset, nullptr);
     CInstance* controller = EffectsGame::Create(kController, 960, 540);
     ASSERT_NE(controller, nullptr);
     Var(controller, GameVar::t1) = 180;
