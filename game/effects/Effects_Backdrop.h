@@ -61,8 +61,7 @@ void Backdrop_SetTube(const CGameCode& g);
 // The scene inside the frame: fog on from `nearDistance` to `farDistance`
 // in `c_blend`; the tube, open, 48 steps, textured with `texture`, turned
 // about its axis by `rotate` degrees and moved to (`tx`, `ty`); the
-// untextured floor that closes it at z = -`height`, from 1000 units before
-// the view's corner to `floorRight` and 1000 units past the tube's size; then
-// the frame's close.
+// untextured floor that closes it at z = -`height`, from (`_x` - 1000,
+// `_y` - 1000) to (`_w` + `floorRight`, `_h` + 1000); then the frame's close.
 void Backdrop_DrawTubeScene(const CGameCode& g, const CValue& texture, double nearDistance, double farDistance,
                             double floorRight);
