@@ -92,6 +92,30 @@ TEST_F(Backdrops, EachBackdropAnimatesAndWrapsAtItsPeriod)
     }
 }
 
+// The drums and tubes that start again at 0.1 once they reach 360, and the
+// neptunian tube, which draws 360 once and starts again at 0.25.
+TEST_F(Backdrops, ATurnStartsAgainAfterReaching360)
+{
+    struct Case {
+        int32_t object;
+        double before, after;
+    };
+    const Case cases[] = {
+        {kIce, 359.975, 0.1},      {kIce, 359.95, 359.975}, {kMagmatic, 359.9, 0.1},
+        {kMagmatic, 359.8, 359.9}, {kNeptunian, 360, 0.25}, {kNeptunian, 359.75, 360},
+    };
+    CallSpy quiet({"d3d_draw_cylinder", "d3d_draw_floor", "d3d_draw_wall"}, GameCalls::kRecordOnly);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.object << " from " << c.before);
+        CInstance* b = EffectsGame::Create(c.object, 0, 0);
+        ASSERT_NE(b, nullptr);
+        Var(b, GameVar::rotate) = c.before;
+        game.h.Tick();
+        EXPECT_NEAR(Get(b, GameVar::rotate), c.after, 1e-9);
+        RunTest::RunHarness::Destroy(b);
+    }
+}
+
 TEST_F(Backdrops, TheKeypadMovesTheMagmaticTube)
 {
     CInstance* b = EffectsGame::Create(kMagmatic, 0, 0);
