@@ -21,10 +21,11 @@
 
 namespace GameCalls {
 
-// One argument as the built-in received it.
+// One argument as the built-in received it: a text, or a number (a pointer,
+// such as a texture value, as its address, so that two of them compare).
 struct Value {
     bool isText = false;
-    double real = 0;  // a pointer (a texture handle): its address as a number
+    double real = 0;
     std::string text;
 };
 
@@ -99,7 +100,7 @@ private:
                 v.isText = true;
                 if (args[i].pRefString && args[i].pRefString->m_pString) v.text = args[i].pRefString->m_pString;
             } else if ((args[i].kind & KIND_MASK) == VALUE_PTR) {
-                v.real = double(reinterpret_cast<uintptr_t>(args[i].ptr));
+                v.real = double(reinterpret_cast<intptr_t>(args[i].ptr));  // a texture: its address
             } else {
                 v.real = RValue_ToReal(&args[i]);
             }

@@ -87,7 +87,7 @@ inline CCell Global(const LinkNameRecord& var) { return CGameCode::Global(var); 
 inline double Recorded(CInstance* instance, const LinkNameRecord& var)
 {
     const RValue& v = Var(instance, var);
-    if (RValue_Kind(v) == VALUE_PTR) return double(reinterpret_cast<uintptr_t>(v.ptr));
+    if (RValue_Kind(v) == VALUE_PTR) return double(reinterpret_cast<intptr_t>(v.ptr));
     if (RValue_Kind(v) == VALUE_UNSET) return 0;
     return RValue_ToReal(&v);
 }
