@@ -25,6 +25,7 @@
 #include "Mac_Runner/QKGLView.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Various.h"
+#include "Files/Variable/Variable_Global.h"
 #include "tools/gamedata/Description.h"
 #include "support/SpriteFixtures.h"
 #include "tools/gamedata/Writer.h"
@@ -150,6 +151,8 @@ RunHarness::~RunHarness()
     ResetFrameLoopState();
     Clock_SetTestSource(nullptr, nullptr);
     Date_SetTestTime(nullptr);
+    // The next harness's game has its own folder: working_directory follows it.
+    Variable_FreeWorkingDirectory();
     g_waits = nullptr;
     g_current = nullptr;
 }
