@@ -166,6 +166,8 @@ TEST_F(CorvaneData, WalkingTheRoomOrderFromRoomZero)
         for (const gdw::RoomInstance& i : want.instances) ++expected[i.object];
         if (index != 0)
             for (auto [object, n] : carried) expected[object] += n;
+        else
+            ++expected[4];  // the platform object, made by the platform set-up's Create
         EXPECT_EQ(CountByObject(h), expected);
 
         if (index == Room_Last()) break;
