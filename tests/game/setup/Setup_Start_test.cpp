@@ -107,7 +107,7 @@ void TickUntilLoaded(RunTest::RunHarness& h, int group)
 TEST(SetupStart, TheFirstRoomIsLeftOnTheResultThatCompletesBothGroups)
 {
     CorvaneStart game;
-    game.Save("settings.ini", "[Audio]\r\nMaster Volume=\"40\"\r\n");
+    game.Save("settings.ini", "[Audio]\r\nMaster Volume=\"40\"\r\nMusic Volume=\"50\"\r\nSfx Volume=\"20\"\r\n");
     HoldGroup2 hold;
     ASSERT_TRUE(game.h.Start()) << game.h.Console();
     ASSERT_TRUE(Global(GameVar::fnt_notice).Real() >= 0 && Global(GameVar::fnt_futura).Real() >= 0);
@@ -121,6 +121,9 @@ TEST(SetupStart, TheFirstRoomIsLeftOnTheResultThatCompletesBothGroups)
     game.h.Tick();
     EXPECT_EQ(Current_Room, 1);
     EXPECT_NEAR(Audio_GetMasterGain(0), 0.4, 1e-6) << "the first room's end applies the volume options";
+    game.h.Tick(2);
+    EXPECT_NEAR(Audio_GetSoundGain(0), 0.5, 1e-6) << "music, group 1";
+    EXPECT_NEAR(Audio_GetSoundGain(13), 0.2, 1e-6) << "effects, group 2";
 }
 
 }  // namespace
