@@ -8,13 +8,13 @@
 #include "Files/Function/builtin_test_support.h"
 #include "Files/Steam/Steam_Layer.h"
 #include "Files/Steam/Steam_Main.h"
-#include "setup_test_support.h"
+#include "start_test_support.h"
 #include "support/OffscreenGL.h"
 #include "support/SteamStandIn.h"
 
 namespace {
 
-using namespace SetupTest;
+using namespace StartTest;
 using RunnerTest::SteamStandIn;
 
 constexpr int kPlatformSetup = 0;

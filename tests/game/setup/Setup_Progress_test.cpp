@@ -3,11 +3,11 @@
 // console store's load result carried by a buffer group.
 
 #include "Files/Function/builtin_test_support.h"
-#include "setup_test_support.h"
+#include "start_test_support.h"
 
 namespace {
 
-using namespace SetupTest;
+using namespace StartTest;
 
 constexpr int kPlatformSetup = 0;
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "setup_test_support.h"
+#include "start_test_support.h"
 
 namespace {
 
-using namespace SetupTest;
+using namespace StartTest;
 
 struct Expect {
     const LinkNameRecord* global;

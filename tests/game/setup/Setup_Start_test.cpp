@@ -9,11 +9,11 @@
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
-#include "setup_test_support.h"
+#include "start_test_support.h"
 
 namespace {
 
-using namespace SetupTest;
+using namespace StartTest;
 
 TEST(SetupStart, ResolutionSizesTheApplicationSurface)
 {

@@ -1,2 +1,2 @@
-# The set-up tests run Corvane's code table on its description.
+# The real game's tests run Corvane's code table on its description.
 target_link_libraries(${TEST_TARGET} PRIVATE game)

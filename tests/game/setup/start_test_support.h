@@ -15,7 +15,7 @@
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 
-namespace SetupTest {
+namespace StartTest {
 
 // A game global (its cell in the global instance).
 inline CCell Global(const LinkNameRecord& var) { return CGameCode::Global(var); }
@@ -117,4 +117,4 @@ public:
     RunTest::RunHarness h;
 };
 
-}  // namespace SetupTest
+}  // namespace StartTest
