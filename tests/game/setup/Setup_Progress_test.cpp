@@ -5,6 +5,9 @@
 #include "Files/Function/builtin_test_support.h"
 #include "start_test_support.h"
 
+// User event 0 of the platform set-up.
+void qvl_Object_obj_x_platform_setup_Other_10(CInstance* self, CInstance* other);
+
 namespace {
 
 using namespace StartTest;
@@ -167,6 +170,25 @@ TEST(SetupProgress, AConsoleStoreResultLoadsWhatTheBufferHolds)
             EXPECT_DOUBLE_EQ(Global(GameVar::gSaveLoadLock).Real(), 0) << c.name;
         }
     }
+}
+
+TEST(SetupProgress, OnTheConsoleUserEventZeroLoadsFromTheSaveGroup)
+{
+    CorvaneStart game(false);
+    game.Save("progress.ini", "[CH]\r\ndata=\"1000000000\"\r\n");
+    game.Save("Corvane_Progress/corvane_save.sav", std::string("[CH]\r\ndata=\"1111111100\"\r\n") + '\0');
+    ASSERT_TRUE(game.h.Start()) << game.h.Console();
+    EXPECT_EQ(Row(GameVar::ChrDATA, 0, 10), "1,0,0,0,0,0,0,0,0,0") << "the first load, from the local file";
+    CInstance* self = PlatformInstance(game.h);
+    ASSERT_NE(self, nullptr);
+    ConsoleOsType console;
+    qvl_Object_obj_x_platform_setup_Other_10(self, self);
+    EXPECT_DOUBLE_EQ(Global(GameVar::gSaveLoadLock).Real(), 1);
+    EXPECT_GE(Global(GameVar::gLoadID).Real(), 0);
+    EXPECT_EQ(Row(GameVar::ChrDATA, 0, 10), "1,0,0,0,0,0,0,0,0,0") << "nothing before the result";
+    game.h.Tick();
+    EXPECT_EQ(Row(GameVar::ChrDATA, 0, 10), "1,1,1,1,1,1,1,1,0,0");
+    EXPECT_DOUBLE_EQ(Global(GameVar::gSaveLoadLock).Real(), 0);
 }
 
 TEST(SetupProgress, AConsoleSaveResultOnlyEndsTheLock)

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/setup/Setup_Settings.h"
 #include "start_test_support.h"
 
 namespace {
@@ -152,6 +153,21 @@ TEST(SetupSettings, AFileThatVanishedIsMadeAgainWithTheOptionsChosenSinceStart)
     EXPECT_EQ(ini["Gameplay"]["Walk off ledges"], "0");
     EXPECT_EQ(ini["Gameplay"].count("Keyboard Players"), 0u);
     EXPECT_EQ(KeyCount(ini), 17u);
+}
+
+TEST(SetupSettings, OnTheConsoleTheWaveEffectIsAlwaysOn)
+{
+    CorvaneStart game(false);
+    game.Save("settings.ini", "[Graphics]\r\nWave Effect=\"0\"\r\nBlur Effect=\"0\"\r\n");
+    ASSERT_TRUE(game.h.Start()) << game.h.Console();
+    EXPECT_DOUBLE_EQ(Global(GameVar::FX_WAVE).Real(), 0) << "read here";
+    const std::vector<CInstance*> init = game.h.InstancesOf(49);
+    ASSERT_EQ(init.size(), 1u);
+    ConsoleOsType console;
+    CGameCode g("test", init[0], init[0]);
+    Setup_Settings_ReadAtStart(g);
+    EXPECT_DOUBLE_EQ(Global(GameVar::FX_WAVE).Real(), 1);
+    EXPECT_DOUBLE_EQ(Global(GameVar::FX_BLUR).Real(), 0) << "the other keys are read as before";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Files/Room/Room_Class.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 
@@ -96,6 +97,32 @@ inline void WriteFile(const std::string& path, const std::string& text)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
+
+// os_type reads as the console platform's 15 while this lives (set after
+// the harness has started: each game builds its registry afresh).
+class ConsoleOsType {
+public:
+    ConsoleOsType()
+    {
+        m_entry = const_cast<BuiltinVariableEntry*>(Variable_BuiltIn_Get(Variable_BuiltIn_Find("os_type")));
+        if (!m_entry) return;
+        m_getter = m_entry->getter;
+        m_entry->getter = [](CInstance*, int32_t, RValue* out) {
+            RValue_SetReal(out, 15);
+            return true;
+        };
+    }
+    ~ConsoleOsType()
+    {
+        if (m_entry) m_entry->getter = m_getter;
+    }
+    ConsoleOsType(const ConsoleOsType&) = delete;
+    ConsoleOsType& operator=(const ConsoleOsType&) = delete;
+
+private:
+    BuiltinVariableEntry* m_entry = nullptr;
+    BuiltinVariableGetter m_getter = nullptr;
+};
 
 // The harness on the real game.  Files to find in the save area are written
 // before Start; `fonts` puts the two interface fonts into the bundle, without
