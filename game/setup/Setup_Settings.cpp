@@ -8,25 +8,27 @@ struct Option {
     const char* section;
     const char* key;
     const LinkNameRecord* global;
-    const char* written;  // the default writer's text
-    double read;          // the reader's default (the text "0" for "AA")
+    const char* written;     // the default writer's text
+    double read;             // the reader's default
+    bool readAsText;         // the default is passed as the text of `read`
+    bool onForConsole;       // not read on the console: always 1 there
 };
 
 // The options the file keeps, in the file's order; the four rumble keys
 // follow them.
 const Option kOptions[] = {
-    {"Graphics", "Wave Effect", &GameVar::FX_WAVE, "1", 1},
-    {"Graphics", "Blur Effect", &GameVar::FX_BLUR, "1", 1},
-    {"Graphics", "Particles", &GameVar::PARTICLE_TOGGLE, "1", 1},
-    {"Graphics", "Resolution", &GameVar::OPTION_RESOLUTION, "-1", -1},
-    {"Graphics", "Scaling Mode", &GameVar::OPTION_SCALING, "0", 0},
-    {"Graphics", "AA", &GameVar::OPTION_AA, "0", 0},
-    {"Graphics", "Vsync", &GameVar::OPTION_VSYNC, "1", 1},
-    {"Graphics", "ScreenShake", &GameVar::OPTION_SHAKE, "1", 1},
-    {"Graphics", "FullScreen", &GameVar::OPTION_FULLSCREEN, "1", 1},
-    {"Audio", "Master Volume", &GameVar::OPTION_AUDIO_MASTER, "100", 100},
-    {"Audio", "Music Volume", &GameVar::OPTION_AUDIO_MUSIC, "100", 100},
-    {"Audio", "Sfx Volume", &GameVar::OPTION_AUDIO_SFX, "100", 100},
+    {"Graphics", "Wave Effect", &GameVar::FX_WAVE, "1", 1, false, true},
+    {"Graphics", "Blur Effect", &GameVar::FX_BLUR, "1", 1, false, false},
+    {"Graphics", "Particles", &GameVar::PARTICLE_TOGGLE, "1", 1, false, false},
+    {"Graphics", "Resolution", &GameVar::OPTION_RESOLUTION, "-1", -1, false, false},
+    {"Graphics", "Scaling Mode", &GameVar::OPTION_SCALING, "0", 0, false, false},
+    {"Graphics", "AA", &GameVar::OPTION_AA, "0", 0, true, false},
+    {"Graphics", "Vsync", &GameVar::OPTION_VSYNC, "1", 1, false, false},
+    {"Graphics", "ScreenShake", &GameVar::OPTION_SHAKE, "1", 1, false, false},
+    {"Graphics", "FullScreen", &GameVar::OPTION_FULLSCREEN, "1", 1, false, false},
+    {"Audio", "Master Volume", &GameVar::OPTION_AUDIO_MASTER, "100", 100, false, false},
+    {"Audio", "Music Volume", &GameVar::OPTION_AUDIO_MUSIC, "100", 100, false, false},
+    {"Audio", "Sfx Volume", &GameVar::OPTION_AUDIO_SFX, "100", 100, false, false},
 };
 const char* const kRumbleKeys[] = {"Controller Rumble 1", "Controller Rumble 2", "Controller Rumble 3",
                                    "Controller Rumble 4"};
@@ -57,12 +59,11 @@ void Setup_Settings_ReadAtStart(const CGameCode& g)
     g.Call(GameFn::ini_open, kFile);
     const bool console = Game_Equal(g.Builtin(GameVar::os_type).Real(), kConsoleOsType);
     for (const Option& o : kOptions) {
-        if (o.global == &GameVar::FX_WAVE && console) {
-            g.Global(GameVar::FX_WAVE) = 1;
+        if (o.onForConsole && console) {
+            g.Global(*o.global) = 1;
             continue;
         }
-        // "AA" passes its default as a text; the others as a number.
-        const CValue fallback = o.global == &GameVar::OPTION_AA ? CValue("0") : CValue(o.read);
+        const CValue fallback = o.readAsText ? g.Call(GameFn::string, o.read) : CValue(o.read);
         g.Global(*o.global) = ReadOption(g, o.section, o.key, fallback);
     }
     for (int i = 7; i >= 0; --i) g.Global(GameVar::OPTION_RUMBLE).Write(i) = 1;
