@@ -48,7 +48,7 @@ void Worlds_PlaceOnMoon(CGameCode& g)
         (void)moon;
         const double d = g.Other(GameVar::nodeNumber).Real() * 60 + g.Self(GameVar::selectAngleActual).Real() +
                          1.5 * std::sin(g.Self(GameVar::sinThing).Real());
-        const float radius = float(g.Other(GameVar::layer).Real() * 256);
+        const float radius = float(g.Other(GameVar::nodeLayer).Real() * 256);
         g.SetBuiltinOf(TARGET_OTHER, GameVar::x, g.Builtin(GameVar::x).Real() + Math_LengthdirX(radius, float(d)));
         g.SetBuiltinOf(TARGET_OTHER, GameVar::y, g.Builtin(GameVar::y).Real() + Math_LengthdirY(radius, float(d)));
     }
@@ -83,7 +83,7 @@ void Worlds_CreatePack(CGameCode& g, const CWorldPack& pack)
     Connect(g, GameVar::connection_u, pack.up);
     Connect(g, GameVar::connection_d, pack.down);
     g.SetBuiltin(GameVar::image_speed, 0);
-    g.Self(GameVar::layer) = pack.layer;
+    g.Self(GameVar::nodeLayer) = pack.layer;
     g.Self(GameVar::nodeNumber) = pack.nodeNumber;
     for (int k = 0; k < pack.goalCount; ++k) {
         g.Self(GameVar::goalTarget).Write(k) = pack.goals[k].object;
@@ -139,7 +139,7 @@ void Worlds_CreatePointer(CGameCode& g, double nodeNumber, int32_t belongsTo, in
     g.SetBuiltin(GameVar::image_speed, 0);
     g.Self(GameVar::packN) = 0;
     g.Self(GameVar::nodeNumber) = nodeNumber;
-    g.Self(GameVar::layer) = 3;
+    g.Self(GameVar::nodeLayer) = 3;
     g.Self(GameVar::target2) = g.BuiltinOf(belongsTo, GameVar::id);
     g.Self(GameVar::target) = g.BuiltinOf(faces, GameVar::id);
 }
@@ -149,7 +149,7 @@ void Worlds_CreatePod(CGameCode& g, const LinkNameRecord& link, int32_t pack, do
 {
     g.Call(GameFn::action_inherited);
     g.Self(link) = g.BuiltinOf(pack, GameVar::id);
-    g.Self(GameVar::layer) = layer;
+    g.Self(GameVar::nodeLayer) = layer;
     g.Self(GameVar::nodeNumber) = nodeNumber;
     g.Self(GameVar::title) = title;
     g.Self(GameVar::giftId) = giftId;

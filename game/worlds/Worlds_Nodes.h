@@ -71,8 +71,12 @@ extern const CWorldPack kWorldPacks[10];
 
 }  // namespace Worlds
 
+// A node's ring is held in `nodeLayer`: the name `layer` belongs to the
+// runner's built-in (the instance's room layer), which would neither keep a
+// ring number nor a fractional one such as a pod's 3.5.
+//
 // Moves the node running the code onto its ring around every moon view: at
-// `nodeNumber` x 60 degrees plus the moon's turn and sway, `layer` x 256
+// `nodeNumber` x 60 degrees plus the moon's turn and sway, `nodeLayer` x 256
 // pixels out.  Without a moon view the node stays where it is.
 void Worlds_PlaceOnMoon(CGameCode& g);
 

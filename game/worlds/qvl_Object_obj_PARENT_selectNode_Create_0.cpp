@@ -36,6 +36,6 @@ void qvl_Object_obj_PARENT_selectNode_Create_0(CInstance* self, CInstance* other
     g.Self(GameVar::levelCount) = 24;
     g.Self(GameVar::rareCount) = 4;
     g.Self(GameVar::windowSprite) = 141;
-    g.Self(GameVar::layer) = 0;
+    g.Self(GameVar::nodeLayer) = 0;
     g.Self(GameVar::nodeNumber) = 0;
 }

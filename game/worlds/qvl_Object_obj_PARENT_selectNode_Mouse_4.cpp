@@ -16,10 +16,10 @@ void qvl_Object_obj_PARENT_selectNode_Mouse_4(CInstance* self, CInstance* other)
     double fromNumber = 0, fromLayer = 0;
     if (!Game_Equal(from, kNoone)) {
         fromNumber = g.Var(from, GameVar::nodeNumber).Real();
-        fromLayer = g.Var(from, GameVar::layer).Real();
+        fromLayer = g.Var(from, GameVar::nodeLayer).Real();
     }
     const double turn = (g.Var(to, GameVar::nodeNumber).Real() - fromNumber) * 60;
-    const double slide = (g.Var(to, GameVar::layer).Real() - fromLayer) * 256;
+    const double slide = (g.Var(to, GameVar::nodeLayer).Real() - fromLayer) * 256;
     g.SetVar(kMoon, GameVar::selectAngle, g.Var(kMoon, GameVar::selectAngle).Real() - turn);
     g.SetVar(kMoon, GameVar::yGoal, g.Var(kMoon, GameVar::yGoal).Real() - slide);
     g.SetVar(kSelector, GameVar::target, g.Builtin(GameVar::id));

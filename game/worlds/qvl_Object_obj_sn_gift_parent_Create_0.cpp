@@ -9,7 +9,7 @@ void qvl_Object_obj_sn_gift_parent_Create_0(CInstance* self, CInstance* other)
     GAME_CODE(g);
     g.Call(GameFn::action_inherited);
     g.SetBuiltin(GameVar::image_speed, 0);
-    g.Self(GameVar::layer) = 2;
+    g.Self(GameVar::nodeLayer) = 2;
     g.Self(GameVar::nodeNumber) = 2.25;
     g.Self(GameVar::textHeight) = -512;
     g.Self(GameVar::textHeightGoal) = -512;
