@@ -50,7 +50,9 @@ TEST_F(Controller, AReturnRequestTakesThePlayersBackToTheLobby)
         EXPECT_EQ(spy.Names().front(), "event_user") << "the menu controller hears of it first";
         ASSERT_EQ(Started(spy, 40), 1);
         for (const auto& r : spy.CallsOf("audio_play_sound")) {
-            if (r.Real(0) == 40) EXPECT_EQ(r.Real(1), 10);
+            if (r.Real(0) == 40) {
+                EXPECT_EQ(r.Real(1), 10);
+            }
         }
         const auto gains = spy.CallsOf("audio_sound_gain");
         ASSERT_EQ(gains.size(), 2u);
