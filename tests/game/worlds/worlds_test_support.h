@@ -1,7 +1,6 @@
 // The real game for the world map's tests: the menus' fixture (Corvane in an
-// empty room of its own, null audio, a 1280 x 720 display) with the progress
-// that the game's set-up would give, then the menu room entered and the world
-// map shown.  The level cursor has no events yet: tests write its `target`
+// empty room of its own, null audio, a 1280 x 720 display, the progress of a
+// first start), then the menu room entered and the world map shown.  The level cursor has no events yet: tests write its `target`
 // and `canClick`.
 #pragma once
 
@@ -65,7 +64,6 @@ protected:
     {
         StartGame(gl);
         if (HasFatalFailure()) return;
-        SeedProgress();
         BeforeEnter();
         Enter(2);
         if (HasFatalFailure()) return;
@@ -82,34 +80,6 @@ protected:
 
     // What a test changes before the room's Create events run.
     virtual void BeforeEnter() {}
-
-    // Local progress: nothing completed, packs 0 and 1 may be unlocked,
-    // none unlocked, characters 0 to 5; no accounts.
-    void SeedProgress()
-    {
-        for (int p = 0; p < 10; ++p) {
-            for (int l = 0; l < 24; ++l) Global(GameVar::LvlCOMP1).Write(p, l) = "0";
-            for (int r = 0; r < 4; ++r) Global(GameVar::LvlCOMP2).Write(p, r) = "0";
-            for (int c = 0; c < 3; ++c) Global(GameVar::LvlDATA).Write(p, c) = 0;
-            Global(GameVar::silverAchievementSet).Write(p) = 0;
-            Global(GameVar::hostUnlocked).Write(p) = 0;
-            for (int slot = 0; slot < 4; ++slot) {
-                Global(GameVar::a_can_unlock).Write(slot, p) = 0;
-                Global(GameVar::a_world_silver_percent).Write(slot, p) = 0;
-                Global(GameVar::a_world_gold_percent).Write(slot, p) = 0;
-                Global(GameVar::a_world_rare_silver_percent).Write(slot, p) = 0;
-                Global(GameVar::a_world_rare_gold_percent).Write(slot, p) = 0;
-            }
-        }
-        SetFlags(GameVar::localCanUnlock, "1100000000");
-        SetFlags(GameVar::localIsUnlocked, "0000000000");
-        SetFlags(GameVar::ChrDATA, "1111110000");
-        Global(GameVar::gUseLocalData) = 1;
-        Global(GameVar::gSteamAPI) = 0;
-        Global(GameVar::gHostActualID) = 0;
-        Global(GameVar::gServerRoomChanged) = 0;
-        Global(GameVar::gSessionGUID) = "";
-    }
 
     CValue PointerNull() const
     {
