@@ -154,6 +154,54 @@ TEST_F(MoonView, AFullTurnIsNotCutShort)
     EXPECT_EQ(Real(moon, GameVar::isMoving), 1);
 }
 
+// The moon: a white disc, the shaded moon, two rings; then the horizon strip
+// copied across the view's width (one copy at least) and its two ends, drawn
+// upside down about two view heights down the room.
+TEST_F(MoonView, DrawsTheMoonAndAHorizonAcrossTheView)
+{
+    StartMap();
+    GameCalls::CallSpy spy({"draw_circle_colour", "draw_sprite_ext", "draw_primitive_begin"}, GameCalls::kRecordOnly);
+    const double hview = Builtin(moon, GameVar::view_hview, 0);
+    SetBuiltin(moon, GameVar::background_alpha, 0.25, 0);
+    struct Case {
+        double wview;
+        int copies;
+    };
+    for (const Case& c : {Case{1280, 5}, Case{1281, 6}, Case{100, 1}}) {
+        SCOPED_TRACE(c.wview);
+        spy.Clear();
+        SetBuiltin(moon, GameVar::view_wview, c.wview, 0);
+        const double sway = Real(moon, GameVar::sinThing), thing = Real(moon, GameVar::thing);
+        PerformEvent(moon, moon, kMoon, EVENT_DRAW, 0);
+        EXPECT_NEAR(Real(moon, GameVar::sinThing), sway + 0.01, 1e-12);
+        EXPECT_NEAR(Real(moon, GameVar::thing), thing + 0.0101, 1e-12);
+        const auto circles = spy.CallsOf("draw_circle_colour");
+        ASSERT_EQ(circles.size(), 2u);
+        EXPECT_EQ(circles[0].Real(2), 136);
+        EXPECT_EQ(circles[0].Real(3), 16777215);
+        EXPECT_EQ(circles[1].Real(2), 128);
+        EXPECT_EQ(circles[1].Real(3), 7 + 5 * 256 + 7 * 65536);
+        EXPECT_EQ(circles[1].Real(4), 11 + 4 * 256 + 11 * 65536);
+        EXPECT_EQ(spy.Count("draw_primitive_begin"), 2) << "the two rings";
+        const auto sprites = spy.CallsOf("draw_sprite_ext");
+        ASSERT_EQ(sprites.size(), size_t(c.copies + 2));
+        for (int k = 0; k < c.copies; ++k) {
+            EXPECT_EQ(sprites[size_t(k)].Real(0), 195);
+            EXPECT_EQ(sprites[size_t(k)].Real(2), 256.0 * k);
+            EXPECT_EQ(sprites[size_t(k)].Real(3), 2 * hview + 8);
+            EXPECT_EQ(sprites[size_t(k)].Real(5), -1);
+        }
+        const auto& left = sprites[size_t(c.copies)];
+        const auto& right = sprites[size_t(c.copies) + 1];
+        EXPECT_EQ(left.Real(0), 194);
+        EXPECT_EQ(left.Real(2), 0);
+        EXPECT_EQ(right.Real(0), 196);
+        EXPECT_EQ(right.Real(2), c.wview);
+        EXPECT_EQ(right.Real(3), 2 * hview - 8);
+        EXPECT_EQ(right.Real(8), 0.25);
+    }
+}
+
 // The key rises for nine steps (4.5 down to 0.5 pixels), stands for one,
 // then falls, and goes in the first step that finds it below the view.
 TEST_F(MoonView, AFallingKeyRisesThenFallsOutOfTheView)
