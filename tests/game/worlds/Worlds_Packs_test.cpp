@@ -228,7 +228,7 @@ TEST_F(Pods, APodShowsOnceEveryRareLevelOfItsPackIsCompleted)
 TEST_F(Pods, OpeningShakesThenUnlocksSavesAndReports)
 {
     StartMap();
-    Call("instance_create", {0, 0, kWindowControls});
+    Call("instance_create", {0, 0, Worlds::kWindowControls});
     GameCalls::CallSpy spy({"audio_play_sound", "event_user", "steam_set_achievement", "xboxone_fire_event"},
                            GameCalls::kRecordOnly);
     Global(GameVar::gSteamAPI) = 1;
@@ -279,7 +279,7 @@ TEST_F(Pods, OpeningShakesThenUnlocksSavesAndReports)
 TEST_F(Pods, WithoutSteamAnOpeningStillUnlocksAndSavesButReportsNothing)
 {
     StartMap();
-    Call("instance_create", {0, 0, kWindowControls});
+    Call("instance_create", {0, 0, Worlds::kWindowControls});
     GameCalls::CallSpy spy({"event_user", "steam_set_achievement", "xboxone_fire_event"}, GameCalls::kRecordOnly);
     CInstance* pod = First(kGiftZeus);
     SetBuiltin(pod, GameVar::alarm, 1, 0);

@@ -8,37 +8,23 @@
 #include <vector>
 
 #include "Files/Object/Object_Event.h"
+#include "game/worlds/Worlds_Nodes.h"
 #include "tests/game/menus/menus_test_support.h"
 
 namespace WorldsTest {
 
 using namespace MenusTest;
 
+using namespace Worlds;
+
+// What the game's own list does not name.
 enum : int32_t {
-    kSelectControl = 103,
-    kTutorial = 123,
-    kTitan = 124,
-    kEuropa = 125,
-    kIo = 126,
-    kColony = 127,
-    kAmalthea = 128,
-    kSSB = 129,
-    kGanymede = 130,
-    kSSA = 131,
-    kHegemon = 132,
-    kGiftStrange = 134,
-    kGiftTurtle = 135,
-    kGiftClassic = 136,
-    kGiftZeus = 137,
     kColonyPointerR = 139,
     kAmaltheaPointerL = 140,
     kAmaltheaPointerR = 141,
     kSSBPointerL = 142,
-    kMoon = 143,
     kKey = 144,
-    kSelector = 145,
     kNodeSprite = 109,
-    kLockedSprite = 107,
 };
 
 constexpr int kEscape = 27;
