@@ -143,6 +143,11 @@ TEST_F(CorvaneData, WalkingTheRoomOrderFromRoomZero)
     CGameCode::Global(GameVar::fnt_futura) = 2;
     for (int slot = 0; slot < 4; ++slot) CGameCode::Global(GameVar::a_players).Write(slot) = "EMPTY";
     CGameCode::Global(GameVar::gAccountLevelPlays) = Call("ds_map_create").Real();
+    // The progress the world map's nodes read when the menu room makes them.
+    for (int pack = 0; pack < 10; ++pack)
+        for (int counter = 0; counter < 3; ++counter) CGameCode::Global(GameVar::LvlDATA).Write(pack, counter) = 0;
+    for (int character = 0; character < 10; ++character)
+        CGameCode::Global(GameVar::ChrDATA).Write(character) = character < 6 ? "1" : "0";
 
     // Persistent instances of room 0 come along into every later room.
     std::map<int32_t, int> carried;
