@@ -38,10 +38,10 @@ protected:
         h = std::make_unique<RunTest::RunHarness>();
         RunTest::UseLinkedGame(*h);
         ASSERT_TRUE(h->Start()) << h->Console();
-        SetupTest::GoTo(*h, room);
-        ASSERT_EQ(SetupTest::CurrentRoom(), room);
         ConsoleFake::Install(true);
         SetupTest::SeedStartGlobals();
+        SetupTest::GoTo(*h, room);
+        ASSERT_EQ(SetupTest::CurrentRoom(), room) << h->Console();
         S().activating = 1;
         S().pads[0] = 1;
         Global(GameVar::LEVEL_STATE) = levelState;

@@ -12,6 +12,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Run/Run_Globals.h"
+#include "Files/Support/DS_Map.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 #include "tests/game/setup/console_fake.h"
@@ -78,8 +79,29 @@ inline void SeedStartGlobals()
     Global(GameVar::OPTION_SHAKE) = 1;
     Global(GameVar::gHostActualID) = -1;
     Global(GameVar::gSaveID) = -1;
-    Global(GameVar::gAccountLevelPlays) = -1;
+    Global(GameVar::gAccountLevelPlays) = double(DsMap_Create());
     Global(GameVar::LEVEL_STATE) = "MAIN";
+    // What the rooms' own code reads of the start-up, for a display of the
+    // rooms' view size.
+    Global(GameVar::display_width) = 1920;
+    Global(GameVar::display_height) = 1080;
+    Global(GameVar::display_effective_width) = 1920;
+    Global(GameVar::display_effective_height) = 1080;
+    Global(GameVar::sWave) = 0;
+    Global(GameVar::FX_WAVE) = 1;
+    Global(GameVar::PARTICLE_TOGGLE) = 1;
+    Global(GameVar::fnt_futura) = 2;
+    Global(GameVar::OPTION_AUDIO_MUSIC) = 80;
+    Global(GameVar::roomPrevious) = 0;
+    for (int c = 0; c < 10; ++c) {
+        Global(GameVar::charColourMap).Write(c) = double(0x102030 * (c + 1) & 0xFFFFFF);
+        Global(GameVar::charBulletMap).Write(c) = 47 + c;
+        Global(GameVar::charTailMap).Write(c) = 57 + c;
+    }
+    for (int slot = 0; slot < 4; ++slot) {
+        Global(GameVar::a_players).Write(slot) = "EMPTY";
+        Global(GameVar::a_player_controller_assignment).Write(slot) = slot;
+    }
     for (int i = 0; i < 10; ++i) {
         Global(GameVar::gLevelCountArray).Write(i) = 24;
         for (int k = 0; k < 3; ++k) Global(GameVar::LvlDATA).Write(i, k) = 0;
@@ -89,7 +111,9 @@ inline void SeedStartGlobals()
         Global(GameVar::localCanUnlock).Write(i) = "0";
         Global(GameVar::localIsUnlocked).Write(i) = "0";
     }
+    for (int pad = 0; pad < 8; ++pad) Global(GameVar::controller_accounts).Write(pad) = ConsoleFake::Account(0);
     for (int s = 0; s < 4; ++s) {
+        Global(GameVar::a_player_accounts).Write(s) = ConsoleFake::Account(0);
         Global(GameVar::score_table).Write(s) = 0;
         Global(GameVar::a_player_types).Write(s) = 3;
         Global(GameVar::a_player_character_assignment).Write(s) = s;
