@@ -243,6 +243,7 @@ TEST_F(ConsoleAccount, GamepadsBindAccountsAndTheMenusChooseTheHost)
         DsMap_AddReal(map, "status", 0);
         DsMap_AddReal(map, "id", sprite);
     });
+    Post(60, [](int map) { DsMap_AddReal(map, "status", 0); });  // names no sprite
     h->Tick();
     CDS_Map* pics = DsMap_Get(Global(GameVar::account_pics).Int());
     ASSERT_NE(pics, nullptr);
