@@ -311,6 +311,18 @@ TEST_F(WindowControls, DebugKeysOnlyInDevelopmentBuilds)
     EXPECT_EQ(Global(GameVar::DEBUG).Real(), 0);
 }
 
+TEST_F(WindowControls, TheEndOfTheGameSavesTheSettings)
+{
+    Start();
+    SetupTest::RemoveSaveFile("settings.ini");
+    Global(GameVar::OPTION_AUDIO_MASTER) = 40;
+    Global(GameVar::OPTION_SCALING) = 2.5;
+    SetupTest::Raise(WC(), 7, 3);
+    const std::string settings = SetupTest::WithoutReturns(SaveFile("settings.ini"));
+    EXPECT_NE(settings.find("Master Volume=\"40\"\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Scaling Mode=\"2.50\"\n"), std::string::npos) << settings;
+}
+
 TEST_F(WindowControls, TheSaveResultReleasesTheLockOfItsOwnRequest)
 {
     Start();

@@ -92,6 +92,15 @@ inline void SeedStartGlobals()
     Global(GameVar::PARTICLE_TOGGLE) = 1;
     Global(GameVar::fnt_futura) = 2;
     Global(GameVar::OPTION_AUDIO_MUSIC) = 80;
+    // The other options at their defaults.
+    for (const LinkNameRecord* on : {&GameVar::FX_BLUR, &GameVar::OPTION_VSYNC, &GameVar::OPTION_FULLSCREEN})
+        Global(*on) = 1;
+    Global(GameVar::OPTION_RESOLUTION) = -1;
+    Global(GameVar::OPTION_SCALING) = 0;
+    Global(GameVar::OPTION_AA) = 0;
+    Global(GameVar::OPTION_AUDIO_MASTER) = 100;
+    Global(GameVar::OPTION_AUDIO_SFX) = 100;
+    for (int pad = 0; pad < 8; ++pad) Global(GameVar::OPTION_RUMBLE).Write(pad) = 1;
     Global(GameVar::roomPrevious) = 0;
     for (int c = 0; c < 10; ++c) {
         Global(GameVar::charColourMap).Write(c) = double(0x102030 * (c + 1) & 0xFFFFFF);
