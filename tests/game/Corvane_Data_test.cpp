@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/builtin_test_support.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -129,6 +130,20 @@ std::map<int32_t, int> CountByObject(const RunHarness& h)
 
 TEST_F(CorvaneData, WalkingTheRoomOrderFromRoomZero)
 {
+    // What the game's set-up gives the rooms' code, for a display of the rooms'
+    // own view size (so that the code that sets a room's view keeps it).
+    CGameCode::Global(GameVar::display_width) = 1920;
+    CGameCode::Global(GameVar::display_height) = 1080;
+    CGameCode::Global(GameVar::display_effective_width) = 1920;
+    CGameCode::Global(GameVar::display_effective_height) = 1080;
+    for (const LinkNameRecord* off : {&GameVar::gConsole, &GameVar::DEMO, &GameVar::DEBUG, &GameVar::sWave})
+        CGameCode::Global(*off) = 0;
+    CGameCode::Global(GameVar::FX_WAVE) = 1;
+    CGameCode::Global(GameVar::PARTICLE_TOGGLE) = 1;
+    CGameCode::Global(GameVar::fnt_futura) = 2;
+    for (int slot = 0; slot < 4; ++slot) CGameCode::Global(GameVar::a_players).Write(slot) = "EMPTY";
+    CGameCode::Global(GameVar::gAccountLevelPlays) = Call("ds_map_create").Real();
+
     // Persistent instances of room 0 come along into every later room.
     std::map<int32_t, int> carried;
     for (const gdw::RoomInstance& i : h.game.rooms[0]->instances)
@@ -166,7 +181,10 @@ TEST_F(CorvaneData, WalkingTheRoomOrderFromRoomZero)
         for (const gdw::RoomInstance& i : want.instances) ++expected[i.object];
         if (index != 0)
             for (auto [object, n] : carried) expected[object] += n;
-        EXPECT_EQ(CountByObject(h), expected);
+        // The placed and the carried instances are there (the rooms' code may
+        // make more).
+        std::map<int32_t, int> live = CountByObject(h);
+        for (auto [object, n] : expected) EXPECT_EQ(live[object], n) << Object_GetName(object);
 
         if (index == Room_Last()) break;
         Room_GotoNext();

@@ -1,0 +1,11 @@
+#include "game/support/Game.h"
+
+// The controller card is the last page: its removal fades slowly to the menu
+// room.
+void qvl_Object_obj_intro_controller_Destroy_0(CInstance* self, CInstance* other)
+{
+    GAME_CODE(g);
+    const CValue fade = g.Call(GameFn::instance_create, 0, 0, 51);
+    g.SetVar(fade, GameVar::target, 2);
+    g.SetVar(fade, GameVar::increment, 0.025);
+}
