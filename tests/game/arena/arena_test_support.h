@@ -150,7 +150,8 @@ public:
         RunTest::RunHarness::Create(kNetworkSetup, 0, 0);
     }
 
-    // Goes to the arena (one tick: the room starts and its first step runs).
+    // Goes to the arena (one tick: the room starts, built; its first step
+    // comes with the next tick).
     void Enter()
     {
         New_Room = kArenaRoom;
