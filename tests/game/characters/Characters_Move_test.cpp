@@ -212,3 +212,77 @@ TEST_F(CharacterMoves, FallOffTheFloorEndsInTheTenthStep)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ArenaTest;
+
+constexpr int kGpFace1 = 32769, kGpFace2 = 32770, kGpPadD = 32782, kGpAxisLH = 32785, kGpAxisRV = 32788;
+
+// Slot 0 plays on pad 0 (its dead zone set to 0.5 by the arena's start).
+class PadPlayer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        a.Start();
+        Global(GameVar::a_player_controller_assignment).Write(0) = 0;
+        pad = GamePads::Add();
+        GamePads::Feed(pad);
+        a.Enter();
+        ASSERT_TRUE(a.PastCountdown());
+        c0 = a.Character(0);
+        ASSERT_NE(c0, nullptr);
+    }
+    // One step with the pad in this state.
+    void Step(std::vector<int> held = {}, std::vector<std::pair<int, float>> axes = {})
+    {
+        GamePads::Feed(pad, held, axes);
+        a.h.Tick();
+    }
+    ArenaGame a;
+    GamepadDevice* pad = nullptr;
+    CInstance* c0 = nullptr;
+};
+
+TEST_F(PadPlayer, StickAndPadMoveFaceButtonsAndRightStickFire)
+{
+    EXPECT_LT(Var(c0, GameVar::keyboard_id).Real(), 0) << "a pad player has no keyboard set";
+    EXPECT_EQ(Var(c0, GameVar::use_alt).Real(), 0);
+    EXPECT_NEAR(pad->axisDeadZone, 0.5, 1e-6);
+    // Within the dead zone the stick moves nothing; past it, a move.
+    Step({}, {{kGpAxisLH, 0.45f}});
+    EXPECT_FALSE(Var(c0, GameVar::is_travelling).Truth());
+    Step({}, {{kGpAxisLH, 0.95f}});
+    EXPECT_TRUE(Var(c0, GameVar::is_travelling).Truth());
+    EXPECT_EQ(ArenaGame::Builtin(c0, GameVar::direction), 0);
+    for (int i = 0; i < 20; ++i) Step();
+    Step({kGpPadD});
+    EXPECT_EQ(ArenaGame::Builtin(c0, GameVar::direction), 270) << "the d-pad";
+    for (int i = 0; i < 20; ++i) Step();
+    // Face button 2 fires right; the right stick up fires up.
+    Step({kGpFace2});
+    EXPECT_EQ(Var(c0, GameVar::cannon_direction).Real(), 0);
+    EXPECT_EQ(a.Of(kBullet).size(), 1u);
+    Step({}, {{kGpAxisRV, -0.9f}});
+    EXPECT_EQ(Var(c0, GameVar::cannon_direction).Real(), 90) << "aims while the bullet is out";
+    EXPECT_EQ(a.Of(kBullet).size(), 1u);
+    // Without face buttons, face button 1 does nothing.
+    Var(c0, GameVar::face_buttons) = 0;
+    Step({kGpFace1});
+    EXPECT_EQ(Var(c0, GameVar::cannon_direction).Real(), 90);
+}
+
+TEST_F(PadPlayer, LostPadPausesAnOfflineGame)
+{
+    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0);
+    Gamepad_SetConnected(pad, false);
+    a.h.Tick();
+    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 2);
+    const double x = ArenaGame::Builtin(c0, GameVar::x);
+    a.h.KeyDown(kKeyL);
+    a.h.Tick(3);
+    EXPECT_EQ(ArenaGame::Builtin(a.Character(1), GameVar::x), 1248) << "paused: nobody moves";
+    EXPECT_EQ(ArenaGame::Builtin(c0, GameVar::x), x);
+}
+
+}  // namespace
