@@ -270,4 +270,29 @@ TEST_F(ArenaPieces, FallNodesCrumbleWithTwoCharactersLeft)
     EXPECT_EQ(At(kFallNode, 960, 768), nullptr) << "gone after its crumble";
 }
 
+TEST_F(ArenaPieces, NodesDriftAndCycleTheirPaleColours)
+{
+    Stage("66*o~********o************o*********o*");
+    a.Enter();
+    a.h.Tick(40);
+    const std::vector<CInstance*> nodes = a.Of(kNode);
+    ASSERT_GE(nodes.size(), 2u);
+    bool differ = false;
+    for (CInstance* n : nodes) {
+        const double colour = Var(n, GameVar::temp_colour).Real();
+        for (int shift : {0, 8, 16}) {
+            const int channel = (int(colour) >> shift) & 0xFF;
+            EXPECT_TRUE(channel >= 126 && channel <= 254) << channel;
+        }
+        const double dx = Var(n, GameVar::xxx).Real() - ArenaGame::Builtin(n, GameVar::x);
+        const double dy = Var(n, GameVar::yyy).Real() - ArenaGame::Builtin(n, GameVar::y);
+        EXPECT_NEAR(dx * dx + dy * dy, 4, 1e-9) << "on a circle of radius 2";
+        differ = differ || Var(n, GameVar::temp_colour).Real() != Var(nodes[0], GameVar::temp_colour).Real();
+    }
+    EXPECT_TRUE(differ) << "nodes cycle out of step";
+    CInstance* slip = At(kSlipNode, 960, 768);
+    ASSERT_NE(slip, nullptr);
+    EXPECT_EQ(ArenaGame::Builtin(slip, GameVar::image_speed), 0);
+}
+
 }  // namespace
