@@ -9,6 +9,7 @@
 //     EXPECT_EQ(spy.Count("draw_vertex"), 19);
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -20,7 +21,8 @@
 
 namespace GameCalls {
 
-// One argument as the built-in received it.
+// One argument as the built-in received it: a text, or a number (a pointer,
+// such as a texture value, as its address, so that two of them compare).
 struct Value {
     bool isText = false;
     double real = 0;
@@ -97,6 +99,8 @@ private:
             if ((args[i].kind & KIND_MASK) == VALUE_STRING) {
                 v.isText = true;
                 if (args[i].pRefString && args[i].pRefString->m_pString) v.text = args[i].pRefString->m_pString;
+            } else if ((args[i].kind & KIND_MASK) == VALUE_PTR) {
+                v.real = double(reinterpret_cast<intptr_t>(args[i].ptr));  // a texture: its address
             } else {
                 v.real = RValue_ToReal(&args[i]);
             }

@@ -1,0 +1,8 @@
+#include "game/effects/Effects_Drums.h"
+
+void qvl_Object_obj_effect_amalthea_Step_0(CInstance* self, CInstance* other)
+{
+    GAME_CODE(g);
+    Effects_ScrollStep(g);
+    Effects_RotateStep(g);
+}
