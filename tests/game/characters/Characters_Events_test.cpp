@@ -83,7 +83,9 @@ TEST_F(CharacterEvents, RumbleForEveryPadThatAllowsIt)
         ArenaGame::SetBuiltin(c0, GameVar::alarm, -1);
         User(c0, 0);
         EXPECT_EQ(ArenaGame::Builtin(c0, GameVar::alarm, 0), r.rumbles ? 20 : -1) << "pad " << r.pad;
-        if (r.pad >= 0) EXPECT_NEAR(pads[int(r.pad)]->vibrationLeft, r.rumbles ? 0.6 : 0, 1e-6) << "pad " << r.pad;
+        if (r.pad >= 0) {
+            EXPECT_NEAR(pads[int(r.pad)]->vibrationLeft, r.rumbles ? 0.6 : 0, 1e-6) << "pad " << r.pad;
+        }
     }
     // Alarm 0 stops it.
     Global(GameVar::a_player_controller_assignment).Write(0) = 1;
