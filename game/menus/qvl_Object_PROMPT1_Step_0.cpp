@@ -28,8 +28,11 @@ void SnapToGuide(CGameCode& g)
 void qvl_Object_PROMPT1_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
+    // The layers' opacity is kept in single precision, where 80 steps of
+    // 0.0025 stop just short of 0.2: a layer within half a step of 0.2 has
+    // arrived, so it stops there instead of going on to 0.2025.
     for (int layer = 0; layer < 2; ++layer)
-        if (Game_Less(g.Builtin(GameVar::background_alpha, layer).Real(), 0.2))
+        if (Game_Less(g.Builtin(GameVar::background_alpha, layer).Real(), 0.2 - 0.0025 / 2))
             g.SetBuiltin(GameVar::background_alpha, g.Builtin(GameVar::background_alpha, layer).Real() + 0.0025,
                          layer);
     g.Self(GameVar::sinIterator) += 0.025;

@@ -7,7 +7,25 @@ namespace {
 
 using namespace MenusTest;
 
-class Camera : public MenusGame {};
+class Camera : public MenusGame {
+protected:
+    // The camera at (0, 0) and its target 100 pixels below; the camera.
+    CInstance* CameraAbove()
+    {
+        CInstance* camera = First(kCamera);
+        CInstance* target = First(kTarget);
+        EXPECT_NE(camera, nullptr);
+        EXPECT_NE(target, nullptr);
+        if (!camera || !target) return nullptr;
+        SetBuiltin(camera, GameVar::x, 0);
+        SetBuiltin(camera, GameVar::y, 0);
+        SetBuiltin(target, GameVar::x, 0);
+        SetBuiltin(target, GameVar::y, 100);
+        // The intro's guide holds the target where it is.
+        for (CInstance* guide : Of(kGuide)) SetBuiltin(guide, GameVar::y, 100);
+        return camera;
+    }
+};
 
 TEST_F(Camera, GlidesAFixedShareOfTheWayEachStep)
 {
@@ -19,16 +37,8 @@ TEST_F(Camera, GlidesAFixedShareOfTheWayEachStep)
     for (const Case& c : {Case{2, 5.0}, Case{1, 2.0}}) {
         SCOPED_TRACE(c.room);
         Enter(c.room);
-        CInstance* camera = First(kCamera);
-        CInstance* target = First(kTarget);
+        CInstance* camera = CameraAbove();
         ASSERT_NE(camera, nullptr);
-        ASSERT_NE(target, nullptr);
-        SetBuiltin(camera, GameVar::x, 0);
-        SetBuiltin(camera, GameVar::y, 0);
-        SetBuiltin(target, GameVar::x, 0);
-        SetBuiltin(target, GameVar::y, 100);
-        // The intro's guide holds the target where it is.
-        for (CInstance* guide : Of(kGuide)) SetBuiltin(guide, GameVar::y, 100);
         h.Tick();
         EXPECT_NEAR(Builtin(camera, GameVar::y), c.firstMove, 1e-4);
         h.Tick();
@@ -40,13 +50,8 @@ TEST_F(Camera, ATransitionEndsInTheFirstStepWithinFourPixels)
 {
     StartGame();
     Enter(2);
-    CInstance* camera = First(kCamera);
-    CInstance* target = First(kTarget);
+    CInstance* camera = CameraAbove();
     ASSERT_NE(camera, nullptr);
-    SetBuiltin(camera, GameVar::x, 0);
-    SetBuiltin(camera, GameVar::y, 0);
-    SetBuiltin(target, GameVar::x, 0);
-    SetBuiltin(target, GameVar::y, 100);
     Global(GameVar::LEVEL_TRANSITION_STATE) = 1;
     // The runner measures between bounding boxes on whole pixels, so the end
     // comes a few steps after the camera is first within 4 pixels

@@ -67,11 +67,13 @@ TEST_F(Panels, APanelAtTheCentreNeverArrivesAndOneAboveTheRoomGoes)
     CInstance* still = Make(kTitleLeft, 640, 200);
     CInstance* high = Make(kTitleRight, 100, -1);
     ASSERT_NE(still, nullptr);
+    ASSERT_NE(high, nullptr);
+    const int32_t highId = high->i_id;
     h.Tick(5);
     EXPECT_EQ(Var(still, GameVar::isArrived).Real(), 0.0);
     EXPECT_EQ(Builtin(still, GameVar::image_index), 2.0);
     EXPECT_EQ(Started(sounds, 2), 0);
-    EXPECT_EQ(h.Find(high ? high->i_id : 0), nullptr) << "a panel above the room is destroyed";
+    EXPECT_EQ(h.Find(highId), nullptr) << "a panel above the room is destroyed";
 }
 
 class MenuBullets : public Panels {
