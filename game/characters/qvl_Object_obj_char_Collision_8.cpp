@@ -1,4 +1,4 @@
-#include "game/characters/Character_Effects.h"
+#include "game/support/Game.h"
 #include "game/characters/Character_Sparks.h"
 
 // Two characters run into each other: sounds, sparks, both swell, and a
@@ -42,5 +42,5 @@ void qvl_Object_obj_char_Collision_8(CInstance* self, CInstance* other)
             g.Script(qvl_Script_scr_audio_pitch, 49, 19, 0, 0.1);
         }
     }
-    if (Game_Greater(g.Self(GameVar::actual_id), otherId)) Effects::SmokePuff(g, 1);
+    if (Game_Greater(g.Self(GameVar::actual_id), otherId)) g.Script(qvl_Script_scr_smokePuff, 1);
 }

@@ -1,4 +1,3 @@
-#include "game/characters/Character_Effects.h"
 #include "game/support/Game.h"
 
 // The character is gone: its pad stops; while the round is still being
@@ -45,10 +44,10 @@ void qvl_Object_obj_char_Destroy_0(CInstance* self, CInstance* other)
     if (!falling) {
         g.Call(GameFn::instance_create, x, y, kEffectRing);
         const CValue colour(g.Self(GameVar::c_temp));
-        Effects::Nova(g, x, y, g.Call(GameFn::colour_get_red, colour), g.Call(GameFn::colour_get_green, colour),
-                      g.Call(GameFn::colour_get_blue, colour), CValue(g.Self(GameVar::actual_id)));
+        g.Script(qvl_Script_scr_nova, x, y, g.Call(GameFn::colour_get_red, colour), g.Call(GameFn::colour_get_green, colour),
+                 g.Call(GameFn::colour_get_blue, colour), CValue(g.Self(GameVar::actual_id)));
         for (g.Self(GameVar::i) = 0; Game_Less(g.Self(GameVar::i), 4); g.Self(GameVar::i) += 1)
-            Effects::Chunk(g, x, y, 135 + 90 * g.Self(GameVar::i).Real(), g.Call(GameFn::irandom_range, 1, 4), 0);
+            g.Script(qvl_Script_scr_chunk, x, y, 135 + 90 * g.Self(GameVar::i).Real(), g.Call(GameFn::irandom_range, 1, 4), 0);
     }
     g.Global(GameVar::LvlDATA).Write(g.Global(GameVar::levelPointer).Int(), 1) += 1;
     const CValue ring = g.Call(GameFn::instance_create, x, y, kRingExpand);

@@ -3,7 +3,6 @@
 
 #include "game/characters/Character_Sparks.h"
 #include "game/characters/Lan_Messages.h"
-#include "game/characters/Character_Effects.h"
 #include "game/support/Game.h"
 
 namespace {
@@ -358,7 +357,7 @@ void BounceOffBlock(CGameCode& g)
         g.SetBuiltin(GameVar::hspeed, speed);
     else if (Game_Equal(dir, 270))
         g.SetBuiltin(GameVar::vspeed, -speed);
-    Effects::SmokePuff(g, 2);
+    g.Script(qvl_Script_scr_smokePuff, 2);
     Sparks::ThrowInColourOf(g, CValue(g.Self(GameVar::c_temp)));
 }
 

@@ -1,4 +1,3 @@
-#include "game/characters/Character_Effects.h"
 #include "game/support/Game.h"
 
 // The marker, squashed and turned towards its character, with a motion blur
@@ -7,7 +6,7 @@ void qvl_Object_obj_spawnChar_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
     if (Game_Greater(g.Global(GameVar::FX_BLUR), 0.5))
-        Effects::MotionBlur2(g, 10 * g.Builtin(GameVar::speed).Real(), g.Builtin(GameVar::direction).Real() + 180);
+        g.Script(qvl_Script_motion_blur2, 10 * g.Builtin(GameVar::speed).Real(), g.Builtin(GameVar::direction).Real() + 180);
     const int32_t target = g.Self(GameVar::target).Int();
     const CValue angle = g.Call(GameFn::point_direction, g.Builtin(GameVar::x), g.Builtin(GameVar::y),
                                 g.BuiltinOf(target, GameVar::x), g.BuiltinOf(target, GameVar::y));

@@ -33,6 +33,7 @@ class EffectsGame {
 public:
     static constexpr int kRoomWidth = 1920;
     static constexpr int kRoomHeight = 1080;
+    static constexpr int32_t kChar = 8, kFirstPiece = 13, kLastPiece = 24, kController = 28, kWinner = 30;
 
     explicit EffectsGame(int windowWidth = 64, int windowHeight = 64) : gl(windowWidth, windowHeight)
     {
@@ -56,6 +57,15 @@ public:
         test.views[0].portWidth = windowWidth;
         test.views[0].portHeight = windowHeight;
         testRoom = h.AddRoom(test);
+        // The arena's own objects stay bare: the tests place the character,
+        // the pieces, the controller and the winner display by hand and set
+        // what the tiles and backdrops read of them, without a round running
+        // (a controller's step would decide the empty round, a block would
+        // lay a floor tile of its own under it).
+        for (int32_t object : {kChar, kController, kWinner})
+            for (auto& list : h.game.objects[object]->events) list.clear();
+        for (int32_t piece = kFirstPiece; piece <= kLastPiece; ++piece)
+            for (auto& list : h.game.objects[piece]->events) list.clear();
         h.game.header.roomOrder = std::vector<int32_t>{2, testRoom};
     }
 

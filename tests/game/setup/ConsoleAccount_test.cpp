@@ -37,6 +37,7 @@ protected:
         h.reset();
         h = std::make_unique<RunTest::RunHarness>();
         RunTest::UseLinkedGame(*h);
+        SetupTest::LeaveOutTheRound(*h);
         ASSERT_TRUE(h->Start()) << h->Console();
         ConsoleFake::Install(true);
         SetupTest::SeedStartGlobals();
@@ -311,11 +312,16 @@ TEST_F(ConsoleAccount, AHostLostInWorldSelectSendsTheMenusBackToTheLobby)
     ASSERT_NE(select, nullptr);
     Global(GameVar::a_player_data_loaded).Write(0) = 1;
     h->Tick();
-    EXPECT_FALSE(Var(select, GameVar::returnToLobby).IsSet()) << "nothing asked while the host stays";
+    EXPECT_FALSE(Var(select, GameVar::returnToLobby).Truth()) << "nothing asked while the host stays";
+    EXPECT_STREQ(Global(GameVar::LEVEL_STATE).Text(), "SELECT");
     S().pads[0] = 0;
     h->Tick();
     EXPECT_EQ(AccountIn(Global(GameVar::gHostAccount)), 0);
-    EXPECT_EQ(Real(Var(select, GameVar::returnToLobby)), 1);
+    // The world map takes the request (in this step or the next) and goes
+    // back to the lobby.
+    h->Tick();
+    EXPECT_STREQ(Global(GameVar::LEVEL_STATE).Text(), "LOBBY");
+    EXPECT_FALSE(Var(select, GameVar::returnToLobby).Truth()) << "the request is taken once";
     EXPECT_EQ(Real(Global(GameVar::a_player_data_loaded).Read(0)), 0) << "the menu controller's reset ran";
 }
 

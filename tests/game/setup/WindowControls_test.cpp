@@ -25,6 +25,7 @@ protected:
     void Start(bool steam = false)
     {
         RunTest::UseLinkedGame(h);
+        SetupTest::LeaveOutTheRound(h);
         if (steam) {
             m_steam = std::make_unique<RunnerTest::SteamStandIn>(RunnerTest::SteamStandIn::Place::BesideExecutable);
             h.game.header.steamAppId = 480;

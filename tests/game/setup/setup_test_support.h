@@ -66,6 +66,17 @@ inline void GoTo(RunTest::RunHarness& h, int room)
     h.Tick();
 }
 
+// Takes the match controller out of the arena room: these tests need the
+// match rooms as rooms (their start and end, the pause menu placed there),
+// not a round built and run, which would need the lobby's and the match
+// set-up's globals.
+inline void LeaveOutTheRound(RunTest::RunHarness& h)
+{
+    constexpr int kArenaRoom = 6, kController = 28;
+    auto& placed = h.game.rooms[kArenaRoom]->instances;
+    std::erase_if(placed, [](const gdw::RoomInstance& i) { return i.object == kController; });
+}
+
 // The globals the game's start-up makes (start-up, platform and progress
 // set-up) at the values a fresh game has, for the code under test to read.
 inline void SeedStartGlobals()
