@@ -17,6 +17,8 @@
 #include "game/support/Game.h"
 #include "game/support/Game_Link.h"
 #include "support/GameHarness.h"
+#include "tests/game/match_seed.h"
+#include "tests/game/option_seed.h"
 
 using RunTest::RunHarness;
 
@@ -130,6 +132,10 @@ std::map<int32_t, int> CountByObject(const RunHarness& h)
 
 TEST_F(CorvaneData, WalkingTheRoomOrderFromRoomZero)
 {
+    // The options, and the match and progress globals the match rooms' code
+    // reads (the lobby's players are set below: none has joined).
+    OptionSeed::Defaults();
+    MatchSeed::Globals();
     // What the game's set-up gives the rooms' code, for a display of the rooms'
     // own view size (so that the code that sets a room's view keeps it).
     CGameCode::Global(GameVar::display_width) = 1920;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "tests/game/arena/arena_test_support.h"
@@ -15,6 +17,7 @@ using namespace ArenaTest;
 
 constexpr int kBlockSmall = 15, kBouncer = 16, kOverpassH = 17, kOverpassV = 18, kBouncerSide = 19;
 constexpr int kBlockTop = 20, kBlockBot = 21, kSlipNode = 23;
+constexpr int kFloorSmall = 39;
 
 class ArenaPieces : public testing::Test {
 protected:
@@ -235,7 +238,20 @@ TEST_F(ArenaPieces, BlocksSpringBackAndDebrisGoesInTwentySteps)
         ++life;
     }
     EXPECT_EQ(life, 20);
-    EXPECT_NE(At(kFloor, 960, 768), nullptr) << "the floor tile stays";
+    // The floor tile under the block keeps still while the debris is over it,
+    // then breaks up (no round decided yet): four small pieces around the cell.
+    int extra = 0;
+    while (At(kFloor, 960, 768) && extra < 10) {
+        a.h.Tick();
+        ++extra;
+    }
+    EXPECT_EQ(At(kFloor, 960, 768), nullptr);
+    int pieces = 0;
+    for (CInstance* small : a.Of(kFloorSmall))
+        if (std::abs(ArenaGame::Builtin(small, GameVar::x) - 960) <= 24 &&
+            std::abs(ArenaGame::Builtin(small, GameVar::y) - 768) <= 24)
+            ++pieces;
+    EXPECT_EQ(pieces, 4);
 }
 
 TEST_F(ArenaPieces, DecidedRoundRemovesPistonsAndBouncers)

@@ -38,8 +38,6 @@ public:
             room->creationCode = -1;
             if (int(r) != kArenaRoom) room->instances.clear();
         }
-        // The floor tiles' sprite (a 96-pixel tile), which characters stand on.
-        if (h.game.objects[kFloor]->sprite < 0) h.game.objects[kFloor]->sprite = 81;
     }
 
     // Starts the run in the seed room and seeds the globals and persistent

@@ -26,6 +26,7 @@
 #include "support/OffscreenGL.h"
 #include "tests/game/characters/game_pads.h"
 #include "tests/game/game_calls_support.h"
+#include "tests/game/option_seed.h"
 
 namespace MenusTest {
 
@@ -126,11 +127,13 @@ protected:
     // What the game's set-up gives the code these tests run.
     void SeedGlobals()
     {
+        OptionSeed::Defaults();
         Global(GameVar::display_width) = kWidth;
         Global(GameVar::display_height) = kHeight;
         Global(GameVar::display_effective_width) = kWidth;
         Global(GameVar::display_effective_height) = kHeight;
         Global(GameVar::gConsole) = 0;
+        Global(GameVar::RELEASE) = 1;
         Global(GameVar::DEMO) = 0;
         Global(GameVar::DEBUG) = 0;
         Global(GameVar::fnt_futura) = 2;
