@@ -239,6 +239,9 @@ void qvl_Object_PAUSE_MENU_Step_0(CInstance* self, CInstance* other)
     GAME_CODE(g);
     g.SetBuiltin(GameVar::x, g.Builtin(GameVar::view_xview, 0).Real() + g.Builtin(GameVar::view_wview, 0).Real() / 2);
     g.SetBuiltin(GameVar::y, g.Builtin(GameVar::view_yview, 0).Real() + g.Builtin(GameVar::view_hview, 0).Real() / 3);
+    // The mouse boxes go with the rows as they are drawn: the view the menu
+    // follows may be sized and placed only after the room has started.
+    PauseMenu_LayOutRows(g);
     g.Self(GameVar::resumeGame) = 0;
     const bool arena = Game_Equal(g.Builtin(GameVar::room), kArenaRoom);
 
