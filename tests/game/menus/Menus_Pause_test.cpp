@@ -317,7 +317,13 @@ TEST_F(Pause, KeysAndPadsMoveTheSelectionWithoutWrapping)
 TEST_F(Pause, ThePointerSelectsARowOnlyByMovingOntoItAndAClickActsOnlyOverARow)
 {
     StartArena();
+    // The arena's view takes the display's size after the room has started,
+    // so the rows are drawn away from where the menu was placed.
+    for (auto [var, value] : {std::pair{&GameVar::view_wview, kWidth}, std::pair{&GameVar::view_hview, kHeight},
+                              std::pair{&GameVar::view_wport, kWidth}, std::pair{&GameVar::view_hport, kHeight}})
+        SetBuiltin(Menu(), *var, value, 0);
     OpenPause();
+    ASSERT_EQ(CentreX(), 672 + kWidth / 2);
     PointAt(CentreX() + 100, RowY(1));
     EXPECT_EQ(Get(GameVar::menu_select), 1.0);
     EXPECT_EQ(Get(GameVar::mouse_in), 1.0);
@@ -366,6 +372,66 @@ TEST_F(Pause, FullScreenSwitchesTheWindowAndMainMenuFadesOverThePause)
     }
     EXPECT_EQ(Current_Room, kMenuRoom);
     EXPECT_EQ(State(), 0.0) << "the menu room's start ends the pause";
+}
+
+TEST_F(Pause, TheMenuIsDrawnWithTheBarPointersLabelsAndTheSwitchsValue)
+{
+    struct Case {
+        const char* what;
+        int32_t room;
+        int strip[3];
+        bool fullScreen;
+    };
+    const Case cases[] = {{"arena, windowed", kArena, {7, 5, 7}, false}, {"menu room, full screen", kMenuRoom, {11, 4, 11}, true}};
+    StartArena(2, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Enter(c.room);
+        Call("window_set_fullscreen", {c.fullScreen ? 1 : 0});
+        Set(GameVar::colour_select, 1);
+        Global(GameVar::gPauseState) = 1;
+        Set(GameVar::menu_select, 2);
+        GameCalls::CallSpy spy({"draw_rectangle", "draw_sprite_ext", "make_colour_rgb", "draw_text", "draw_set_halign"});
+        h.Tick();
+        const double x = CentreX(), y = RowY(0);
+        const std::vector<GameCalls::Record> rgb = spy.CallsOf("make_colour_rgb");
+        ASSERT_GE(rgb.size(), 2u);
+        EXPECT_EQ((std::vector<double>{rgb[0].Real(0), rgb[0].Real(1), rgb[0].Real(2)}),
+                  (std::vector<double>{double(c.strip[0]), double(c.strip[1]), double(c.strip[2])}));
+        EXPECT_EQ((std::vector<double>{rgb[1].Real(0), rgb[1].Real(1), rgb[1].Real(2)}),
+                  (std::vector<double>{40, 200, 40})) << "slot 1's colour for the bar";
+        const std::vector<GameCalls::Record> rects = spy.CallsOf("draw_rectangle");
+        ASSERT_EQ(rects.size(), 3u) << "strip, panel, bar";
+        EXPECT_EQ((std::vector<double>{rects[2].Real(0), rects[2].Real(1), rects[2].Real(2), rects[2].Real(3)}),
+                  (std::vector<double>{x - 252, y + 64 - 5, x + 252, y + 64 + 5}));
+        const std::vector<GameCalls::Record> sprites = spy.CallsOf("draw_sprite_ext");
+        ASSERT_EQ(sprites.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(sprites[i].Real(0), 188.0);
+            EXPECT_EQ(sprites[i].Real(2), i == 0 ? x - 256 : x + 256);
+            EXPECT_EQ(sprites[i].Real(3), y + 64);
+            EXPECT_EQ(sprites[i].Real(4), i == 0 ? 1.0 : -1.0);
+        }
+        const GameCalls::Record* label = Drawn(spy.Calls(), "FullScreen: ");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Real(0), x);
+        EXPECT_EQ(label->Real(1), y + 64);
+        const GameCalls::Record* value = Drawn(spy.Calls(), c.fullScreen ? "ON" : "OFF");
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->Real(0), x + 16);
+        // The value's colour is the last one made before it is drawn.
+        std::vector<double> valueColour;
+        for (const GameCalls::Record& r : spy.Calls()) {
+            if (r.name == "make_colour_rgb") valueColour = {r.Real(0), r.Real(1), r.Real(2)};
+            if (&r == value) break;
+        }
+        EXPECT_EQ(valueColour, c.fullScreen ? (std::vector<double>{96, 192, 96}) : (std::vector<double>{192, 96, 96}));
+        Global(GameVar::gPauseState) = 0;
+        spy.Clear();
+        h.Tick();
+        EXPECT_EQ(spy.Count("draw_rectangle"), 0) << "nothing while running";
+    }
+    Call("window_set_fullscreen", {0});
 }
 
 TEST_F(Pause, ExitGameEndsTheGameAltF4EndsItAnywhereF5OnlyInDevelopment)
