@@ -64,6 +64,7 @@ protected:
     // entered with a marker instance in it.
     void StartArena(int locked = 2, bool gl = false, double platform = 6)
     {
+        withoutRound = true;
         StartGame(gl);
         if (HasFatalFailure()) return;
         PretendPlatform(platform);
@@ -387,6 +388,8 @@ TEST_F(Pause, TheMenuIsDrawnWithTheBarPointersLabelsAndTheSwitchsValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Enter(c.room);
+        // Only the pause menu draws (the menu room's own objects draw too).
+        for (CInstance* i : h.Instances()) i->i_visible = i == Menu();
         Call("window_set_fullscreen", {c.fullScreen ? 1 : 0});
         Set(GameVar::colour_select, 1);
         Global(GameVar::gPauseState) = 1;

@@ -95,6 +95,9 @@ class MenusGame : public testing::Test {
 protected:
     // `gl`: a window to draw into (the readback tests); otherwise the frames
     // are drawn nowhere.
+    // Set before StartGame: the arena room holds no match controller.
+    bool withoutRound = false;
+
     void StartGame(bool gl = false)
     {
         if (gl) {
@@ -102,6 +105,13 @@ protected:
             ASSERT_TRUE(m_gl->Ok()) << m_gl->Error();
         }
         RunTest::UseLinkedGame(h);
+        if (withoutRound) {
+            // The arena room as a room only: its match controller left out,
+            // so no round is built or run there.
+            constexpr int kArenaRoom = 6, kController = 28;
+            std::erase_if(h.game.rooms[kArenaRoom]->instances,
+                          [](const gdw::RoomInstance& i) { return i.object == kController; });
+        }
         h.game.header.windowWidth = kWidth;
         h.game.header.windowHeight = kHeight;
         gdw::Room start("rm_menus_test");
