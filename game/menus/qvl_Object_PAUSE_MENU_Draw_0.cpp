@@ -121,8 +121,14 @@ void Host(CGameCode& g, const View& v)
     TextSetUp(g);
     const double y = g.Builtin(GameVar::y).Real();
     double bx = v.x + v.w / 2.25 + 100;
-    const CValue name(g.Global(GameVar::a_player_names).Read(g.Global(GameVar::gHostActualID).Int()));
-    std::string host = CValue(g.Call(GameFn::string, name)).Text();
+    // A host that holds no slot (`gHostActualID` -1, or past the names) is
+    // unnamed: its name must not be read outside the table.
+    const int32_t hostSlot = g.Global(GameVar::gHostActualID).Int();
+    std::string host;
+    if (hostSlot >= 0 && hostSlot < 4) {
+        const CValue name(g.Global(GameVar::a_player_names).Read(hostSlot));
+        host = CValue(g.Call(GameFn::string, name)).Text();
+    }
     if (!host.empty()) host = "(" + host + ")";
     if (Game_Truth(g.Self(GameVar::signedOut))) {
         bx += 100;

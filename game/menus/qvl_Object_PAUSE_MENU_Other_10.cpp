@@ -13,4 +13,9 @@ void qvl_Object_PAUSE_MENU_Other_10(CInstance* self, CInstance* other)
     PauseMenu_SessionEvent(g, "PlayerSessionPause");
     const double w = g.Builtin(GameVar::room_width).Real(), h = g.Builtin(GameVar::room_height).Real();
     g.Call(GameFn::instance_deactivate_region, -0.5 * w, -0.5 * h, 3 * w, 3 * h, true, true);
+    // The console account object keeps running while the match is paused:
+    // it notices the host signing back in (which ends a pause for a signed-out
+    // host) and the system suspending the game.
+    constexpr int kConsoleAccount = 2;
+    g.Call(GameFn::instance_activate_object, kConsoleAccount);
 }

@@ -48,6 +48,7 @@ inline void Globals()
     SetArray(GameVar::a_player_character_assignment, {0, 1, 2, 3});
     SetArray(GameVar::a_player_controller_assignment, {-2, -1, 0, 1});
     SetArray(GameVar::a_player_types, {0, 0, 0, 0});
+    SetTexts(GameVar::a_player_names, {"", "", "", ""});
     CCell controls = Global(GameVar::a_player_controls);
     controls = 0;
     const int keys0[12] = {kKeyD, kKeyW, kKeyA, kKeyS, kRight, kUp, kLeft, kDown, kKeyN, kKeyG, kKeyV, kKeyB};

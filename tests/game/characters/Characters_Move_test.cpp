@@ -275,13 +275,16 @@ TEST_F(PadPlayer, StickAndPadMoveFaceButtonsAndRightStickFire)
 TEST_F(PadPlayer, LostPadPausesAnOfflineGame)
 {
     EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0);
+    CInstance* c1 = a.Character(1);
+    ASSERT_NE(c1, nullptr);
     Gamepad_SetConnected(pad, false);
     a.h.Tick();
     EXPECT_EQ(Global(GameVar::gPauseState).Real(), 2);
     const double x = ArenaGame::Builtin(c0, GameVar::x);
+    EXPECT_TRUE(a.Of(kChar).empty()) << "the pause stops the characters";
     a.h.KeyDown(kKeyL);
     a.h.Tick(3);
-    EXPECT_EQ(ArenaGame::Builtin(a.Character(1), GameVar::x), 1248) << "paused: nobody moves";
+    EXPECT_EQ(ArenaGame::Builtin(c1, GameVar::x), 1248) << "paused: nobody moves";
     EXPECT_EQ(ArenaGame::Builtin(c0, GameVar::x), x);
 }
 
