@@ -7,9 +7,9 @@ RValue* qvl_Script_scr_create_rift(CInstance* self, CInstance* other, RValue* re
 {
     GAME_SCRIPT(g);
     const CValue rift = g.Call(GameFn::instance_create, g.Arg(0), g.Arg(1), 48);
-    g.SetVar(rift, GameVar::direction, g.Arg(2));
-    g.SetVar(rift, GameVar::speed, g.Arg(3));
-    g.SetVar(rift, GameVar::image_blend, g.Builtin(GameVar::image_blend));
+    g.SetBuiltinOf(Game_Target(rift), GameVar::direction, g.Arg(2));
+    g.SetBuiltinOf(Game_Target(rift), GameVar::speed, g.Arg(3));
+    g.SetBuiltinOf(Game_Target(rift), GameVar::image_blend, g.Builtin(GameVar::image_blend));
     const CValue c = g.Self(GameVar::c);
     g.SetVar(rift, GameVar::r, g.Call(GameFn::colour_get_red, c));
     g.SetVar(rift, GameVar::g, g.Call(GameFn::colour_get_green, c));

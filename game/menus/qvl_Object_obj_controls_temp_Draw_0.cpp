@@ -28,7 +28,7 @@ constexpr CardRow kRows[] = {
 
 // The controls card: a dark panel, the picture with MOVEMENT and SHOOTING on
 // either side, the title, and the keyboard bindings for one and two players.
-// Leaves white, alpha 1, `fnt_notice`, left and middle alignment.
+// A card without a picture draws none.  Leaves white, alpha 1, `fnt_notice`, left and middle alignment.
 void qvl_Object_obj_controls_temp_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -39,7 +39,7 @@ void qvl_Object_obj_controls_temp_Draw_0(CInstance* self, CInstance* other)
     g.Call(GameFn::draw_rectangle, 232, r + 40, 3 * w / 4 + 24, r + 516, false);
     g.Call(GameFn::draw_set_colour, 16777215);
     g.Call(GameFn::draw_set_alpha, 1);
-    g.Call(GameFn::draw_self);
+    if (Game_GreaterEqual(g.Builtin(GameVar::sprite_index), 0)) g.Call(GameFn::draw_self);
     g.Call(GameFn::draw_set_font, g.Global(GameVar::fnt_futura));
     const double x = g.Builtin(GameVar::x).Real(), y = g.Builtin(GameVar::y).Real();
     const double quarter = g.Builtin(GameVar::sprite_width).Real() / 4;

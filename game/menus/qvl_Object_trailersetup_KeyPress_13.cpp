@@ -12,8 +12,8 @@ void qvl_Object_trailersetup_KeyPress_13(CInstance* self, CInstance* other)
         g.Self(GameVar::tempObj) = g.Call(GameFn::instance_create, x, h + 64 + g.Call(GameFn::irandom, 8).Real(), 59);
         const CValue bullet = g.Self(GameVar::tempObj);
         g.SetVar(bullet, GameVar::actual_id, i);
-        g.SetVar(bullet, GameVar::direction, 90);
-        g.SetVar(bullet, GameVar::speed, 8);
+        g.SetBuiltinOf(Game_Target(bullet), GameVar::direction, 90);
+        g.SetBuiltinOf(Game_Target(bullet), GameVar::speed, 8);
         const int32_t slot = g.Var(bullet, GameVar::actual_id).Int();
         const CValue red(colours.Read(slot, 0)), green(colours.Read(slot, 1)), blue(colours.Read(slot, 2));
         g.SetVar(bullet, GameVar::r, red);
