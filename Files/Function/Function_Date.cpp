@@ -312,8 +312,20 @@ void F_DateGetTimezone(RValue* result, CInstance*, CInstance*, int, RValue*)
 
 // --- Plain functions ------------------------------------------------------------------------
 
+namespace {
+bool g_testTimeSet = false;
+struct tm g_testTime;
+}  // namespace
+
+void Date_SetTestTime(const struct tm* t)
+{
+    g_testTimeSet = t != nullptr;
+    if (t) g_testTime = *t;
+}
+
 struct tm Date_GetCurrentTime()
 {
+    if (g_testTimeSet) return g_testTime;
     struct tm t;
     BreakDown(int64_t(time(nullptr)), g_dateUTC, &t);
     return t;

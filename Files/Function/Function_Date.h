@@ -23,6 +23,9 @@
 // The current time broken down in the current time zone (the current_year
 // ... current_second variables read it).
 struct tm Date_GetCurrentTime();
+// Test hook: while set, the current time is this broken-down time (its
+// fields as given); null goes back to the system clock.
+void Date_SetTestTime(const struct tm* t);
 
 // The time-zone setting: false local time, true UTC.
 bool Date_GetTimezoneUTC();

@@ -53,3 +53,45 @@ void Backdrop_SetViewBox(const CGameCode& g)
     g.Self(GameVar::_w) = v.x + v.w - o - 96;
     g.Self(GameVar::_h) = v.w - v.x + v.y + o;
 }
+
+void Backdrop_DrawWalls(const CGameCode& g, double x1, double y1, double x2, double y2, double z1, double z2,
+                        const CValue& texture, double hrepeat, double vrepeat)
+{
+    g.Call(GameFn::d3d_draw_wall, x1, y1, z1, x2, y1, z2, texture, hrepeat, vrepeat);
+    g.Call(GameFn::d3d_draw_wall, x1, y2, z1, x2, y2, z2, texture, hrepeat, vrepeat);
+    g.Call(GameFn::d3d_draw_wall, x1, y1, z1, x1, y2, z2, texture, hrepeat, vrepeat);
+    g.Call(GameFn::d3d_draw_wall, x2, y1, z1, x2, y2, z2, texture, hrepeat, vrepeat);
+}
+
+void Backdrop_SetTube(const CGameCode& g)
+{
+    const SBackdropView view = Backdrop_View(g);
+    g.Self(GameVar::height) = 1800;
+    g.Self(GameVar::bottom) = 1800;
+    g.Self(GameVar::_x) = view.x;
+    g.Self(GameVar::_y) = view.y;
+    g.Self(GameVar::_w) = 1800;
+    g.Self(GameVar::_h) = 1800;
+    g.Self(GameVar::_t) = 1;
+    g.Self(GameVar::tx) = 1000;
+    g.Self(GameVar::ty) = 1250;
+}
+
+void Backdrop_DrawTubeScene(const CGameCode& g, const CValue& texture, double nearDistance, double farDistance,
+                            double floorRight)
+{
+    const CValue colour = g.Self(GameVar::c_blend);
+    Backdrop_Fog(g, 1, colour, nearDistance, farDistance);
+    const double w = g.Self(GameVar::_w).Real(), h = g.Self(GameVar::_h).Real();
+    const double z = -g.Self(GameVar::height).Real();
+    const CValue repeat = g.Self(GameVar::_t);
+    g.Call(GameFn::d3d_transform_set_identity);
+    g.Call(GameFn::d3d_transform_set_rotation_z, g.Self(GameVar::rotate));
+    g.Call(GameFn::d3d_transform_add_translation, g.Self(GameVar::tx), g.Self(GameVar::ty), 0);
+    g.Call(GameFn::d3d_draw_cylinder, w * -0.5, h * -0.5, z, w / 2, h / 2, g.Self(GameVar::bottom), texture, repeat,
+           repeat, 0, 48);
+    g.Call(GameFn::d3d_transform_set_identity);
+    const double x = g.Self(GameVar::_x).Real(), y = g.Self(GameVar::_y).Real();
+    g.Call(GameFn::d3d_draw_floor, x - 1000, y - 1000, z, w + floorRight, h + 1000, z, -1, 1, 1);
+    Backdrop_Finish(g, colour, nearDistance, farDistance);
+}

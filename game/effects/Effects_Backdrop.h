@@ -47,3 +47,21 @@ void Backdrop_Finish(const CGameCode& g, const CValue& colour, double nearDistan
 // half the view's width less its height, `_w` and `_h` the right and bottom
 // edges.
 void Backdrop_SetViewBox(const CGameCode& g);
+
+// The four walls along the edges of the rectangle (x1, y1)-(x2, y2), each
+// from z1 to z2: its top, bottom, left and right edge, in that order.
+void Backdrop_DrawWalls(const CGameCode& g, double x1, double y1, double x2, double y2, double z1, double z2,
+                        const CValue& texture, double hrepeat, double vrepeat);
+
+// The tube scene of the neptunian and magmatic backdrops.  Its size, set
+// by their create events: 1800 across (`_w`, `_h`), from z = -1800
+// (`height`) to 1800 (`bottom`), its axis at (1000, 1250) (`tx`, `ty`), the
+// texture once round (`_t`), and the view's corner (`_x`, `_y`).
+void Backdrop_SetTube(const CGameCode& g);
+// The scene inside the frame: fog on from `nearDistance` to `farDistance`
+// in `c_blend`; the tube, open, 48 steps, textured with `texture`, turned
+// about its axis by `rotate` degrees and moved to (`tx`, `ty`); the
+// untextured floor that closes it at z = -`height`, from (`_x` - 1000,
+// `_y` - 1000) to (`_w` + `floorRight`, `_h` + 1000); then the frame's close.
+void Backdrop_DrawTubeScene(const CGameCode& g, const CValue& texture, double nearDistance, double farDistance,
+                            double floorRight);

@@ -9,6 +9,7 @@
 //     EXPECT_EQ(spy.Count("draw_vertex"), 19);
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -101,6 +102,8 @@ private:
                 if (args[i].pRefString && args[i].pRefString->m_pString) v.text = args[i].pRefString->m_pString;
             } else if ((args[i].kind & KIND_MASK) == VALUE_PTR) {
                 v.real = double(reinterpret_cast<intptr_t>(args[i].ptr));  // a texture: its address
+            } else if ((args[i].kind & KIND_MASK) == VALUE_UNSET) {
+                v.real = std::nan("");  // a variable never set: reading it as a number is an error
             } else {
                 v.real = RValue_ToReal(&args[i]);
             }

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Extension/Extension_External.h"
 #include "Files/Extension/Extension_Main.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Instance_Class.h"
@@ -23,6 +25,7 @@
 #include "Mac_Runner/QKGLView.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Various.h"
+#include "Files/Variable/Variable_Global.h"
 #include "tools/gamedata/Description.h"
 #include "support/SpriteFixtures.h"
 #include "tools/gamedata/Writer.h"
@@ -147,6 +150,9 @@ RunHarness::~RunHarness()
     RunnerTest::ResetRunnerState();
     ResetFrameLoopState();
     Clock_SetTestSource(nullptr, nullptr);
+    Date_SetTestTime(nullptr);
+    // The next harness's game has its own folder: working_directory follows it.
+    Variable_FreeWorkingDirectory();
     g_waits = nullptr;
     g_current = nullptr;
 }
@@ -228,6 +234,26 @@ bool RunHarness::Start(const std::vector<std::string>& switches)
 void RunHarness::Tick(int n)
 {
     for (int i = 0; i < n && g_Running; ++i) Runner_Tick();
+}
+
+void RunHarness::SetDate(int year, int month, int day, int hour, int minute, int second)
+{
+    struct tm t = {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    struct tm noon = t;  // the weekday, away from any summer-time change
+    noon.tm_hour = 12;
+    noon.tm_min = noon.tm_sec = 0;
+    const time_t at = timegm(&noon);
+    struct tm day0;
+    gmtime_r(&at, &day0);
+    t.tm_wday = day0.tm_wday;
+    t.tm_yday = day0.tm_yday;
+    Date_SetTestTime(&t);
 }
 
 void RunHarness::Advance(int64_t microseconds) { g_now += microseconds; }

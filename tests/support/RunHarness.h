@@ -116,6 +116,14 @@ public:
     bool Running() const;
     // The file the game was written to.
     const std::string& GamePath() const { return m_gamePath; }
+    // The folders the run uses, known before Start: the bundle (beside
+    // game.ios, the working directory) and the runner's save area.
+    const std::string& BundleDir() const { return m_area->bundle; }
+    const std::string& SaveDir() const { return m_area->saveArea; }
+    // The local date and time that current_year ... current_second and
+    // current_weekday read (month 1 to 12) until the harness goes; the
+    // weekday follows from the date.
+    void SetDate(int year, int month, int day, int hour, int minute, int second);
 
     // --- Input, as the game view delivers it between steps ------------------------------------
     void KeyDown(int key);

@@ -71,6 +71,24 @@ link_variables hp x delete
 link_functions instance_create
 )";
 
+TEST(GameCodeStatements, MomentNumberNamesTheEntryInPlaceOfItsTime)
+{
+    Game g = gdw::ParseDescription(R"(
+timeline tl_count
+end
+moment tl_count 0 0
+moment tl_count 30 1
+moment tl_count 45
+)");
+    EXPECT_EQ(CodeNames(g),
+              (std::vector<std::string>{"Timeline_tl_count_0", "Timeline_tl_count_1", "Timeline_tl_count_45"}));
+    const gdw::Timeline& tl = *g.timelines[0];
+    ASSERT_EQ(tl.moments.size(), 3u);
+    EXPECT_EQ(tl.moments[1].time, 30) << "the number names the entry; the moment keeps its time";
+    EXPECT_EQ(tl.moments[1].event.actions[0].code, 1);
+    EXPECT_THROW(gdw::ParseDescription("timeline tl\nend\nmoment tl 3 1 2\n"), gdw::DescriptionError);
+}
+
 TEST(GameCodeStatements, EachStatementMakesItsNamedEntry)
 {
     Game g = gdw::ParseDescription(kGame);

@@ -675,7 +675,7 @@ private:
         std::size_t values = 0;
         for (std::size_t i = 1; i < line.tokens.size() && !line.tokens[i].attr; ++i) ++values;
         return kw == "on" || kw == "room_code" || (kw == "script" && values == 1 && line.tokens.size() == 2) ||
-               (kw == "moment" && values == 2);
+               (kw == "moment" && (values == 2 || values == 3));
     }
 
     void Declare()
@@ -735,9 +735,11 @@ private:
         if (kw == "script") return "qvl_Script_" + st.Arg(0).value;
         if (kw == "room_code") return "qvl_Room_" + NameOf(st.One(), n, rooms_, "room") + "_Create";
         if (kw == "moment") {
-            st.Args(2, 2, "moment TIMELINE TIME");
+            st.Args(2, 3, "moment TIMELINE TIME [NUMBER]");
+            // NUMBER, when given, names the entry in place of the time.
+            const Token& number = st.Count() == 3 ? st.Arg(2) : st.Arg(1);
             return "Timeline_" + NameOf(st.Arg(0), n, timelines_, "timeline") + "_" +
-                   std::to_string(Integer(st.Arg(1), n, 0, INT32_MAX));
+                   std::to_string(Integer(number, n, 0, INT32_MAX));
         }
         // on OBJECT EVENT [SUBTYPE]
         st.Args(2, 3, "on OBJECT EVENT [SUBTYPE]");
@@ -876,7 +878,7 @@ private:
             return;
         }
         if (kw == "moment") {
-            st.Args(2, 2, "moment TIMELINE TIME (a moment block line belongs in a timeline)");
+            st.Args(2, 3, "moment TIMELINE TIME [NUMBER] (a moment block line belongs in a timeline)");
             std::int32_t timeline = RefTo(st.Arg(0), line, timelines_, "timeline");
             if (timeline < 0) Fail(line, "'moment' needs a timeline");
             std::int32_t time = static_cast<std::int32_t>(Integer(st.Arg(1), line, 0, INT32_MAX));

@@ -1,5 +1,5 @@
-// The shared drawing scripts: outlined text, circle curves and the waving
-// sprite, watched through the built-ins they call.
+// The shared drawing scripts: outlined text, circle curves, motion blur and
+// the waving sprite, watched through the built-ins they call.
 
 #include <cmath>
 
@@ -154,6 +154,69 @@ TEST_F(Drawing, WaveSpriteGoesThroughTheShaderOnlyWhenUsableAndOn)
         EXPECT_EQ(spy.CallsOf("sprite_get_uvs").at(0).Real(1), 1);
         EXPECT_EQ(spy.Names().back(), "shader_reset") << "the shader is reset after the draw";
     }
+}
+
+struct BlurCase {
+    double speed, length, alpha;
+    std::vector<double> distances;  // of the copies along the trail, in drawing order
+    std::vector<double> alphas;
+};
+
+TEST_F(Drawing, MotionBlurTrailsCopiesFromTheFarEndToTheCaller)
+{
+    const BlurCase cases[] = {
+        {0, 30, 1, {}, {}},
+        {-2, 30, 1, {30, 27, 24, 21, 18, 15, 12, 9, 6, 3, 0}, std::vector<double>(11, 0.1)},
+        {2, 2, 1, {0, 2}, {1.5, 0.75}},
+        {2, 0, 0.6, {0}, {0.6}},
+        {2, -5, 0.6, {0}, {0.6}},
+    };
+    CallSpy spy({"draw_sprite_ext"}, kRecordOnly);
+    SetAll(caller, {{&GameVar::x, 100},
+                    {&GameVar::y, 50},
+                    {&GameVar::sprite_index, 140},
+                    {&GameVar::image_xscale, 1.5},
+                    {&GameVar::image_yscale, 0.5},
+                    {&GameVar::image_blend, 255}});
+    for (const BlurCase& c : cases) {
+        SCOPED_TRACE("speed " + std::to_string(c.speed) + " length " + std::to_string(c.length));
+        spy.Clear();
+        Set(caller, GameVar::speed, c.speed);
+        Set(caller, GameVar::direction, 0);  // a negative speed turns the direction round
+        Set(caller, GameVar::image_alpha, c.alpha);
+        Run(qvl_Script_motion_blur2, c.length, 90);  // the trail points up the screen
+        const std::vector<GameCalls::Record> copies = spy.CallsOf("draw_sprite_ext");
+        ASSERT_EQ(copies.size(), c.distances.size());
+        for (size_t k = 0; k < copies.size(); ++k) {
+            EXPECT_EQ(copies[k].Real(0), 140);
+            EXPECT_EQ(copies[k].Real(1), 0);
+            EXPECT_NEAR(copies[k].Real(2), 100, 1e-5) << "copy " << k;
+            EXPECT_NEAR(copies[k].Real(3), 50 - c.distances[k], 1e-5) << "copy " << k;
+            EXPECT_EQ(copies[k].Real(4), 1.5);
+            EXPECT_EQ(copies[k].Real(5), 0.5);
+            EXPECT_EQ(copies[k].Real(6), Get(caller, GameVar::direction)) << "turned to its direction";
+            EXPECT_EQ(copies[k].Real(7), 255);
+            EXPECT_NEAR(copies[k].Real(8), c.alphas[k], 1e-6) << "copy " << k;
+        }
+    }
+    EXPECT_EQ(Get(caller, GameVar::step), 3) << "working values stay on the caller";
+    EXPECT_EQ(Get(caller, GameVar::length), -5);
+}
+
+TEST_F(Drawing, CharacterMotionBlurDrawsThePlayersFrameAtItsSquash)
+{
+    CallSpy spy({"draw_sprite_ext"}, kRecordOnly);
+    SetAll(caller, {{&GameVar::speed, 4},
+                    {&GameVar::actual_id, 2},
+                    {&GameVar::image_xscale_mock, 1.25},
+                    {&GameVar::image_yscale_mock, 0.75},
+                    {&GameVar::image_angle, 30},
+                    {&GameVar::image_blend, 65280}});
+    Run(qvl_Script_motion_blur, 6, 180);
+    const std::vector<GameCalls::Record> copies = spy.CallsOf("draw_sprite_ext");
+    ASSERT_EQ(copies.size(), 3u);
+    const double want[9] = {25, 2, -6, 0, 1.25, 0.75, 30, 65280, 0.5};
+    for (size_t k = 0; k < 9; ++k) EXPECT_NEAR(copies[0].Real(k), want[k], 1e-5) << "argument " << k;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-using EffectsTest::BuiltinRecorder;
+using GameCalls::CallSpy;
 using EffectsTest::EffectsGame;
 using EffectsTest::Global;
 using EffectsTest::Var;
@@ -91,21 +91,16 @@ TEST(EffectsBackdropParent, OnlyARareLevelGetsTheMultiplyingBlend)
     game.GotoTestRoom();
     Global(GameVar::isRareLevel) = 0;
     ASSERT_NE(EffectsGame::Create(105, 0, 0), nullptr);
-    const std::vector<std::string> watched = {"draw_set_blend_mode_ext", "draw_set_blend_mode", "draw_set_alpha_test",
-                                              "d3d_start", "draw_set_colour"};
-    {
-        BuiltinRecorder rec(watched);
-        game.h.Tick();
-        EXPECT_TRUE(rec.Calls().empty()) << rec.Calls().front().name;
-    }
+    CallSpy rec({"draw_set_blend_mode_ext", "draw_set_blend_mode", "draw_set_alpha_test", "d3d_start",
+                 "draw_set_colour"});
+    game.h.Tick();
+    EXPECT_TRUE(rec.Calls().empty()) << rec.Calls().front().name;
     Global(GameVar::isRareLevel) = 1;
-    {
-        BuiltinRecorder rec(watched);
-        game.h.Tick();
-        ASSERT_EQ(rec.Calls().size(), 1u);
-        EffectsTest::ExpectArgs(rec.Calls()[0], {1, 9});
-        EXPECT_EQ(rec.Calls()[0].name, "draw_set_blend_mode_ext");
-    }
+    rec.Clear();
+    game.h.Tick();
+    ASSERT_EQ(rec.Calls().size(), 1u);
+    EXPECT_EQ(rec.Calls()[0].name, "draw_set_blend_mode_ext");
+    EffectsTest::ExpectArgs(rec.Calls()[0], {1, 9});
 }
 
 // The frame's opening and close, called from a probe's code with a view of
@@ -122,10 +117,10 @@ TEST(EffectsBackdropFrame, TheFrameFollowsTheViewAndScalesTheFog)
     g.SetBuiltin(GameVar::view_xview, 100, 0);
     g.SetBuiltin(GameVar::view_yview, 50, 0);
     Global(GameVar::screenConst) = 1.2;
-    BuiltinRecorder rec({"d3d_start", "d3d_end", "d3d_set_projection_perspective", "d3d_set_projection_ortho",
+    CallSpy rec({"d3d_start", "d3d_end", "d3d_set_projection_perspective", "d3d_set_projection_ortho",
                          "d3d_set_fog", "draw_set_alpha_test", "draw_set_alpha_test_ref_value",
-                         "draw_set_blend_mode"},
-                        false);
+                 "draw_set_blend_mode"},
+                GameCalls::kRecordOnly);
     Backdrop_Start(g, 420, CValue(180.0));
     Backdrop_Fog(g, 1, CValue(255.0), 1000, 2500);
     Backdrop_Finish(g, CValue(255.0), 1000, 1700);

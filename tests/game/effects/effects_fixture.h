@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Object/Object_Event.h"
@@ -18,6 +20,26 @@ namespace EffectsTest {
 constexpr int32_t kParticle = 36, kSpawnRing = 37, kChunk = 40, kNova = 41, kShootExplosion = 44,
                   kShootParticle = 45, kShootExplosionSmall = 46, kFadeNumber = 152, kRingExpand = 153;
 
+// Built-in and game variables of an instance.
+inline double Get(CInstance* i, const LinkNameRecord& var)
+{
+    CGameCode g("test", i, i);
+    return var.id >= VARIABLE_ID_USER ? g.Self(var).Real() : g.Builtin(var).Real();
+}
+inline void Set(CInstance* i, const LinkNameRecord& var, double value, int32_t index = ARRAY_INDEX_NONE)
+{
+    CGameCode g("test", i, i);
+    if (var.id >= VARIABLE_ID_USER)
+        g.Self(var) = value;
+    else
+        g.SetBuiltin(var, value, index);
+}
+// Several variables of one instance at once.
+inline void SetAll(CInstance* i, std::initializer_list<std::pair<const LinkNameRecord*, double>> values)
+{
+    for (const auto& [var, value] : values) Set(i, *var, value);
+}
+
 class EffectsFixture : public testing::Test {
 protected:
     void SetUp() override
@@ -26,6 +48,8 @@ protected:
         ASSERT_TRUE(h.Start()) << h.Console();
         caller = RunTest::RunHarness::Create(kRingExpand, 0, 0);  // any instance will do as the caller
         ASSERT_NE(caller, nullptr);
+        // The debug overlay off, as the game's set-up leaves it.
+        SetGlobal(GameVar::DEBUG, 0);
     }
 
     // A script run with `self` (the caller unless given) as self and other.
@@ -34,20 +58,6 @@ protected:
     {
         CGameCode g("test", caller, other ? other : caller);
         return g.Script(script, args...);
-    }
-    // Built-in and game variables of an instance.
-    static double Get(CInstance* i, const LinkNameRecord& var)
-    {
-        CGameCode g("test", i, i);
-        return var.id >= VARIABLE_ID_USER ? g.Self(var).Real() : g.Builtin(var).Real();
-    }
-    static void Set(CInstance* i, const LinkNameRecord& var, double value, int32_t index = ARRAY_INDEX_NONE)
-    {
-        CGameCode g("test", i, i);
-        if (var.id >= VARIABLE_ID_USER)
-            g.Self(var) = value;
-        else
-            g.SetBuiltin(var, value, index);
     }
     static void SetGlobal(const LinkNameRecord& var, double value) { CGameCode::Global(var) = value; }
     // A built-in called by name, as game code calls it.

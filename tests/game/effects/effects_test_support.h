@@ -1,117 +1,33 @@
 // What the effects tests share: the real game with a test room of its own,
-// and a recorder of the built-in calls that game code makes.
+// and the check of a recorded built-in call's arguments.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Object/Call_Bridge.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Globals.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 #include "support/OffscreenGL.h"
+#include "tests/game/game_calls_support.h"
 
 namespace EffectsTest {
 
-// One recorded call: the built-in's name and its arguments (reals; a text
-// argument is kept as its text).
-struct BuiltinCall {
-    std::string name;
-    std::vector<double> args;
-    std::vector<std::string> texts;
-};
-
-// Replaces the named built-ins with a routine that records each call and
-// then (when `forward`) runs the original; the originals come back when the
-// recorder goes.  Only one recorder may exist at a time.
-class BuiltinRecorder {
-public:
-    explicit BuiltinRecorder(const std::vector<std::string>& names, bool forward = true)
-    {
-        Current() = this;
-        m_forward = forward;
-        for (const std::string& name : names) {
-            int id = -1;
-            EXPECT_TRUE(Code_Function_Find(name.c_str(), &id) && id >= 0 && id < 100000) << name;
-            if (id < 0 || id >= 100000) continue;
-            const char* registered = nullptr;
-            BuiltinRoutine routine = nullptr;
-            int argc = 0;
-            Code_Function_GetEntry(id, &registered, &routine, &argc);
-            m_originals[name] = routine;
-            Code_Function_Replace(name.c_str(), &Record);
-        }
-    }
-    ~BuiltinRecorder()
-    {
-        for (auto& [name, routine] : m_originals) Code_Function_Replace(name.c_str(), routine);
-        Current() = nullptr;
-    }
-    BuiltinRecorder(const BuiltinRecorder&) = delete;
-    BuiltinRecorder& operator=(const BuiltinRecorder&) = delete;
-
-    const std::vector<BuiltinCall>& Calls() const { return m_calls; }
-    void Clear() { m_calls.clear(); }
-    // The names of the calls, in order.
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> out;
-        for (const BuiltinCall& c : m_calls) out.push_back(c.name);
-        return out;
-    }
-    // The calls of one built-in, in order.
-    std::vector<BuiltinCall> Of(const std::string& name) const
-    {
-        std::vector<BuiltinCall> out;
-        for (const BuiltinCall& c : m_calls)
-            if (c.name == name) out.push_back(c);
-        return out;
-    }
-
-private:
-    static BuiltinRecorder*& Current()
-    {
-        static BuiltinRecorder* current = nullptr;
-        return current;
-    }
-    static void Record(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args)
-    {
-        BuiltinRecorder* r = Current();
-        if (!r || !g_CurrentBuiltinName) return;
-        BuiltinCall call{g_CurrentBuiltinName, {}, {}};
-        for (int i = 0; i < argc; ++i) {
-            const bool text = RValue_Kind(args[i]) == VALUE_STRING;
-            call.args.push_back(text ? 0.0 : RValue_ToReal(&args[i]));
-            call.texts.push_back(text && args[i].pRefString && args[i].pRefString->m_pString
-                                     ? args[i].pRefString->m_pString
-                                     : "");
-        }
-        r->m_calls.push_back(std::move(call));
-        auto it = r->m_originals.find(g_CurrentBuiltinName);
-        if (r->m_forward && it != r->m_originals.end() && it->second) it->second(result, self, other, argc, args);
-    }
-
-    std::map<std::string, BuiltinRoutine> m_originals;
-    std::vector<BuiltinCall> m_calls;
-    bool m_forward = true;
-};
-
 // Expects the recorded arguments to be `want`, each within `tolerance`.
-inline void ExpectArgs(const BuiltinCall& call, const std::vector<double>& want, double tolerance = 1e-6)
+inline void ExpectArgs(const GameCalls::Record& call, const std::vector<double>& want, double tolerance = 1e-6)
 {
     SCOPED_TRACE(call.name);
     ASSERT_EQ(call.args.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(call.args[i], want[i], tolerance) << "argument " << i;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(call.Real(i), want[i], tolerance) << "argument " << i;
 }
 
 // The real game, with every room emptied of the instances and creation code
 // the other areas give it, so that only what a test makes runs, and a test
-// room of 1920 x 1080 with view 0 over it at (0, 0).  The run starts in room
+// room of 1920 x 1080 with view 0 over it at (0, 0), shown in a window (and
+// port) of the given size.  The run starts in room
 // 2 (the menu room) and goes to the test room with GotoTestRoom.
 class EffectsGame {
 public:
@@ -121,6 +37,8 @@ public:
     explicit EffectsGame(int windowWidth = 64, int windowHeight = 64) : gl(windowWidth, windowHeight)
     {
         RunTest::UseLinkedGame(h);
+        h.game.header.windowWidth = uint32_t(windowWidth);
+        h.game.header.windowHeight = uint32_t(windowHeight);
         for (auto& room : h.game.rooms)
             if (room) {
                 room->instances.clear();
@@ -164,5 +82,14 @@ public:
 // Game variables of an instance (or the globals) by their link records.
 inline CCell Var(CInstance* instance, const LinkNameRecord& var) { return CGameCode::Slot(instance, var); }
 inline CCell Global(const LinkNameRecord& var) { return CGameCode::Global(var); }
+// A variable as GameCalls records an argument: a texture handle (a pointer)
+// as its address, anything else as a number (0 when never set).
+inline double Recorded(CInstance* instance, const LinkNameRecord& var)
+{
+    const RValue& v = Var(instance, var);
+    if (RValue_Kind(v) == VALUE_PTR) return double(reinterpret_cast<intptr_t>(v.ptr));
+    if (RValue_Kind(v) == VALUE_UNSET) return 0;
+    return RValue_ToReal(&v);
+}
 
 }  // namespace EffectsTest

@@ -149,6 +149,36 @@ protected:
             Global(GameVar::a_player_controller_assignment).Write(slot) = slot;
         }
         Global(GameVar::gAccountLevelPlays) = Call("ds_map_create").Real();
+        SeedProgress();
+    }
+
+    // The local progress the set-up loads, as on a first start: nothing
+    // completed, worlds 0 and 1 may be unlocked and none is, characters 0
+    // to 5; no account data.  The world map's nodes read it.
+    void SeedProgress()
+    {
+        for (int p = 0; p < 10; ++p) {
+            for (int l = 0; l < 24; ++l) Global(GameVar::LvlCOMP1).Write(p, l) = "0";
+            for (int r = 0; r < 4; ++r) Global(GameVar::LvlCOMP2).Write(p, r) = "0";
+            for (int c = 0; c < 3; ++c) Global(GameVar::LvlDATA).Write(p, c) = 0;
+            Global(GameVar::silverAchievementSet).Write(p) = 0;
+            Global(GameVar::hostUnlocked).Write(p) = 0;
+            Global(GameVar::localCanUnlock).Write(p) = p < 2 ? "1" : "0";
+            Global(GameVar::localIsUnlocked).Write(p) = "0";
+            Global(GameVar::ChrDATA).Write(p) = p < 6 ? "1" : "0";
+            for (int slot = 0; slot < 4; ++slot) {
+                Global(GameVar::a_can_unlock).Write(slot, p) = 0;
+                Global(GameVar::a_world_silver_percent).Write(slot, p) = 0;
+                Global(GameVar::a_world_gold_percent).Write(slot, p) = 0;
+                Global(GameVar::a_world_rare_silver_percent).Write(slot, p) = 0;
+                Global(GameVar::a_world_rare_gold_percent).Write(slot, p) = 0;
+            }
+        }
+        Global(GameVar::gUseLocalData) = 1;
+        Global(GameVar::gSteamAPI) = 0;
+        Global(GameVar::gHostActualID) = 0;
+        Global(GameVar::gServerRoomChanged) = 0;
+        Global(GameVar::gSessionGUID) = "";
     }
 
     // Goes to `room` (its start runs in the next tick) and runs that tick.

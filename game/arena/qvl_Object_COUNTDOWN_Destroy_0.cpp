@@ -1,0 +1,13 @@
+#include "game/support/Game.h"
+
+// The count is over: the characters may shoot, the screen shakes, and a
+// shield on the arena sounds.
+void qvl_Object_COUNTDOWN_Destroy_0(CInstance* self, CInstance* other)
+{
+    GAME_CODE(g);
+    constexpr int kShield = 9, kController = 28;
+    g.Global(GameVar::gShootingEnabled) = 1;
+    g.SetVar(kController, GameVar::shake_time, 1);
+    g.SetVar(kController, GameVar::shake_count, 8);
+    if (g.Call(GameFn::instance_exists, kShield).Truth()) g.Call(GameFn::audio_play_sound, 41, 17, false);
+}

@@ -1,0 +1,9 @@
+#include "game/arena/Arena_Squash.h"
+
+// The debris falls back, turning the other way ever faster, shrinking and fading
+// until it goes.
+void qvl_Object_obj_block_bot_Step_0(CInstance* self, CInstance* other)
+{
+    GAME_CODE(g);
+    Squash::Fly(g, -1);
+}
