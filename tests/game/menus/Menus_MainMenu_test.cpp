@@ -4,6 +4,8 @@
 
 #include "tests/game/menus/menus_test_support.h"
 
+void qvl_Object_obj_start_Other_72(CInstance* self, CInstance* other);
+
 namespace {
 
 using namespace MenusTest;
@@ -219,6 +221,74 @@ TEST_F(MainMenu, AWarningFreezesTheMenu)
     EXPECT_EQ(Select(menu), 0.0);
     EXPECT_STREQ(Global(GameVar::LEVEL_STATE).Text(), "MAIN");
     EXPECT_EQ(Global(GameVar::mouse_x_previous).Real(), previous);
+}
+
+// The asynchronous progress events: what the menu does for each id and status.
+TEST_F(MainMenu, AProgressLoadIsReadOnlyWhenItSucceeded)
+{
+    CInstance* menu = Open();
+    ASSERT_NE(menu, nullptr) << h.Console();
+    struct Case {
+        const char* what;
+        double result;  // the id and the status the event reports
+        double loadId, saveId;
+        bool reads;
+        double userEvent;  // -1: none
+    };
+    const Case cases[] = {
+        {"a load", 5, 5, 9, true, -1},
+        {"a failed load", -3, -3, 9, false, 11},
+        {"a save", 9, 5, 9, false, 10},
+        {"a failed save", -4, 5, -4, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double buffer = Call("buffer_create", {64, 1, 1}).Real();
+        Call("buffer_write", {buffer, 11, "[progress]\n"});
+        Call("buffer_seek", {buffer, 0, 0});
+        Global(GameVar::gLoadBuff) = buffer;
+        Global(GameVar::gLoadID) = c.loadId;
+        Global(GameVar::gSaveID) = c.saveId;
+        GameCalls::CallSpy spy({"ds_map_find_value", "buffer_read", "ini_open_from_string", "ini_close",
+                                "event_perform"});
+        spy.Returns("ds_map_find_value", c.result);
+        qvl_Object_obj_start_Other_72(menu, menu);
+        EXPECT_EQ(spy.Count("buffer_read"), c.reads ? 1 : 0);
+        EXPECT_EQ(spy.Count("ini_open_from_string"), c.reads ? 1 : 0);
+        EXPECT_EQ(spy.Count("ini_close"), c.reads ? 1 : 0);
+        if (c.reads) {
+            EXPECT_EQ(spy.CallsOf("buffer_read")[0].Real(1), 11.0);
+        }
+        const auto events = spy.CallsOf("event_perform");
+        ASSERT_EQ(events.size(), c.userEvent < 0 ? 0u : 1u);
+        if (!events.empty()) {
+            EXPECT_EQ(events[0].Real(1), c.userEvent);
+        }
+        Call("buffer_delete", {buffer});
+    }
+}
+
+// Credits from the main menu and back with Escape: the menu room again, its
+// music audible.
+TEST_F(MainMenu, CreditsAndBackBringTheMenuMusicBack)
+{
+    CInstance* menu = Open();
+    ASSERT_NE(menu, nullptr) << h.Console();
+    Choose(menu, "CREDITS");
+    Press(13);
+    for (int i = 0; i < 60 && Current_Room != 11; ++i) h.Tick();
+    ASSERT_EQ(Current_Room, 11);
+    h.Tick(5);
+    GameCalls::CallSpy spy({"audio_sound_gain"});
+    Press(27);
+    for (int i = 0; i < 60 && Current_Room != 2; ++i) h.Tick();
+    ASSERT_EQ(Current_Room, 2);
+    double gain = -1;
+    for (const GameCalls::Record& r : spy.CallsOf("audio_sound_gain"))
+        if (r.Real(0) == 2) gain = r.Real(1);
+    EXPECT_NEAR(gain, 0.8, 1e-9) << "the menu music's last gain request";
+    h.Tick(130);
+    EXPECT_TRUE(Playing(2));
 }
 
 }  // namespace
