@@ -52,7 +52,7 @@ void qvl_Object_MENU_BG_CONTROL_Draw_0(CInstance* self, CInstance* other)
     g.Self(GameVar::lobbyPadding) = 96;
     g.Self(GameVar::lobbyWidth) = 192;
     g.Self(GameVar::lobbyHeight) = 512;
-    if (lobby) {
+    if (lobby && g.Call(GameFn::is_array, g.Global(GameVar::a_player_character_assignment)).Truth()) {
         const double padding = 96, width = 192, height = 512;
         for (g.Self(GameVar::it) = 0; Game_Less(g.Self(GameVar::it), 4); g.Self(GameVar::it) += 1) {
             const int32_t it = g.Self(GameVar::it).Int();

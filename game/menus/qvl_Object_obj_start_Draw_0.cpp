@@ -7,7 +7,9 @@ void qvl_Object_obj_start_Draw_0(CInstance* self, CInstance* other)
     GAME_CODE(g);
     g.Self(GameVar::c_temp) = 16777215;
     const CValue pick = g.Self(GameVar::colour_select);
-    for (int k = 0; k < 4; ++k) {
+    // Before the set-up has made the player colours the bar stays white.
+    const bool coloured = g.Call(GameFn::is_array, g.Global(GameVar::a_player_colours)).Truth();
+    for (int k = 0; coloured && k < 4; ++k) {
         if (!Game_Equal(pick, k)) continue;
         const CCell colours = g.Global(GameVar::a_player_colours);
         g.Self(GameVar::c_temp) =
