@@ -1,0 +1,10 @@
+#include "game/support/Game.h"
+
+// A warning opens with its sound, drawn fully transparent until its first step.
+void qvl_Object_obj_parent_warning_Create_0(CInstance* self, CInstance* other)
+{
+    GAME_CODE(g);
+    g.Self(GameVar::myMessage) = "";
+    g.Call(GameFn::audio_play_sound, 17, 20, false);
+    g.Self(GameVar::as) = 1;
+}

@@ -1,0 +1,29 @@
+#include "game/support/Game.h"
+
+// The pop-up over the window: a dark veil, a grey band that narrows while
+// closing, "WARNING:", the message wrapped at 500 pixels, and the A-button
+// prompt with the button in its gap, all fading with `as`.
+void qvl_Object_obj_parent_warning_Draw_64(CInstance* self, CInstance* other)
+{
+    GAME_CODE(g);
+    const double w = g.Builtin(GameVar::view_wport, 0).Real(), h = g.Builtin(GameVar::view_hport, 0).Real();
+    const double as = g.Self(GameVar::as).Real();
+    g.Call(GameFn::draw_set_colour, 0);
+    g.Call(GameFn::draw_set_alpha, 0.9 - as);
+    g.Call(GameFn::draw_rectangle, 0, 0, w, h, false);
+    g.Call(GameFn::draw_set_colour, 4210752);
+    g.Call(GameFn::draw_set_alpha, 0.9 - as);
+    g.Call(GameFn::draw_rectangle, 0, h / 2 - 192 + 64 * as, w, h / 2 + 192 - 32 * as, false);
+    g.Call(GameFn::draw_set_colour, 16777215);
+    g.Call(GameFn::draw_set_alpha, 1 - as);
+    g.Call(GameFn::draw_set_halign, 0);
+    g.Call(GameFn::draw_set_valign, 1);
+    g.Call(GameFn::draw_set_font, 2);
+    g.Call(GameFn::draw_text, 400, h / 2 - 128, "WARNING:");
+    g.Call(GameFn::draw_set_font, g.Global(GameVar::fnt_futura));
+    g.Call(GameFn::draw_text_ext, 400, h / 2 - 72, g.Self(GameVar::myMessage), 28, 500);
+    g.Call(GameFn::draw_set_font, g.Global(GameVar::fnt_futura));
+    g.Call(GameFn::draw_set_halign, 2);
+    g.Call(GameFn::draw_text, 700, h / 2 + 112, "< Press             to continue >");
+    g.Call(GameFn::draw_sprite_ext, 178, 0, 566, h / 2 + 112, 0.5 + as / 2, 0.5 + as / 2, 0, 16777215, 1 - as);
+}
