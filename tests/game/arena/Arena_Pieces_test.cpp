@@ -274,6 +274,7 @@ TEST_F(ArenaPieces, FallNodesCrumbleWithTwoCharactersLeft)
 {
     Stage("66*o-********o************o*********o*");
     SetTexts(GameVar::a_players, {"LOCKED", "LOCKED", "LOCKED", "JOIN"});
+    GamePads::Add();  // slot 2's pad: a missing one would pause the match
     a.Enter();
     CInstance* node = At(kFallNode, 960, 768);
     ASSERT_NE(node, nullptr);

@@ -152,6 +152,8 @@ TEST_F(BackLabel, DrawsWhiteOutlinedBackAtTwiceItsPlacedHeightPlusTheBob)
     Enter(3);
     CInstance* label = Label();
     ASSERT_NE(label, nullptr);
+    // Only the label draws (the controls card draws its own texts).
+    for (CInstance* i : h.Instances()) i->i_visible = i == label;
     GameCalls::CallSpy spy({"draw_text", "draw_set_font", "draw_set_halign", "draw_set_valign"});
     h.Tick();
     const std::vector<GameCalls::Record> texts = spy.CallsOf("draw_text");

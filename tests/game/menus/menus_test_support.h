@@ -162,6 +162,10 @@ protected:
             Global(GameVar::a_player_controller_assignment).Write(slot) = slot;
         }
         Global(GameVar::gAccountLevelPlays) = Call("ds_map_create").Real();
+        // The notice font and the progress buffers the start-up makes.
+        Global(GameVar::fnt_notice) = 2;
+        Global(GameVar::gSaveBuff) = Call("buffer_create", {1024, 1, 1}).Real();
+        Global(GameVar::gLoadBuff) = Call("buffer_create", {1024, 1, 1}).Real();
         SeedProgress();
     }
 
