@@ -2,7 +2,7 @@
 
 // scr_create_rift(x, y, direction, speed): a rift there, moving that way, in
 // the caller's colour (its `image_blend`, and `r`, `g`, `b` from its `c`).
-// Stand-in until arena: the owner and the caller's rift count are not kept yet.
+// Stand-in until the coins and rifts: the owner and the caller's rift count are not kept yet.
 RValue* qvl_Script_scr_create_rift(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
     GAME_SCRIPT(g);
