@@ -27,6 +27,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Sound/Sound_Main.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -162,13 +163,16 @@ void StartRoom(int32_t n, bool startingGame)
     }
 
     if (fresh && room->m_pCode) {
-        // The room's creation code runs with a temporary instance as self
-        // and other.  Stand-in until room start uses the script object model:
-        // with the model on, self and other are the global script object
-        // instead (this game never switches it on).
-        CInstance* temporary = new CInstance(0.0f, 0.0f, 0, 0, false);
-        RunCode(temporary, room->m_pCode);
-        delete temporary;
+        // The room's creation code runs with the global script object as
+        // self and other when the script object model is on, otherwise with
+        // a temporary instance (0, 0, id 0, object 0) made for it alone.
+        if (g_ObjectMode) {
+            RunCode(g_pGlobal, room->m_pCode);
+        } else {
+            CInstance* temporary = new CInstance(0.0f, 0.0f, 0, 0, false);
+            RunCode(temporary, room->m_pCode);
+            delete temporary;
+        }
         if (g_HeadlessExitAfterCreation) {
             fflush(stdout);
             fflush(stderr);

@@ -15,6 +15,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Runner/Runner_Globals.h"
 #include "Files/Sound/Sound_Main.h"
+#include "Files/Variable/Variable_Global.h"
 #include "run_test_support.h"
 
 namespace {
@@ -53,6 +54,37 @@ TEST(RunRoom, AFreshRoomRunsItsEventsInOrder)
                                 "room start@100001", "room start@100002", "room start@100003"}));
     EXPECT_EQ(Current_Room, 0);
     EXPECT_TRUE(h.Find(100001)->i_created);
+}
+
+TEST(RunRoom, TheRoomCreationCodeRunsOnTheGlobalObjectInObjectMode)
+{
+    // Table: object mode off gives a temporary instance (id 0, gone after
+    // the code), on gives the global-variables object as self and other.
+    for (bool objectMode : {false, true}) {
+        SCOPED_TRACE(objectMode ? "object mode" : "plain");
+        RunHarness h;
+        CInstance* seenSelf = nullptr;
+        CInstance* seenOther = nullptr;
+        int32_t roomCode = h.Code("room code", [&](CInstance* self, CInstance* other) {
+            seenSelf = self;
+            seenOther = other;
+        });
+        int32_t obj = h.AddObject(gdw::Object("obj_a"));
+        gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+        room.creationCode = roomCode;
+        h.AddRoom(room);
+        if (objectMode) h.game.header.optionFlags |= 0x8000u;
+        ASSERT_TRUE(h.Start());
+        ASSERT_NE(seenSelf, nullptr);
+        EXPECT_EQ(seenOther, seenSelf);
+        if (objectMode) {
+            EXPECT_EQ(seenSelf, g_pGlobal);
+        } else {
+            EXPECT_NE(seenSelf, g_pGlobal);
+            EXPECT_EQ(h.Find(0), nullptr) << "the temporary instance is not kept";
+        }
+    }
+    g_ObjectMode = false;
 }
 
 TEST(RunRoom, ADestroyedPlacedInstanceGetsNoCreateEventAndGoesBeforeTheFirstStep)
