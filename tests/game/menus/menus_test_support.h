@@ -97,6 +97,9 @@ protected:
     // are drawn nowhere.
     // Set before StartGame: the arena room holds no match controller.
     bool withoutRound = false;
+    // Set before StartGame: instances placed in rooms that are left out, as
+    // (room, object) pairs.
+    std::vector<std::pair<int32_t, int32_t>> leftOut;
 
     void StartGame(bool gl = false)
     {
@@ -112,6 +115,9 @@ protected:
             std::erase_if(h.game.rooms[kArenaRoom]->instances,
                           [](const gdw::RoomInstance& i) { return i.object == kController; });
         }
+        for (auto [room, object] : leftOut)
+            std::erase_if(h.game.rooms[size_t(room)]->instances,
+                          [object](const gdw::RoomInstance& i) { return i.object == object; });
         h.game.header.windowWidth = kWidth;
         h.game.header.windowHeight = kHeight;
         gdw::Room start("rm_menus_test");
