@@ -66,8 +66,8 @@ inline void GoTo(RunTest::RunHarness& h, int room)
     h.Tick();
 }
 
-// Takes the match controller out of the arena room: these tests need the
-// match rooms as rooms (their start and end, the pause menu placed there),
+// Takes the match controller out of the arena room and the score display and
+// moon out of the victory room: these tests need the match rooms as rooms (their start and end, the pause menu placed there),
 // not a round built and run, which would need the lobby's and the match
 // set-up's globals.
 inline void LeaveOutTheRound(RunTest::RunHarness& h)
@@ -75,6 +75,10 @@ inline void LeaveOutTheRound(RunTest::RunHarness& h)
     constexpr int kArenaRoom = 6, kController = 28;
     auto& placed = h.game.rooms[kArenaRoom]->instances;
     std::erase_if(placed, [](const gdw::RoomInstance& i) { return i.object == kController; });
+    // The victory room's score display and moon read the match's results.
+    constexpr int kVictoryRoom = 7, kMoon = 146, kScoreDisplay = 161;
+    auto& victory = h.game.rooms[kVictoryRoom]->instances;
+    std::erase_if(victory, [](const gdw::RoomInstance& i) { return i.object == kMoon || i.object == kScoreDisplay; });
 }
 
 // The globals the game's start-up makes (start-up, platform and progress
