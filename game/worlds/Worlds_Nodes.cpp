@@ -166,3 +166,16 @@ void Worlds_PodStep(CGameCode& g, int32_t pack)
     g.Call(GameFn::action_inherited);
     g.SetBuiltin(GameVar::visible, Game_GreaterEqual(g.Var(pack, GameVar::completion2A).Real(), 4));
 }
+
+void Worlds_CountGrades(const CCell& table, int32_t pack, double count, CCell completed, CCell top)
+{
+    completed = 0;
+    top = 0;
+    for (int32_t i = 0; i < int32_t(count); ++i) {
+        const RValue& grade = table.Read(pack, i);
+        if (!Game_Equal(grade, "0")) {
+            completed += 1;
+            if (Game_Equal(grade, "9")) top += 1;
+        }
+    }
+}

@@ -10,6 +10,7 @@ namespace Worlds {
 // Object indices the world map's code names.
 enum : int32_t {
     kWindowControls = 25,
+    kFade = 51,
     kMenuBackground = 57,
     kSelectControl = 103,
     kNode = 122,
@@ -28,6 +29,7 @@ enum : int32_t {
     kGiftClassic = 136,
     kGiftZeus = 137,
     kMoon = 143,
+    kKeyFall = 144,
     kSelector = 145,
     kCameraTarget = 156,
 };
@@ -104,3 +106,8 @@ void Worlds_CreatePod(CGameCode& g, const LinkNameRecord& link, int32_t pack, do
 // The Step of a pod: the pods' shared step, then shown once every rare level
 // of its pack is completed.
 void Worlds_PodStep(CGameCode& g, int32_t pack);
+
+// Completed ("0" is not) and top-grade ("9") entries of row `pack` of a
+// completion table over its first `count` levels; a value that is no string
+// counts as completed only.
+void Worlds_CountGrades(const CCell& table, int32_t pack, double count, CCell completed, CCell top);

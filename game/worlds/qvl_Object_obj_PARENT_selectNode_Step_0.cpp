@@ -23,27 +23,12 @@ void LockedLook(CGameCode& g, const RValue& can, const RValue& is)
     }
 }
 
-// Completed ("0" is not) and top-grade ("9") entries of one row of a
-// completion table; a value that is no string counts as completed only.
-void CountGrades(const CCell& table, int32_t pack, double count, CCell completed, CCell top)
-{
-    completed = 0;
-    top = 0;
-    for (int32_t i = 0; i < int32_t(count); ++i) {
-        const RValue& grade = table.Read(pack, i);
-        if (!Game_Equal(grade, "0")) {
-            completed += 1;
-            if (Game_Equal(grade, "9")) top += 1;
-        }
-    }
-}
-
 void LocalCheck(CGameCode& g)
 {
     const int32_t pack = g.Self(GameVar::packN).Int();
     const double levels = g.Self(GameVar::levelCount).Real(), rares = g.Self(GameVar::rareCount).Real();
-    CountGrades(g.Global(GameVar::LvlCOMP1), pack, levels, g.Self(GameVar::completion1A), g.Self(GameVar::completion1B));
-    CountGrades(g.Global(GameVar::LvlCOMP2), pack, rares, g.Self(GameVar::completion2A), g.Self(GameVar::completion2B));
+    Worlds_CountGrades(g.Global(GameVar::LvlCOMP1), pack, levels, g.Self(GameVar::completion1A), g.Self(GameVar::completion1B));
+    Worlds_CountGrades(g.Global(GameVar::LvlCOMP2), pack, rares, g.Self(GameVar::completion2A), g.Self(GameVar::completion2B));
 
     const CValue can = g.Global(GameVar::localCanUnlock).Read(pack);
     const CValue is = g.Global(GameVar::localIsUnlocked).Read(pack);
