@@ -10,7 +10,7 @@ namespace Worlds {
 // Object indices the world map's code names.
 enum : int32_t {
     kWindowControls = 25,
-    kFade = 51,
+    kFadeBlack = 51,
     kMenuBackground = 57,
     kSelectControl = 103,
     kNode = 122,

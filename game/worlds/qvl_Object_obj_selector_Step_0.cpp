@@ -32,7 +32,7 @@ void PlayMoveSounds(CGameCode& g)
 // The fade to the level-list room.
 void StartFade(CGameCode& g)
 {
-    g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, kFade);
+    g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, kFadeBlack);
     g.SetVar(g.Self(GameVar::o_temp), GameVar::target, kLevelListRoom);
 }
 

@@ -149,6 +149,10 @@ protected:
         Global(GameVar::display_effective_width) = kWidth;
         Global(GameVar::display_effective_height) = kHeight;
         Global(GameVar::gConsole) = 0;
+        // No LAN session (the network set-up's start values).
+        Global(GameVar::gNetworked) = 0;
+        Global(GameVar::gServer) = 0;
+        Global(GameVar::gServerStateChanged) = 0;
         Global(GameVar::RELEASE) = 1;
         Global(GameVar::DEMO) = 0;
         Global(GameVar::DEBUG) = 0;
@@ -160,6 +164,7 @@ protected:
         Global(GameVar::PARTICLE_TOGGLE) = 1;
         for (int c = 0; c < 10; ++c) {
             Global(GameVar::charColourMap).Write(c) = double(0x102030 * (c + 1) & 0xFFFFFF);
+            Global(GameVar::charSpriteMap).Write(c) = 33 + c;
             Global(GameVar::charBulletMap).Write(c) = 47 + c;
             Global(GameVar::charTailMap).Write(c) = 57 + c;
         }

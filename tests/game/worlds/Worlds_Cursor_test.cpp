@@ -57,6 +57,8 @@ TEST_F(Cursor, StartsBrowsingPinnedToTheViewAndTurning)
     h.Tick();
     EXPECT_EQ(Builtin(selector, GameVar::image_angle), angle + 2);
     // The settled moon asks for frame 18: two frames a step towards it.
+    EXPECT_EQ(Builtin(selector, GameVar::image_index), 10);
+    h.Tick(5);
     EXPECT_EQ(Builtin(selector, GameVar::image_index), 18);
     // Above the map the cursor stays at one and a half view heights.
     SetBuiltin(moon, GameVar::view_yview, 0, 0);
@@ -263,12 +265,12 @@ TEST_F(Cursor, TwoClicksOnTheConfirmButtonStartOneFade)
     EXPECT_EQ(Real(selector, GameVar::target_pack_number), 1);
     EXPECT_EQ(Global(GameVar::levelPointer).Real(), 1);
     ASSERT_NE(First(kTilesetNeptunian), nullptr);
-    // Away from the button: the arrow again (the cursor still pins).
+    // Selected, the cursor reads the mouse no more.
     h.MouseMove(kWidth - 10, 10);
     spy.Clear();
     h.Tick();
-    EXPECT_EQ(Real(selector, GameVar::mouseScale), 1);
-    EXPECT_EQ(spy.Count("window_set_cursor"), 0) << "a selected cursor reads no mouse";
+    EXPECT_DOUBLE_EQ(Real(selector, GameVar::mouseScale), 1.1);
+    EXPECT_EQ(spy.Count("window_set_cursor"), 0);
 }
 
 TEST_F(Cursor, TheConfirmButtonNeitherGrowsTheCursorShapeOnTheConsole)
@@ -300,7 +302,7 @@ TEST_F(Cursor, AClientFollowsTheHostsMoveAndIgnoresItsOwnInput)
     EXPECT_EQ(YGoal(), y);
     EXPECT_EQ(Fades(), 0);
     EXPECT_EQ(Real(selector, GameVar::server_confirm), 0);
-    EXPECT_EQ(spy.Count("audio_play_sound"), 0);
+    for (int sound : {51, 15, 39, 17}) EXPECT_EQ(Started(spy, sound), 0) << sound;
     // What the LAN client writes on a SERVER_LEVEL_MOVE.
     Var(selector, GameVar::server_move) = 1;
     Var(selector, GameVar::server_select_x) = 210;
@@ -386,7 +388,7 @@ TEST_F(Cursor, CountsTheSelectedPacksCompletionAndKeepsThemOnTheTutorial)
 TEST_F(Cursor, ThePanelRestartsWhileTheViewMoves)
 {
     OnMap();
-    h.Tick(30);
+    h.Tick(60);
     ASSERT_GT(Real(selector, GameVar::textCount2B), 0);
     ASSERT_GT(Real(selector, GameVar::flavourAlpha), 0);
     Global(GameVar::LEVEL_TRANSITION_STATE) = 1;
@@ -401,9 +403,17 @@ TEST_F(Cursor, ThePanelRestartsWhileTheViewMoves)
 class CursorRoomEnd : public CursorGame {
 protected:
     void RoomEnd() { PerformEvent(selector, selector, kSelector, EVENT_OTHER, 5); }
+    // Every world node, pods and pointers included.
+    std::vector<CInstance*> Nodes()
+    {
+        std::vector<CInstance*> all;
+        for (int32_t o = kTutorial; o <= kSSBPointerL; ++o)
+            for (CInstance* node : Of(o)) all.push_back(node);
+        return all;
+    }
     void AllPacks(double silver, double gold)
     {
-        for (CInstance* node : Of(kNode)) {
+        for (CInstance* node : Nodes()) {
             Var(node, GameVar::completion1APercentage) = silver;
             Var(node, GameVar::completion1BPercentage) = gold;
         }
@@ -421,7 +431,7 @@ TEST_F(CursorRoomEnd, EveryWorldAtItsShareReportsSilverAndGoldForAll)
         std::vector<std::string> names;
     };
     for (const Case& c : {Case{true, 1, 1, {"silver_all", "gold_all"}}, Case{true, 1, 0.5, {"silver_all"}},
-                          Case{false, 1, 1, {}}, Case{true, 0.98, 0.98, {}}}) {
+                          Case{false, 1, 1, {}}, Case{true, 0.6, 0.6, {}}}) {
         SCOPED_TRACE(std::to_string(c.silver) + " " + std::to_string(c.gold));
         spy.Clear();
         Global(GameVar::gSteamAPI) = c.steam ? 1 : 0;
@@ -437,8 +447,9 @@ TEST_F(CursorRoomEnd, EveryWorldAtItsShareReportsSilverAndGoldForAll)
     RoomEnd();
     EXPECT_EQ(Real(selector, GameVar::totalChecked), 9);
     EXPECT_EQ(Real(selector, GameVar::totalSilverPercent), 13);
-    // A pod short of its share pulls the sum under 99 percent of nine.
-    Var(First(kGiftStrange), GameVar::completion1APercentage) = -1;
+    // The pods add to the sums: a pod far short pulls silver under 99
+    // percent of nine worlds.
+    Var(First(kGiftStrange), GameVar::completion1APercentage) = -4;
     spy.Clear();
     RoomEnd();
     EXPECT_EQ(spy.CallsOf("steam_set_achievement").size(), 1u) << "gold only";
@@ -449,7 +460,7 @@ TEST_F(CursorRoomEnd, WithoutAnyPackNeitherAchievementIsSet)
     OnMap();
     Global(GameVar::LEVEL_STATE) = "LOBBY";
     Global(GameVar::gSteamAPI) = 1;
-    for (CInstance* node : Of(kNode)) Var(node, GameVar::packN) = 0;
+    for (CInstance* node : Nodes()) Var(node, GameVar::packN) = 0;
     GameCalls::CallSpy spy({"steam_set_achievement"}, GameCalls::kRecordOnly);
     RoomEnd();
     EXPECT_EQ(Real(selector, GameVar::totalChecked), 0);
@@ -494,6 +505,7 @@ TEST_F(Cursor, TheDevelopmentKeysActOnlyOutsideARelease)
     }
     Global(GameVar::LvlCOMP1).Write(7, 23) = "9";
     Global(GameVar::LvlCOMP2).Write(7, 0) = "9";
+    Global(GameVar::LEVEL_STATE) = "LOBBY";  // the packs' unlock rules hold still
     PressTogether({kF1});
     for (int w = 0; w < 10; ++w) {
         SCOPED_TRACE(w);

@@ -21,6 +21,9 @@ TEST_F(MoonView, StartsAboveTheCursorWithTheTutorialUnderIt)
     EXPECT_DOUBLE_EQ(Builtin(selector, GameVar::x), kWidth / 2.0);
     EXPECT_DOUBLE_EQ(Builtin(selector, GameVar::y), 2.5 * kHeight);
     HoldMoon();
+    // The view on the world map, where the cursor stays in its middle.
+    SetBuiltin(moon, GameVar::view_object, -1, 0);
+    SetBuiltin(moon, GameVar::view_yview, 2 * kHeight, 0);
     h.Tick();
     CInstance* tutorial = First(kTutorial);
     EXPECT_NEAR(Builtin(tutorial, GameVar::x), Builtin(selector, GameVar::x), 1e-3);

@@ -226,7 +226,9 @@ TEST_F(Panel, AccountModeReadsThePlayCountsOfTheHost)
     EXPECT_EQ(bar[1].Real(0), 225);
     EXPECT_EQ(bar[2].Real(0), 227) << "another slot's plays";
     for (const auto& r : spy.CallsOf("draw_sprite"))
-        if (r.Real(0) == 232 && r.Real(3) == kY0 + 560) EXPECT_EQ(r.Real(1), 0);
+        if (r.Real(0) == 232 && r.Real(3) == kY0 + 560) {
+            EXPECT_EQ(r.Real(1), 0);
+        }
     EXPECT_EQ(TextAt(spy, kY0 + 624), "") << "no statistics";
 }
 
@@ -344,8 +346,12 @@ TEST_F(Unlock, TheKeyTurnsThePadlockFallsAndTheWorldUnlocks)
         ASSERT_TRUE(key.has_value());
         EXPECT_EQ(key->Real(6), std::min(90.0, turn));
         EXPECT_DOUBLE_EQ(key->Real(4), turn == 91 || turn == 93 ? 1.1 : 1);
-        if (frame == 67) EXPECT_EQ(key->Real(6), 89);
-        if (frame == 68) EXPECT_EQ(key->Real(6), 90);
+        if (frame == 67) {
+            EXPECT_EQ(key->Real(6), 89);
+        }
+        if (frame == 68) {
+            EXPECT_EQ(key->Real(6), 90);
+        }
     }
     EXPECT_EQ(Of(kKey).size(), 0u);
     const int frames = UntilUnlocked(spy, 100);
@@ -412,7 +418,6 @@ TEST_F(Panel, AnOpenPodsDoorsAreStripsAtTheWindowsEdges)
     Var(pod, GameVar::airlock_y) = 224;
     Var(pod, GameVar::shakeOffset) = 0;
     Var(pod, GameVar::textHeight) = 0;
-    for (int c = 0; c < 10; ++c) Global(GameVar::charSpriteMap).Write(c) = 33 + c;
     Var(selector, GameVar::target) = Id(pod);
     auto spy = DrawSpy();
     RunDraw();

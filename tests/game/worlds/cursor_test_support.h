@@ -4,6 +4,7 @@
 // step and to run the cursor's own events.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,18 @@ protected:
         for (int k : keys) h.KeyUp(k);
     }
 
-    // Steps until the moon view has settled on its goals.
+    // Steps until the moon view has come to rest on its goals (it counts as
+    // settled, and takes input, somewhat before).
     void Settle()
     {
-        for (int i = 0; i < 200 && (i < 2 || Real(moon, GameVar::isMoving) > 0.5); ++i) h.Tick();
-        ASSERT_EQ(Real(moon, GameVar::isMoving), 0);
+        auto resting = [&] {
+            return std::fabs(Real(moon, GameVar::selectAngleActual) - Real(moon, GameVar::selectAngle)) < 0.05 &&
+                   std::fabs(Builtin(moon, GameVar::y) - Real(moon, GameVar::yGoal)) < 0.2;
+        };
+        for (int i = 0; i < 400 && !resting(); ++i) h.Tick();
+        ASSERT_TRUE(resting());
         h.Tick(2);
+        ASSERT_EQ(Real(moon, GameVar::isMoving), 0);
     }
 
     // From the tutorial to Titan, settled.

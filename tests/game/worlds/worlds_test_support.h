@@ -1,7 +1,9 @@
 // The real game for the world map's tests: the menus' fixture (Corvane in an
 // empty room of its own, null audio, a 1280 x 720 display, the progress of a
-// first start), then the menu room entered and the world map shown.  The level cursor has no events yet: tests write its `target`
-// and `canClick`.
+// first start), then the menu room entered and the world map shown.  The
+// level cursor takes the node under it as its `target` in each step: a test
+// that needs another target writes it and runs the events it checks
+// directly (or before the cursor's step reads it).
 #pragma once
 
 #include <string>
