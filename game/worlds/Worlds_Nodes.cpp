@@ -179,3 +179,16 @@ void Worlds_CountGrades(const CCell& table, int32_t pack, double count, CCell co
         }
     }
 }
+
+void Worlds_ResetPanel(CGameCode& g)
+{
+    g.Self(GameVar::textCount1) = 0;
+    g.Self(GameVar::textCount2) = 0;
+    g.Self(GameVar::textCount2B) = 0;
+    g.Self(GameVar::barCount1) = 0;
+    g.Self(GameVar::barCount2) = 0;
+    g.Self(GameVar::barCount3) = 0;
+    g.Self(GameVar::barCount4) = -10;
+    g.Self(GameVar::barCount5) = -20;
+    g.Self(GameVar::flavourAlpha) = 0;
+}

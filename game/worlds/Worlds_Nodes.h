@@ -111,3 +111,8 @@ void Worlds_PodStep(CGameCode& g, int32_t pack);
 // completion table over its first `count` levels; a value that is no string
 // counts as completed only.
 void Worlds_CountGrades(const CCell& table, int32_t pack, double count, CCell completed, CCell top);
+
+// The level cursor's panel back at the start of its animations: no text
+// shown, the bars empty (the goal rows' second and third bars 10 and 20
+// frames behind), the flavour line transparent.
+void Worlds_ResetPanel(CGameCode& g);

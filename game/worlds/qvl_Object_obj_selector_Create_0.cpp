@@ -24,14 +24,7 @@ void qvl_Object_obj_selector_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::server_select_y) = 0;
     g.Self(GameVar::target_pack_number) = -1;
     g.Self(GameVar::mouseScale) = 1;
-    g.Self(GameVar::textCount1) = 0;
-    g.Self(GameVar::textCount2) = 0;
-    g.Self(GameVar::textCount2B) = 0;
-    g.Self(GameVar::barCount1) = 0;
-    g.Self(GameVar::barCount2) = 0;
-    g.Self(GameVar::barCount3) = 0;
-    g.Self(GameVar::barCount4) = -10;
-    g.Self(GameVar::barCount5) = -20;
+    Worlds_ResetPanel(g);
     g.Self(GameVar::unlockFade) = 0;
     g.Self(GameVar::unlockTurn) = -45;
     g.Self(GameVar::unlockScale) = 1;
@@ -40,5 +33,6 @@ void qvl_Object_obj_selector_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::completion1B) = 0;
     g.Self(GameVar::completion2A) = 0;
     g.Self(GameVar::completion2B) = 0;
+    // The first time round the panel stays hidden 40 frames longer.
     g.Self(GameVar::flavourAlpha) = -1;
 }

@@ -282,15 +282,6 @@ void qvl_Object_obj_selector_Step_0(CInstance* self, CInstance* other)
     if (g.Self(GameVar::server_confirm).Int() >= 1 && !g.Self(GameVar::selected).Truth())
         StartConfirmed(g, clicked);
 
-    if (g.Var(kMoon, GameVar::isMoving).Int() >= 1 || g.Global(GameVar::LEVEL_TRANSITION_STATE).Int() >= 1) {
-        g.Self(GameVar::textCount1) = 0;
-        g.Self(GameVar::textCount2) = 0;
-        g.Self(GameVar::textCount2B) = 0;
-        g.Self(GameVar::barCount1) = 0;
-        g.Self(GameVar::barCount2) = 0;
-        g.Self(GameVar::barCount3) = 0;
-        g.Self(GameVar::barCount4) = -10;
-        g.Self(GameVar::barCount5) = -20;
-        g.Self(GameVar::flavourAlpha) = 0;
-    }
+    if (g.Var(kMoon, GameVar::isMoving).Int() >= 1 || g.Global(GameVar::LEVEL_TRANSITION_STATE).Int() >= 1)
+        Worlds_ResetPanel(g);
 }

@@ -34,7 +34,7 @@ protected:
     }
     void Unlocked(CInstance* node) { SetBuiltin(node, GameVar::sprite_index, kNodeSprite); }
 
-    // The text drawn by draw_text at height y, its pieces joined in order.
+    // The texts draw_text drew at height y, joined in order.
     static std::string TextAt(const GameCalls::CallSpy& spy, double y)
     {
         std::string s;
