@@ -381,6 +381,29 @@ TEST_F(Unlock, WithSteamTheUnlockReportsItsAchievement)
     EXPECT_EQ(spy.Calls()[0].Text(0), "unlock_level_2");
 }
 
+// In account mode the host's flags decide, and the unlock is recorded for
+// the host; the local progress is left alone.
+TEST_F(Unlock, InAccountModeTheHostsWorldUnlocks)
+{
+    OnMap();
+    Global(GameVar::gUseLocalData) = 0;
+    Global(GameVar::gHostActualID) = 1;
+    Unlockable();
+    Global(GameVar::localCanUnlock).Write(2) = "0";
+    Global(GameVar::a_can_unlock).Write(1, 2) = 1;
+    Global(GameVar::hostUnlocked).Write(2) = 0;
+    GameCalls::CallSpy spy({"audio_play_sound"});
+    ASSERT_GT(UntilUnlocked(spy, 200), 0);
+    EXPECT_EQ(Global(GameVar::hostUnlocked).Read(2).val, 1);
+    EXPECT_EQ(std::string(CValue(Global(GameVar::localIsUnlocked).Read(2)).Text()), "0");
+    EXPECT_EQ(std::string(CValue(Global(GameVar::localCanUnlock).Read(2)).Text()), "0");
+    // Unlocked for the host: no further sequence.
+    SetBuiltin(europa, GameVar::sprite_index, kLockedSprite);
+    Var(selector, GameVar::unlockTurn) = -45;
+    RunDraw();
+    EXPECT_EQ(Real(selector, GameVar::unlockTurn), -45);
+}
+
 // A view 1600 pixels high: the padlock never leaves it (it stops short of
 // 1000 pixels), so the unlock completes once it has fallen past 999.
 TEST_F(Unlock, ATallViewUnlocksOnceThePadlockHasAllButFallen)
