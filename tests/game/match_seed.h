@@ -86,6 +86,7 @@ inline void Globals()
     // match start clears up to the winning score.
     Global(GameVar::NUM_PLAYERS) = 4;
     Global(GameVar::OPTION_SCORE) = 16;
+    if (!Global(GameVar::OPTION_AUDIO_MUSIC).IsSet()) Global(GameVar::OPTION_AUDIO_MUSIC) = 80;
     CCell gemTypes = Global(GameVar::gemTypeArray);
     gemTypes = 0;
     for (int s = 0; s < 4; ++s)
