@@ -120,7 +120,7 @@ TEST_F(MenuRoomFromMatch, OpensTheLobbyWithTheLockedBoxesRestored)
     EXPECT_EQ(Var(keys, GameVar::vk_leave).Real(), 103.0);
     EXPECT_EQ(Var(keys, GameVar::vk_sleft).Real(), 102.0);
     EXPECT_EQ(Var(keys, GameVar::vk_sright).Real(), 100.0);
-    EXPECT_FALSE(Var(Box(0), GameVar::vk_join).IsSet());
+    EXPECT_EQ(Var(Box(0), GameVar::vk_join).Real(), 87.0) << "a pad's box keeps the first layout's keys of its creation";
 }
 
 TEST_F(MenuRoomFromMatch, InDemoModeStaysOnTheMainScreen)
