@@ -174,8 +174,10 @@ TEST_F(Lobby, TheStartButtonStandsWhileNobodyBrowsesAndTwoAreLockedIn)
         h.Tick();
         ASSERT_EQ(Of(kStartButton).size(), c.buttons);
         if (c.buttons) {
+            // Made at (half the view's width, 0); its creation puts it an
+            // eighth of a view below the lobby screen's top.
             EXPECT_EQ(Builtin(First(kStartButton), GameVar::x), 640.0);
-            EXPECT_EQ(Builtin(First(kStartButton), GameVar::y), 0.0);
+            EXPECT_EQ(Builtin(First(kStartButton), GameVar::y), 720 + 720 / 8.0);
         }
     }
     Global(GameVar::LEVEL_STATE) = "MAIN";
