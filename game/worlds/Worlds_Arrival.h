@@ -9,3 +9,9 @@
 // world chosen): the callers then leave the level's music alone rather than
 // act on sound 0.
 std::optional<CValue> Worlds_LevelMusic(const CGameCode& g);
+
+// A full ring of eight segments at (x, y) that the ring effect draws as a band
+// of `width`, its radius and width growing by `rInc` and `widthInc` a drawn
+// frame; its id.
+CValue Worlds_MakeRing(const CGameCode& g, double x, double y, double r, double rInc, double width, double widthInc,
+                       const CValue& colour);

@@ -10,7 +10,6 @@ constexpr int32_t kWindowControls = 25;
 constexpr int32_t kScenery = 104;        // removed at room start
 constexpr int32_t kWinChar = 149;        // obj_win_char
 constexpr int32_t kWinAnnounce = 150;    // obj_win_announce_char
-constexpr int32_t kRing = 153;           // obj_ring_expand
 constexpr int32_t kNebula = 158;         // the intro's scenery, shadowed
 
 constexpr double kWhite = 16777215;

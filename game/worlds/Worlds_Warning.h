@@ -6,7 +6,6 @@
 
 namespace Warning {
 
-constexpr int32_t kRing = 153;       // obj_ring_expand
 constexpr int32_t kFade = 51;        // obj_fade_black
 constexpr int32_t kArenaRoom = 6;
 

@@ -38,17 +38,10 @@ void qvl_Object_obj_level_warning_Create_0(CInstance* self, CInstance* other)
         g.SetBuiltin(GameVar::alarm, 150, 0);
     } else {
         g.Call(GameFn::audio_play_sound, 52, 18, false);
-        const CValue ring = g.Call(GameFn::instance_create, g.Builtin(GameVar::view_wport, 0).Real() / 2,
-                                   g.Builtin(GameVar::view_hport, 0).Real() / 2, kRing);
-        g.SetVar(ring, GameVar::r, 256);
-        g.SetVar(ring, GameVar::rInc, 0);
-        g.SetVar(ring, GameVar::bones, 8);
-        g.SetVar(ring, GameVar::angAdd, 360);
-        g.SetVar(ring, GameVar::width, 48);
-        g.SetVar(ring, GameVar::widthInc, 0);
-        g.SetVar(ring, GameVar::outline, 1);
+        const CValue ring = Worlds_MakeRing(g, g.Builtin(GameVar::view_wport, 0).Real() / 2,
+                                            g.Builtin(GameVar::view_hport, 0).Real() / 2, 256, 0, 48, 0,
+                                            g.Self(GameVar::drawColour));
         g.SetVar(ring, GameVar::angInc, 1);
-        g.SetVar(ring, GameVar::colour, g.Self(GameVar::drawColour));
         g.SetBuiltin(GameVar::alarm, 60, 0);
         g.Self(GameVar::loaderRing) = 0;
         g.Self(GameVar::loaderRingInc) = 2;

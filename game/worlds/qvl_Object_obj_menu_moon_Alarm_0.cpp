@@ -1,7 +1,5 @@
 #include "game/worlds/Worlds_MenuMoon.h"
 
-using namespace MenuMoon;
-
 // Every 180 steps from the impact on: a ring pulse in the winner's colour
 // from the view's centre, with its sound.
 void qvl_Object_obj_menu_moon_Alarm_0(CInstance* self, CInstance* other)
@@ -11,13 +9,5 @@ void qvl_Object_obj_menu_moon_Alarm_0(CInstance* self, CInstance* other)
     g.Call(GameFn::audio_play_sound, 23, 1000, false);
     const double cx = g.Builtin(GameVar::view_xview, 0).Real() + g.Builtin(GameVar::view_wview, 0).Real() / 2;
     const double cy = g.Builtin(GameVar::view_yview, 0).Real() + g.Builtin(GameVar::view_hview, 0).Real() / 2;
-    const CValue ring = g.Call(GameFn::instance_create, cx, cy, kRing);
-    g.SetVar(ring, GameVar::r, 0);
-    g.SetVar(ring, GameVar::rInc, 10);
-    g.SetVar(ring, GameVar::bones, 8);
-    g.SetVar(ring, GameVar::angAdd, 360);
-    g.SetVar(ring, GameVar::width, 10);
-    g.SetVar(ring, GameVar::widthInc, 1);
-    g.SetVar(ring, GameVar::outline, 1);
-    g.SetVar(ring, GameVar::colour, g.Self(GameVar::c_win));
+    Worlds_MakeRing(g, cx, cy, 0, 10, 10, 1, g.Self(GameVar::c_win));
 }

@@ -31,7 +31,7 @@ void Layer(CGameCode& g, double spacing, double offset, double y, double xscale)
 
 // The radii ease towards the stage's goals (once a drawn frame), then: the
 // ground strips in four layers with, between them, the beam, the scenery's
-// shadows and in the intro two turning foreground pieces; the halos in the
+// shadows and in the intro two turning foreground shapes; the halos in the
 // winner's colour, the small moon circling at 265 pixels, and the big moon
 // with its two turning outlines over the big halo's inner part.
 void qvl_Object_obj_menu_moon_Draw_0(CInstance* self, CInstance* other)

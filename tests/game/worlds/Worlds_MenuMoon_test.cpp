@@ -20,6 +20,16 @@ protected:
 
     double Real(const LinkNameRecord& var) const { return Var(moon, var).Real(); }
 
+    // Four players took part and slot 2 won.
+    static Outcome Slot2WinsOfFour()
+    {
+        Outcome o;
+        o.players = {"LOCKED", "LOCKED", "LOCKED", "LOCKED"};
+        o.winners = {0, 0, 1, 0};
+        o.scores = {3, 9, 16, 1};
+        return o;
+    }
+
     // Room 7 entered with the moon and its first step run; spies set up
     // before the entry see its room start and first End Step.
     void EnterRoom()
@@ -36,11 +46,7 @@ protected:
 
 TEST_F(MenuMoon, TheLosersAreFlungFromNearTheViewCentreAndTheWinnersColourKept)
 {
-    Outcome o;
-    o.players = {"LOCKED", "LOCKED", "LOCKED", "LOCKED"};
-    o.winners = {0, 0, 1, 0};
-    o.scores = {3, 9, 16, 1};
-    Prepare(o);
+    Prepare(Slot2WinsOfFour());
     ASSERT_FALSE(HasFatalFailure());
     GameCalls::CallSpy spy({"instance_create", "irandom_range"});
     EnterRoom();
@@ -114,10 +120,7 @@ TEST_F(MenuMoon, OnlyPlayersWhoTookPartAreFlungAndWithoutAWinnerTheRevealIsWhite
 
 TEST_F(MenuMoon, TheRevealRunsAnnouncementThenImpactThenARingPulseEvery180Steps)
 {
-    Outcome o;
-    o.players = {"LOCKED", "LOCKED", "LOCKED", "LOCKED"};
-    o.winners = {0, 0, 1, 0};
-    Prepare(o);
+    Prepare(Slot2WinsOfFour());
     ASSERT_FALSE(HasFatalFailure());
     GameCalls::CallSpy spy({"audio_play_sound", "instance_create"});
     EnterRoom();
@@ -227,7 +230,7 @@ TEST_F(MenuMoon, TheHalosEaseByStageAndTheDrawingFollowsTheView)
     const double cx = Builtin(moon, GameVar::view_xview, 0) + wview / 2;
     const double cy = Builtin(moon, GameVar::view_yview, 0) + hview / 2;
     // The big moon, the small moon at 265 pixels along 5 x thing degrees,
-    // no "INTRO" pieces in this room.
+    // no "INTRO" foreground shapes in this room.
     const auto discs = spy.CallsOf("draw_circle_colour");
     ASSERT_EQ(discs.size(), 1u);
     EXPECT_EQ((std::vector<double>{discs[0].Real(0), discs[0].Real(1), discs[0].Real(2)}),
@@ -235,7 +238,7 @@ TEST_F(MenuMoon, TheHalosEaseByStageAndTheDrawingFollowsTheView)
     const double thing = Real(GameVar::thing);
     int smallMoons = 0;
     for (const GameCalls::Record& r : spy.CallsOf("draw_sprite_ext")) {
-        EXPECT_FALSE(r.Real(0) == 204 && r.Real(1) == 0) << "a foreground piece outside the intro";
+        EXPECT_FALSE(r.Real(0) == 204 && r.Real(1) == 0) << "a foreground shape outside the intro";
         if (r.Real(0) == 204 && r.Real(1) == 1) {
             ++smallMoons;
             const double a = 5 * thing * M_PI / 180;
