@@ -10,6 +10,12 @@ using namespace MenusTest;
 
 class Fade : public MenusGame {
 protected:
+    // The fades lead into room 4, kept empty: its match start would move on
+    // to the destination warning.
+    Fade() { leftOut.push_back({4, kLevelList}); }
+
+    static constexpr int32_t kLevelList = 26;
+
     // A fade made as the game's code makes one: its target and increment.
     CInstance* MakeFade(int32_t target, double increment = 0)
     {
