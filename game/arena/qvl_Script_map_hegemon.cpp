@@ -37,8 +37,8 @@ const char* const kStages[] = {
 }  // namespace
 
 // map_hegemon: Hegemon for three or four players, level pack 9: twenty-four ordinary
-// stages and four rare ones (24 to 27) using every kind of piece; stages 0,
-// 3, 6, 9, 12, 15, 18, 21 and 25 start every player on a falling cell, 10
+// stages and four rare ones (24 to 27) using every cell kind; stages 0, 3,
+// 6, 9, 12, 15, 18, 21 and 25 start every player on a falling cell, 10
 // and 20 two of them, 23 three.
 RValue* qvl_Script_map_hegemon(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
