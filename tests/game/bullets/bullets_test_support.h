@@ -45,8 +45,6 @@ protected:
         a.Start();
         Global(GameVar::levelPointer) = 1;  // a pack without border blocks
         Global(GameVar::freshGame) = 0;     // no shields unless a test wants them
-        SetArray(GameVar::charBulletMap, {47, 48, 49, 50, 51, 52, 53, 54, 55, 56});
-        SetArray(GameVar::charTailMap, {57, 58, 59, 60, 61, 62, 63, 64, 65, 66});
     }
 
     // The arena, built, its count over.
