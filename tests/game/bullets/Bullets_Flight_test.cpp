@@ -13,7 +13,18 @@ namespace {
 
 using namespace BulletTest;
 
-class BulletFlight : public BulletGame {};
+class BulletFlight : public BulletGame {
+protected:
+    // Steps until the bullet flying right has turned; the spy keeps only
+    // the calls of that last step.
+    void TickUntilTurned(CInstance* b, GameCalls::CallSpy& spy)
+    {
+        for (int steps = 0; Hspeed(b) > 0 && steps < 30; ++steps) {
+            spy.Clear();
+            a.h.Tick();
+        }
+    }
+};
 
 TEST_F(BulletFlight, EachBulletPassesOncePerLiveBulletAndTheDistanceIsSentAt300)
 {
@@ -78,12 +89,7 @@ TEST_F(BulletFlight, ABlockAheadSendsTheBulletBackOncePerContact)
     ASSERT_NE(block, nullptr);
     CInstance* b = Fire(1000, kFreeRow, 0, 8, 0);
     GameCalls::CallSpy spy({"audio_play_sound"});
-    int steps = 0;
-    while (Hspeed(b) > 0 && steps < 30) {
-        spy.Clear();
-        a.h.Tick();
-        ++steps;
-    }
+    TickUntilTurned(b, spy);
     ASSERT_LT(Hspeed(b), 0) << "bounced";
     EXPECT_EQ(Speed(b), 8);
     EXPECT_EQ(Real(b, GameVar::can_hit), 1);
@@ -143,12 +149,7 @@ TEST_F(BulletFlight, ARestingPistonLetsABulletThroughAMovingOneSendsItBack)
     ArenaGame::SetBuiltin(piston, GameVar::image_speed, 1);
     CInstance* back = Fire(1020, kFreeRow, 0, 8, 0);
     GameCalls::CallSpy spy({"audio_play_sound", "scr_particle"});
-    int steps = 0;
-    while (Hspeed(back) > 0 && steps < 30) {
-        spy.Clear();
-        a.h.Tick();
-        ++steps;
-    }
+    TickUntilTurned(back, spy);
     ASSERT_LT(Hspeed(back), 0) << "sent back by the moving piston";
     EXPECT_EQ(Real(back, GameVar::can_bounce_two), 0);
     EXPECT_EQ(Real(back, GameVar::can_hit), 1);
@@ -165,12 +166,7 @@ TEST_F(BulletFlight, TwoPlayersBulletsMeetingHeadOnBothTurnBackOnce)
     CInstance* left = Fire(900, kFreeRow, 0, 8, 0);
     CInstance* right = Fire(1096, kFreeRow, 180, 8, 1);
     GameCalls::CallSpy spy({"audio_play_sound"});
-    int steps = 0;
-    while (Hspeed(left) > 0 && steps < 30) {
-        spy.Clear();
-        a.h.Tick();
-        ++steps;
-    }
+    TickUntilTurned(left, spy);
     ASSERT_LT(Hspeed(left), 0);
     EXPECT_GT(Hspeed(right), 0) << "both turned in the same pass";
     EXPECT_EQ(Played(spy, {21}), 1);
