@@ -58,6 +58,8 @@ inline void Globals()
     for (int row = 2; row < 4; ++row)
         for (int c = 0; c < 12; ++c) controls.Write(row, c) = "NULL";
     SetArray(GameVar::charSpriteMap, {33, 34, 35, 36, 37, 38, 39, 40, 41, 42});
+    SetArray(GameVar::charBulletMap, {47, 48, 49, 50, 51, 52, 53, 54, 55, 56});
+    SetArray(GameVar::charTailMap, {57, 58, 59, 60, 61, 62, 63, 64, 65, 66});
     SetArray(GameVar::charColourMap, {255, 65280, 16711680, 65535, 16776960, 16711935, 8421504, 4210752, 255, 65280});
     SetTexts(GameVar::charNameMap, {"ada", "bo", "cy", "dee", "eve", "fay", "gus", "hal", "ivy", "jo"});
     Global(GameVar::display_width) = 1920;

@@ -13,6 +13,7 @@ TEST(ArenaEndToEnd, TwoPlayersOnOneKeyboardPlayARoundToTheSurvivor)
 {
     ArenaGame a;
     a.Start();
+    Global(GameVar::freshGame) = 0;  // no shields: the shot reaches slot 1
     a.Enter();
     ASSERT_TRUE(a.PastCountdown());
     // Slot 0 walks right and down to (960, 864); slot 1 walks left to

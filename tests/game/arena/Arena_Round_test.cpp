@@ -86,6 +86,7 @@ void ShootSlotZero(ArenaGame& a)
 
 TEST_F(ArenaRound, AShotDecidesTheRoundAndTheWinnerHandsOver)
 {
+    Global(GameVar::freshGame) = 0;  // no shields: the shot reaches slot 0
     a.Enter();
     constexpr int kCoin = 47, kDeathChar = 27;
     GameCalls::CallSpy spy({"instance_create"});

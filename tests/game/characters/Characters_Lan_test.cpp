@@ -84,6 +84,7 @@ protected:
         Var(server, GameVar::port_array).Write(0) = client0.Port();
         Var(server, GameVar::port_array).Write(1) = 0;
         Var(server, GameVar::port_array).Write(2) = client2.Port();
+        Global(GameVar::freshGame) = 0;  // no shields: a shot reaches its target
         a.Enter();
     }
     // Messages of one kind, in order.

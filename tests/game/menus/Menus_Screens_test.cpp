@@ -221,9 +221,11 @@ TEST_F(Screens, TheTrailerLaunchesColouredBulletsAndRiftsAndMoonsLeaveAboveTheRo
         for (CInstance* rift : rifts)
             if (std::fabs(Builtin(rift, GameVar::x) - (slot + 1) * w / 5) < 1e-3) {
                 found = true;
-                EXPECT_EQ(Var(rift, GameVar::r).Real(), 50.0 * slot + 5);
-                EXPECT_EQ(Var(rift, GameVar::b).Real(), 50.0 * slot + 25);
-                EXPECT_EQ(Builtin(rift, GameVar::speed), 1.0);
+                EXPECT_EQ(Var(rift, GameVar::c_colour).Real(),
+                          Var(b, GameVar::r).Real() + 256 * Var(b, GameVar::g).Real() +
+                              65536 * Var(b, GameVar::b).Real());
+                EXPECT_NEAR(Builtin(rift, GameVar::speed), 0.7, 1e-6) << "speed 1, slowed by its first step";
+                EXPECT_EQ(Builtin(rift, GameVar::direction), 90.0);
             }
         EXPECT_TRUE(found) << slot;
     }
