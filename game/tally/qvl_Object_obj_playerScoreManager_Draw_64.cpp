@@ -15,8 +15,8 @@ void qvl_Object_obj_playerScoreManager_Draw_64(CInstance* self, CInstance* other
     g.Call(GameFn::draw_set_alpha, 1);
     const double x = g.Builtin(GameVar::x).Real(), y = g.Builtin(GameVar::y).Real();
     const double bar = g.Self(GameVar::barWidth).Real();
-    const double pieces = std::ceil(bar / kPitch);
-    for (int k = 0; Game_Less(k, pieces); ++k) g.Call(GameFn::draw_sprite, kBarSprite, 0, kPitch * k, y);
+    const double tiles = std::ceil(bar / kPitch);
+    for (int k = 0; Game_Less(k, tiles); ++k) g.Call(GameFn::draw_sprite, kBarSprite, 0, kPitch * k, y);
     g.Call(GameFn::draw_sprite, kBarSprite, 1, bar, y);
 
     const double places = g.Global(GameVar::OPTION_SCORE).Real();
