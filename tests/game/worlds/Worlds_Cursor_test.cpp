@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "tests/game/match_seed.h"
 #include "tests/game/worlds/cursor_test_support.h"
 
 namespace {
@@ -193,6 +194,28 @@ TEST_F(Cursor, AConfirmationInTheStepOfAMoveIsIgnored)
 // the pack published (for a LAN host's clients).  Then no more input.
 TEST_F(Cursor, ConfirmingTitanStartsItOnce) { ConfirmTitan(false); }
 TEST_F(Cursor, AHostConfirmingTitanPublishesItsPack) { ConfirmTitan(true); }
+
+// Titan confirmed on the map leads on its own through the level list and
+// the destination warning into the arena, where Titan's backdrop is built.
+TEST_F(Cursor, ConfirmingTitanReachesTheArenaThroughTheLevelListAndTheWarning)
+{
+    constexpr int32_t kEffectNeptunian = 109;
+    OnMap();
+    ToTitan();
+    MatchSeed::Globals();
+    PressTogether({kEnter});
+    std::vector<int32_t> rooms{2};
+    for (int i = 0; i < 2000 && Current_Room != 6; ++i) {
+        h.Tick();
+        if (Current_Room != rooms.back()) rooms.push_back(Current_Room);
+    }
+    EXPECT_EQ(rooms, (std::vector<int32_t>{2, 4, 5, 6}));
+    h.Tick();
+    EXPECT_EQ(Global(GameVar::levelPointer).Real(), 1);
+    EXPECT_EQ(Of(kEffectNeptunian).size(), 1u);
+    ASSERT_NE(First(kTilesetNeptunian), nullptr);
+    EXPECT_EQ(Global(GameVar::tileSet).Real(), Id(First(kTilesetNeptunian)));
+}
 
 TEST_F(Cursor, ALockedWorldIsRefusedWithItsSoundOnly)
 {
