@@ -121,12 +121,7 @@ TEST_F(Console, ThePicksAwardsAreConsoleEventsOfTheSlotsAccount)
 {
     StartConsole();
     Global(GameVar::gSteamAPI) = 1;
-    CInstance* control = First(kMenuControl);
-    Global(GameVar::LEVEL_TRANSITION_STATE) = 1;
-    h.Tick();
-    Global(GameVar::LEVEL_TRANSITION_STATE) = 0;
-    h.Tick();
-    ASSERT_EQ(Var(control, GameVar::insta).Real(), 1.0);
+    ASSERT_NE(EndEntryTransition(), nullptr);
     GameCalls::CallSpy steam({"steam_set_achievement"}, GameCalls::kRecordOnly);
     Face(0, kFace1);
     ASSERT_EQ(State(0), 1.0);

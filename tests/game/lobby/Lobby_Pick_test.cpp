@@ -254,12 +254,8 @@ TEST_F(PickWithSteam, CharacterZeroLockedRightAfterTheEntryMakesInstaGator)
 {
     StartWithSteam();
     OpenLobby();
-    CInstance* control = First(kMenuControl);
-    Global(GameVar::LEVEL_TRANSITION_STATE) = 1;
-    h.Tick();
-    Global(GameVar::LEVEL_TRANSITION_STATE) = 0;
-    h.Tick();
-    ASSERT_EQ(Var(control, GameVar::insta).Real(), 1.0);
+    CInstance* control = EndEntryTransition();
+    ASSERT_NE(control, nullptr);
     Press(kKeyW);
     Press(kKeyW);
     ASSERT_EQ(State(0), 2.0);
@@ -276,12 +272,8 @@ TEST_F(PickWithSteam, OnlyCharacterZeroAndOnlyALocalPlayerMakeInstaGator)
 {
     StartWithSteam();
     OpenLobby();
-    CInstance* control = First(kMenuControl);
-    Global(GameVar::LEVEL_TRANSITION_STATE) = 1;
-    h.Tick();
-    Global(GameVar::LEVEL_TRANSITION_STATE) = 0;
-    h.Tick();
-    ASSERT_EQ(Var(control, GameVar::insta).Real(), 1.0);
+    CInstance* control = EndEntryTransition();
+    ASSERT_NE(control, nullptr);
     Press(kKeyI);
     Press(kKeyI);  // slot 0, on the second layout, locks character 0
     ASSERT_EQ(State(0), 2.0);

@@ -120,6 +120,18 @@ protected:
             if (r.Real(0) >= 13) out.push_back(r.Real(0));
         return out;
     }
+    // A menu transition into the lobby ends: the menu controller's `insta`
+    // runs (the 1.25 s of the insta_gator award).  The controller, or null
+    // when `insta` did not start.
+    CInstance* EndEntryTransition()
+    {
+        CInstance* control = First(kMenuControl);
+        Global(GameVar::LEVEL_TRANSITION_STATE) = 1;
+        h.Tick();
+        Global(GameVar::LEVEL_TRANSITION_STATE) = 0;
+        h.Tick();
+        return Var(control, GameVar::insta).Real() == 1 ? control : nullptr;
+    }
     // View 0's height and width in the menu room (the display's size).
     double ViewHeight() { return Builtin(First(kMenuControl), GameVar::view_hview, 0); }
     double ViewWidth() { return Builtin(First(kMenuControl), GameVar::view_wview, 0); }
