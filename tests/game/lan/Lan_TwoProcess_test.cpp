@@ -15,6 +15,8 @@
 #include <map>
 #include <sstream>
 
+#include "Files/Object/Object_Event.h"
+#include "tests/game/arena/arena_test_support.h"
 #include "tests/game/lan/lan_test_support.h"
 
 extern char** environ;
@@ -73,16 +75,45 @@ int LocalPort(int socketId)
 }
 
 // Answers one command of copy A.
-std::string Answer(LanGame& game, SendLog& log, const std::string& line)
+// Copy B: a game (the LAN fixture's, or a round's in the arena), the
+// anchor object, and what its stage changes showed.
+struct CopyState {
+    RunTest::RunHarness* h = nullptr;
+    CInstance* setup = nullptr;
+    std::function<void()> enterArena;
+    int restarts = 0;   // arena starts after the first
+    bool seen = false;  // an arena was started
+};
+
+CInstance* FirstOf(RunTest::RunHarness& h, int object)
 {
+    auto all = h.InstancesOf(object);
+    return all.empty() ? nullptr : all.front();
+}
+
+
+std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
+{
+    RunTest::RunHarness& h = *copy.h;
     std::istringstream in(line);
     std::string command;
     in >> command;
-    CInstance* client = game.Client();
+    CInstance* client = FirstOf(h, kClient);
     if (command == "tick") {
         int n = 1;
         in >> n;
-        game.h.Tick(n);
+        for (int i = 0; i < n; ++i) {
+            h.Tick();
+            // A new arena's controller does not carry the mark of the old one
+            // (the room's instance keeps its id through a restart).
+            CInstance* controller = FirstOf(h, kController);
+            if (!controller) continue;
+            CCell mark = Var(controller, GameVar::killedID);
+            if (mark.IsSet()) continue;
+            if (copy.seen) copy.restarts += 1;
+            copy.seen = true;
+            mark = 1;
+        }
         return "ok";
     }
     if (command == "names") {
@@ -93,14 +124,14 @@ std::string Answer(LanGame& game, SendLog& log, const std::string& line)
         return names;
     }
     if (command == "join") {
-        Var(game.setup, GameVar::client_join) = 1;
+        Var(copy.setup, GameVar::client_join) = 1;
         return "ok";
     }
     if (command == "client") {
         if (!client) return "none";
         std::ostringstream out;
         out << int(Var(client, GameVar::client_id).Real()) << ' ' << int(Var(client, GameVar::ack).Real()) << ' '
-            << uint32_t(Var(client, GameVar::ack_field).Real()) << ' ' << LocalPort(game.Socket());
+            << uint32_t(Var(client, GameVar::ack_field).Real()) << ' ' << LocalPort(Global(GameVar::mUDPSocket).Int());
         return out.str();
     }
     if (command == "lobby")
@@ -119,35 +150,64 @@ std::string Answer(LanGame& game, SendLog& log, const std::string& line)
     if (command == "main") {
         // The main menu's return to its main screen (obj_start): the
         // network objects go, with both requests and network play.
-        Var(game.setup, GameVar::client_join) = 0;
-        Var(game.setup, GameVar::create_server) = 0;
+        Var(copy.setup, GameVar::client_join) = 0;
+        Var(copy.setup, GameVar::create_server) = 0;
         Global(GameVar::gNetworked) = 0;
         if (client) RunTest::RunHarness::Destroy(client);
         Global(GameVar::LEVEL_STATE) = "MAIN";
         return "ok";
+    }
+    if (command == "arena") {
+        copy.enterArena();
+        return "ok";
+    }
+    if (command == "round") {
+        // Characters left, the controller's winner, the winner display,
+        // the stage, and the arena's restarts.
+        CInstance* controller = FirstOf(h, kController);
+        std::ostringstream out;
+        out << h.InstancesOf(kChar).size() << ' '
+            << (controller ? int(Var(controller, GameVar::winner).Real()) : -9) << ' '
+            << h.InstancesOf(30).size() << ' ' << int(Global(GameVar::level_index).Real()) << ' '
+            << copy.restarts;
+        return out.str();
     }
     return "?";
 }
 
 TEST(LanTwoProcess, Peer)
 {
-    const char* spec = getenv("LAN_PEER");
-    if (!spec) GTEST_SKIP() << "copy B of the two-process tests; they start it themselves";
-    int in = -1, out = -1, port = 0;
-    ASSERT_EQ(sscanf(spec, "%d,%d,%d", &in, &out, &port), 3);
+    const char* peerLine = getenv("LAN_PEER");
+    if (!peerLine) GTEST_SKIP() << "copy B of the two-process tests; they start it themselves";
+    int in = -1, out = -1, port = 0, arena = 0;
+    ASSERT_EQ(sscanf(peerLine, "%d,%d,%d,%d", &in, &out, &port, &arena), 4);
     FILE* commands = fdopen(in, "r");
     FILE* answers = fdopen(out, "w");
     Network_SetBroadcastAddress("127.255.255.255");
     SendLog log;
     log.Install();
-    LanGame game;
-    game.Start(port);
+    CopyState copy;
+    std::unique_ptr<LanGame> game;
+    std::unique_ptr<ArenaTest::ArenaGame> round;
+    if (arena) {
+        round = std::make_unique<ArenaTest::ArenaGame>();
+        round->Start();
+        copy.h = &round->h;
+        copy.setup = round->Of(kNetworkSetup).at(0);
+        copy.enterArena = [&] { round->Enter(); };
+    } else {
+        game = std::make_unique<LanGame>();
+        game->Start(port);
+        copy.h = &game->h;
+        copy.setup = game->setup;
+    }
+    Var(copy.setup, GameVar::UDPBroadcastPort) = port;
     char line[256];
     while (fgets(line, sizeof line, commands)) {
         std::string command(line);
         if (!command.empty() && command.back() == '\n') command.pop_back();
         if (command == "quit") break;
-        fprintf(answers, "%s\n", Answer(game, log, command).c_str());
+        fprintf(answers, "%s\n", Answer(copy, log, command).c_str());
         fflush(answers);
     }
     Network_SetSendFilter(nullptr);
@@ -157,16 +217,17 @@ TEST(LanTwoProcess, Peer)
 
 class CopyB {
 public:
-    explicit CopyB(int port)
+    // `arena`: B plays rounds (the arena's fixture) rather than the menus.
+    explicit CopyB(int port, bool arena = false)
     {
         int toB[2], fromB[2];
         if (pipe(toB) != 0 || pipe(fromB) != 0) return;
-        std::string spec = "LAN_PEER=" + std::to_string(toB[0]) + "," + std::to_string(fromB[1]) + "," +
-                           std::to_string(port);
+        std::string peerLine = "LAN_PEER=" + std::to_string(toB[0]) + "," + std::to_string(fromB[1]) + "," +
+                           std::to_string(port) + "," + (arena ? "1" : "0");
         std::vector<char*> env;
         for (char** e = environ; *e; ++e)
             if (strncmp(*e, "LAN_PEER=", 9) != 0) env.push_back(*e);
-        env.push_back(spec.data());
+        env.push_back(peerLine.data());
         env.push_back(nullptr);
         std::string filter = "--gtest_filter=LanTwoProcess.Peer";
         std::string self = "/proc/self/exe";
@@ -367,5 +428,108 @@ TEST_F(LanTwoCopies, EveryFifthDatagramDroppedEachWay)
     Steps(75);
     EXPECT_EQ(Real(Var(a.Server(), GameVar::ip_array).Read(0)), 0);
 }
+
+// A round on the host, followed on B: both copies play the arena's fixture
+// round (two players, stage 3 of a plain catalogue); B's players are the
+// host's, mirrored from its lobby.  A player falls on A; B's character falls
+// on A's word, B's last character wins its round as A's does, and A's next
+// stage restarts B's arena once, on A's stage.
+class LanTwoCopiesRound : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Network_SetBroadcastAddress("127.255.255.255");
+        log.Install();
+    }
+    void TearDown() override
+    {
+        Network_SetSendFilter(nullptr);
+        Network_SetBroadcastAddress(nullptr);
+    }
+    void Steps(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            a.h.Tick();
+            ASSERT_EQ(b->Ask("tick"), "ok");
+        }
+    }
+    std::vector<int> Round()
+    {
+        std::istringstream in(b->Ask("round"));
+        std::vector<int> out(5, -99);
+        for (int& v : out) in >> v;
+        return out;
+    }
+
+    void PlayRound(bool lossy)
+    {
+        const int port = FreeUdpPort();
+        b = std::make_unique<CopyB>(port, true);
+        ASSERT_TRUE(b->Running());
+        if (lossy) {
+            log.dropFifth = true;
+            ASSERT_EQ(b->Ask("drop"), "ok");
+        }
+        a.Start();
+        CInstance* setup = a.Of(kNetworkSetup).at(0);
+        Var(setup, GameVar::UDPBroadcastPort) = port;
+        Var(setup, GameVar::create_server) = 1;
+        Steps(50);
+        ASSERT_EQ(b->Ask("names"), "KELDAN");
+        ASSERT_EQ(b->Ask("join"), "ok");
+        Steps(lossy ? 150 : 5);
+        ASSERT_NE(b->Ask("client").substr(0, 1), "n");
+        // A's lobby, as its lobby sends it (more than once: the slots go
+        // unreliably).
+        Global(GameVar::LEVEL_STATE) = "LOBBY";
+        for (int i = 0; i < 4; ++i) {
+            Global(GameVar::gServerStateChanged) = 1;
+            Steps(10);
+        }
+        ASSERT_EQ(b->Ask("lobby").substr(0, 24), "LOCKED,LOCKED,JOIN,JOIN;");
+        ASSERT_NE(b->Ask("lobby").find(";1,1,"), std::string::npos) << "B's players are the host's";
+
+        a.Enter();
+        ASSERT_EQ(b->Ask("arena"), "ok");
+        for (int i = 0; i < 200 && !a.Of(ArenaTest::kCountdown).empty(); ++i) Steps(1);
+        ASSERT_TRUE(a.Of(ArenaTest::kCountdown).empty());
+        EXPECT_EQ(Round()[0], 2) << "both characters on B";
+
+        for (CInstance* f : a.Of(ArenaTest::kFloor))
+            if (ArenaTest::ArenaGame::Builtin(f, GameVar::x) == 1248 &&
+                ArenaTest::ArenaGame::Builtin(f, GameVar::y) == 864)
+                RunTest::RunHarness::Destroy(f);
+        for (int i = 0; i < 300 && (a.Of(ArenaTest::kWinner).empty() || Round()[2] == 0); ++i) Steps(1);
+        CInstance* controller = a.Controller();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(Var(controller, GameVar::winner).Real(), 0);
+        std::vector<int> round = Round();
+        EXPECT_EQ(round[0], 1) << "B's fallen character is gone";
+        EXPECT_EQ(round[1], 0) << "B's round names A's winner";
+        EXPECT_EQ(round[2], 1) << "B shows its winner";
+        if (lossy) {
+            EXPECT_GE(log.Of(kPlayerKill), 1);
+        } else {
+            EXPECT_EQ(log.Of(kPlayerKill), 1) << "one kill, acknowledged before its resend";
+        }
+
+        // A's next stage (its tally's end): B restarts once, on A's stage.
+        PerformEventForInstance(controller, controller, EVENT_OTHER, 10);
+        const int stage = Global(GameVar::level_index).Int();
+        Steps(lossy ? 150 : 10);
+        round = Round();
+        EXPECT_EQ(round[3], stage);
+        EXPECT_EQ(round[4], 1) << "the stage change is applied once";
+        EXPECT_EQ(round[0], 2) << "a new round on B";
+    }
+
+    SendLog log;
+    ArenaTest::ArenaGame a;
+    std::unique_ptr<CopyB> b;
+};
+
+TEST_F(LanTwoCopiesRound, TheClientFollowsARound) { PlayRound(false); }
+
+TEST_F(LanTwoCopiesRound, TheClientFollowsARoundWithEveryFifthDatagramDropped) { PlayRound(true); }
 
 }  // namespace
