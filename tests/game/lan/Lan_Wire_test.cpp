@@ -143,6 +143,51 @@ TEST_F(LanWire, ServerTakesAClientKeepsItAliveResendsAndDropsIt)
     EXPECT_EQ(Real(Var(server, GameVar::client_id_array).Read(0)), 0);
 }
 
+// The host's clients follow it out of the arena: entering the victory room,
+// and the menu room from there, the host sends its menu state.
+TEST_F(LanWire, HostAnnouncesTheMatchEnd)
+{
+    const int port = FreeUdpPort();
+    Host(port);
+    Peer peer;
+    peer.Send(port, Packet(game.Tag(), 0, 9, 0, 0, kJoin));
+    game.h.Tick();
+    peer.Take();
+    Global(GameVar::LEVEL_STATE) = "SELECT";
+    struct Visit {
+        int room;
+        double previous;
+        size_t changes;
+    };
+    for (const Visit& v : {Visit{kArenaRoom, 2, 0}, Visit{kVictoryRoom, 6, 1}, Visit{kMenuRoom, 7, 1},
+                           Visit{kMenuRoom, 6, 0}}) {
+        Global(GameVar::roomPrevious) = v.previous;
+        game.Enter(v.room);
+        game.h.Tick();  // the room's first step sends
+        std::vector<Header> change = Peer::Kind(peer.Take(), kRoomChange);
+        EXPECT_EQ(change.size(), v.changes) << v.room << " from " << v.previous;
+    }
+}
+
+// A header writer without a free buffer makes the host skip that send.
+TEST_F(LanWire, NoFreeBufferSkipsTheSend)
+{
+    const int port = FreeUdpPort();
+    Host(port);
+    Peer peer;
+    peer.Send(port, Packet(game.Tag(), 0, 9, 0, 0, kJoin));
+    game.h.Tick();
+    peer.Take();
+    for (int i = 0; i < 96; ++i) Var(game.setup, GameVar::buffer_ack_array).Write(i) = 0;
+    game.h.ClearConsole();
+    Global(GameVar::LEVEL_STATE) = "SELECT";
+    Global(GameVar::gServerRoomChanged) = 1;
+    game.h.Tick();
+    EXPECT_TRUE(Peer::Kind(peer.Take(), kRoomChange).empty());
+    EXPECT_EQ(Global(GameVar::gServerRoomChanged).Real(), 0);
+    EXPECT_EQ(game.h.Console().find("ERROR"), std::string::npos) << game.h.Console();
+}
+
 TEST_F(LanWire, LevelConfirmIsWrittenAsU16)
 {
     const int port = FreeUdpPort();
