@@ -279,7 +279,10 @@ private:
     bool m_killed = false;
 };
 
-class LanTwoCopies : public testing::Test {
+// Copy A's side of a two-copy test: its game (`GameT`), copy B, and the
+// send log both copies keep.
+template <class GameT>
+class TwoCopies : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -303,6 +306,14 @@ protected:
         }
     }
 
+    SendLog log;
+    GameT a;
+    std::unique_ptr<CopyB> b;
+    bool bAlive = true;
+};
+
+class LanTwoCopies : public TwoCopies<LanGame> {
+protected:
     // B finds A and joins it; A's lobby has two local players.  `lossy`:
     // both copies drop every fifth datagram they send.
     void DiscoverAndJoin(bool lossy)
@@ -346,10 +357,6 @@ protected:
                Join(*Global(GameVar::a_player_character_assignment).Get(), 4);
     }
 
-    SendLog log;
-    LanGame a;
-    std::unique_ptr<CopyB> b;
-    bool bAlive = true;
     int port = 0, clientId = 0, bAck = 0, bPort = 0;
     uint32_t bBits = 0;
 };
@@ -434,25 +441,8 @@ TEST_F(LanTwoCopies, EveryFifthDatagramDroppedEachWay)
 // host's, mirrored from its lobby.  A player falls on A; B's character falls
 // on A's word, B's last character wins its round as A's does, and A's next
 // stage restarts B's arena once, on A's stage.
-class LanTwoCopiesRound : public testing::Test {
+class LanTwoCopiesRound : public TwoCopies<ArenaTest::ArenaGame> {
 protected:
-    void SetUp() override
-    {
-        Network_SetBroadcastAddress("127.255.255.255");
-        log.Install();
-    }
-    void TearDown() override
-    {
-        Network_SetSendFilter(nullptr);
-        Network_SetBroadcastAddress(nullptr);
-    }
-    void Steps(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            a.h.Tick();
-            ASSERT_EQ(b->Ask("tick"), "ok");
-        }
-    }
     std::vector<int> Round()
     {
         std::istringstream in(b->Ask("round"));
@@ -523,9 +513,6 @@ protected:
         EXPECT_EQ(round[0], 2) << "a new round on B";
     }
 
-    SendLog log;
-    ArenaTest::ArenaGame a;
-    std::unique_ptr<CopyB> b;
 };
 
 TEST_F(LanTwoCopiesRound, TheClientFollowsARound) { PlayRound(false); }

@@ -29,6 +29,15 @@ protected:
         ASSERT_EQ(Global(GameVar::gNetworked).Real(), 1);
     }
 
+    // A live host on `port` with `peer` joined in its first slot.
+    void HostWithClient(int port, Peer& peer)
+    {
+        Host(port);
+        peer.Send(port, Packet(game.Tag(), 0, 9, 0, 0, kJoin));
+        game.h.Tick();
+        peer.Take();
+    }
+
     LanGame game;
 };
 
@@ -148,11 +157,8 @@ TEST_F(LanWire, ServerTakesAClientKeepsItAliveResendsAndDropsIt)
 TEST_F(LanWire, HostAnnouncesTheMatchEnd)
 {
     const int port = FreeUdpPort();
-    Host(port);
     Peer peer;
-    peer.Send(port, Packet(game.Tag(), 0, 9, 0, 0, kJoin));
-    game.h.Tick();
-    peer.Take();
+    HostWithClient(port, peer);
     Global(GameVar::LEVEL_STATE) = "SELECT";
     struct Visit {
         int room;
@@ -173,11 +179,8 @@ TEST_F(LanWire, HostAnnouncesTheMatchEnd)
 TEST_F(LanWire, NoFreeBufferSkipsTheSend)
 {
     const int port = FreeUdpPort();
-    Host(port);
     Peer peer;
-    peer.Send(port, Packet(game.Tag(), 0, 9, 0, 0, kJoin));
-    game.h.Tick();
-    peer.Take();
+    HostWithClient(port, peer);
     for (int i = 0; i < 96; ++i) Var(game.setup, GameVar::buffer_ack_array).Write(i) = 0;
     game.h.ClearConsole();
     Global(GameVar::LEVEL_STATE) = "SELECT";
@@ -191,11 +194,8 @@ TEST_F(LanWire, NoFreeBufferSkipsTheSend)
 TEST_F(LanWire, LevelConfirmIsWrittenAsU16)
 {
     const int port = FreeUdpPort();
-    Host(port);
     Peer peer;
-    peer.Send(port, Packet(game.Tag(), 0, 9, 0, 0, kJoin));
-    game.h.Tick();
-    peer.Take();
+    HostWithClient(port, peer);
     CInstance* selector = RunTest::RunHarness::Create(kSelector, 0, 0);
     Var(selector, GameVar::server_confirm) = 1;
     Var(selector, GameVar::server_move) = 1;
