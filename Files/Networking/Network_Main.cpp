@@ -310,6 +310,8 @@ void Network_CloseAll()
     g_eventMapObject = nullptr;
 }
 
+void Network_SetSendFilter(NetSendFilter filter) { qkSocket::ms_SendFilter = std::move(filter); }
+
 void Network_SetBroadcastAddress(const char* dotted)
 {
     qkSocket::ms_BroadcastAddress = dotted ? inet_addr(dotted) : INADDR_BROADCAST;

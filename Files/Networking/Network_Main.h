@@ -18,7 +18,10 @@
 // until the outermost call returns, so the code that served it can see the
 // mark and stop.  Main thread only.
 
+#include <netinet/in.h>
+
 #include <cstdint>
+#include <functional>
 
 class qkSocket;
 class qkServer;
@@ -77,6 +80,13 @@ void Network_CloseAll();
 // test's broadcasts on the loopback interface); null restores
 // 255.255.255.255.
 void Network_SetBroadcastAddress(const char* dotted);
+
+// Test hook: asked before each datagram and broadcast leaves a socket, with
+// the destination and the bytes (frame included); false drops it as a lossy
+// network would (the send still reports success).  An empty filter sends
+// everything.
+using NetSendFilter = std::function<bool(const sockaddr_in& to, const void* data, int32_t length)>;
+void Network_SetSendFilter(NetSendFilter filter);
 
 // --- Deferred destruction ------------------------------------------------------------------
 

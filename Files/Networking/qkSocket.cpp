@@ -24,6 +24,7 @@ bool qkSocket::ms_NonBlockingConnect = false;
 int32_t qkSocket::ms_LastError = 0;
 bool qkSocket::ms_Started = false;
 in_addr_t qkSocket::ms_BroadcastAddress = INADDR_BROADCAST;
+std::function<bool(const sockaddr_in&, const void*, int32_t)> qkSocket::ms_SendFilter;
 
 namespace {
 

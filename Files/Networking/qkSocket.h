@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 class IBuffer;
 class qkServer;
@@ -215,6 +216,9 @@ public:
     // Where broadcasts go: 255.255.255.255 (network order), or what a test
     // sets with Network_SetBroadcastAddress.
     static in_addr_t ms_BroadcastAddress;
+    // A test's filter of outgoing datagrams (Network_SetSendFilter); empty
+    // outside tests.
+    static std::function<bool(const sockaddr_in&, const void*, int32_t)> ms_SendFilter;
 
 private:
     // Grows a byte block to at least `size` (contents kept).

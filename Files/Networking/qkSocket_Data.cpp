@@ -215,6 +215,10 @@ int qkSocket::SendDatagram(const char* host, int32_t port, const void* data, int
     // not a datagram sent.
     if (!address) return -1;
     address->sin_port = htons(uint16_t(port));
+    if (ms_SendFilter && !ms_SendFilter(*address, data, length)) {
+        MEM_FREE(address);
+        return 0;
+    }
     ssize_t sent = sendto(m_descriptor, data, size_t(length), m_messageFlags | MSG_NOSIGNAL,
                           reinterpret_cast<const sockaddr*>(address), sizeof *address);
     MEM_FREE(address);
@@ -239,6 +243,7 @@ int qkSocket::SendBroadcast(int32_t port, const void* data, int32_t length)
     to.sin_family = AF_INET;
     to.sin_port = htons(uint16_t(port));
     to.sin_addr.s_addr = ms_BroadcastAddress;
+    if (ms_SendFilter && !ms_SendFilter(to, data, length)) return 0;
     ssize_t sent = sendto(m_broadcastDescriptor, data, size_t(length), m_messageFlags | MSG_NOSIGNAL,
                           reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (sent < 0) return -3;

@@ -151,14 +151,9 @@ void ControllerSetUp(CGameCode& g)
     }
 }
 
-void RoundWinnerAndRumble(CGameCode& g)
+// The last character left is the round's winner.
+void RoundWinner(CGameCode& g)
 {
-    if (Game_Greater(g.Self(GameVar::rumble_timer), 0)) {
-        g.Self(GameVar::rumble_timer) -= 1;
-        const CValue pad = Pad(g);
-        if (Game_Equal(g.Self(GameVar::rumble_timer), 0) && Game_GreaterEqual(pad, 0))
-            g.Call(GameFn::gamepad_set_vibration, pad, 0, 0);
-    }
     if (Game_Equal(g.Call(GameFn::instance_number, 8), 1)) {
         g.SetVar(kController, GameVar::did_win, 1);
         g.SetVar(kController, GameVar::winner, g.Self(GameVar::actual_id));
@@ -167,6 +162,17 @@ void RoundWinnerAndRumble(CGameCode& g)
         g.SetVar(kController, GameVar::winner_b, g.Self(GameVar::b));
         g.SetVar(kController, GameVar::winner_c, g.Self(GameVar::c_temp));
     }
+}
+
+void RoundWinnerAndRumble(CGameCode& g)
+{
+    if (Game_Greater(g.Self(GameVar::rumble_timer), 0)) {
+        g.Self(GameVar::rumble_timer) -= 1;
+        const CValue pad = Pad(g);
+        if (Game_Equal(g.Self(GameVar::rumble_timer), 0) && Game_GreaterEqual(pad, 0))
+            g.Call(GameFn::gamepad_set_vibration, pad, 0, 0);
+    }
+    RoundWinner(g);
 }
 
 void SendFall(CGameCode& g)
@@ -427,8 +433,16 @@ void qvl_Object_obj_char_Step_0(CInstance* self, CInstance* other)
     GAME_CODE(g);
     Wobble(g);
     DepthAndSpawn(g);
-    if (Game_Equal(g.Global(GameVar::gPauseState), 0) &&
-        Game_Equal(g.Global(GameVar::a_player_types).Read(g.Self(GameVar::actual_id).Int()), 0))
-        Local(g);
+    if (Game_Equal(g.Global(GameVar::gPauseState), 0)) {
+        if (Game_Equal(g.Global(GameVar::a_player_types).Read(g.Self(GameVar::actual_id).Int()), 0)) {
+            Local(g);
+        } else {
+            // A character played elsewhere still ends the round when it is
+            // the last one, and still falls: on a LAN client every character
+            // is such a one, and the server's kill message starts its fall.
+            RoundWinner(g);
+            FallingOrRecovering(g);
+        }
+    }
     OverpassShrink(g);
 }

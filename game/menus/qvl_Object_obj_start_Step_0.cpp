@@ -83,6 +83,11 @@ void ReEnter(CGameCode& g)
         (void)client;
         g.Call(GameFn::instance_destroy);
     }
+    // The set-up object would make the server or client again from a request
+    // still standing: both go, and network play ends with them.
+    g.SetVar(5, GameVar::create_server, 0);
+    g.SetVar(5, GameVar::client_join, 0);
+    g.Global(GameVar::gNetworked) = 0;
     g.Self(GameVar::go_to_lobby) = 0;
     if (!Game_Greater(g.Global(GameVar::gSessionStarted), 0.5)) return;
     if (Game_Equal(g.Builtin(GameVar::os_type), 15)) {

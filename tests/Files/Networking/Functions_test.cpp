@@ -386,3 +386,51 @@ TEST(NetFunctions, AnEventMayDestroyTheSocketOrServerBeingServed)
         g.Tick(3);
     }
 }
+
+// Two copies of a game on one machine bind the same UDP port, and both hear
+// a broadcast to it.
+TEST(NetFunctions, UdpPortsAreSharedSoEveryCopyHearsBroadcasts)
+{
+    NetGame g;
+    Network_SetBroadcastAddress("127.255.255.255");
+    const int port = FreePort(SOCK_DGRAM);
+    const int first = int(Call(F_NETWORK_Create_Socket_Ext, {1, port}));
+    const int second = int(Call(F_NETWORK_Create_Socket_Ext, {1, port}));
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0) << g.h.Console();
+    const int sender = int(Call(F_NETWORK_Create_Socket, {1}));
+    EXPECT_EQ(Call(F_NETWORK_Send_Broadcast, {sender, port, MakeBuffer({9, 8}), 2}), 2);
+    ASSERT_TRUE(g.WaitEvents(2));
+    std::set<int> heard{g.events[0].id, g.events[1].id};
+    EXPECT_EQ(heard, (std::set<int>{first, second}));
+    Network_SetBroadcastAddress(nullptr);
+}
+
+// The test-only send filter sees each datagram and broadcast (frame
+// included) with its destination, and drops those it refuses while the send
+// reports success, as a lossy network would.
+TEST(NetFunctions, ASendFilterSeesAndDropsDatagrams)
+{
+    NetGame g;
+    UdpPeer peer;
+    const int sender = int(Call(F_NETWORK_Create_Socket, {1}));
+    const int buffer = MakeBuffer({1, 2, 3});
+    std::vector<std::pair<int, Bytes>> seen;
+    int count = 0;
+    Network_SetSendFilter([&](const sockaddr_in& to, const void* data, int32_t length) {
+        seen.push_back({ntohs(to.sin_port), Bytes(static_cast<const uint8_t*>(data),
+                                                  static_cast<const uint8_t*>(data) + length)});
+        return ++count % 2 == 1;
+    });
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(Call(F_NETWORK_Send_UDP, {sender, "127.0.0.1", peer.port, buffer, 3}), 0) << i;
+    Network_SetSendFilter(nullptr);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].first, peer.port);
+    EXPECT_EQ(seen[0].second, Frame({1, 2, 3}));
+    int arrived = 0;
+    uint8_t data[64];
+    pollfd p{peer.fd, POLLIN, 0};
+    while (poll(&p, 1, 200) > 0 && recv(peer.fd, data, sizeof data, 0) > 0) ++arrived;
+    EXPECT_EQ(arrived, 2) << "every second one dropped";
+}

@@ -1,0 +1,195 @@
+#include "game/lan/Lan_Protocol.h"
+
+using namespace Lan;
+
+namespace {
+
+constexpr int kChar = 8, kController = 28, kScoreTally = 31, kFade = 51, kMainMenu = 63, kStartLobby = 99;
+constexpr int kSelectControl = 103, kSelector = 145;
+constexpr int kArenaRoom = 6, kVictoryRoom = 7, kMenuRoom = 2;
+
+CValue Read(CGameCode& g, const CValue& buffer, int type) { return g.Call(GameFn::buffer_read, buffer, type); }
+
+void FadeTo(CGameCode& g, int room)
+{
+    const CValue fade = g.Call(GameFn::instance_create, 0, 0, kFade);
+    g.SetVar(fade, GameVar::target, room);
+}
+
+// A lobby slot: 255 open, 0 to 9 browsing that character, 100 to 109 locked
+// in with it; a slot beyond the four or another code is not the host's and
+// is ignored.
+void LobbyState(CGameCode& g, const CValue& buffer)
+{
+    const int32_t slot = Read(g, buffer, kU8).Int();
+    const int32_t code = Read(g, buffer, kU8).Int();
+    const bool known = code == 255 || (code >= 0 && code <= 9) || (code >= 100 && code <= 109);
+    if (slot > 3 || !known) return;
+    if (Game_Equal(g.Global(GameVar::LEVEL_STATE), "MAIN")) g.SetVar(kMainMenu, GameVar::go_to_lobby, 1);
+    if (code == 255) {
+        g.Global(GameVar::a_players).Write(slot) = "JOIN";
+        return;
+    }
+    g.Global(GameVar::a_players).Write(slot) = code >= 100 ? "LOCKED" : "BROWSE";
+    g.Global(GameVar::a_player_types).Write(slot) = 1;
+    g.Global(GameVar::a_player_controller_assignment).Write(slot) = -9;
+    g.Global(GameVar::a_player_character_assignment).Write(slot) = code >= 100 ? code - 100 : code;
+}
+
+// The host's menu state.  In the menu room: the lobby's start press when the
+// host moved on to the level select, the level select's return when the host
+// went back to the lobby.  In the arena: the round is over on the host, so
+// the tally settles the winner and, unless that already started a fade, the
+// client fades to the victory room.  In the victory room: the host went back
+// to its lobby (or main screen), and so does the client.
+void RoomChange(CGameCode& g, const CValue& buffer)
+{
+    const CValue state = Read(g, buffer, kString);
+    const CValue room = g.Builtin(GameVar::room);
+    if (Game_Equal(room, kArenaRoom)) {
+        const double fades = g.Call(GameFn::instance_number, kFade).Real();
+        for (CInstance* tally : g.With(kScoreTally)) {
+            (void)tally;
+            g.Call(GameFn::event_user, 0);
+        }
+        if (!Game_Greater(g.Call(GameFn::instance_number, kFade), fades)) FadeTo(g, kVictoryRoom);
+        return;
+    }
+    if (Game_Equal(room, kVictoryRoom)) {
+        if ((Game_Equal(state, "LOBBY") || Game_Equal(state, "MAIN")) && !g.Call(GameFn::instance_exists, kFade).Truth())
+            FadeTo(g, kMenuRoom);
+        return;
+    }
+    const CValue local = g.Global(GameVar::LEVEL_STATE);
+    if (Game_Equal(state, "SELECT") && Game_Equal(local, "LOBBY")) {
+        if (!g.Call(GameFn::instance_exists, kStartLobby).Truth())
+            g.Call(GameFn::instance_create, g.Builtin(GameVar::view_wview, 0).Real() / 2, 0, kStartLobby);
+        g.SetVar(kStartLobby, GameVar::didPress, 1);
+    } else if (Game_Equal(state, "LOBBY") && Game_Equal(local, "SELECT")) {
+        g.SetVar(kSelectControl, GameVar::returnToLobby, 1);
+    }
+}
+
+void Kill(CGameCode& g, const CValue& buffer)
+{
+    const int32_t cause = Read(g, buffer, kU8).Int();
+    g.Self(GameVar::killedID) = Read(g, buffer, kU8);
+    int death = 0;
+    bool killer = false;
+    if (cause == 0 || cause == 1) {
+        death = 3 + cause;
+        killer = true;
+    } else if (cause == 2) {
+        death = 5;
+    }
+    g.Self(GameVar::killerID) = killer ? Read(g, buffer, kU8) : CValue(-1);
+    const CValue victim(g.Self(GameVar::killedID)), by(g.Self(GameVar::killerID));
+    for (CInstance* character : g.With(kChar)) {
+        (void)character;
+        if (!Game_Equal(g.Self(GameVar::actual_id), victim)) continue;
+        g.Self(GameVar::externalEvent) = death;
+        g.Self(GameVar::otherActualID) = by;
+        g.Call(GameFn::event_user, 2);
+    }
+}
+
+void Update(CGameCode& g, const CValue& buffer)
+{
+    g.Self(GameVar::_actual_id) = Read(g, buffer, kU8);
+    g.Self(GameVar::_x) = Read(g, buffer, kU16);
+    g.Self(GameVar::_y) = Read(g, buffer, kU16);
+    g.Self(GameVar::_is_travelling) = Read(g, buffer, kBool);
+    g.Self(GameVar::_dir) = Read(g, buffer, kU8);
+    g.Self(GameVar::_speed) = Read(g, buffer, kU16);
+    g.Self(GameVar::_can_shoot) = Read(g, buffer, kBool);
+    const CValue id(g.Self(GameVar::_actual_id)), x(g.Self(GameVar::_x)), y(g.Self(GameVar::_y));
+    const CValue travelling(g.Self(GameVar::_is_travelling)), canShoot(g.Self(GameVar::_can_shoot));
+    const int32_t dir = g.Self(GameVar::_dir).Int();
+    const double speed = g.Self(GameVar::_speed).Real();
+    for (CInstance* character : g.With(kChar)) {
+        (void)character;
+        if (!Game_Equal(g.Self(GameVar::actual_id), id)) continue;
+        g.Self(GameVar::lerp_to_x) = x.Real() + g.Global(GameVar::ZeroPosX).Real();
+        g.Self(GameVar::lerp_to_y) = y.Real() + g.Global(GameVar::ZeroPosY).Real();
+        g.Self(GameVar::is_travelling) = travelling;
+        g.Self(GameVar::can_shoot) = canShoot;
+        if (!g.Self(GameVar::is_travelling).Truth()) continue;
+        if (dir == 0) g.SetBuiltin(GameVar::hspeed, speed);
+        if (dir == 1) g.SetBuiltin(GameVar::vspeed, -speed);
+        if (dir == 2) g.SetBuiltin(GameVar::hspeed, -speed);
+        if (dir == 3) g.SetBuiltin(GameVar::vspeed, speed);
+    }
+}
+
+}  // namespace
+
+// A packet from the server: the first one gives the client its id (and is
+// answered with the name "CLIENT"); later ones count only with that id and
+// when recent.  Each accepted packet moves the acknowledgements and is
+// acknowledged in this step's client step; a repeat of the packet last
+// applied is not applied again.  The first packet also acknowledges what
+// was sent before the id was known.
+void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
+{
+    GAME_CODE(g);
+    CInstance* setup = First(g, kNetworkSetup);
+    if (!setup) return;
+    Received r;
+    if (!ReadHeader(g, setup, r)) return;
+    bool first = false;
+    if (Game_Equal(g.Self(GameVar::client_id), 0)) {
+        g.Self(GameVar::client_id) = r.id;
+        g.Self(GameVar::ack) = r.sequence;
+        first = true;
+        const CValue buffer = g.Script(qvl_Script_scr_setup_network_buffer, -1, 1);
+        if (!Game_Equal(buffer, -1)) {
+            g.Call(GameFn::buffer_write, buffer, kU8, Of(setup, GameVar::SEND_NAME));
+            g.Call(GameFn::buffer_write, buffer, kString, "CLIENT");
+            Send(g, buffer, g.Self(GameVar::serverIP), g.Self(GameVar::serverPort), true);
+        }
+    }
+    if (!Game_Equal(g.Self(GameVar::client_id), r.id)) return;
+    g.Self(GameVar::new_seq_diff) = -1;
+    if (!g.Script(qvl_Script_scr_is_packet_recent, g.Self(GameVar::ack), r.sequence).Truth()) return;
+    const double d = g.Self(GameVar::new_seq_diff).Real();
+    UpdateAcks(setup, g.Self(GameVar::ack), g.Self(GameVar::ack_field), r.sequence, d);
+    ReleaseAcknowledged(g, setup, g.Self(GameVar::client_id).Real(), r.ack, r.bits);
+    // What was sent before the id was known (the join request) was filed
+    // under id 0: the server's acknowledgement covers it as well.
+    if (first) ReleaseAcknowledged(g, setup, 0, r.ack, r.bits);
+    if (Game_NotEqual(g.Self(GameVar::serverIP), r.ip)) {
+        g.Self(GameVar::serverIP) = r.ip;
+        g.Self(GameVar::serverPort) = r.port;
+    }
+    g.Self(GameVar::time_since_last_receive) = 0;
+    g.Self(GameVar::accepted_this_step) = 1;
+    if (Game_Equal(d, 0) && !first) return;
+
+    const CValue kind = Read(g, r.buffer, kU8);
+    auto is = [&](const LinkNameRecord& name) { return Game_Equal(kind, Of(setup, name)); };
+    if (is(GameVar::PLAYER_LOBBY_STATE)) {
+        LobbyState(g, r.buffer);
+    } else if (is(GameVar::SERVER_ROOM_CHANGE)) {
+        RoomChange(g, r.buffer);
+    } else if (is(GameVar::SERVER_LEVEL_MOVE)) {
+        if (!g.Call(GameFn::instance_exists, kSelector).Truth()) return;
+        const CValue x = Read(g, r.buffer, kS16), y = Read(g, r.buffer, kS16);
+        g.SetVar(kSelector, GameVar::server_move, 1);
+        g.SetVar(kSelector, GameVar::server_select_x, x);
+        g.SetVar(kSelector, GameVar::server_select_y, y);
+    } else if (is(GameVar::SERVER_LEVEL_CONFIRM)) {
+        if (!g.Call(GameFn::instance_exists, kSelector).Truth()) return;
+        const CValue pack = Read(g, r.buffer, kU8);
+        g.SetVar(kSelector, GameVar::server_confirm, 1);
+        g.SetVar(kSelector, GameVar::target_pack_number, pack);
+    } else if (is(GameVar::NEXT_STAGE)) {
+        const CValue stage = Read(g, r.buffer, kU8);
+        g.SetVar(kController, GameVar::previous_level, g.Global(GameVar::level_index));
+        g.Global(GameVar::level_index) = stage;
+        g.Call(GameFn::room_restart);
+    } else if (is(GameVar::PLAYER_KILL)) {
+        Kill(g, r.buffer);
+    } else if (is(GameVar::PLAYER_UPDATE)) {
+        Update(g, r.buffer);
+    }
+}

@@ -1,0 +1,522 @@
+// Two copies of the game on one machine, as two processes: this test process
+// is copy A, and it starts itself again as copy B (the Peer test below, run
+// only when started so), which it drives over a pair of pipes in lockstep:
+// A runs a step, then B runs one.  Both bind the same discovery port; A
+// hosts, B discovers A by its broadcasts on 127.255.255.255 and joins it.
+// Each copy counts what it sends through the socket layer's send filter,
+// which can also drop every fifth datagram.
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "Files/Object/Object_Event.h"
+#include "tests/game/arena/arena_test_support.h"
+#include "tests/game/lan/lan_test_support.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace LanTest;
+
+// What one copy sent, by message kind (discovery datagrams by their kind
+// byte plus 256), and the send filter that counts it.
+struct SendLog {
+    std::map<int, int> sent;
+    int datagrams = 0;
+    bool dropFifth = false;
+
+    void Install()
+    {
+        Network_SetSendFilter([this](const sockaddr_in&, const void* data, int32_t length) {
+            Bytes b(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+            if (b.size() >= 12 && Net_LoadU32(b.data()) == NET_PACKET_MAGIC) b.erase(b.begin(), b.begin() + 12);
+            if (b.size() >= 7 && GetU16(b, 4) == 65534)
+                sent[256 + b[6]] += 1;
+            else if (b.size() >= 15)
+                sent[b[14]] += 1;
+            return !(dropFifth && ++datagrams % 5 == 0);
+        });
+    }
+    int Of(int kind) const
+    {
+        auto it = sent.find(kind);
+        return it == sent.end() ? 0 : it->second;
+    }
+};
+
+std::string Join(const RValue& array, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        if (i) out += ',';
+        const RValue& v = *RValue_ArrayElement(const_cast<RValue*>(&array), i);
+        out += RValue_Kind(v) == VALUE_STRING ? Text(v) : std::to_string(int(RValue_ToReal(&v)));
+    }
+    return out;
+}
+
+// --- Copy B ----------------------------------------------------------------------------------------
+
+int LocalPort(int socketId)
+{
+    qkSocket* socket = Network_GetSocket(socketId);
+    if (!socket || socket->m_descriptor < 0) return -1;
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    getsockname(socket->m_descriptor, reinterpret_cast<sockaddr*>(&a), &n);
+    return ntohs(a.sin_port);
+}
+
+// Answers one command of copy A.
+// Copy B: a game (the LAN fixture's, or a round's in the arena), the
+// anchor object, and what its stage changes showed.
+struct CopyState {
+    RunTest::RunHarness* h = nullptr;
+    CInstance* setup = nullptr;
+    std::function<void()> enterArena;
+    int restarts = 0;   // arena starts after the first
+    bool seen = false;  // an arena was started
+};
+
+CInstance* FirstOf(RunTest::RunHarness& h, int object)
+{
+    auto all = h.InstancesOf(object);
+    return all.empty() ? nullptr : all.front();
+}
+
+
+std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
+{
+    RunTest::RunHarness& h = *copy.h;
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    CInstance* client = FirstOf(h, kClient);
+    if (command == "tick") {
+        int n = 1;
+        in >> n;
+        for (int i = 0; i < n; ++i) {
+            h.Tick();
+            // A new arena's controller does not carry the mark of the old one
+            // (the room's instance keeps its id through a restart).
+            CInstance* controller = FirstOf(h, kController);
+            if (!controller) continue;
+            CCell mark = Var(controller, GameVar::killedID);
+            if (mark.IsSet()) continue;
+            if (copy.seen) copy.restarts += 1;
+            copy.seen = true;
+            mark = 1;
+        }
+        return "ok";
+    }
+    if (command == "names") {
+        std::string names;
+        const double list = Global(GameVar::SERVER_NAMES).Real();
+        for (int i = 0; i < int(CallReal("ds_list_size", {list})); ++i)
+            names += (i ? "," : "") + CallText("ds_list_find_value", {list, i});
+        return names;
+    }
+    if (command == "join") {
+        Var(copy.setup, GameVar::client_join) = 1;
+        return "ok";
+    }
+    if (command == "client") {
+        if (!client) return "none";
+        std::ostringstream out;
+        out << int(Var(client, GameVar::client_id).Real()) << ' ' << int(Var(client, GameVar::ack).Real()) << ' '
+            << uint32_t(Var(client, GameVar::ack_field).Real()) << ' ' << LocalPort(Global(GameVar::mUDPSocket).Int());
+        return out.str();
+    }
+    if (command == "lobby")
+        return Join(*Global(GameVar::a_players).Get(), 4) + ";" +
+               Join(*Global(GameVar::a_player_character_assignment).Get(), 4) + ";" +
+               Join(*Global(GameVar::a_player_types).Get(), 4);
+    if (command == "sent") {
+        int kind = 0;
+        in >> kind;
+        return std::to_string(log.Of(kind));
+    }
+    if (command == "drop") {
+        log.dropFifth = true;
+        return "ok";
+    }
+    if (command == "main") {
+        // The main menu's return to its main screen (obj_start): the
+        // network objects go, with both requests and network play.
+        Var(copy.setup, GameVar::client_join) = 0;
+        Var(copy.setup, GameVar::create_server) = 0;
+        Global(GameVar::gNetworked) = 0;
+        if (client) RunTest::RunHarness::Destroy(client);
+        Global(GameVar::LEVEL_STATE) = "MAIN";
+        return "ok";
+    }
+    if (command == "arena") {
+        copy.enterArena();
+        return "ok";
+    }
+    if (command == "round") {
+        // Characters left, the controller's winner, the winner display,
+        // the stage, and the arena's restarts.
+        CInstance* controller = FirstOf(h, kController);
+        std::ostringstream out;
+        out << h.InstancesOf(kChar).size() << ' '
+            << (controller ? int(Var(controller, GameVar::winner).Real()) : -9) << ' '
+            << h.InstancesOf(30).size() << ' ' << int(Global(GameVar::level_index).Real()) << ' '
+            << copy.restarts;
+        return out.str();
+    }
+    return "?";
+}
+
+TEST(LanTwoProcess, Peer)
+{
+    const char* peerLine = getenv("LAN_PEER");
+    if (!peerLine) GTEST_SKIP() << "copy B of the two-process tests; they start it themselves";
+    int in = -1, out = -1, port = 0, arena = 0;
+    ASSERT_EQ(sscanf(peerLine, "%d,%d,%d,%d", &in, &out, &port, &arena), 4);
+    FILE* commands = fdopen(in, "r");
+    FILE* answers = fdopen(out, "w");
+    Network_SetBroadcastAddress("127.255.255.255");
+    SendLog log;
+    log.Install();
+    CopyState copy;
+    std::unique_ptr<LanGame> game;
+    std::unique_ptr<ArenaTest::ArenaGame> round;
+    if (arena) {
+        round = std::make_unique<ArenaTest::ArenaGame>();
+        round->Start();
+        copy.h = &round->h;
+        copy.setup = round->Of(kNetworkSetup).at(0);
+        copy.enterArena = [&] { round->Enter(); };
+    } else {
+        game = std::make_unique<LanGame>();
+        game->Start(port);
+        copy.h = &game->h;
+        copy.setup = game->setup;
+    }
+    Var(copy.setup, GameVar::UDPBroadcastPort) = port;
+    char line[256];
+    while (fgets(line, sizeof line, commands)) {
+        std::string command(line);
+        if (!command.empty() && command.back() == '\n') command.pop_back();
+        if (command == "quit") break;
+        fprintf(answers, "%s\n", Answer(copy, log, command).c_str());
+        fflush(answers);
+    }
+    Network_SetSendFilter(nullptr);
+}
+
+// --- Copy A ----------------------------------------------------------------------------------------
+
+class CopyB {
+public:
+    // `arena`: B plays rounds (the arena's fixture) rather than the menus.
+    explicit CopyB(int port, bool arena = false)
+    {
+        int toB[2], fromB[2];
+        if (pipe(toB) != 0 || pipe(fromB) != 0) return;
+        std::string peerLine = "LAN_PEER=" + std::to_string(toB[0]) + "," + std::to_string(fromB[1]) + "," +
+                           std::to_string(port) + "," + (arena ? "1" : "0");
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e)
+            if (strncmp(*e, "LAN_PEER=", 9) != 0) env.push_back(*e);
+        env.push_back(peerLine.data());
+        env.push_back(nullptr);
+        std::string filter = "--gtest_filter=LanTwoProcess.Peer";
+        std::string self = "/proc/self/exe";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        // B's ends stay open in B only.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, toB[1]);
+        posix_spawn_file_actions_addclose(&actions, fromB[0]);
+        // B's own test report stays out of A's.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&m_pid, "/proc/self/exe", &actions, nullptr, argv, env.data()) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(toB[0]);
+        close(fromB[1]);
+        m_to = fdopen(toB[1], "w");
+        m_from = fdopen(fromB[0], "r");
+    }
+    ~CopyB()
+    {
+        if (m_pid > 0 && !m_killed) Ask("quit", false);
+        if (m_to) fclose(m_to);
+        if (m_from) fclose(m_from);
+        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+    }
+    bool Running() const { return m_pid > 0; }
+    std::string Ask(const std::string& command, bool answer = true)
+    {
+        fprintf(m_to, "%s\n", command.c_str());
+        fflush(m_to);
+        if (!answer) return "";
+        char line[512];
+        if (!fgets(line, sizeof line, m_from)) return "<gone>";
+        std::string s(line);
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    int Number(const std::string& command) { return std::stoi(Ask(command)); }
+    void Kill()
+    {
+        kill(m_pid, SIGKILL);
+        m_killed = true;
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_to = nullptr;
+    FILE* m_from = nullptr;
+    bool m_killed = false;
+};
+
+// Copy A's side of a two-copy test: its game (`GameT`), copy B, and the
+// send log both copies keep.
+template <class GameT>
+class TwoCopies : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Network_SetBroadcastAddress("127.255.255.255");
+        log.Install();
+    }
+    void TearDown() override
+    {
+        Network_SetSendFilter(nullptr);
+        Network_SetBroadcastAddress(nullptr);
+    }
+
+    // n steps in lockstep: A, then B.
+    void Steps(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            a.h.Tick();
+            if (bAlive) {
+                ASSERT_EQ(b->Ask("tick"), "ok");
+            }
+        }
+    }
+
+    SendLog log;
+    GameT a;
+    std::unique_ptr<CopyB> b;
+    bool bAlive = true;
+};
+
+class LanTwoCopies : public TwoCopies<LanGame> {
+protected:
+    // B finds A and joins it; A's lobby has two local players.  `lossy`:
+    // both copies drop every fifth datagram they send.
+    void DiscoverAndJoin(bool lossy)
+    {
+        port = FreeUdpPort();
+        b = std::make_unique<CopyB>(port);
+        ASSERT_TRUE(b->Running());
+        if (lossy) {
+            log.dropFifth = true;
+            ASSERT_EQ(b->Ask("drop"), "ok");
+        }
+        a.Start(port);
+        a.Enter(kMenuRoom);
+        Global(GameVar::LEVEL_STATE) = "LOBBY";
+        Global(GameVar::a_players).Write(0) = "LOCKED";
+        Global(GameVar::a_player_character_assignment).Write(0) = 4;
+        Global(GameVar::a_players).Write(1) = "BROWSE";
+        Global(GameVar::a_player_character_assignment).Write(1) = 2;
+        Var(a.setup, GameVar::create_server) = 1;
+        Steps(50);
+        ASSERT_NE(a.Server(), nullptr);
+        ASSERT_EQ(b->Ask("names"), "KELDAN") << "B lists A, not yet joined";
+        ASSERT_EQ(b->Ask("client"), "none");
+
+        ASSERT_EQ(b->Ask("join"), "ok");
+        Steps(lossy ? 150 : 3);
+        std::istringstream client(b->Ask("client"));
+        client >> clientId >> bAck >> bBits >> bPort;
+        CInstance* server = a.Server();
+        ASSERT_NE(server, nullptr);
+        EXPECT_GE(clientId, 1);
+        EXPECT_LE(clientId, 65533);
+        EXPECT_EQ(Real(Var(server, GameVar::client_id_array).Read(0)), clientId);
+        EXPECT_EQ(Text(Var(server, GameVar::ip_array).Read(0)), "127.0.0.1");
+        EXPECT_EQ(Real(Var(server, GameVar::port_array).Read(0)), bPort);
+    }
+
+    std::string LobbyOfA()
+    {
+        return Join(*Global(GameVar::a_players).Get(), 4) + ";" +
+               Join(*Global(GameVar::a_player_character_assignment).Get(), 4);
+    }
+
+    int port = 0, clientId = 0, bAck = 0, bPort = 0;
+    uint32_t bBits = 0;
+};
+
+TEST_F(LanTwoCopies, DiscoveryJoinIdleAndLeaving)
+{
+    DiscoverAndJoin(false);
+    if (HasFatalFailure()) return;
+    // The four lobby slots were B's first packets, numbered from its id.
+    EXPECT_EQ(bAck, clientId + 3);
+    EXPECT_EQ(bBits, 0xE0000000u);
+    const std::string lobby = b->Ask("lobby");
+    EXPECT_EQ(LobbyOfA(), "LOCKED,BROWSE,JOIN,JOIN;4,2,0,0");
+    EXPECT_EQ(lobby, LobbyOfA() + ";1,1,0,0") << "B's lobby mirrors A's (its players are network players)";
+
+    // Idle for five seconds: keep-alives about every second each way, and
+    // the slot stays.
+    const int aBefore = log.Of(kKeepAlive), bBefore = b->Number("sent 1");
+    Steps(300);
+    const int aSent = log.Of(kKeepAlive) - aBefore, bSent = b->Number("sent 1") - bBefore;
+    EXPECT_GE(aSent, 4);
+    EXPECT_LE(aSent, 5);
+    EXPECT_GE(bSent, 4);
+    EXPECT_LE(bSent, 8) << "its own second, or its acknowledgement of A's";
+    EXPECT_EQ(Real(Var(a.Server(), GameVar::client_id_array).Read(0)), clientId);
+
+    // B goes back to its main screen: no client is made again; A frees the
+    // slot five seconds later.
+    ASSERT_EQ(b->Ask("main"), "ok");
+    Steps(4 * 60);
+    EXPECT_EQ(b->Ask("client"), "none");
+    EXPECT_EQ(Real(Var(a.Server(), GameVar::client_id_array).Read(0)), clientId) << "not yet";
+    Steps(75);
+    EXPECT_EQ(Real(Var(a.Server(), GameVar::ip_array).Read(0)), 0);
+    EXPECT_EQ(b->Ask("client"), "none");
+    EXPECT_EQ(b->Number("sent 3"), 1) << "one join request only";
+
+    // A leaves the menu room just after a name broadcast: B drops it 2.5 s
+    // later.
+    auto alarm = [&] {
+        CGameCode g("alarm", a.Server(), a.Server());
+        return g.Builtin(GameVar::alarm, 0).Real();
+    };
+    while (alarm() != 45) Steps(1);
+    a.Enter(a.startRoom);
+    ASSERT_EQ(b->Ask("tick"), "ok");
+    Steps(146);
+    EXPECT_EQ(b->Ask("names"), "KELDAN");
+    Steps(6);
+    EXPECT_EQ(b->Ask("names"), "");
+}
+
+TEST_F(LanTwoCopies, EveryFifthDatagramDroppedEachWay)
+{
+    DiscoverAndJoin(true);
+    if (HasFatalFailure()) return;
+    // The level select's slots go reliably: B mirrors them whatever is lost.
+    Global(GameVar::LEVEL_STATE) = "SELECT";
+    Global(GameVar::gServerRoomChanged) = 1;
+    Steps(240);
+    EXPECT_EQ(b->Ask("lobby").substr(0, 24), "LOCKED,JOIN,JOIN,JOIN;4,");
+    // Idle: the link holds.
+    Steps(300);
+    EXPECT_EQ(Real(Var(a.Server(), GameVar::client_id_array).Read(0)), clientId);
+    EXPECT_GT(log.Of(kKeepAlive), 3);
+    // Nothing stays pending once acknowledged.
+    int pending = 0;
+    for (int i = 0; i < 96; ++i) pending += Real(Var(a.setup, GameVar::buffer_ack_array).Read(i)) >= 0;
+    EXPECT_EQ(pending, 0);
+
+    // B is killed: A frees its slot five seconds later.
+    b->Kill();
+    bAlive = false;
+    Steps(4 * 60);
+    EXPECT_EQ(Real(Var(a.Server(), GameVar::client_id_array).Read(0)), clientId);
+    Steps(75);
+    EXPECT_EQ(Real(Var(a.Server(), GameVar::ip_array).Read(0)), 0);
+}
+
+// A round on the host, followed on B: both copies play the arena's fixture
+// round (two players, stage 3 of a plain catalogue); B's players are the
+// host's, mirrored from its lobby.  A player falls on A; B's character falls
+// on A's word, B's last character wins its round as A's does, and A's next
+// stage restarts B's arena once, on A's stage.
+class LanTwoCopiesRound : public TwoCopies<ArenaTest::ArenaGame> {
+protected:
+    std::vector<int> Round()
+    {
+        std::istringstream in(b->Ask("round"));
+        std::vector<int> out(5, -99);
+        for (int& v : out) in >> v;
+        return out;
+    }
+
+    void PlayRound(bool lossy)
+    {
+        const int port = FreeUdpPort();
+        b = std::make_unique<CopyB>(port, true);
+        ASSERT_TRUE(b->Running());
+        if (lossy) {
+            log.dropFifth = true;
+            ASSERT_EQ(b->Ask("drop"), "ok");
+        }
+        a.Start();
+        CInstance* setup = a.Of(kNetworkSetup).at(0);
+        Var(setup, GameVar::UDPBroadcastPort) = port;
+        Var(setup, GameVar::create_server) = 1;
+        Steps(50);
+        ASSERT_EQ(b->Ask("names"), "KELDAN");
+        ASSERT_EQ(b->Ask("join"), "ok");
+        Steps(lossy ? 150 : 5);
+        ASSERT_NE(b->Ask("client").substr(0, 1), "n");
+        // A's lobby, as its lobby sends it (more than once: the slots go
+        // unreliably).
+        Global(GameVar::LEVEL_STATE) = "LOBBY";
+        for (int i = 0; i < 4; ++i) {
+            Global(GameVar::gServerStateChanged) = 1;
+            Steps(10);
+        }
+        ASSERT_EQ(b->Ask("lobby").substr(0, 24), "LOCKED,LOCKED,JOIN,JOIN;");
+        ASSERT_NE(b->Ask("lobby").find(";1,1,"), std::string::npos) << "B's players are the host's";
+
+        a.Enter();
+        ASSERT_EQ(b->Ask("arena"), "ok");
+        for (int i = 0; i < 200 && !a.Of(ArenaTest::kCountdown).empty(); ++i) Steps(1);
+        ASSERT_TRUE(a.Of(ArenaTest::kCountdown).empty());
+        EXPECT_EQ(Round()[0], 2) << "both characters on B";
+
+        for (CInstance* f : a.Of(ArenaTest::kFloor))
+            if (ArenaTest::ArenaGame::Builtin(f, GameVar::x) == 1248 &&
+                ArenaTest::ArenaGame::Builtin(f, GameVar::y) == 864)
+                RunTest::RunHarness::Destroy(f);
+        for (int i = 0; i < 300 && (a.Of(ArenaTest::kWinner).empty() || Round()[2] == 0); ++i) Steps(1);
+        CInstance* controller = a.Controller();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(Var(controller, GameVar::winner).Real(), 0);
+        std::vector<int> round = Round();
+        EXPECT_EQ(round[0], 1) << "B's fallen character is gone";
+        EXPECT_EQ(round[1], 0) << "B's round names A's winner";
+        EXPECT_EQ(round[2], 1) << "B shows its winner";
+        if (lossy) {
+            EXPECT_GE(log.Of(kPlayerKill), 1);
+        } else {
+            EXPECT_EQ(log.Of(kPlayerKill), 1) << "one kill, acknowledged before its resend";
+        }
+
+        // A's next stage (its tally's end): B restarts once, on A's stage.
+        PerformEventForInstance(controller, controller, EVENT_OTHER, 10);
+        const int stage = Global(GameVar::level_index).Int();
+        Steps(lossy ? 150 : 10);
+        round = Round();
+        EXPECT_EQ(round[3], stage);
+        EXPECT_EQ(round[4], 1) << "the stage change is applied once";
+        EXPECT_EQ(round[0], 2) << "a new round on B";
+    }
+
+};
+
+TEST_F(LanTwoCopiesRound, TheClientFollowsARound) { PlayRound(false); }
+
+TEST_F(LanTwoCopiesRound, TheClientFollowsARoundWithEveryFifthDatagramDropped) { PlayRound(true); }
+
+}  // namespace
