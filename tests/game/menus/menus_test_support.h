@@ -26,6 +26,7 @@
 #include "support/OffscreenGL.h"
 #include "tests/game/characters/game_pads.h"
 #include "tests/game/game_calls_support.h"
+#include "tests/game/lobby_seed.h"
 #include "tests/game/option_seed.h"
 
 namespace MenusTest {
@@ -100,6 +101,9 @@ protected:
     // Set before StartGame: instances placed in rooms that are left out, as
     // (room, object) pairs.
     std::vector<std::pair<int32_t, int32_t>> leftOut;
+    // Set before StartGame: the game's Steam application id (0 none), for a
+    // test that gives the runner the Steam stand-in.
+    int32_t steamAppId = 0;
 
     void StartGame(bool gl = false)
     {
@@ -118,6 +122,7 @@ protected:
         for (auto [room, object] : leftOut)
             std::erase_if(h.game.rooms[size_t(room)]->instances,
                           [object](const gdw::RoomInstance& i) { return i.object == object; });
+        if (steamAppId) h.game.header.steamAppId = steamAppId;
         h.game.header.windowWidth = kWidth;
         h.game.header.windowHeight = kHeight;
         gdw::Room start("rm_menus_test");
@@ -173,6 +178,7 @@ protected:
         Global(GameVar::gSaveBuff) = Call("buffer_create", {1024, 1, 1}).Real();
         Global(GameVar::gLoadBuff) = Call("buffer_create", {1024, 1, 1}).Real();
         SeedProgress();
+        LobbySeed::Defaults();
     }
 
     // The local progress the set-up loads, as on a first start: nothing
