@@ -100,6 +100,10 @@ protected:
     // Set before StartGame: instances placed in rooms that are left out, as
     // (room, object) pairs.
     std::vector<std::pair<int32_t, int32_t>> leftOut;
+    // Set before StartGame: rooms of the test's own (layout cases); their
+    // indices are in addedRooms once the game has started.
+    std::vector<gdw::Room> extraRooms;
+    std::vector<int32_t> addedRooms;
 
     void StartGame(bool gl = false)
     {
@@ -118,6 +122,12 @@ protected:
         for (auto [room, object] : leftOut)
             std::erase_if(h.game.rooms[size_t(room)]->instances,
                           [object](const gdw::RoomInstance& i) { return i.object == object; });
+        for (gdw::Room& room : extraRooms) {
+            // Placed instances without an id get the next free ones.
+            for (gdw::RoomInstance& i : room.instances)
+                if (i.id == 0) i.id = int32_t(++h.game.header.lastInstanceId);
+            addedRooms.push_back(h.AddRoom(room));
+        }
         h.game.header.windowWidth = kWidth;
         h.game.header.windowHeight = kHeight;
         gdw::Room start("rm_menus_test");
