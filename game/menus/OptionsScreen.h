@@ -45,6 +45,19 @@ inline bool Options_PointerIn(const CGameCode& g, double x1, double y1, double x
                   y2)
         .Truth();
 }
+// The focus moves from tab `from` to its neighbour `to`: `from` hidden, `to`
+// focused with its column's cursor taken away, neither ready.
+inline void Options_HandTabOver(const CGameCode& g, const CValue& from, const CValue& to)
+{
+    g.SetVar(from, GameVar::ready, 0);
+    g.SetVar(from, GameVar::isActive, 0);
+    g.SetVar(from, GameVar::isSelected, 0);
+    g.SetVar(to, GameVar::ready, 0);
+    g.SetVar(to, GameVar::isActive, 1);
+    g.SetVar(to, GameVar::isSelected, 1);
+    g.SetVar(g.Var(to, GameVar::firstNode), GameVar::isSelected, 0);
+}
+
 // A row's value one step up or down by its type: a flag toggles, a level
 // moves by 10 while inside its bounds (tested before the step, so 95 goes to
 // 105), a list index wraps to the other end.

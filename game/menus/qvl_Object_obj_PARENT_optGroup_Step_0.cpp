@@ -2,23 +2,6 @@
 
 #include "game/menus/OptionsScreen.h"
 
-namespace {
-
-// The focus moves from this tab to its neighbour: this one hidden, the
-// neighbour focused with its column's cursor taken away, both not ready.
-void HandOver(const CGameCode& g, const CValue& neighbour)
-{
-    g.Self(GameVar::ready) = 0;
-    g.Self(GameVar::isActive) = 0;
-    g.Self(GameVar::isSelected) = 0;
-    g.SetVar(neighbour, GameVar::ready, 0);
-    g.SetVar(neighbour, GameVar::isActive, 1);
-    g.SetVar(neighbour, GameVar::isSelected, 1);
-    g.SetVar(g.Var(neighbour, GameVar::firstNode), GameVar::isSelected, 0);
-}
-
-}  // namespace
-
 // A tab: its caption eases toward its drop, the pointer on the caption focuses
 // it (and hides every other tab), and while focused it takes DOWN or A into
 // its column, B or Escape out of the screen, and RIGHT, LEFT or a shoulder to
@@ -53,8 +36,8 @@ void qvl_Object_obj_PARENT_optGroup_Step_0(CInstance* self, CInstance* other)
     }
     if ((Options_Input(g, "RIGHT") || Options_Button(g, kShoulderRight)) && !Options_IsNoone(g.Self(GameVar::grpNext)) &&
         Game_Equal(g.Self(GameVar::ready), 1))
-        HandOver(g, g.Self(GameVar::grpNext));
+        Options_HandTabOver(g, g.Builtin(GameVar::id), g.Self(GameVar::grpNext));
     if ((Options_Input(g, "LEFT") || Options_Button(g, kShoulderLeft)) &&
         !Options_IsNoone(g.Self(GameVar::grpPrevious)) && Game_Equal(g.Self(GameVar::ready), 1))
-        HandOver(g, g.Self(GameVar::grpPrevious));
+        Options_HandTabOver(g, g.Builtin(GameVar::id), g.Self(GameVar::grpPrevious));
 }

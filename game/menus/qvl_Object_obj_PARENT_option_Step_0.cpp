@@ -2,19 +2,12 @@
 
 namespace {
 
-// The cursor leaves this row for the neighbouring tab, which takes the focus
-// with its column's cursor taken away.
+// The cursor leaves this row for the neighbouring tab.
 void ToNeighbourTab(const CGameCode& g, const CValue& group, const CValue& neighbour)
 {
     g.Self(GameVar::ready) = 0;
     g.Self(GameVar::isSelected) = 0;
-    g.SetVar(group, GameVar::ready, 0);
-    g.SetVar(group, GameVar::isActive, 0);
-    g.SetVar(group, GameVar::isSelected, 0);
-    g.SetVar(neighbour, GameVar::ready, 0);
-    g.SetVar(neighbour, GameVar::isActive, 1);
-    g.SetVar(neighbour, GameVar::isSelected, 1);
-    g.SetVar(g.Var(neighbour, GameVar::firstNode), GameVar::isSelected, 0);
+    Options_HandTabOver(g, group, neighbour);
 }
 
 // One step of a held direction: the hold count grows to 15; the first step of

@@ -4,6 +4,7 @@
 // and "settings.ini" written once when the screen is left by any route.
 
 #include "tests/game/options/options_test_support.h"
+#include "tests/game/setup/start_test_support.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
-    static std::string Settings_() { return SetupTest::WithoutReturns(SetupTest::SaveFile("settings.ini")); }
+    static std::string SavedSettings() { return SetupTest::WithoutReturns(SetupTest::SaveFile("settings.ini")); }
 };
 
 TEST_F(Settings, AResolutionIsAppliedOnceWhenTheCursorLeavesTheRow)
@@ -250,7 +251,7 @@ TEST_F(Settings, LeavingByAnyRouteWritesTheFileOnceAndBringsTheMusicBack)
         for (const auto& r : spy.CallsOf("audio_sound_gain"))
             music |= r.Real(0) == 2 && std::abs(r.Real(1) - 0.3) < 1e-9 && r.Real(2) == 3000;
         EXPECT_TRUE(music);
-        const std::string file = Settings_();
+        const std::string file = SavedSettings();
         EXPECT_NE(file.find("Music Volume=\"30\""), std::string::npos) << file;
         EXPECT_NE(file.find("Controller Rumble 3=\"0\""), std::string::npos) << file;
         EXPECT_NE(file.find("Controller Rumble 2=\"1\""), std::string::npos) << file;
@@ -288,7 +289,6 @@ TEST_F(Settings, TheSkinsMakeTheirMapsAndFreeThemWithTheRoom)
     for (double map : maps) EXPECT_EQ(Call("ds_exists", {map, 1}).Real(), 0.0) << map;
 }
 
-}  // namespace
 
 // From the main menu, with no "settings.ini" at start, by keys only.
 TEST_F(Settings, FromTheMainMenuMusicLoweredTwiceIsSavedOnTheWayBack)
@@ -324,6 +324,20 @@ TEST_F(Settings, FromTheMainMenuMusicLoweredTwiceIsSavedOnTheWayBack)
     Key(kEscape);
     for (int step = 0; step < 60 && Current_Room != kMenuRoom; ++step) h.Tick();
     ASSERT_EQ(Current_Room, kMenuRoom);
-    const std::string file = Settings_();
+    const std::string file = SavedSettings();
     EXPECT_NE(file.find("Music Volume=\"80\""), std::string::npos) << file;
 }
+
+// The two options that "settings.ini" does not keep, as the game's start-up
+// gives them: whole backdrop quads and no walking off ledges.
+TEST(OptionsStart, TheUnsavedOptionsStartInsideTheirRowsRanges)
+{
+    StartTest::CorvaneStart game(false);
+    ASSERT_TRUE(game.h.Start()) << game.h.Console();
+    EXPECT_EQ(Global(GameVar::BACKGROUND_PRECISION).Real(), 1.0);
+    EXPECT_EQ(Global(GameVar::OPTION_SUICIDE).Real(), 0.0);
+    const std::string file = game.Saved("settings.ini");
+    EXPECT_EQ(file.find("Precision"), std::string::npos) << file;
+}
+
+}  // namespace
