@@ -191,8 +191,9 @@ TEST_F(CorvaneData, WalkingTheRoomOrderFromRoomZero)
         EXPECT_EQ(view->visible, want.views[0].visible);
         EXPECT_EQ(view->xview, float(want.views[0].x));
         EXPECT_EQ(view->yview, float(want.views[0].y));
-        // The credits size their view to the display itself.
-        if (*want.name != "CREDITS") {
+        // The credits and the destination warning size their view to the
+        // display itself.
+        if (*want.name != "CREDITS" && *want.name != "WARNING") {
             EXPECT_EQ(view->wview, float(want.views[0].width));
             EXPECT_EQ(view->hview, float(want.views[0].height));
             EXPECT_EQ(view->wport, want.views[0].portWidth);

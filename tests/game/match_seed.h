@@ -82,6 +82,15 @@ inline void Globals()
     SetArray(GameVar::score_table, {0, 0, 0, 0});
     SetArray(GameVar::score_table_hold, {0, 0, 0, 0});
     Global(GameVar::win_score) = 16;
+    // What the start-up gives the score tally, and the round-win marks a
+    // match start clears up to the winning score.
+    Global(GameVar::NUM_PLAYERS) = 4;
+    Global(GameVar::OPTION_SCORE) = 16;
+    if (!Global(GameVar::OPTION_AUDIO_MUSIC).IsSet()) Global(GameVar::OPTION_AUDIO_MUSIC) = 80;
+    CCell gemTypes = Global(GameVar::gemTypeArray);
+    gemTypes = 0;
+    for (int s = 0; s < 4; ++s)
+        for (int k = 0; k < 16; ++k) gemTypes.Write(s, k) = 0;
     CCell lvl = Global(GameVar::LvlDATA), comp1 = Global(GameVar::LvlCOMP1), comp2 = Global(GameVar::LvlCOMP2);
     lvl = 0;
     comp1 = 0;

@@ -29,14 +29,15 @@ inline CCell Var(CInstance* instance, const LinkNameRecord& var) { return CGameC
 
 class ArenaGame {
 public:
-    ArenaGame()
+    // `alsoKeep`: a room that keeps what it places too (-1: none).
+    explicit ArenaGame(int alsoKeep = -1)
     {
         RunTest::UseLinkedGame(h);
         for (size_t r = 0; r < h.game.rooms.size(); ++r) {
             auto& room = h.game.rooms[r];
             if (!room) continue;
             room->creationCode = -1;
-            if (int(r) != kArenaRoom) room->instances.clear();
+            if (int(r) != kArenaRoom && int(r) != alsoKeep) room->instances.clear();
         }
     }
 

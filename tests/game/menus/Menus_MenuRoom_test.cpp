@@ -120,7 +120,7 @@ TEST_F(MenuRoomFromMatch, OpensTheLobbyWithTheLockedBoxesRestored)
     EXPECT_EQ(Var(keys, GameVar::vk_leave).Real(), 103.0);
     EXPECT_EQ(Var(keys, GameVar::vk_sleft).Real(), 102.0);
     EXPECT_EQ(Var(keys, GameVar::vk_sright).Real(), 100.0);
-    EXPECT_FALSE(Var(Box(0), GameVar::vk_join).IsSet());
+    EXPECT_EQ(Var(Box(0), GameVar::vk_join).Real(), 87.0) << "a pad's box keeps the first layout's keys of its creation";
 }
 
 TEST_F(MenuRoomFromMatch, InDemoModeStaysOnTheMainScreen)
@@ -174,8 +174,10 @@ TEST_F(Lobby, TheStartButtonStandsWhileNobodyBrowsesAndTwoAreLockedIn)
         h.Tick();
         ASSERT_EQ(Of(kStartButton).size(), c.buttons);
         if (c.buttons) {
+            // Made at (half the view's width, 0); its creation puts it an
+            // eighth of a view below the lobby screen's top.
             EXPECT_EQ(Builtin(First(kStartButton), GameVar::x), 640.0);
-            EXPECT_EQ(Builtin(First(kStartButton), GameVar::y), 0.0);
+            EXPECT_EQ(Builtin(First(kStartButton), GameVar::y), 720 + 720 / 8.0);
         }
     }
     Global(GameVar::LEVEL_STATE) = "MAIN";

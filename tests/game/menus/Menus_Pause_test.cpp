@@ -555,8 +555,12 @@ TEST_F(LostPads, HoldingBOrEscapeKicksTheLostPlayersAndTheMenuShrinksWithTheMatc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (GamepadDevice* pad : m_pads) Gamepad_SetConnected(pad, true);
-        for (int slot = 0; slot < 4; ++slot)
+        // The players on pads 0 to 3 (the join slots give the slots left open
+        // no pad when the menu room ends).
+        for (int slot = 0; slot < 4; ++slot) {
             Global(GameVar::a_players).Write(slot) = slot < c.locked ? "LOCKED" : "EMPTY";
+            Global(GameVar::a_player_controller_assignment).Write(slot) = slot;
+        }
         Global(GameVar::gPlayerCount) = c.locked;
         Enter(kMenuRoom);
         Enter(kArena);

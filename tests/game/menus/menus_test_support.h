@@ -26,6 +26,7 @@
 #include "support/OffscreenGL.h"
 #include "tests/game/characters/game_pads.h"
 #include "tests/game/game_calls_support.h"
+#include "tests/game/lobby_seed.h"
 #include "tests/game/option_seed.h"
 
 namespace MenusTest {
@@ -104,6 +105,9 @@ protected:
     // indices are in addedRooms once the game has started.
     std::vector<gdw::Room> extraRooms;
     std::vector<int32_t> addedRooms;
+    // Set before StartGame: the game's Steam application id (0 none), for a
+    // test that gives the runner the Steam stand-in.
+    int32_t steamAppId = 0;
 
     void StartGame(bool gl = false)
     {
@@ -128,6 +132,7 @@ protected:
                 if (i.id == 0) i.id = int32_t(++h.game.header.lastInstanceId);
             addedRooms.push_back(h.AddRoom(room));
         }
+        if (steamAppId) h.game.header.steamAppId = steamAppId;
         h.game.header.windowWidth = kWidth;
         h.game.header.windowHeight = kHeight;
         gdw::Room start("rm_menus_test");
@@ -183,6 +188,7 @@ protected:
         Global(GameVar::gSaveBuff) = Call("buffer_create", {1024, 1, 1}).Real();
         Global(GameVar::gLoadBuff) = Call("buffer_create", {1024, 1, 1}).Real();
         SeedProgress();
+        LobbySeed::Defaults();
     }
 
     // The local progress the set-up loads, as on a first start: nothing

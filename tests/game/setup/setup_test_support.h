@@ -15,6 +15,7 @@
 #include "Files/Support/DS_Map.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
+#include "tests/game/lobby_seed.h"
 #include "tests/game/setup/console_fake.h"
 
 namespace SetupTest {
@@ -144,6 +145,7 @@ inline void SeedStartGlobals()
         Global(GameVar::a_player_data_loaded).Write(s) = 0;
         for (int c = 0; c < 14; ++c) Global(GameVar::a_player_stats).Write(s, c) = 0;
     }
+    LobbySeed::Defaults();
 }
 
 // Raises an event on one instance as the runner does (self and other alike).

@@ -70,6 +70,9 @@ TEST_F(Controller, AReturnRequestTakesThePlayersBackToTheLobby)
 TEST_F(Controller, EscapeAndTheGamepadInOneFrameReturnOnce)
 {
     StartMap();
+    // The lobby's join slots leave the lobby on Escape (with the same sound):
+    // they are not under test here.
+    for (CInstance* slot : Of(kJoinBox)) RunTest::RunHarness::Destroy(slot);
     GamepadDevice* pad = GamePads::Add();
     GamePads::Feed(pad);
     h.Tick();

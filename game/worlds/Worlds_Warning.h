@@ -1,0 +1,21 @@
+#pragma once
+// The destination warning of room 5: its two modes, colours and the rooms it
+// leads to.
+
+#include "game/worlds/Worlds_Arrival.h"
+
+namespace Warning {
+
+constexpr int32_t kFade = 51;        // obj_fade_black
+constexpr int32_t kArenaRoom = 6;
+
+// messageState: the next stage is rare (waits for a press) or ordinary
+// (goes on by itself once the loader is full).
+constexpr double kWarningMode = 0;
+constexpr double kApproachMode = 2;
+
+constexpr double kBlue = 16711680;
+constexpr double kRed = 255;
+constexpr double kWhite = 16777215;
+
+}  // namespace Warning

@@ -1,0 +1,65 @@
+#include "game/worlds/Worlds_Warning.h"
+
+using namespace Warning;
+
+namespace {
+
+// The worlds by pack number: the name the banner shows and the picture
+// behind it.
+constexpr const char* kWorldNames[10] = {"SPACE STATION GAMMA", "TITAN",    "EUROPA",
+                                         "IO",                  "COLONY M76", "AMALTHEA",
+                                         "SPACE STATION BETA",  "GANYMEDE", "SPACE STATION ALPHA",
+                                         "HEGEMON"};
+constexpr int kWorldSprites[10] = {120, 109, 115, 116, 117, 112, 119, 110, 118, 111};
+
+}  // namespace
+
+// The warning at the display's size, in one of two modes: a rare stage next
+// gives the red warning that waits for a press (its cover lifts after 150
+// steps); otherwise the blue approach screen with a turning ring at the
+// loader's radius, uncovered after 60 steps.  The menu and level music fade
+// out under the warning's loop, and the first ring pulse starts at once.
+void qvl_Object_obj_level_warning_Create_0(CInstance* self, CInstance* other)
+{
+    GAME_CODE(g);
+    g.SetBuiltin(GameVar::view_wview, g.Call(GameFn::display_get_width), 0);
+    g.SetBuiltin(GameVar::view_hview, g.Call(GameFn::display_get_height), 0);
+    g.SetBuiltin(GameVar::view_wport, g.Builtin(GameVar::view_wview, 0), 0);
+    g.SetBuiltin(GameVar::view_hport, g.Builtin(GameVar::view_hview, 0), 0);
+    g.Self(GameVar::messageState) = kApproachMode;
+    g.Self(GameVar::drawColour) = kBlue;
+    if (Game_Greater(g.Global(GameVar::isRareLevel), 0.5)) {
+        g.Self(GameVar::messageState) = kWarningMode;
+        g.Self(GameVar::drawColour) = kRed;
+        g.Call(GameFn::audio_play_sound, 47, 18, false);
+        g.Call(GameFn::audio_play_sound, 27, 19, false);
+        g.Self(GameVar::inputString).Write(0) = "<  Awaiting Input  >";
+        g.Self(GameVar::inputString).Write(1) = "< Awaiting Input >";
+        g.SetBuiltin(GameVar::alarm, 150, 0);
+    } else {
+        g.Call(GameFn::audio_play_sound, 52, 18, false);
+        const CValue ring = Worlds_MakeRing(g, g.Builtin(GameVar::view_wport, 0).Real() / 2,
+                                            g.Builtin(GameVar::view_hport, 0).Real() / 2, 256, 0, 48, 0,
+                                            g.Self(GameVar::drawColour));
+        g.SetVar(ring, GameVar::angInc, 1);
+        g.SetBuiltin(GameVar::alarm, 60, 0);
+        g.Self(GameVar::loaderRing) = 0;
+        g.Self(GameVar::loaderRingInc) = 2;
+    }
+    for (int pack = 0; pack < 10; ++pack) {
+        g.Self(GameVar::a_worldNames).Write(pack) = kWorldNames[pack];
+        g.Self(GameVar::a_worldSprites).Write(pack) = kWorldSprites[pack];
+    }
+    g.Self(GameVar::ending) = 0;
+    if (const auto music = Worlds_LevelMusic(g)) g.Call(GameFn::audio_sound_gain, *music, 0, 2000);
+    g.Call(GameFn::audio_sound_gain, 2, 0, 2000);
+    g.Call(GameFn::audio_play_sound, 7, 20, true);
+    g.Self(GameVar::fadeInAlpha) = 1;
+    g.Self(GameVar::fadeInIsStarted) = 0;
+    g.Self(GameVar::textAlpha) = 1;
+    g.Self(GameVar::bannerAlpha) = 1.5;
+    g.Call(GameFn::event_user, 0);
+    g.Self(GameVar::blinkTicker) = 50;
+    g.Self(GameVar::blinkTickerMax) = 50;
+    g.Self(GameVar::blinkState) = 1;
+}
