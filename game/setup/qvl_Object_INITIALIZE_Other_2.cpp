@@ -69,6 +69,10 @@ void qvl_Object_INITIALIZE_Other_2(CInstance* self, CInstance* other)
 
     g.Line(5);
     g.Global(GameVar::OPTION_SCORE) = 16;
+    // The two options that "settings.ini" does not keep start whole quads and
+    // no walking off ledges in every run.
+    g.Global(GameVar::BACKGROUND_PRECISION) = 1.0;
+    g.Global(GameVar::OPTION_SUICIDE) = 0;
     g.Global(GameVar::DEBUG) = 0;
     g.Global(GameVar::DEMO) = 0;
     g.Global(GameVar::tileSet) = -4;

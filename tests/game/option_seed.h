@@ -19,6 +19,9 @@ inline void Defaults()
                                        &GameVar::OPTION_AUDIO_SFX})
         CGameCode::Global(*gain) = 100;
     for (int pad = 0; pad < 8; ++pad) CGameCode::Global(GameVar::OPTION_RUMBLE).Write(pad) = 1;
+    // Not kept in the file: the start-up gives them these.
+    CGameCode::Global(GameVar::BACKGROUND_PRECISION) = 1.0;
+    CGameCode::Global(GameVar::OPTION_SUICIDE) = 0;
 }
 
 }  // namespace OptionSeed

@@ -101,6 +101,10 @@ protected:
     // Set before StartGame: instances placed in rooms that are left out, as
     // (room, object) pairs.
     std::vector<std::pair<int32_t, int32_t>> leftOut;
+    // Set before StartGame: rooms of the test's own (layout cases); their
+    // indices are in addedRooms once the game has started.
+    std::vector<gdw::Room> extraRooms;
+    std::vector<int32_t> addedRooms;
     // Set before StartGame: the game's Steam application id (0 none), for a
     // test that gives the runner the Steam stand-in.
     int32_t steamAppId = 0;
@@ -122,6 +126,12 @@ protected:
         for (auto [room, object] : leftOut)
             std::erase_if(h.game.rooms[size_t(room)]->instances,
                           [object](const gdw::RoomInstance& i) { return i.object == object; });
+        for (gdw::Room& room : extraRooms) {
+            // Placed instances without an id get the next free ones.
+            for (gdw::RoomInstance& i : room.instances)
+                if (i.id == 0) i.id = int32_t(++h.game.header.lastInstanceId);
+            addedRooms.push_back(h.AddRoom(room));
+        }
         if (steamAppId) h.game.header.steamAppId = steamAppId;
         h.game.header.windowWidth = kWidth;
         h.game.header.windowHeight = kHeight;

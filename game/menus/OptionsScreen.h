@@ -1,0 +1,121 @@
+#pragma once
+// What the options screen's events share: the object indices of its markers,
+// the logical inputs as the tabs and rows read them, the value change of a
+// row by its type, and the two halves of the rows that bind a row to a
+// settings global (the plain copy and the rows applied only once the cursor
+// has left them).
+
+#include "game/support/Game.h"
+
+namespace OptionsScreen {
+
+constexpr int32_t kNoone = -4;
+constexpr int32_t kFadeBlack = 51, kGroupParent = 68, kGroupTemplate = 69, kRowParent = 74, kSkinParent = 93,
+                  kGap = 97, kSlider = 98;
+constexpr int32_t kMenuRoom = 2;
+constexpr int kWhite = 16777215;
+constexpr int kAlignLeft = 0, kAlignRight = 2, kAlignMiddle = 1;
+constexpr int kEscape = 27;
+constexpr int kShoulderLeft = 32773, kShoulderRight = 32774;
+
+}  // namespace OptionsScreen
+
+// Whether an instance value names no instance.
+inline bool Options_IsNoone(const RValue& v) { return Game_Equal(v, OptionsScreen::kNoone); }
+
+// A logical input ("UP", "DOWN", "LEFT", "RIGHT", "A", "B") this step.
+inline bool Options_Input(const CGameCode& g, const char* name)
+{
+    return g.Script(qvl_Script_scr_inputs, name).Truth();
+}
+inline bool Options_NoInput(const CGameCode& g) { return g.Script(qvl_Script_scr_noInput).Truth(); }
+// A gamepad button pressed this step on any connected pad (the shoulders).
+inline bool Options_Button(const CGameCode& g, int button)
+{
+    return g.Script(qvl_Script_scr_checkAllControllers, button).Truth();
+}
+inline bool Options_Escape(const CGameCode& g)
+{
+    return g.Call(GameFn::keyboard_check_pressed, OptionsScreen::kEscape).Truth();
+}
+// The mouse pointer in the rectangle, edges included.
+inline bool Options_PointerIn(const CGameCode& g, double x1, double y1, double x2, double y2)
+{
+    return g.Call(GameFn::point_in_rectangle, g.Builtin(GameVar::mouse_x), g.Builtin(GameVar::mouse_y), x1, y1, x2,
+                  y2)
+        .Truth();
+}
+// The focus moves from tab `from` to its neighbour `to`: `from` hidden, `to`
+// focused with its column's cursor taken away, neither ready.
+inline void Options_HandTabOver(const CGameCode& g, const CValue& from, const CValue& to)
+{
+    g.SetVar(from, GameVar::ready, 0);
+    g.SetVar(from, GameVar::isActive, 0);
+    g.SetVar(from, GameVar::isSelected, 0);
+    g.SetVar(to, GameVar::ready, 0);
+    g.SetVar(to, GameVar::isActive, 1);
+    g.SetVar(to, GameVar::isSelected, 1);
+    g.SetVar(g.Var(to, GameVar::firstNode), GameVar::isSelected, 0);
+}
+
+// A row's value one step up or down by its type: a flag toggles, a level
+// moves by 10 while inside its bounds (tested before the step, so 95 goes to
+// 105), a list index wraps to the other end.
+inline void Options_ChangeValue(const CGameCode& g, bool up)
+{
+    CCell value = g.Self(GameVar::value);
+    const CValue type = g.Self(GameVar::valueType);
+    if (Game_Equal(type, "BOOL")) {
+        value = g.Script(qvl_Script_scr_toggle, value);
+    } else if (Game_Equal(type, "INT")) {
+        if (up && Game_Less(value, g.Self(GameVar::intMax)))
+            value += 10;
+        else if (!up && Game_Greater(value, g.Self(GameVar::intMin)))
+            value -= 10;
+    } else if (Game_Equal(type, "LIST")) {
+        if (up) {
+            value += 1;
+            if (Game_Greater(value, g.Self(GameVar::listMax))) value = g.Self(GameVar::listMin);
+        } else {
+            value -= 1;
+            if (Game_Less(value, g.Self(GameVar::listMin))) value = g.Self(GameVar::listMax);
+        }
+    }
+}
+
+// The Create of a concrete option: the row parent's Create first, then the
+// row's type and label.
+inline void Options_RowCreate(const CGameCode& g, const char* type, const char* label)
+{
+    g.Call(GameFn::action_inherited);
+    g.Self(GameVar::valueType) = type;
+    g.Self(GameVar::optName) = label;
+}
+inline void Options_ListCreate(const CGameCode& g, const char* label, int first, int last)
+{
+    Options_RowCreate(g, "LIST", label);
+    g.Self(GameVar::listMin) = first;
+    g.Self(GameVar::listMax) = last;
+}
+
+// The rows applied only once the cursor has left them (Resolution, VSync):
+// armed while they hold the cursor, applied in the first End Step after it
+// left when the value then differs from the one last applied.
+inline void Options_DeferredCreate(const CGameCode& g, const LinkNameRecord& global)
+{
+    g.Self(GameVar::thing) = 0;
+    g.Self(GameVar::originalValue) = g.Global(global);
+}
+inline void Options_DeferredBeginStep(const CGameCode& g, const LinkNameRecord& global)
+{
+    if (g.Self(GameVar::isSelected).Truth()) g.Self(GameVar::thing) = 1;
+    g.Self(GameVar::value) = g.Global(global);
+}
+// Copies the value into its global; true when the setting is to be applied now.
+inline bool Options_DeferredEndStep(const CGameCode& g, const LinkNameRecord& global)
+{
+    g.Self(GameVar::changed) = Game_NotEqual(g.Self(GameVar::value), g.Self(GameVar::originalValue)) ? 1 : 0;
+    g.Global(global) = g.Self(GameVar::value);
+    return Game_Equal(g.Self(GameVar::thing), 1) && !g.Self(GameVar::isSelected).Truth() &&
+           Game_Equal(g.Self(GameVar::changed), 1);
+}

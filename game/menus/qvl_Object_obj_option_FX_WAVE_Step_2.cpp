@@ -1,0 +1,8 @@
+#include "game/support/Game.h"
+
+// What the row changed this frame goes into FX_WAVE.
+void qvl_Object_obj_option_FX_WAVE_Step_2(CInstance* self, CInstance* other)
+{
+    GAME_CODE(g);
+    g.Global(GameVar::FX_WAVE) = g.Self(GameVar::value);
+}

@@ -1,0 +1,8 @@
+#include "game/menus/OptionsScreen.h"
+
+// The "Music Level" row: a level 0 to 100 with a slider.
+void qvl_Object_obj_option_OPTION_AUDIO_MUSIC_Create_0(CInstance* self, CInstance* other)
+{
+    GAME_CODE(g);
+    Options_RowCreate(g, "INT", "Music Level");
+}
