@@ -17,27 +17,8 @@ TEST_F(TallyEndToEnd, ThreePlayersTheLastStandingAtFifteenEndsInTheVictoryRoom)
     for (int32_t o : {kMoon, kTower, kWinControl}) leftOut.push_back({kVictoryRoom, o});
     StartGame();
     ASSERT_FALSE(HasFatalFailure());
-    Round r;
-    r.players = {"LOCKED", "LOCKED", "LOCKED", "JOIN"};
-    r.scores = {6, 9, 15, 0};
-    r.holds = r.scores;
-    r.playerCount = 3;
-    Seed(r);
-    // What the world map and the LAN set-up leave: the world's tileset and
-    // the network anchor, both persistent.
-    CInstance* tileset = RunTest::RunHarness::Create(kTileset, 0, 0);
-    ASSERT_NE(tileset, nullptr);
-    Global(GameVar::tileSet) = Builtin(tileset, GameVar::id);
-    RunTest::RunHarness::Create(kNetworkSetup, 0, 0);
-    GamePads::Add();  // slot 2 plays on pad 0
-    Enter(kArenaRoom);
-    ASSERT_EQ(Of(kChar).size(), 3u);
-    for (int i = 0; i < 200 && !Of(29).empty(); ++i) h.Tick();  // the countdown
-    ASSERT_TRUE(Of(29).empty());
-
-    // Slots 0 and 1 go; slot 2 stands alone.
-    for (CInstance* c : Of(kChar))
-        if (Var(c, GameVar::actual_id).Int() != 2) RunTest::RunHarness::Destroy(c);
+    PlaySlotTwoAlone();
+    ASSERT_FALSE(HasFatalFailure());
     for (int i = 0; i < 100 && Of(kWinner).empty(); ++i) h.Tick();
     ASSERT_EQ(Of(kWinner).size(), 1u);
     // The survivor fades out and leaves its death marker, whose first draw

@@ -66,6 +66,31 @@ protected:
         Global(GameVar::OPTION_AUDIO_MUSIC) = 80;
     }
 
+    // A real three-player round in the arena room: slot 2 at 15 points, the
+    // world's tileset and the network anchor left as the world map and the
+    // LAN set-up leave them (persistent), slot 2 on pad 0; past the countdown,
+    // slots 0 and 1 go, so that slot 2 stands alone.
+    void PlaySlotTwoAlone()
+    {
+        Round r;
+        r.players = {"LOCKED", "LOCKED", "LOCKED", "JOIN"};
+        r.scores = {6, 9, 15, 0};
+        r.holds = r.scores;
+        r.playerCount = 3;
+        Seed(r);
+        CInstance* tileset = RunTest::RunHarness::Create(kTileset, 0, 0);
+        ASSERT_NE(tileset, nullptr);
+        Global(GameVar::tileSet) = Builtin(tileset, GameVar::id);
+        RunTest::RunHarness::Create(kNetworkSetup, 0, 0);
+        GamePads::Add();
+        Enter(kArenaRoom);
+        ASSERT_EQ(Of(kChar).size(), 3u);
+        for (int i = 0; i < 200 && !Of(29).empty(); ++i) h.Tick();  // the countdown
+        ASSERT_TRUE(Of(29).empty());
+        for (CInstance* c : Of(kChar))
+            if (Var(c, GameVar::actual_id).Int() != 2) RunTest::RunHarness::Destroy(c);
+    }
+
     // The tally as the winner display makes it (its Create runs at once).
     CInstance* MakeTally()
     {

@@ -18,32 +18,17 @@ TEST_F(VictoryEndToEnd, AMatchWonInTheTallyEndsInTheVictoryRoomAndReturnLeadsBac
 {
     StartGame();
     ASSERT_FALSE(HasFatalFailure());
-    Round r;
-    r.players = {"LOCKED", "LOCKED", "LOCKED", "JOIN"};
-    r.scores = {6, 9, 15, 0};
-    r.holds = r.scores;
-    r.playerCount = 3;
-    Seed(r);
-    // What the start-up and the world map leave: the window controls, the
-    // world's tileset, the network anchor, the fonts and the worlds' counts.
+    // What the start-up leaves besides: the window controls, the fonts and
+    // the worlds' counts.
     Global(GameVar::fnt_futura) = 2;
     Global(GameVar::PARTICLE_TOGGLE) = 1;
     MatchSeed::SetArray(GameVar::gLevelCountArray, {24, 16, 24, 24, 24, 24, 24, 24, 24, 24});
     Global(GameVar::gStartDay) = 0;
     ASSERT_NE(RunTest::RunHarness::Create(kWindowControls, 0, 0), nullptr);
-    CInstance* tileset = RunTest::RunHarness::Create(kTileset, 0, 0);
-    ASSERT_NE(tileset, nullptr);
-    Global(GameVar::tileSet) = Builtin(tileset, GameVar::id);
-    RunTest::RunHarness::Create(kNetworkSetup, 0, 0);
-    GamePads::Add();  // slot 2 plays on pad 0
-    Enter(kArenaRoom);
-    ASSERT_EQ(Of(kChar).size(), 3u);
-    for (int i = 0; i < 200 && !Of(29).empty(); ++i) h.Tick();  // the countdown
-    ASSERT_TRUE(Of(29).empty());
+    PlaySlotTwoAlone();
+    ASSERT_FALSE(HasFatalFailure());
 
-    // Slots 0 and 1 go; slot 2 stands alone and leaves its death marker.
-    for (CInstance* c : Of(kChar))
-        if (Var(c, GameVar::actual_id).Int() != 2) RunTest::RunHarness::Destroy(c);
+    // Slot 2 stands alone and leaves its death marker.
     for (int i = 0; i < 200 && !Of(kChar).empty(); ++i) h.Tick();
     ASSERT_EQ(Of(kWinner).size(), 1u);
     h.Tick(5);
