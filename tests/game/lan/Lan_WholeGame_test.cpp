@@ -184,6 +184,7 @@ protected:
     double Id(CInstance* instance) const { return Builtin(instance, GameVar::id); }
 
     void Play(bool lossy);
+    void PlayRound(bool lossy, int round, int& stages);
 
     // The LAN anchor (the instance a room change carries over is not the
     // same object in memory, so it is looked up each time).
@@ -318,10 +319,30 @@ void LanWholeGame::Play(bool lossy)
     EXPECT_EQ(bStage, stage) << "B's arena is on A's stage";
     EXPECT_EQ(bRestarts, 0);
 
-    // A round: past the countdown, slot 1 falls on A (its floor taken away).
+    // A round: slot 1 falls on A (its floor taken away) and slot 0 wins;
+    // A's tally then moves to the next stage.
+    int stages = 0;
+    PlayRound(lossy, 1, stages);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(stages, 1);
+    EXPECT_EQ(b->Ask("rooms"), "2,4,5,6") << "B stayed in the arena through the stage change";
+}
+
+// One round on A, followed on B; `stages` counts A's stage changes.
+void LanWholeGame::PlayRound(bool lossy, int round, int& stages)
+{
+    int bChars = 0, bWinner = 0, bShown = 0, bStage = -1, bRestarts = -1;
+    auto bRound = [&] {
+        std::istringstream in(b->Ask("round"));
+        in >> bChars >> bWinner >> bShown >> bStage >> bRestarts;
+    };
     ASSERT_TRUE(StepsUntil(400, [&] { return Of(kCountdown).empty(); }));
     ASSERT_EQ(Of(kChar).size(), 2u);
-    EXPECT_EQ(b->Ask("round").substr(0, 1), "2") << "both characters on B";
+    bRound();
+    EXPECT_EQ(bChars, 2) << "both characters on B, round " << round;
+    EXPECT_EQ(bStage, Global(GameVar::level_index).Int()) << "B plays A's stage, round " << round;
+    EXPECT_EQ(bRestarts, stages) << "each stage change applied once, round " << round;
+
     CInstance* falling = nullptr;
     for (CInstance* c : Of(kChar))
         if (Var(c, GameVar::actual_id).Int() == 1) falling = c;
@@ -330,35 +351,29 @@ void LanWholeGame::Play(bool lossy)
     for (CInstance* f : Of(kFloor))
         if (std::fabs(Builtin(f, GameVar::x) - fx) < 200 && std::fabs(Builtin(f, GameVar::y) - fy) < 200)
             RunTest::RunHarness::Destroy(f);
-    auto bRound = [&] {
-        std::istringstream in(b->Ask("round"));
-        in >> bChars >> bWinner >> bShown >> bStage >> bRestarts;
-    };
     ASSERT_TRUE(StepsUntil(600, [&] {
         bRound();
         return !Of(kWinner).empty() && bShown == 1;
-    })) << Round() << " / " << b->Ask("round");
+    })) << Round() << " / " << b->Ask("round") << ", round " << round;
     CInstance* controller = First(kController);
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(Var(controller, GameVar::winner).Real(), 0);
     bRound();
-    EXPECT_EQ(bChars, 1) << "B's character fell on A's word";
-    EXPECT_EQ(bWinner, 0) << "B names A's winner";
+    EXPECT_EQ(bChars, 1) << "B's character fell on A's word, round " << round;
+    EXPECT_EQ(bWinner, 0) << "B names A's winner, round " << round;
     if (lossy) {
-        EXPECT_GE(log.Of(LanTest::kPlayerKill), 1);
+        EXPECT_GE(log.Of(LanTest::kPlayerKill), round);
     } else {
-        EXPECT_EQ(log.Of(LanTest::kPlayerKill), 1) << "one fall sent";
+        EXPECT_EQ(log.Of(LanTest::kPlayerKill), round) << "one fall sent a round";
     }
 
-    // A's winner display hands over to its tally, whose confirm moves to
-    // the next stage: B restarts once, on A's stage.
+    // A's winner display hands over to its tally; once the award has run, a
+    // confirm press (every 60 steps until it takes) moves to the next stage.
     ASSERT_TRUE(StepsUntil(300, [&] { return Of(kChar).empty(); })) << "the winner leaves its death marker";
     Steps(5);
     Key(kReturn);
     Steps(1);
     ASSERT_EQ(Of(LanTest::kScoreTally).size(), 1u) << "A's tally";
-    // Once the award has run, a confirm press moves on (pressed every 60
-    // steps until it takes).
     int waited = 0;
     ASSERT_TRUE(StepsUntil(3000, [&] {
         if (!Of(kCountdown).empty() || Current_Room != kArenaRoom) return true;
@@ -366,16 +381,17 @@ void LanWholeGame::Play(bool lossy)
         return false;
     })) << Round();
     ASSERT_EQ(Current_Room, kArenaRoom) << "the match goes on";
+    stages += 1;
+    // B restarts once, on A's stage.
     const int next = Global(GameVar::level_index).Int();
     ASSERT_TRUE(StepsUntil(lossy ? 300 : 60, [&] {
         bRound();
-        return bRestarts >= 1 && bChars == 2;
+        return bRestarts >= stages && bChars == 2;
     })) << b->Ask("round");
-    Steps(lossy ? 200 : 30);
+    Steps(lossy ? 100 : 10);
     bRound();
     EXPECT_EQ(bStage, next) << "B restarts on A's stage";
-    EXPECT_EQ(bRestarts, 1) << "the stage change is applied once";
-    EXPECT_EQ(bChars, 2) << "a new round on B";
+    EXPECT_EQ(bRestarts, stages) << "the stage change is applied once";
     EXPECT_EQ(b->Ask("where")[0], '6');
 }
 
