@@ -4,9 +4,13 @@
 // follows A into the lobby.  A's two players join and lock in by keys, A
 // starts, and B follows into the world map.  A's cursor confirms Titan, and
 // both go through the level list and the destination warning into the arena
-// on the same stage.  There A plays a round: one player falls, B's copy of
-// that character falls on A's word and B names A's winner; A's tally moves
-// on to the next stage and B restarts once, on A's stage.
+// on the same stage.  There A plays the match out, a round at a time: slot 1
+// falls, bumped by slot 0; B's copy of that character falls on A's word and
+// B names A's winner; A's tally moves on to the next stage and B restarts
+// once, on A's stage.  When slot 0 has the winning score A goes to the
+// victory room and B follows, and A's return to its lobby brings B back to
+// its lobby.  Both tests run it, the second with every fifth datagram
+// dropped each way.
 
 #include <sstream>
 
@@ -326,6 +330,30 @@ void LanWholeGame::Play(bool lossy)
     if (HasFatalFailure()) return;
     EXPECT_EQ(stages, 1);
     EXPECT_EQ(b->Ask("rooms"), "2,4,5,6") << "B stayed in the arena through the stage change";
+
+    // More rounds, until slot 0 has won the match.
+    for (int round = 2; round <= 30 && Current_Room == kArenaRoom; ++round) {
+        PlayRound(lossy, round, stages);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_EQ(Current_Room, 7) << "A's match is won; scores " << LanTest::Join(*Global(GameVar::score_table).Get(), 4)
+                               << " of " << Global(GameVar::win_score).Real();
+    EXPECT_GE(Global(GameVar::score_table).Read(0).val, Global(GameVar::win_score).Real());
+    // B's tally settles the winner on A's word and fades it to room 7.
+    ASSERT_TRUE(StepsUntil(lossy ? 600 : 300, [&] { return b->Ask("where")[0] == '7'; })) << b->Ask("where");
+
+    // A's return to its lobby brings B back to its lobby.
+    int pressed = 0;
+    ASSERT_TRUE(StepsUntil(3000, [&] {
+        if (Current_Room == 2) return true;
+        if (++pressed % 60 == 0) Key(kReturn);
+        return false;
+    })) << Where();
+    ASSERT_TRUE(StepsUntil(lossy ? 600 : 300, [&] { return b->Ask("where")[0] == '2'; })) << b->Ask("where");
+    Steps(30);
+    EXPECT_EQ(Where(), "2 LOBBY");
+    EXPECT_EQ(b->Ask("where"), Where()) << "B is where A is";
+    EXPECT_EQ(b->Ask("rooms"), "2,4,5,6,7,2");
 }
 
 // One round on A, followed on B; `stages` counts A's stage changes.
@@ -347,6 +375,7 @@ void LanWholeGame::PlayRound(bool lossy, int round, int& stages)
     for (CInstance* c : Of(kChar))
         if (Var(c, GameVar::actual_id).Int() == 1) falling = c;
     ASSERT_NE(falling, nullptr);
+    Var(falling, GameVar::hit_mark) = 0;  // slot 0 bumped it: slot 0 scores the fall
     const double fx = Builtin(falling, GameVar::x), fy = Builtin(falling, GameVar::y);
     for (CInstance* f : Of(kFloor))
         if (std::fabs(Builtin(f, GameVar::x) - fx) < 200 && std::fabs(Builtin(f, GameVar::y) - fy) < 200)
@@ -380,7 +409,7 @@ void LanWholeGame::PlayRound(bool lossy, int round, int& stages)
         if (++waited % 60 == 0) Key(kReturn);
         return false;
     })) << Round();
-    ASSERT_EQ(Current_Room, kArenaRoom) << "the match goes on";
+    if (Current_Room != kArenaRoom) return;  // the match is won
     stages += 1;
     // B restarts once, on A's stage.
     const int next = Global(GameVar::level_index).Int();
@@ -395,7 +424,7 @@ void LanWholeGame::PlayRound(bool lossy, int round, int& stages)
     EXPECT_EQ(b->Ask("where")[0], '6');
 }
 
-TEST_F(LanWholeGame, FromTheLobbyThroughTitanToARoundAndTheNextStage) { Play(false); }
+TEST_F(LanWholeGame, FromTheLobbyThroughTitanAndAWholeMatchBackToTheLobby) { Play(false); }
 
 TEST_F(LanWholeGame, TheSameWithEveryFifthDatagramDropped) { Play(true); }
 
