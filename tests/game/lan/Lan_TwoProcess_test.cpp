@@ -86,15 +86,7 @@ std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
         return Join(*Global(GameVar::a_players).Get(), 4) + ";" +
                Join(*Global(GameVar::a_player_character_assignment).Get(), 4) + ";" +
                Join(*Global(GameVar::a_player_types).Get(), 4);
-    if (command == "sent") {
-        int kind = 0;
-        in >> kind;
-        return std::to_string(log.Of(kind));
-    }
-    if (command == "drop") {
-        log.dropFifth = true;
-        return "ok";
-    }
+    if (command == "sent" || command == "drop") return log.Answer(command, in);
     if (command == "main") {
         // The main menu's return to its main screen (obj_start): the
         // network objects go, with both requests and network play.

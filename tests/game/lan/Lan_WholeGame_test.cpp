@@ -24,7 +24,7 @@ namespace {
 
 using namespace LobbyTest;
 
-constexpr int32_t kLevelListRoom = 4, kWarningRoom = 5, kArenaRoom = 6;
+constexpr int32_t kLevelListRoom = 4, kWarningRoom = 5, kArenaRoom = 6, kVictoryRoom = 7;
 constexpr int32_t kNetworkSetup = LanTest::kNetworkSetup, kController = LanTest::kController;
 constexpr int32_t kChar = 8, kCountdown = 29, kWinner = 30, kFloor = 38;
 constexpr int kRight = 39, kReturn = 13;
@@ -144,15 +144,7 @@ protected:
             SeedMatchKeepingPlayers();
             return "ok";
         }
-        if (command == "sent") {
-            int kind = 0;
-            in >> kind;
-            return std::to_string(log.Of(kind));
-        }
-        if (command == "drop") {
-            log.dropFifth = true;
-            return "ok";
-        }
+        if (command == "sent" || command == "drop") return log.Answer(command, in);
         return "?";
     }
 
@@ -336,7 +328,7 @@ void LanWholeGame::Play(bool lossy)
         PlayRound(lossy, round, stages);
         if (HasFatalFailure()) return;
     }
-    ASSERT_EQ(Current_Room, 7) << "A's match is won; scores " << LanTest::Join(*Global(GameVar::score_table).Get(), 4)
+    ASSERT_EQ(Current_Room, kVictoryRoom) << "A's match is won; scores " << LanTest::Join(*Global(GameVar::score_table).Get(), 4)
                                << " of " << Global(GameVar::win_score).Real();
     EXPECT_GE(Global(GameVar::score_table).Read(0).val, Global(GameVar::win_score).Real());
     // B's tally settles the winner on A's word and fades it to room 7.
@@ -397,19 +389,22 @@ void LanWholeGame::PlayRound(bool lossy, int round, int& stages)
     }
 
     // A's winner display hands over to its tally; once the award has run, a
-    // confirm press (every 60 steps until it takes) moves to the next stage.
+    // confirm press (every 60 steps until it takes) moves to the next stage,
+    // or the won match to the victory room.
     ASSERT_TRUE(StepsUntil(300, [&] { return Of(kChar).empty(); })) << "the winner leaves its death marker";
     Steps(5);
     Key(kReturn);
     Steps(1);
     ASSERT_EQ(Of(LanTest::kScoreTally).size(), 1u) << "A's tally";
     int waited = 0;
+    // A rare next stage goes through the destination warning first (a press
+    // ends it).
     ASSERT_TRUE(StepsUntil(3000, [&] {
-        if (!Of(kCountdown).empty() || Current_Room != kArenaRoom) return true;
+        if ((Current_Room == kArenaRoom && !Of(kCountdown).empty()) || Current_Room == kVictoryRoom) return true;
         if (++waited % 60 == 0) Key(kReturn);
         return false;
-    })) << Round();
-    if (Current_Room != kArenaRoom) return;  // the match is won
+    })) << Round() << " in room " << Current_Room;
+    if (Current_Room == kVictoryRoom) return;  // the match is won
     stages += 1;
     // B restarts once, on A's stage.
     const int next = Global(GameVar::level_index).Int();

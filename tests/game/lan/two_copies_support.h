@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +45,21 @@ struct SendLog {
     {
         auto it = sent.find(kind);
         return it == sent.end() ? 0 : it->second;
+    }
+    // Copy A's questions about B's sends: "sent <kind>" (how many) and
+    // "drop" (from now on every fifth datagram).  Empty for another command.
+    std::string Answer(const std::string& command, std::istream& in)
+    {
+        if (command == "sent") {
+            int kind = 0;
+            in >> kind;
+            return std::to_string(Of(kind));
+        }
+        if (command == "drop") {
+            dropFifth = true;
+            return "ok";
+        }
+        return "";
     }
 };
 
