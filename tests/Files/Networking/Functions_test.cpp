@@ -403,6 +403,8 @@ TEST(NetFunctions, UdpPortsAreSharedSoEveryCopyHearsBroadcasts)
     ASSERT_TRUE(g.WaitEvents(2));
     std::set<int> heard{g.events[0].id, g.events[1].id};
     EXPECT_EQ(heard, (std::set<int>{first, second}));
+    // A UDP server binds the shared port as well.
+    EXPECT_GE(Call(F_NETWORK_Create_Server, {1, port, 4}), 0) << g.h.Console();
     Network_SetBroadcastAddress(nullptr);
 }
 

@@ -173,6 +173,7 @@ protected:
         Global(GameVar::DEBUG) = 0;
         Global(GameVar::fnt_futura) = 2;
         Global(GameVar::OPTION_AUDIO_MUSIC) = 80;
+        Global(GameVar::OPTION_SCORE) = 16;  // the winning score the match start copies
         Global(GameVar::roomPrevious) = 0;
         Global(GameVar::sWave) = 0;
         Global(GameVar::FX_WAVE) = 1;

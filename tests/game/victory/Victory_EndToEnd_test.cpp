@@ -65,8 +65,11 @@ TEST_F(VictoryEndToEnd, AMatchWonInTheTallyEndsInTheVictoryRoomAndReturnLeadsBac
     std::sort(flung.begin(), flung.end());
     EXPECT_EQ(flung, (std::vector<double>{0, 1}));
     h.Tick(300);
-    for (CInstance* gem : Of(kGems))
-        if (Var(gem, GameVar::player_id).Int() == 2) EXPECT_EQ(Builtin(gem, GameVar::y), 352);
+    for (CInstance* gem : Of(kGems)) {
+        if (Var(gem, GameVar::player_id).Int() == 2) {
+            EXPECT_EQ(Builtin(gem, GameVar::y), 352);
+        }
+    }
 
     Press(kReturn);
     for (int steps = 0; Current_Room == kVictoryRoom && steps < 200; ++steps) h.Tick();
