@@ -6,10 +6,6 @@
 // Each copy counts what it sends through the socket layer's send filter,
 // which can also drop every fifth datagram.
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,50 +13,11 @@
 
 #include "Files/Object/Object_Event.h"
 #include "tests/game/arena/arena_test_support.h"
-#include "tests/game/lan/lan_test_support.h"
-
-extern char** environ;
+#include "tests/game/lan/two_copies_support.h"
 
 namespace {
 
 using namespace LanTest;
-
-// What one copy sent, by message kind (discovery datagrams by their kind
-// byte plus 256), and the send filter that counts it.
-struct SendLog {
-    std::map<int, int> sent;
-    int datagrams = 0;
-    bool dropFifth = false;
-
-    void Install()
-    {
-        Network_SetSendFilter([this](const sockaddr_in&, const void* data, int32_t length) {
-            Bytes b(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
-            if (b.size() >= 12 && Net_LoadU32(b.data()) == NET_PACKET_MAGIC) b.erase(b.begin(), b.begin() + 12);
-            if (b.size() >= 7 && GetU16(b, 4) == 65534)
-                sent[256 + b[6]] += 1;
-            else if (b.size() >= 15)
-                sent[b[14]] += 1;
-            return !(dropFifth && ++datagrams % 5 == 0);
-        });
-    }
-    int Of(int kind) const
-    {
-        auto it = sent.find(kind);
-        return it == sent.end() ? 0 : it->second;
-    }
-};
-
-std::string Join(const RValue& array, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        if (i) out += ',';
-        const RValue& v = *RValue_ArrayElement(const_cast<RValue*>(&array), i);
-        out += RValue_Kind(v) == VALUE_STRING ? Text(v) : std::to_string(int(RValue_ToReal(&v)));
-    }
-    return out;
-}
 
 // --- Copy B ----------------------------------------------------------------------------------------
 
@@ -81,8 +38,7 @@ struct CopyState {
     RunTest::RunHarness* h = nullptr;
     CInstance* setup = nullptr;
     std::function<void()> enterArena;
-    int restarts = 0;   // arena starts after the first
-    bool seen = false;  // an arena was started
+    ArenaStarts arenas;
 };
 
 CInstance* FirstOf(RunTest::RunHarness& h, int object)
@@ -104,15 +60,7 @@ std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
         in >> n;
         for (int i = 0; i < n; ++i) {
             h.Tick();
-            // A new arena's controller does not carry the mark of the old one
-            // (the room's instance keeps its id through a restart).
-            CInstance* controller = FirstOf(h, kController);
-            if (!controller) continue;
-            CCell mark = Var(controller, GameVar::killedID);
-            if (mark.IsSet()) continue;
-            if (copy.seen) copy.restarts += 1;
-            copy.seen = true;
-            mark = 1;
+            copy.arenas.AfterStep(h);
         }
         return "ok";
     }
@@ -138,15 +86,7 @@ std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
         return Join(*Global(GameVar::a_players).Get(), 4) + ";" +
                Join(*Global(GameVar::a_player_character_assignment).Get(), 4) + ";" +
                Join(*Global(GameVar::a_player_types).Get(), 4);
-    if (command == "sent") {
-        int kind = 0;
-        in >> kind;
-        return std::to_string(log.Of(kind));
-    }
-    if (command == "drop") {
-        log.dropFifth = true;
-        return "ok";
-    }
+    if (command == "sent" || command == "drop") return log.Answer(command, in);
     if (command == "main") {
         // The main menu's return to its main screen (obj_start): the
         // network objects go, with both requests and network play.
@@ -169,7 +109,7 @@ std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
         out << h.InstancesOf(kChar).size() << ' '
             << (controller ? int(Var(controller, GameVar::winner).Real()) : -9) << ' '
             << h.InstancesOf(30).size() << ' ' << int(Global(GameVar::level_index).Real()) << ' '
-            << copy.restarts;
+            << copy.arenas.restarts;
         return out.str();
     }
     return "?";
@@ -181,8 +121,6 @@ TEST(LanTwoProcess, Peer)
     if (!peerLine) GTEST_SKIP() << "copy B of the two-process tests; they start it themselves";
     int in = -1, out = -1, port = 0, arena = 0;
     ASSERT_EQ(sscanf(peerLine, "%d,%d,%d,%d", &in, &out, &port, &arena), 4);
-    FILE* commands = fdopen(in, "r");
-    FILE* answers = fdopen(out, "w");
     Network_SetBroadcastAddress("127.255.255.255");
     SendLog log;
     log.Install();
@@ -202,82 +140,10 @@ TEST(LanTwoProcess, Peer)
         copy.setup = game->setup;
     }
     Var(copy.setup, GameVar::UDPBroadcastPort) = port;
-    char line[256];
-    while (fgets(line, sizeof line, commands)) {
-        std::string command(line);
-        if (!command.empty() && command.back() == '\n') command.pop_back();
-        if (command == "quit") break;
-        fprintf(answers, "%s\n", Answer(copy, log, command).c_str());
-        fflush(answers);
-    }
-    Network_SetSendFilter(nullptr);
+    ServeCopyA(in, out, [&](const std::string& command) { return Answer(copy, log, command); });
 }
 
 // --- Copy A ----------------------------------------------------------------------------------------
-
-class CopyB {
-public:
-    // `arena`: B plays rounds (the arena's fixture) rather than the menus.
-    explicit CopyB(int port, bool arena = false)
-    {
-        int toB[2], fromB[2];
-        if (pipe(toB) != 0 || pipe(fromB) != 0) return;
-        std::string peerLine = "LAN_PEER=" + std::to_string(toB[0]) + "," + std::to_string(fromB[1]) + "," +
-                           std::to_string(port) + "," + (arena ? "1" : "0");
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e)
-            if (strncmp(*e, "LAN_PEER=", 9) != 0) env.push_back(*e);
-        env.push_back(peerLine.data());
-        env.push_back(nullptr);
-        std::string filter = "--gtest_filter=LanTwoProcess.Peer";
-        std::string self = "/proc/self/exe";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        // B's ends stay open in B only.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, toB[1]);
-        posix_spawn_file_actions_addclose(&actions, fromB[0]);
-        // B's own test report stays out of A's.
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&m_pid, "/proc/self/exe", &actions, nullptr, argv, env.data()) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(toB[0]);
-        close(fromB[1]);
-        m_to = fdopen(toB[1], "w");
-        m_from = fdopen(fromB[0], "r");
-    }
-    ~CopyB()
-    {
-        if (m_pid > 0 && !m_killed) Ask("quit", false);
-        if (m_to) fclose(m_to);
-        if (m_from) fclose(m_from);
-        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
-    }
-    bool Running() const { return m_pid > 0; }
-    std::string Ask(const std::string& command, bool answer = true)
-    {
-        fprintf(m_to, "%s\n", command.c_str());
-        fflush(m_to);
-        if (!answer) return "";
-        char line[512];
-        if (!fgets(line, sizeof line, m_from)) return "<gone>";
-        std::string s(line);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
-        return s;
-    }
-    int Number(const std::string& command) { return std::stoi(Ask(command)); }
-    void Kill()
-    {
-        kill(m_pid, SIGKILL);
-        m_killed = true;
-    }
-
-private:
-    pid_t m_pid = -1;
-    FILE* m_to = nullptr;
-    FILE* m_from = nullptr;
-    bool m_killed = false;
-};
 
 // Copy A's side of a two-copy test: its game (`GameT`), copy B, and the
 // send log both copies keep.
@@ -454,7 +320,7 @@ protected:
     void PlayRound(bool lossy)
     {
         const int port = FreeUdpPort();
-        b = std::make_unique<CopyB>(port, true);
+        b = std::make_unique<CopyB>(port, CopyB::kArena);
         ASSERT_TRUE(b->Running());
         if (lossy) {
             log.dropFifth = true;
