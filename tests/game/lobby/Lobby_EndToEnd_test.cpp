@@ -40,12 +40,10 @@ TEST_F(LobbyEndToEnd, TwoPlayersLockInConfirmTitanAndPlayItWithTheirPicks)
     ASSERT_EQ(Global(GameVar::LEVEL_TRANSITION_STATE).Real(), 0.0);
     CInstance* selector = First(kSelector);
     ASSERT_NE(selector, nullptr);
-    // The view held on the map, two view heights down the room, as the
-    // world map's own tests hold it.
+    // The menu camera brings the view down onto the world map.
     const double viewHeight = Builtin(selector, GameVar::view_hview, 0);
-    SetBuiltin(selector, GameVar::view_object, -1, 0);
-    SetBuiltin(selector, GameVar::view_xview, 0, 0);
-    SetBuiltin(selector, GameVar::view_yview, 2 * viewHeight, 0);
+    for (int i = 0; i < 1200 && Builtin(selector, GameVar::view_yview, 0) < 2 * viewHeight - 1; ++i) h.Tick();
+    ASSERT_GE(Builtin(selector, GameVar::view_yview, 0), 2 * viewHeight - 1);
     h.Tick(120);
     CInstance* titan = First(kTitan);
     ASSERT_NE(titan, nullptr);
