@@ -160,12 +160,6 @@ void F_NETWORK_Create_Socket_Ext(BUILTIN_ARGS)
     if (entry < 0) return;
     qkSocket* socket = g_NetSockets[entry].socket;
     socket->CreateSocket();
-    // A UDP port may be shared: several copies of a game on one machine all
-    // hear the broadcasts sent to it.
-    if (socket->m_type == eNetUDP && socket->m_descriptor >= 0) {
-        int one = 1;
-        setsockopt(socket->m_descriptor, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port));

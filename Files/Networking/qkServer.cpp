@@ -66,13 +66,6 @@ int qkServer::Start(int32_t type, int32_t port, int32_t clientLimit, bool debugg
         delete socket;
         return -1;
     }
-    // A UDP port may be shared, as with the sockets bound by
-    // network_create_socket_ext: a game's own broadcast listener and a UDP
-    // server on the same port both bind.
-    if (type == eNetUDP) {
-        int one = 1;
-        setsockopt(socket->m_descriptor, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port));

@@ -163,6 +163,13 @@ int qkSocket::BytesAvailable()
 
 int qkSocket::Bind(const sockaddr_in* address)
 {
+    // A UDP port may be shared: several copies of a game on one machine all
+    // hear the broadcasts sent to it, and a game's broadcast listener and its
+    // UDP server may bind one port.
+    if (m_type == eNetUDP) {
+        int one = 1;
+        setsockopt(m_descriptor, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    }
     int r = bind(m_descriptor, reinterpret_cast<const sockaddr*>(address), sizeof *address);
     if (r != 0)
         gMainConsole->Output("Error: Socket %d Can't bind port %d -- %d\n", m_descriptor, ntohs(address->sin_port),
