@@ -104,13 +104,6 @@ protected:
         return nullptr;
     }
     double State(int32_t slot) { return Var(Slot(slot), GameVar::select_state).Real(); }
-    // Pressing a pad's buttons in one tick and releasing them after.
-    void PadPress(GamepadDevice* pad, std::vector<int> buttons)
-    {
-        GamePads::Feed(pad, buttons);
-        h.Tick();
-        GamePads::Feed(pad);
-    }
     // The sound effects started in the spy's calls (the menus' music, sounds
     // 0 to 12, left out).
     static std::vector<double> Sounds(const GameCalls::CallSpy& spy)

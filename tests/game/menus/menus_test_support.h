@@ -241,6 +241,14 @@ protected:
         return all.empty() ? nullptr : all.front();
     }
 
+    // Pressing a pad's buttons in one tick and releasing them after.
+    void PadPress(GamepadDevice* pad, std::vector<int> buttons)
+    {
+        GamePads::Feed(pad, buttons);
+        h.Tick();
+        GamePads::Feed(pad);
+    }
+
     // Pressing a key in one tick and releasing it after.
     void Press(int key)
     {

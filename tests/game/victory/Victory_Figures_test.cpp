@@ -166,9 +166,7 @@ TEST_F(Figures, AConfirmPressFadesBackToTheMenuRoomAfter40Frames)
         EXPECT_TRUE(Of(kFade).empty()) << "no press, no fade";
         auto press = [&] {
             if (c.pad) {
-                GamePads::Feed(pad, {kFace1});
-                h.Tick();
-                GamePads::Feed(pad);
+                PadPress(pad, {kFace1});
             } else {
                 Press(kReturn);
             }

@@ -153,9 +153,7 @@ TEST_F(Warning, WarningModeIgnoresPressesWhileCoveredAndEndsOnTheFirstPressAfter
         EXPECT_EQ(spy.Count("draw_sprite_ext"), 0);
         auto press = [&] {
             if (c.pad) {
-                GamePads::Feed(pad, {kFace1});
-                h.Tick();
-                GamePads::Feed(pad);
+                PadPress(pad, {kFace1});
             } else {
                 Press(kEnter);
             }
