@@ -843,6 +843,7 @@ void Room_ApplyDisplaySize()
 namespace {
 
 int g_blits = 0;
+bool g_blitAllowed = true;
 
 // The frame's own copy of a surface onto the window as one blit, pixel for
 // pixel, where that gives what drawing it would: the surface is the size of
@@ -851,6 +852,7 @@ int g_blits = 0;
 // shader is set.  False (nothing done) otherwise.
 bool CopyWhole(int32_t surface, float x, float y, float width, float height, bool statesOff)
 {
+    if (!g_blitAllowed) return false;
     if (!statesOff || x != 0.0f || y != 0.0f) return false;
     const int w = GR_Surface_GetWidth(surface), h = GR_Surface_GetHeight(surface);
     if (float(w) != width || float(h) != height || w != GR_Window_GetWidth() || h != GR_Window_GetHeight())
@@ -870,6 +872,7 @@ bool CopyWhole(int32_t surface, float x, float y, float width, float height, boo
 }  // namespace
 
 int ApplicationSurface_BlitCount() { return g_blits; }
+void ApplicationSurface_AllowBlit(bool allowed) { g_blitAllowed = allowed; }
 
 void ApplicationSurface_Draw(int32_t surface, float x, float y, float width, float height, bool keepAspect,
                              bool restoreStates)

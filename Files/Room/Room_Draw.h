@@ -45,8 +45,10 @@ void Room_ApplyDisplaySize();
 // colour channels written).
 void ApplicationSurface_Draw(int32_t surface, float x, float y, float width, float height, bool keepAspect,
                              bool restoreStates);
-// Copies ApplicationSurface_Draw made as one blit since the start (tests).
+// Tests: the copies ApplicationSurface_Draw made as one blit since the
+// start, and whether it may make them (on at the start).
 int ApplicationSurface_BlitCount();
+void ApplicationSurface_AllowBlit(bool allowed);
 // The GUI matrix, its inverse, scales and offsets for the window's size and
 // the display GUI settings.
 void GUI_BuildTransform(Matrix44* matrix, Matrix44* inverse, float* scaleX, float* scaleY, float* offsetX,

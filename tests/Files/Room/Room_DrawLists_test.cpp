@@ -233,6 +233,10 @@ TEST_F(DrawLists, UnderRandomChangesEveryPassRunsWhatAWalkWould)
                 std::vector<CInstance*> all;
                 for (CInstance* inst = Run_Room->m_Active.first; inst; inst = inst->i_active_next)
                     if (inst->i_id != 100001) all.push_back(inst);
+                if (all.empty()) {
+                    RunHarness::Create(gui, 0, 0);
+                    return;
+                }
                 std::uniform_int_distribution<int> what(0, 6), which(0, int(all.size()) - 1), depth(-3, 3);
                 for (int k = 0; k < 6; ++k) {
                     CInstance* inst = all[size_t(which(rng))];

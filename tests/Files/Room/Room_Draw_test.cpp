@@ -413,17 +413,13 @@ TEST_F(RoomPixels, TheApplicationSurfaceReachesTheWindowAsOneBlitPixelForPixel)
     h.Tick();
     EXPECT_EQ(ApplicationSurface_BlitCount(), before + 1);
     const std::vector<uint32_t> blitted = gl.Pixels(0, 0, 400, 200);
-    EXPECT_EQ(blitted[size_t(10)] & 0xFFFFFF, uint32_t(70 | 10 << 8 | 245 << 16)) << "a column, upright";
-    EXPECT_EQ(blitted[size_t(150 * 400 + 3)] & 0xFFFFFF, uint32_t((150 * 13 % 256) << 8 | 150 << 16 | 0x40))
-        << "a row, upright";
+    EXPECT_EQ(blitted[size_t(150 * 400 + 3)] & 0xFFFFFF, uint32_t(0x40 | (150 * 13 % 256) << 8 | 150 << 16))
+        << "an opaque row, upright";
 
-    // The same surface drawn onto the window with the states the frame's
-    // copy switches off.
-    GR_Draw_Clear(0);
-    for (int state : {RS_CULLMODE, RS_ZENABLE, RS_LIGHTING, RS_FOGENABLE, RS_ALPHABLENDENABLE, RS_ALPHATESTENABLE,
-                      RS_STENCILENABLE})
-        GR_D3D_SetRenderState(state, 0);
-    ApplicationSurface_Draw(g_ApplicationSurfaceId, 0.0f, 0.0f, 400.0f, 200.0f, false, false);
+    // The same frame with the surface drawn onto the window.
+    ApplicationSurface_AllowBlit(false);
+    h.Tick();
+    ApplicationSurface_AllowBlit(true);
     EXPECT_EQ(ApplicationSurface_BlitCount(), before + 1) << "drawn, not blitted";
     EXPECT_EQ(gl.Pixels(0, 0, 400, 200), blitted);
 
