@@ -141,17 +141,14 @@ int Event_DrawSlot(int subtype)
     return -1;
 }
 
-uint32_t Object_DrawHandlers(CObjectType* type)
+uint32_t Object_WorkOutDrawHandlers(CObjectType* type)
 {
-    if (!type) return 0;
-    if (type->m_drawHandlersVersion != g_HandlersVersion) {
-        uint32_t bits = 0;
-        for (int s = 0; s < DRAW_EVENT_SLOTS; ++s)
-            if (SearchChain(type, EVENT_DRAW, kDrawSubtypes[s], nullptr)) bits |= 1u << s;
-        type->m_drawHandlers = bits;
-        type->m_drawHandlersVersion = g_HandlersVersion;
-    }
-    return type->m_drawHandlers;
+    uint32_t bits = 0;
+    for (int s = 0; s < DRAW_EVENT_SLOTS; ++s)
+        if (SearchChain(type, EVENT_DRAW, kDrawSubtypes[s], nullptr)) bits |= 1u << s;
+    type->m_drawHandlers = bits;
+    type->m_drawHandlersVersion = g_HandlersVersion;
+    return bits;
 }
 
 uint32_t Object_AnyDrawHandlers()

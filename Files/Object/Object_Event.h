@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Files/Code/Code_GameData.h"
+#include "Files/Object/Object_Class.h"
 
 class CCode;
 class CInstance;
@@ -75,7 +76,7 @@ int Event_DrawSlot(int subtype);
 // Bit s set: the type or an ancestor has a present handler for the draw
 // event of slot s (Object_HasEvent for each).  Kept per type and worked out
 // again after the handlers, the parents or the object table change.
-uint32_t Object_DrawHandlers(CObjectType* type);
+uint32_t Object_DrawHandlers(CObjectType* type);  // (inline below)
 // The same for every type of the table together: bit s clear when no type
 // has that handler, so that no instance can run it.
 uint32_t Object_AnyDrawHandlers();
@@ -86,6 +87,14 @@ uint32_t Object_AnyDrawHandlers();
 // change of the instance order (g_InstanceOrderVersion).
 extern uint64_t g_HandlersVersion;
 void Object_HandlersChanged();
+
+// Works out and keeps the bits of Object_DrawHandlers.
+uint32_t Object_WorkOutDrawHandlers(CObjectType* type);
+inline uint32_t Object_DrawHandlers(CObjectType* type)
+{
+    if (!type) return 0;
+    return type->m_drawHandlersVersion == g_HandlersVersion ? type->m_drawHandlers : Object_WorkOutDrawHandlers(type);
+}
 
 // --- Dispatch -------------------------------------------------------------------------
 
