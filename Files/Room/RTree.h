@@ -262,6 +262,22 @@ public:
         for (Node* node = static_cast<Node*>(leaf); node && node->mark != mark; node = node->parent) node->mark = mark;
     }
 
+    // Whether the entry at `indexA` of `leafA` comes before the one at
+    // `indexB` of `leafB` in the order a search visits the entries it finds
+    // (depth first, each node's branches in their order).
+    static bool VisitedBefore(const void* leafA, int indexA, const void* leafB, int indexB)
+    {
+        const Node* a = static_cast<const Node*>(leafA);
+        const Node* b = static_cast<const Node*>(leafB);
+        if (a == b) return indexA < indexB;
+        // Leaves lie at one depth: up both paths to where they meet.
+        while (a->parent != b->parent) {
+            a = a->parent;
+            b = b->parent;
+        }
+        return a->slot < b->slot;
+    }
+
     // Calls f(a, b, rect of a, rect of b) once for every unordered pair of
     // leaf entries whose rectangles overlap, in one walk of the tree against
     // itself, leaving out the pairs in which neither entry's leaf carries

@@ -159,8 +159,8 @@ bool AnimatedMask(const CInstance* inst)
     return s && s->m_numFrames > 1;
 }
 
-// The found pairs in the order of the searches that gathered them (each
-// search's own in the order the walk found them).
+// The found pairs in the order of the searches that gathered them, and each
+// search's own in the order its search of the tree would have visited them.
 void SortByPlace(int32_t searches)
 {
     g_placeStart.Reserve(searches + 1);
@@ -174,6 +174,16 @@ void SortByPlace(int32_t searches)
         g_pairs[g_placeStart[f.place]++] = GatheredPair{f.a, f.b};
     }
     g_found.count = 0;
+    // g_placeStart[p] is now where the pairs of search p + 1 begin.  (Every
+    // instance found has an entry: only entries are found.)
+    auto visitedBefore = [](const GatheredPair& x, const GatheredPair& y) {
+        return CInstanceRTree::VisitedBefore(x.b->i_rtree_leaf, x.b->i_rtree_index, y.b->i_rtree_leaf,
+                                             y.b->i_rtree_index);
+    };
+    for (int32_t p = 0, begin = 0; p < searches; begin = g_placeStart[p++]) {
+        const int32_t end = g_placeStart[p];
+        if (end - begin > 1) std::sort(&g_pairs[begin], &g_pairs[begin] + (end - begin), visitedBefore);
+    }
 }
 
 void CollisionRTree()

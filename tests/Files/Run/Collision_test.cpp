@@ -3,9 +3,11 @@
 // the collision queue.
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "tests/Files/Run/collide_test_support.h"
 
@@ -269,7 +271,8 @@ TEST_F(CollisionRTree, AMoveWithinTheEntryChangesNothingInTheTree)
 // Many instances moving at random speeds (some standing still, some with no
 // handler): every step gathers exactly the pairs a search of every queued
 // instance against every other gives (boxes that meet, a handler for either,
-// one of the two queued), each once, in the order of the queue.
+// one of the two queued), each once, in the order of the queue, and each
+// queued instance's own pairs in the order its search of the tree finds them.
 TEST_F(CollisionRTree, EveryStepGathersThePairsWhoseBoxesMeetOnceEach)
 {
     int a = BoxType("obj_a", 8), b = BoxType("obj_b", 6), c = BoxType("obj_c", 10);
@@ -310,6 +313,14 @@ TEST_F(CollisionRTree, EveryStepGathersThePairsWhoseBoxesMeetOnceEach)
             ASSERT_NE(it, all.end());
             place[size_t(it - all.begin())] = int(p);
         }
+        // What each queued instance's own search of the tree visits, in the
+        // order it visits it: its pairs are resolved in that order.
+        std::map<CInstance*, std::vector<CInstance*>> visits;
+        for (CInstance* q : queue)
+            RTree_Get()->Visit(RTree_RectOf(q->i_bbox), [&visits, q](CInstance* found) {
+                visits[q].push_back(found);
+                return true;
+            });
         // Brute force: the unordered pairs, each with the instance that
         // gathers it (the first of the two in the queue).
         std::set<std::pair<CInstance*, CInstance*>> expected;
@@ -341,6 +352,11 @@ TEST_F(CollisionRTree, EveryStepGathersThePairsWhoseBoxesMeetOnceEach)
         for (size_t k = 1; k < resolved.size(); ++k) {
             auto at = [&](CInstance* inst) { return std::find(queue.begin(), queue.end(), inst) - queue.begin(); };
             ASSERT_LE(at(resolved[k - 1].first), at(resolved[k].first)) << "frame " << frame << ": queue order";
+            if (resolved[k - 1].first != resolved[k].first) continue;
+            const std::vector<CInstance*>& seen = visits[resolved[k].first];
+            auto visited = [&seen](CInstance* inst) { return std::find(seen.begin(), seen.end(), inst) - seen.begin(); };
+            ASSERT_LT(visited(resolved[k - 1].second), visited(resolved[k].second))
+                << "frame " << frame << ": one search's pairs in the order the tree gives them";
         }
         gathered += int64_t(resolved.size());
         ASSERT_TRUE(RTree_Get()->Validate());
