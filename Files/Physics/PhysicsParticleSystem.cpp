@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Physics/PhysicsChainContact.h"
 #include "Files/Physics/Physics_Check.h"
 
 namespace {
@@ -494,6 +495,11 @@ void b2ParticleSystem::FindBodyContacts()
                                               at);
                     break;
                 case b2Shape::e_edge:
+                    if (type == b2Shape::e_chain) {
+                        // A chain's edges push particles out on either side.
+                        PhysicsChain_FacingEdge(static_cast<const b2ChainShape*>(shape), child, b2MulT(xf, at.p),
+                                                &edge);
+                    }
                     b2CollideEdgeAndCircle(&manifold, static_cast<const b2EdgeShape*>(piece), xf, &circle, at);
                     break;
                 default:

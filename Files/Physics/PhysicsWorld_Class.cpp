@@ -9,6 +9,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Event.h"
+#include "Files/Physics/PhysicsChainContact.h"
 #include "Files/Physics/PhysicsDebugRender.h"
 #include "Files/Physics/PhysicsJoint_Class.h"
 #include "Files/Physics/PhysicsObject_Class.h"
@@ -66,6 +67,7 @@ void CPhysicsWorld::Init(float scale, int32_t updateSpeed, b2Vec2 gravity)
     m_contactCount = 0;
     m_pContacts = static_cast<PhysicsContact*>(MEM_ALLOC(sizeof(PhysicsContact) * size_t(m_contactCapacity), true));
     m_pCurrentContact = nullptr;
+    PhysicsChain_InstallContacts();
     m_pWorld = new b2World(gravity);
     m_particleGroupDef = b2ParticleGroupDef{};
     m_particleGroupCount = 0;
