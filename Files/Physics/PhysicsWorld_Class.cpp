@@ -487,7 +487,91 @@ bool CPhysicsWorld::TestOverlap(CInstance* a, CInstance* b, float x, float y, fl
 
 void CPhysicsWorld::DrawDebug(uint32_t flags)
 {
-    m_pDebugRender->SetFlags(PhysicsDebug_LibraryFlags(flags));
+    // Shapes and joints are drawn here, with the drawer's primitives only
+    // (the library would add anchor dots); contact pairs, bounding boxes and
+    // centres of mass by the library, in that order after them.
+    const uint32_t library = PhysicsDebug_LibraryFlags(flags);
+    if (library & b2Draw::e_shapeBit) DrawDebugShapes();
+    if (library & b2Draw::e_jointBit) DrawDebugJoints();
+    m_pDebugRender->SetFlags(library & ~uint32_t(b2Draw::e_shapeBit | b2Draw::e_jointBit));
     m_pWorld->DebugDraw();
     m_pDebugRender->SetFlags(0);
+}
+
+void CPhysicsWorld::DrawDebugShapes()
+{
+    CPhysicsDebugRender& d = *m_pDebugRender;
+    for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
+        // The colour tells the body's state.
+        b2Color colour(0.9f, 0.7f, 0.7f);
+        if (!body->IsEnabled())
+            colour = b2Color(0.5f, 0.5f, 0.3f);
+        else if (body->GetType() == b2_staticBody)
+            colour = b2Color(0.5f, 0.9f, 0.5f);
+        else if (body->GetType() == b2_kinematicBody)
+            colour = b2Color(0.5f, 0.5f, 0.9f);
+        else if (!body->IsAwake())
+            colour = b2Color(0.6f, 0.6f, 0.6f);
+        const b2Transform& xf = body->GetTransform();
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+            const b2Shape* shape = fixture->GetShape();
+            switch (shape->GetType()) {
+                case b2Shape::e_circle: {
+                    const auto* circle = static_cast<const b2CircleShape*>(shape);
+                    d.DrawSolidCircle(b2Mul(xf, circle->m_p), circle->m_radius, b2Mul(xf.q, b2Vec2(1.0f, 0.0f)),
+                                      colour);
+                    break;
+                }
+                case b2Shape::e_edge: {
+                    const auto* edge = static_cast<const b2EdgeShape*>(shape);
+                    d.DrawSegment(b2Mul(xf, edge->m_vertex1), b2Mul(xf, edge->m_vertex2), colour);
+                    break;
+                }
+                case b2Shape::e_chain: {
+                    const auto* chain = static_cast<const b2ChainShape*>(shape);
+                    for (int32 i = 1; i < chain->m_count; ++i)
+                        d.DrawSegment(b2Mul(xf, chain->m_vertices[i - 1]), b2Mul(xf, chain->m_vertices[i]), colour);
+                    break;
+                }
+                case b2Shape::e_polygon: {
+                    const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+                    b2Vec2 v[b2_maxPolygonVertices];
+                    for (int32 i = 0; i < polygon->m_count; ++i) v[i] = b2Mul(xf, polygon->m_vertices[i]);
+                    d.DrawSolidPolygon(v, polygon->m_count, colour);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+}
+
+void CPhysicsWorld::DrawDebugJoints()
+{
+    // A distance joint as the line between its anchors; a pulley as its two
+    // ropes and the line between its ground anchors; every other kind (a
+    // rope too) as the lines from each body to its anchor and between the
+    // anchors.
+    CPhysicsDebugRender& d = *m_pDebugRender;
+    const b2Color colour(0.5f, 0.8f, 0.8f);
+    for (b2Joint* joint = m_pWorld->GetJointList(); joint; joint = joint->GetNext()) {
+        const CPhysicsJoint* record = PhysicsJoint_FindByJoint(joint);
+        const int32_t kind = record ? record->m_kind : int32_t(joint->GetType());
+        const b2Vec2 x1 = joint->GetBodyA()->GetPosition(), x2 = joint->GetBodyB()->GetPosition();
+        const b2Vec2 p1 = joint->GetAnchorA(), p2 = joint->GetAnchorB();
+        if (kind == PHYSICS_JOINT_DISTANCE) {
+            d.DrawSegment(p1, p2, colour);
+        } else if (kind == PHYSICS_JOINT_PULLEY) {
+            auto* pulley = static_cast<b2PulleyJoint*>(joint);
+            const b2Vec2 s1 = pulley->GetGroundAnchorA(), s2 = pulley->GetGroundAnchorB();
+            d.DrawSegment(s1, p1, colour);
+            d.DrawSegment(s2, p2, colour);
+            d.DrawSegment(s1, s2, colour);
+        } else if (joint->GetType() != e_mouseJoint) {
+            d.DrawSegment(x1, p1, colour);
+            d.DrawSegment(p1, p2, colour);
+            d.DrawSegment(x2, p2, colour);
+        }
+    }
 }

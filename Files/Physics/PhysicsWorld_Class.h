@@ -185,8 +185,12 @@ public:
     bool GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const;
 
     // --- Debug drawing -------------------------------------------------------------------------------
-    // Draws the world through the drawer with the script's flags.
+    // Draws the world through the drawer with the script's flags: shapes
+    // (filled), joints, contact pairs (a line between the centres of the
+    // two fixtures' boxes), bounding boxes (outlines) and centres of mass.
     void DrawDebug(uint32_t flags);
+    void DrawDebugShapes();
+    void DrawDebugJoints();
 
     // --- Fields --------------------------------------------------------------------------------------
     PhysicsContact* m_pContacts = nullptr;
