@@ -464,6 +464,36 @@ void CPhysicsWorld::StepLibrary(float dt)
 {
     m_pParticleSystem->Step(dt);
     m_pWorld->Step(dt, m_iterations, m_iterations);
+    UpdateStaticSleep();
+}
+
+void CPhysicsWorld::UpdateStaticSleep()
+{
+    // A static body takes the state of the moving bodies it touches or is
+    // joined to: awake while one of them is, asleep in the step in which
+    // the last of them falls asleep (a static body woken by a script next
+    // to sleeping bodies stays awake until they wake and sleep again).
+    for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
+        if (body->GetType() != b2_staticBody) continue;
+        CInstance* instance = PhysicsBody_Instance(body);
+        if (!instance || !instance->i_physics || instance->i_physics->m_pBody != body) continue;
+        bool linked = false, awake = false;
+        auto consider = [&](const b2Body* other) {
+            if (other->GetType() == b2_staticBody || !other->IsEnabled()) return;
+            linked = true;
+            awake = awake || other->IsAwake();
+        };
+        for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next) {
+            b2Contact* c = edge->contact;
+            if (c->IsTouching() && c->IsEnabled() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor())
+                consider(edge->other);
+        }
+        for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next) consider(edge->other);
+        CPhysicsObject* object = instance->i_physics;
+        if (linked && awake) object->m_staticAwake = true;
+        if (linked && !awake && object->m_linkedAwake) object->m_staticAwake = false;
+        object->m_linkedAwake = linked && awake;
+    }
 }
 
 void CPhysicsWorld::DeleteJoint(int32_t id) { PhysicsJoint_Delete(this, id); }

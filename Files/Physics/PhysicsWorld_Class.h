@@ -152,8 +152,10 @@ public:
     // The pending group shape: the previous one is deleted; `polygon` says
     // that points may be added to it.
     void SetParticleShape(b2Shape* shape, bool polygon);
-    // One library step of dt seconds: the particles, then the bodies.
+    // One library step of dt seconds: the particles, then the bodies, then
+    // the sleep of the static bodies.
     void StepLibrary(float dt);
+    void UpdateStaticSleep();
     void DeleteJoint(int32_t id);
     bool TestOverlap(CInstance* a, CInstance* b, float x, float y, float angle) const;
 
