@@ -84,6 +84,17 @@ void ForEachNeighbour(const Proxy* proxies, size_t n, F&& visit)
     }
 }
 
+// The fixtures of the world, sorted: a fixture reported to the contact
+// listener must still exist.
+std::vector<b2Fixture*> LiveFixtures(b2World* world)
+{
+    std::vector<b2Fixture*> live;
+    for (b2Body* b = world ? world->GetBodyList() : nullptr; b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) live.push_back(f);
+    std::sort(live.begin(), live.end());
+    return live;
+}
+
 uint64_t PairKey(int32_t a, int32_t b)
 {
     if (a > b) std::swap(a, b);
@@ -517,8 +528,12 @@ void b2ParticleSystem::RemoveZombies()
     }
     if (m_contactListener) {
         auto zombie = [&](int32_t i) { return (m_flags[size_t(i)] & b2_zombieParticle) != 0; };
-        for (const auto& [i, fixture] : m_bodyTouches)
-            if (zombie(i)) m_contactListener->EndContact(fixture, this, i);
+        std::vector<b2Fixture*> live;
+        for (const auto& [i, fixture] : m_bodyTouches) {
+            if (!zombie(i)) continue;
+            if (live.empty()) live = LiveFixtures(m_world);
+            if (std::binary_search(live.begin(), live.end(), fixture)) m_contactListener->EndContact(fixture, this, i);
+        }
         for (const auto& [i, j] : m_particleTouches)
             if (zombie(i) || zombie(j)) m_contactListener->EndContact(this, i, j);
     }
@@ -1080,10 +1095,7 @@ void b2ParticleSystem::ReportContacts()
                         std::back_inserter(ended));
     if (!ended.empty()) {
         // A fixture destroyed since is not reported: its contacts end with it.
-        std::vector<b2Fixture*> live;
-        for (b2Body* b = m_world ? m_world->GetBodyList() : nullptr; b; b = b->GetNext())
-            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) live.push_back(f);
-        std::sort(live.begin(), live.end());
+        const std::vector<b2Fixture*> live = LiveFixtures(m_world);
         for (const auto& [i, fixture] : ended)
             if (std::binary_search(live.begin(), live.end(), fixture)) m_contactListener->EndContact(fixture, this, i);
     }

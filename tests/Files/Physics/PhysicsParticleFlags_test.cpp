@@ -437,6 +437,15 @@ TEST_F(ParticleFlags, ContactListenerFlagsReportTheirContactsBeginningAndEnding)
         system->DestroyParticle(0);
         Steps(1);
         EXPECT_EQ(contacts.fixtureEnds, flagged ? 1 : 0) << "a removed particle's contact ends";
+
+        // A fixture destroyed under a resting particle is not reported: the
+        // listener never sees a fixture that is gone.
+        Particle(fixture, b2Vec2(3.0f, 8.0f), b2Vec2(0.0f, 6.0f));
+        Steps(40);
+        EXPECT_EQ(contacts.fixtureBegins, flagged ? 2 : 0);
+        world->DestroyBody(world->GetBodyList());
+        Steps(2);
+        EXPECT_EQ(contacts.fixtureEnds, flagged ? 1 : 0);
     }
 }
 
