@@ -326,6 +326,20 @@ TEST_F(ParticleFlags, RemovalIsReportedForParticlesWithTheDestructionListenerFla
     EXPECT_EQ(listener.groups, 0);
 }
 
+TEST_F(ParticleFlags, AZombieFlagSetByHandRemovesTheParticleInTheNextStep)
+{
+    for (bool zombie : {false, true}) {
+        SetUp();
+        Particle(0, b2Vec2(0.0f, 0.0f));
+        Particle(b2_colorMixingParticle, b2Vec2(5.0f, 0.0f));
+        system->SetParticleFlags(0, zombie ? uint32_t(b2_zombieParticle) : 0u);
+        EXPECT_EQ(system->GetParticleCount(), 2) << "marked, not yet removed";
+        Steps(1);
+        EXPECT_EQ(system->GetParticleCount(), zombie ? 1 : 2);
+        EXPECT_EQ(system->GetFlagsBuffer()[zombie ? 0 : 1], uint32_t(b2_colorMixingParticle));
+    }
+}
+
 // --- Barrier ---------------------------------------------------------------------------------------
 
 TEST_F(ParticleFlags, NothingPassesABarrier)
