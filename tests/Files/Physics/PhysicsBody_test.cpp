@@ -75,6 +75,8 @@ TEST_F(PhysicsBodyTest, AStaticBodySleepsWithWhatRestsOnItAndIsWokenLikeAnyOther
     ASSERT_LT(frames, 300) << "the crate came to rest and fell asleep";
     EXPECT_FALSE(g->IsAwake()) << "the floor sleeps with the crate resting on it";
     EXPECT_TRUE(lonely->i_physics->IsAwake()) << "nothing touches it: it stays as it was made";
+    EXPECT_EQ(Read(ground, "phy_sleeping"), 1) << "scripts see the floor asleep";
+    EXPECT_EQ(Read(lonely, "phy_sleeping"), 0) << "and the untouched one awake";
 
     // Waking it: an angular speed does nothing else; a zero linear speed
     // leaves it static; it stays awake beside the sleeping crate.
@@ -84,6 +86,7 @@ TEST_F(PhysicsBodyTest, AStaticBodySleepsWithWhatRestsOnItAndIsWokenLikeAnyOther
     EXPECT_EQ(g->m_pBody->GetAngularVelocity(), 0.0f);
     PhysicsWorldUpdate(World(), 30, false);
     EXPECT_TRUE(g->IsAwake());
+    EXPECT_EQ(Read(ground, "phy_sleeping"), 0);
 
     // The crate woken and left to sleep again takes the floor with it.
     crate->i_physics->ApplyImpulse(10, 14, 0, -1);
