@@ -1284,12 +1284,24 @@ const std::map<std::string, LookFn>& SpriteLooks()
                  c.Fill([&](float px, float py) { return DBox(px, py, 4, x.cy, 4, x.h / 2 - 2, 3); }, [&](float, float py) { return Grey(1 - 0.35f * py / x.h); });
          }},
         {"airlock", [](Ctx& x) {
+             // Frame 1 the door surface (the lobby's doors); frame 0 the door
+             // in its dark frame.
              Canvas& c = x.c;
-             c.Fill([&](float px, float py) { return DBox(px, py, x.cx, x.cy, x.w / 2, x.h / 2); }, Grain(x, Rgb(0x6A7080), 10, 0.2f, 0, 0));
+             if (x.r.frame == 0) c.FillC([&](float px, float py) { return DBox(px, py, x.cx, x.cy, x.w / 2, x.h / 2); }, Rgb(0x1A1E26));
+             const float inset = x.r.frame == 0 ? 8.f : 0.f;
+             c.Fill([&](float px, float py) { return DBox(px, py, x.cx, x.cy, x.w / 2 - inset, x.h / 2 - inset); }, Grain(x, Rgb(0x6A7080), 10, 0.2f, 0, 0));
              for (int i = 0; i < 4; ++i)
                  c.FillC([&](float px, float py) { return DBox(px, py, x.cx, 16 + float(i) * 32, x.w / 2, 1); }, Rgb(0x3A3E48));
              c.FillC([&](float px, float py) { return DBox(px, py, x.cx, x.cy, 20, 20, 4); }, Rgb(0x4A505C));
              c.FillC([&](float px, float py) { return DRing(px, py, x.cx, x.cy, 12, 3); }, Rgb(0xF0C020));
+         }},
+        {"title", [](Ctx& x) {
+             // The title plate that slides in to the top of the main menu.
+             Canvas& c = x.c;
+             c.FillC([&](float px, float py) { return DBox(px, py, x.cx, x.cy, x.w / 2 - 1, x.h / 2 - 1, 10); }, Rgb(0x120E22, 0.9f));
+             c.FillC([&](float px, float py) { return std::max(DBox(px, py, x.cx, x.cy, x.w / 2 - 1, x.h / 2 - 1, 10), -DBox(px, py, x.cx, x.cy, x.w / 2 - 4, x.h / 2 - 4, 8)); }, Rgb(0xFF60C0));
+             Text(c, x.cx - TextWidth("CORVANE", 5) / 2 + 3, x.cy - 17.5f + 3, "CORVANE", 5, Rgb(0x401040));
+             Text(c, x.cx - TextWidth("CORVANE", 5) / 2, x.cy - 17.5f, "CORVANE", 5, Rgb(0xFFF0FA));
          }},
         {"menu_panel", [](Ctx& x) {
              Canvas& c = x.c;
@@ -1340,10 +1352,21 @@ void Space(Ctx& x, Col top, Col bottom, Col haze, int stars)
 const std::map<std::string, LookFn>& BackgroundLooks()
 {
     static const std::map<std::string, LookFn> looks = {
-        {"space", [](Ctx& x) { Space(x, Rgb(0x06070F), Rgb(0x0C1024), Shade(x.tone.accent, 0.3f), int(x.w * x.h / 300)); }},
+        {"space", [](Ctx& x) {
+             // Small tiles repeat often: a quiet dark sky with a few faint
+             // stars, no haze that would show the tiling.
+             if (x.w * x.h <= 64 * 64) {
+                 x.c.Fill([&](float px, float py) { return DBox(px, py, x.cx, x.cy, x.w / 2, x.h / 2); }, [&](float px, float py) {
+                     return Shade(Rgb(0x0A0C18), 0.9f + 0.2f * Noise(px / 16, py / 16, x.seed, int(x.w / 16)));
+                 });
+                 Stars(x.c, x.seed + 5, 3, 0.45f, true);
+                 return;
+             }
+             Space(x, Rgb(0x06070F), Rgb(0x0C1024), Shade(x.tone.accent, 0.3f), int(x.w * x.h / 300));
+         }},
         {"dust", [](Ctx& x) {
              // A faint layer of drifting stars over transparency.
-             Stars(x.c, x.seed, int(x.w * x.h / 400), 0.5f, true);
+             Stars(x.c, x.seed, std::max(2, int(x.w * x.h / 1500)), 0.35f, true);
          }},
         {"slot", [](Ctx& x) {
              // A lobby slot's backdrop: diagonal bands in the slot's colour.
@@ -1460,11 +1483,13 @@ const std::map<std::string, LookFn>& BackgroundLooks()
                  c.FillC([&](float px, float py) { return DCircle(px, py, (i & 1) ? x.w - 8 : 8.f, (i & 2) ? x.h - 8 : 8.f, 2.5f); }, Rgb(0x9AA4B4));
          }},
         {"frame", [](Ctx& x) {
-             // The play zone's frame: a glowing bar across the texture.
-             const Col col = x.r.tone == "gold" ? Rgb(0xFFD060) : Rgb(0xC8E0FF);
-             x.c.Fill([&](float px, float py) { return DBox(px, py, x.cx, x.cy, x.w / 2, x.h / 2); }, [&](float px, float py) {
-                 const float k = 1 - std::abs(py - x.cy) / (x.h / 2);
-                 return WithAlpha(Shade(col, 0.85f + 0.15f * Sin(px / x.w * 2 * kPi)), Clamp01(k * 1.5f));
+             // The texture of the frame around the play zone.  The game draws
+             // it in black at half alpha (a rare stage: multiplying what is
+             // below), so only its alpha counts: opaque everywhere, a dark
+             // brushed band for whoever looks at the texture itself.
+             const Col col = x.r.tone == "gold" ? Rgb(0x3A2E10) : Rgb(0x141A26);
+             x.c.Fill([&](float px, float py) { return DBox(px, py, x.cx, x.cy, x.w / 2 + 1, x.h / 2 + 1); }, [&](float px, float py) {
+                 return Shade(col, 0.8f + 0.4f * Noise(px / 3, py / 40, x.seed, int(x.w / 3)));
              });
          }},
         {"grid", [](Ctx& x) {
