@@ -8,6 +8,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -479,6 +484,31 @@ Image DrawBackground(int index, int w, int h)
     return img;
 }
 
+// Runs fn(0) .. fn(n - 1) on up to four threads.  The calls must touch only
+// their own results; an exception from one of them is thrown again here.
+void ForEachParallel(std::size_t n, const std::function<void(std::size_t)>& fn)
+{
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < n;) {
+            try {
+                fn(k);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    const std::size_t count = std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()), n});
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 // The generated art of a frame or a background (Art.h).
 Image ArtFrame(const SpriteSpec& s, int index, int frame)
 {
@@ -511,8 +541,17 @@ std::vector<std::uint8_t> ContactSheet(const std::vector<std::vector<Image>>& fr
     std::vector<Cell> cells;
     for (std::size_t i = 0; i < frames.size(); ++i)
         for (std::size_t f = 0; f < frames[i].size(); ++f)
-            cells.push_back({&frames[i][f], "S" + std::to_string(i) + (frames[i].size() > 1 ? "." + std::to_string(f) : "")});
-    for (std::size_t i = 0; i < backgrounds.size(); ++i) cells.push_back({&backgrounds[i], "B" + std::to_string(i)});
+        {
+            std::string label(1, 'S');
+            label += std::to_string(i);
+            if (frames[i].size() > 1) label.append(1, '.').append(std::to_string(f));
+            cells.push_back({&frames[i][f], label});
+        }
+    for (std::size_t i = 0; i < backgrounds.size(); ++i) {
+        std::string label(1, 'B');
+        label += std::to_string(i);
+        cells.push_back({&backgrounds[i], label});
+    }
     const int box = 96, cellW = box + 8, cellH = box + 20, columns = 20;
     const int rows = (int(cells.size()) + columns - 1) / columns;
     const int width = columns * cellW, height = std::max(1, rows * cellH);
@@ -885,20 +924,26 @@ std::vector<GeneratedFile> Generate(const std::string& tableText, const std::str
     std::vector<std::vector<Image>> shapes(sprites.size());
     Packer packer;
     std::vector<std::vector<int>> frameItems(sprites.size());
-    for (std::size_t i = 0; i < sprites.size(); ++i) {
-        const SpriteSpec& s = sprites[i];
-        for (int f = 0; f < s.frames; ++f) {
-            if (options.numbered || s.precise) shapes[i].push_back(DrawFrame(s, int(i), f));
-            frames[i].push_back(options.numbered ? shapes[i].back() : ArtFrame(s, int(i), f));
+    // Each picture depends on its own line only: they are drawn on several
+    // threads, then packed in index order (the same bytes either way).
+    ForEachParallel(sprites.size() + backgrounds.size(), [&](std::size_t k) {
+        if (k >= sprites.size()) {
+            const std::size_t i = k - sprites.size();
+            backgroundImages[i] = options.numbered ? DrawBackground(int(i), backgrounds[i].width, backgrounds[i].height)
+                                                   : ArtBackground(backgrounds[i], int(i));
+            return;
         }
+        const SpriteSpec& s = sprites[k];
+        for (int f = 0; f < s.frames; ++f) {
+            if (options.numbered || s.precise) shapes[k].push_back(DrawFrame(s, int(k), f));
+            frames[k].push_back(options.numbered ? shapes[k].back() : ArtFrame(s, int(k), f));
+        }
+    });
+    for (std::size_t i = 0; i < sprites.size(); ++i)
         for (const Image& img : frames[i]) frameItems[i].push_back(packer.Add(&img, false));
-    }
     std::vector<int> backgroundItems;
-    for (std::size_t i = 0; i < backgrounds.size(); ++i) {
-        backgroundImages[i] = options.numbered ? DrawBackground(int(i), backgrounds[i].width, backgrounds[i].height)
-                                               : ArtBackground(backgrounds[i], int(i));
+    for (std::size_t i = 0; i < backgrounds.size(); ++i)
         backgroundItems.push_back(packer.Add(&backgroundImages[i], backgrounds[i].ownPage));
-    }
     if (options.sheet) *options.sheet = ContactSheet(frames, backgroundImages);
     std::map<int, int> fontItems;
     if (!table.fonts.empty()) {
@@ -927,10 +972,14 @@ std::vector<GeneratedFile> Generate(const std::string& tableText, const std::str
       << ".\n# Do not edit: change the table and build again.\n\n";
 
     // Texture pages and their entries.
-    for (std::size_t p = 0; p < packer.Pages().size(); ++p) {
+    std::vector<std::vector<std::uint8_t>> encoded(packer.Pages().size());
+    ForEachParallel(encoded.size(), [&](std::size_t p) {
         const Image& page = packer.Pages()[p];
+        encoded[p] = EncodePNG(page.width, page.height, page.rgba);
+    });
+    for (std::size_t p = 0; p < packer.Pages().size(); ++p) {
         std::string name = "page_" + std::to_string(p) + ".png";
-        out.push_back({name, EncodePNG(page.width, page.height, page.rgba)});
+        out.push_back({name, std::move(encoded[p])});
         d << "texture file=" << name << "\n";
     }
     int entries = 0;
@@ -998,11 +1047,17 @@ std::vector<GeneratedFile> Generate(const std::string& tableText, const std::str
         else
             d << "audio_group " << it->second << "\n";
     }
+    std::vector<std::vector<std::uint8_t>> waves(std::size_t(std::max(0, table.soundCount)));
+    ForEachParallel(waves.size(), [&](std::size_t i) {
+        auto it = table.sounds.find(int(i));
+        const SoundSpec s = it == table.sounds.end() ? SoundSpec{} : it->second;
+        waves[i] = s.voice.empty() ? SynthWav(int(i), s) : SynthVoice(s.voice, int(i), s.music, s.tenths);
+    });
     for (int i = 0; i < table.soundCount; ++i) {
         auto it = table.sounds.find(i);
         const SoundSpec s = it == table.sounds.end() ? SoundSpec{} : it->second;
         const std::string file = "sound_" + std::to_string(i) + ".wav";
-        out.push_back({file, s.voice.empty() ? SynthWav(i, s) : SynthVoice(s.voice, i, s.music, s.tenths)});
+        out.push_back({file, std::move(waves[std::size_t(i)])});
         d << "sound " << (s.name.empty() ? "snd_" + std::to_string(i) : s.name) << " kind=0 extension=.wav group="
           << s.group << " audio=" << file << "\n";
     }

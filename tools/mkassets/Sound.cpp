@@ -311,6 +311,11 @@ void PutLE(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes)
     for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
+void PutTag(std::vector<std::uint8_t>& out, const char* tag)
+{
+    for (const char* c = tag; *c; ++c) out.push_back(std::uint8_t(*c));
+}
+
 }  // namespace
 
 bool IsVoice(const std::string& voice) { return Effects().count(voice) || voice.rfind("music", 0) == 0; }
@@ -331,9 +336,10 @@ std::vector<std::uint8_t> SynthVoice(const std::string& voice, int index, bool m
     // Soft limiting into 16 bits.
     std::vector<std::uint8_t> out;
     const std::uint32_t count = std::uint32_t(t.s.size()), dataBytes = count * 2;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    out.reserve(44 + dataBytes);
+    PutTag(out, "RIFF");
     PutLE(out, 36 + dataBytes, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutTag(out, "WAVEfmt ");
     PutLE(out, 16, 4);
     PutLE(out, 1, 2);
     PutLE(out, 1, 2);
@@ -341,7 +347,7 @@ std::vector<std::uint8_t> SynthVoice(const std::string& voice, int index, bool m
     PutLE(out, kRate * 2, 4);
     PutLE(out, 2, 2);
     PutLE(out, 16, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutTag(out, "data");
     PutLE(out, dataBytes, 4);
     for (float v : t.s) {
         const float x = v / (1 + (v < 0 ? -v : v) * 0.35f);  // gentle saturation instead of clipping

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         if (!in) throw std::runtime_error("cannot read '" + table + "'");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string tableDir = std::filesystem::path(table).parent_path().string();
-        if (tableDir.empty()) tableDir = ".";
+        if (tableDir.empty()) tableDir.assign(1, '.');
         std::vector<std::uint8_t> sheetBytes;
         placeholders::Options options;
         options.numbered = numbered;
