@@ -45,8 +45,10 @@ void Text(Canvas& c, float x, float y, const std::string& text, float scale, Col
             for (int col = 0; col < 5; ++col)
                 if (it->second[std::size_t(row)] & (16 >> col)) {
                     const float px = x + (float(i) * 6 + float(col)) * scale, py = y + float(row) * scale;
+                    // Each font pixel a little wider than its square, so that
+                    // neighbours join without a seam.
                     c.FillIn(px, py, px + scale, py + scale,
-                             [=](float fx, float fy) { return DBox(fx, fy, px + scale / 2, py + scale / 2, scale / 2, scale / 2); },
+                             [=](float fx, float fy) { return DBox(fx, fy, px + scale / 2, py + scale / 2, scale / 2 + 0.5f, scale / 2 + 0.5f); },
                              [=](float, float) { return colour; });
                 }
     }
@@ -1357,9 +1359,9 @@ const std::map<std::string, LookFn>& BackgroundLooks()
              // stars, no haze that would show the tiling.
              if (x.w * x.h <= 64 * 64) {
                  x.c.Fill([&](float px, float py) { return DBox(px, py, x.cx, x.cy, x.w / 2, x.h / 2); }, [&](float px, float py) {
-                     return Shade(Rgb(0x0A0C18), 0.9f + 0.2f * Noise(px / 16, py / 16, x.seed, int(x.w / 16)));
+                     return Shade(Rgb(0x0A0C18), 0.97f + 0.06f * Noise(px / 16, py / 16, x.seed, int(x.w / 16)));
                  });
-                 Stars(x.c, x.seed + 5, 3, 0.45f, true);
+                 Stars(x.c, x.seed + 5, 2, 0.35f, true);
                  return;
              }
              Space(x, Rgb(0x06070F), Rgb(0x0C1024), Shade(x.tone.accent, 0.3f), int(x.w * x.h / 300));
