@@ -450,6 +450,7 @@ TEST(Placeholders, VoicesSoundTheirRoleAndMusicLoops)
         EXPECT_LT(peak, 32767) << "sound " << i << " does not clip";
         if (i > 0) {
             EXPECT_LT(all.back().size(), std::size_t(22050)) << voices[i - 1] << " is short";
+            EXPECT_LT(std::abs(all.back().back()), 64) << voices[i - 1] << " ends in silence, without a click";
         }
     }
     for (std::size_t a = 1; a < all.size(); ++a)

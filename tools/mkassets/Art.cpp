@@ -988,9 +988,16 @@ const std::map<std::string, LookFn>& SpriteLooks()
         {"burst", [](Ctx& x) {
              // An explosion ring that widens and thins over its frames.
              Canvas& c = x.c;
+             // Its first frames are a hot core (frame 1 is also the roster's
+             // bullet body for one character: an orb).
              const float k = (float(x.r.frame) + 1) / float(x.r.frames), R = (x.w / 2 - 2) * (0.3f + 0.7f * k);
+             if (x.r.frame <= 1) {
+                 const float core = x.w * (0.1f + 0.05f * float(x.r.frame));
+                 c.Glow([&](float px, float py) { return DCircle(px, py, x.cx, x.cy, core); }, Rgb(0xFFFFFF, 0.9f), core);
+                 c.FillC([&](float px, float py) { return DCircle(px, py, x.cx, x.cy, core); }, Rgb(0xFFFFFF));
+                 if (x.r.frame == 0) return;
+             }
              c.FillC([&](float px, float py) { return DRing(px, py, x.cx, x.cy, R, std::max(1.f, x.w * 0.16f * (1 - k) + 1)); }, Rgb(0xFFFFFF));
-             if (k < 0.5f) c.Glow([&](float px, float py) { return DCircle(px, py, x.cx, x.cy, R * 0.5f); }, Rgb(0xFFFFFF, 0.8f), R * 0.4f);
          }},
         {"muzzle", [](Ctx& x) {
              // A muzzle flash pointing right (the shot's direction), fading over its frames.

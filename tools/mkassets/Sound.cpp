@@ -333,6 +333,11 @@ std::vector<std::uint8_t> SynthVoice(const std::string& voice, int index, bool m
         Music(t, voice, index, length);
     else if (it != Effects().end())
         it->second.second(t, index, length);
+    // An effect ends in silence, whatever its notes still held (no click).
+    if (!isMusic) {
+        const std::size_t fade = std::min<std::size_t>(t.s.size(), kRate / 200);
+        for (std::size_t i = 0; i < fade; ++i) t.s[t.s.size() - 1 - i] *= float(i) / float(fade);
+    }
     // Soft limiting into 16 bits.
     std::vector<std::uint8_t> out;
     const std::uint32_t count = std::uint32_t(t.s.size()), dataBytes = count * 2;
