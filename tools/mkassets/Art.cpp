@@ -1275,15 +1275,26 @@ const std::map<std::string, LookFn>& SpriteLooks()
                  Planet(c, x.w * (0.3f + 0.4f * float(v) / 2), x.h * 0.7f, 5, Rgb(v == 1 ? 0xE080A0 : 0x80C0E0), Rgb(0x405070), x.seed, false);
          }},
         {"score_panel", [](Ctx& x) {
-             // The tally's slots: frame 1 left end, 0 and 4 a slot, 3 right end.
+             // The tally's places, drawn side by side on a 72-pixel pitch:
+             // frame 1 the left end, 0 (and 2) a place, 3 the right end, 4
+             // the last place (the winning point).  Each fills its width so
+             // that the row runs unbroken; only the ends round their outer
+             // corners.
              Canvas& c = x.c;
              const int f = x.r.frame;
-             const float l = f == 1 ? 40.f : 0.f, r = f == 3 ? 32.f : x.w;
-             c.FillC([&](float px, float py) { return DBox(px, py, (l + r) / 2, x.cy, (r - l) / 2, x.h / 2 - 1, f == 1 || f == 3 ? 6.f : 0.f); }, Rgb(0x141826, 0.85f));
-             c.FillC([&](float px, float py) { return std::max(DBox(px, py, (l + r) / 2, x.cy, (r - l) / 2, x.h / 2 - 1, f == 1 || f == 3 ? 6.f : 0.f), -DBox(px, py, (l + r) / 2, x.cy, (r - l) / 2 - (f == 0 || f == 4 ? 0.f : 2.f), x.h / 2 - 3, 4)); }, Rgb(0xA8B4C8));
+             auto shape = [&](float px, float py) {
+                 const float box = DBox(px, py, x.cx, x.cy, x.w / 2, x.h / 2 - 1);
+                 if (f == 1) return std::max(box, std::min(DBox(px, py, x.cx, x.cy, x.w / 2, x.h / 2 - 1, 8), x.cx - px));
+                 if (f == 3) return std::max(box, std::min(DBox(px, py, x.cx, x.cy, x.w / 2, x.h / 2 - 1, 8), px - x.cx));
+                 return box;
+             };
+             c.FillC(shape, Rgb(0x141826, 0.9f));
+             c.FillC([&](float px, float py) { return std::max(shape(px, py), -(std::abs(py - x.cy) - (x.h / 2 - 3.5f))); }, Rgb(0xA8B4C8));
+             if (f == 1) c.FillC([&](float px, float py) { return std::max(shape(px, py), px - 2.5f); }, Rgb(0xA8B4C8));
+             if (f == 3) c.FillC([&](float px, float py) { return std::max(shape(px, py), (x.w - 2.5f) - px); }, Rgb(0xA8B4C8));
              if (f == 0 || f == 2 || f == 4)
                  c.FillC([&](float px, float py) { return DBox(px, py, x.w - 1, x.cy, 1, x.h / 2 - 5); }, Rgb(0x6A7488));
-             if (f == 4) Padlock(c, x.cx, x.cy, 20, 0, Rgb(0xFFD040));  // the last slot: the winning point
+             if (f == 4) Padlock(c, x.cx, x.cy, 20, 0, Rgb(0xFFD040));  // the winning point
          }},
         {"score_bar", [](Ctx& x) {
              Canvas& c = x.c;
