@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/un.h>
 
 #include <atomic>
@@ -13,7 +14,7 @@
 
 namespace {
 
-std::atomic<void (*)(const std::string&)> g_report{nullptr};
+std::atomic<NetGuardReport> g_report{nullptr};
 std::atomic<int> g_refusals{0};
 
 void Refuse(const std::string& message)
@@ -34,15 +35,17 @@ F Next(const char* name)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-// A host name that the lookup answers without asking a name server: none,
-// a numeric address, or "localhost" (the hosts file's).
-bool LocalName(const char* node)
+}  // namespace
+
+bool NetGuard_LookupAllowed(const char* node)
 {
     if (!node) return true;
     unsigned char buffer[sizeof(in6_addr)];
     if (inet_pton(AF_INET, node, buffer) == 1 || inet_pton(AF_INET6, node, buffer) == 1) return true;
     return strcasecmp(node, "localhost") == 0 || strcasecmp(node, "localhost.") == 0;
 }
+
+namespace {
 
 // Checks one destination of a datagram or connection; false (with the
 // refusal reported) when it must not go out.
@@ -70,13 +73,15 @@ bool NetGuard_Allows(const sockaddr* address, socklen_t length)
         if (length < socklen_t(sizeof(sockaddr_in))) return false;
         sockaddr_in in;
         memcpy(&in, address, sizeof in);
-        return (ntohl(in.sin_addr.s_addr) >> 24) == 127;
+        // 0.0.0.0 as a destination is this host: the kernel sends it over lo.
+        return (ntohl(in.sin_addr.s_addr) >> 24) == 127 || in.sin_addr.s_addr == htonl(INADDR_ANY);
     }
     case AF_INET6: {
         if (length < socklen_t(sizeof(sockaddr_in6))) return false;
         sockaddr_in6 in6;
         memcpy(&in6, address, sizeof in6);
-        if (IN6_IS_ADDR_LOOPBACK(&in6.sin6_addr)) return true;
+        // :: as a destination is this host too (sent to ::1).
+        if (IN6_IS_ADDR_LOOPBACK(&in6.sin6_addr) || IN6_IS_ADDR_UNSPECIFIED(&in6.sin6_addr)) return true;
         return IN6_IS_ADDR_V4MAPPED(&in6.sin6_addr) && in6.sin6_addr.s6_addr[12] == 127;
     }
     default:
@@ -103,7 +108,7 @@ std::string NetGuard_Describe(const sockaddr* address, socklen_t length)
     return "family " + std::to_string(address->sa_family);
 }
 
-void NetGuard_SetReport(void (*report)(const std::string& message)) { g_report = report; }
+NetGuardReport NetGuard_SetReport(NetGuardReport report) { return g_report.exchange(report); }
 
 int NetGuard_Refusals() { return g_refusals.load(); }
 
@@ -176,7 +181,7 @@ int getaddrinfo(const char* node, const char* service, const addrinfo* hints, ad
     static const auto next =
         Next<int (*)(const char*, const char*, const addrinfo*, addrinfo**)>("getaddrinfo");
     const bool numericOnly = hints && (hints->ai_flags & AI_NUMERICHOST);
-    if (!numericOnly && !LocalName(node)) {
+    if (!numericOnly && !NetGuard_LookupAllowed(node)) {
         Refuse(std::string("refused a name lookup of \"") + node + "\" (tests talk only to loopback)");
         return EAI_NONAME;
     }

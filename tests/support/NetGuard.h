@@ -4,10 +4,10 @@
 // Linked into every test binary by the test main, it stands in front of the
 // C library's connect, sendto, sendmsg and sendmmsg (the runner's sockets,
 // libcurl and the tests' own sockets all go through them): a connection or a
-// datagram to an address outside 127.0.0.0/8 and ::1 is refused before it
-// reaches the socket (the call fails with ENETUNREACH) and reported through
-// the hook the test main installs, which fails the running test with the
-// address in its message.  Local sockets (AF_UNIX, netlink) and a connect
+// datagram to an address outside 127.0.0.0/8 and ::1 (or this host's
+// unspecified address) is refused before it reaches the socket (the call
+// fails with ENETUNREACH) and reported through the hook the test main
+// installs, which fails the running test with the address in its message.  Local sockets (AF_UNIX, netlink) and a connect
 // that only dissolves a datagram socket's association (AF_UNSPEC) pass.
 //
 // The runner's own datagrams meet the guard one step earlier, in the socket
@@ -28,16 +28,24 @@
 inline constexpr const char* kNetGuardBroadcast = "127.255.255.255";
 
 // The guard's decision on one destination: true for loopback (127.0.0.0/8,
-// ::1, ::ffff:127.x.y.z), local sockets and AF_UNSPEC; false for any other
-// address, and for an address too short for its family.
+// ::1, ::ffff:127.x.y.z), the unspecified addresses 0.0.0.0 and :: (which the
+// kernel takes for this host and sends over lo), local sockets and
+// AF_UNSPEC; false for any other address, and for an address too short for
+// its family.
 bool NetGuard_Allows(const sockaddr* address, socklen_t length);
 // "10.1.2.3:80", "[2001:db8::1]:443", "family 17": the destination as the
 // guard's messages name it.
 std::string NetGuard_Describe(const sockaddr* address, socklen_t length);
 
+// The guard's decision on a host-name lookup: true for names answered
+// without a name server (none, a numeric address, "localhost").
+bool NetGuard_LookupAllowed(const char* node);
+
 // Where refusals are reported ("network guard: refused ... to <address>");
-// null writes them to standard error only.  The test main sets it.
-void NetGuard_SetReport(void (*report)(const std::string& message));
+// null writes them to standard error only.  The test main sets it.  Gives
+// the report it replaces.
+using NetGuardReport = void (*)(const std::string& message);
+NetGuardReport NetGuard_SetReport(NetGuardReport report);
 // Refusals since the program started (the guard's own test reads it).
 int NetGuard_Refusals();
 
