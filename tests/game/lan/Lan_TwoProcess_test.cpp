@@ -14,6 +14,7 @@
 #include "Files/Object/Object_Event.h"
 #include "tests/game/arena/arena_test_support.h"
 #include "tests/game/lan/two_copies_support.h"
+#include "support/NetGuard.h"
 
 namespace {
 
@@ -157,8 +158,7 @@ protected:
     }
     void TearDown() override
     {
-        Network_SetSendFilter(nullptr);
-        Network_SetBroadcastAddress(nullptr);
+        NetGuard_Reset();
     }
 
     // n steps in lockstep: A, then B.

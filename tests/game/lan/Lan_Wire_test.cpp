@@ -5,6 +5,7 @@
 
 #include "support/HttpTestServer.h"
 #include "tests/game/lan/lan_test_support.h"
+#include "support/NetGuard.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using namespace LanTest;
 class LanWire : public testing::Test {
 protected:
     void SetUp() override { Network_SetBroadcastAddress("127.255.255.255"); }
-    void TearDown() override { Network_SetBroadcastAddress(nullptr); }
+    void TearDown() override { NetGuard_Reset(); }
 
     // A live host on `port`, in the menu room.
     void Host(int port)
