@@ -115,10 +115,10 @@ TEST(NetGuard, DescribesTheDestinationItRefuses)
 
 TEST(NetGuard, OnlyNamesAnsweredWithoutANameServerMayBeLookedUp)
 {
-    for (const char* name : {"localhost", "LOCALHOST", "127.0.0.1", "::1", "10.0.0.1"})
+    for (const char* name : {"localhost", "LOCALHOST", "127.0.0.1", "::1", "10.0.0.1", ""})
         EXPECT_TRUE(NetGuard_LookupAllowed(name)) << name;
     EXPECT_TRUE(NetGuard_LookupAllowed(nullptr));
-    for (const char* name : {"example.com", "host", "localhost.example.com", "no.such.host.invalid", ""})
+    for (const char* name : {"example.com", "host", "localhost.example.com", "no.such.host.invalid"})
         EXPECT_FALSE(NetGuard_LookupAllowed(name)) << name;
 }
 

@@ -39,7 +39,7 @@ F Next(const char* name)
 
 bool NetGuard_LookupAllowed(const char* node)
 {
-    if (!node) return true;
+    if (!node || !*node) return true;  // no name: refused at once, nothing asked
     unsigned char buffer[sizeof(in6_addr)];
     if (inet_pton(AF_INET, node, buffer) == 1 || inet_pton(AF_INET6, node, buffer) == 1) return true;
     return strcasecmp(node, "localhost") == 0 || strcasecmp(node, "localhost.") == 0;

@@ -38,7 +38,7 @@ bool NetGuard_Allows(const sockaddr* address, socklen_t length);
 std::string NetGuard_Describe(const sockaddr* address, socklen_t length);
 
 // The guard's decision on a host-name lookup: true for names answered
-// without a name server (none, a numeric address, "localhost").
+// without a name server (none or empty, a numeric address, "localhost").
 bool NetGuard_LookupAllowed(const char* node);
 
 // Where refusals are reported ("network guard: refused ... to <address>");
