@@ -1,6 +1,8 @@
 # Top-level commands.  Each installs what it needs first (tools/install-deps).
 #   make run        build and run the game
-#   make test       build and run every test (ctest)
+#   make test       build and run every test: ctest, then each test binary whole
+#                   in one process (tools/run-tests; in a network namespace
+#                   with only loopback where one can be made)
 #   make test-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make test-tsan  the threading tests under ThreadSanitizer
 #   make bench      build every benchmark in Release and write build/bench/<name>.json
@@ -23,13 +25,16 @@ build: deps $(BUILD)/debug/build.ninja
 	cmake --build $(BUILD)/debug -j $(JOBS)
 
 test: build
-	cd $(BUILD)/debug && ctest --output-on-failure -j $(JOBS) --timeout 600
+	tools/run-tests $(BUILD)/debug $(JOBS) --timeout 600
 
+# LeakSanitizer leaves out what Mesa's drivers keep for the process's life
+# (tests/sanitizer/lsan.supp); nothing of the project's is suppressed.
 test-asan: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRUNNER_SANITIZE=address,undefined
 	cmake --build $(BUILD)/asan -j $(JOBS)
-	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 1200
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+	  tools/run-tests $(BUILD)/asan $(JOBS) --timeout 1200
 
 test-tsan: deps
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRUNNER_SANITIZE=thread

@@ -9,6 +9,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "net_test_support.h"
+#include "support/NetGuard.h"
 
 using namespace NetTest;
 
@@ -304,6 +305,7 @@ TEST(NetFunctions, BroadcastsReachTheLoopbackThroughTheTestAddress)
     EXPECT_EQ(Call(F_NETWORK_Send_Broadcast, {33, port, buffer, 3}), -1) << "no such socket";
     Network_SetBroadcastAddress(nullptr);
     EXPECT_EQ(qkSocket::ms_BroadcastAddress, INADDR_BROADCAST);
+    NetGuard_Reset();
 }
 
 // Scripts destroy what is being served from inside its event; what remains
@@ -405,7 +407,7 @@ TEST(NetFunctions, UdpPortsAreSharedSoEveryCopyHearsBroadcasts)
     EXPECT_EQ(heard, (std::set<int>{first, second}));
     // A UDP server binds the shared port as well.
     EXPECT_GE(Call(F_NETWORK_Create_Server, {1, port, 4}), 0) << g.h.Console();
-    Network_SetBroadcastAddress(nullptr);
+    NetGuard_Reset();
 }
 
 // The test-only send filter sees each datagram and broadcast (frame
@@ -419,14 +421,14 @@ TEST(NetFunctions, ASendFilterSeesAndDropsDatagrams)
     const int buffer = MakeBuffer({1, 2, 3});
     std::vector<std::pair<int, Bytes>> seen;
     int count = 0;
-    Network_SetSendFilter([&](const sockaddr_in& to, const void* data, int32_t length) {
+    Network_SetSendFilter(NetGuard_SendFilter([&](const sockaddr_in& to, const void* data, int32_t length) {
         seen.push_back({ntohs(to.sin_port), Bytes(static_cast<const uint8_t*>(data),
                                                   static_cast<const uint8_t*>(data) + length)});
         return ++count % 2 == 1;
-    });
+    }));
     for (int i = 0; i < 4; ++i)
         EXPECT_GT(Call(F_NETWORK_Send_UDP, {sender, "127.0.0.1", peer.port, buffer, 3}), 0) << i;
-    Network_SetSendFilter(nullptr);
+    NetGuard_Reset();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].first, peer.port);
     EXPECT_EQ(seen[0].second, Frame({1, 2, 3}));
