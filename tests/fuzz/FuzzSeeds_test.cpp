@@ -190,6 +190,9 @@ TEST(FuzzSeeds, DISABLED_Write)
         }
     }
     InChild([] { Put("savegame", "running_game.sav", Fuzz::SaveGameSeed()); });
+    // A reproducer the fuzzer found: a save whose global slot count differs
+    // ended the game with a fatal error instead of being refused.
+    InChild([] { Put("savegame", "another_version.sav", Fuzz::SaveGameSeedOfAnotherVersion()); });
     {
         Bytes frames(IO_INPUT_FRAME_SIZE * 3, 0);
         uint8_t* f = frames.data();

@@ -18,6 +18,9 @@
 #include "Files/Run/Run_Globals.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Code/RValue_Array.h"
+#include "Files/Variable/Variable_Access.h"
 #include "tests/fuzz/FuzzTargets.h"
 
 namespace {
@@ -98,13 +101,33 @@ struct Host {
 
 }  // namespace
 
+namespace {
+Host* g_host = nullptr;
+Host& TheHost()
+{
+    if (!g_host) {
+        g_host = new Host();
+        g_host->Start();
+    }
+    return *g_host;
+}
+}  // namespace
+
+uint32_t Fuzz_LanGameTag()
+{
+    TheHost();
+    CInstance* setup = nullptr;
+    for (CInstance* i : TheHost().h.InstancesOf(kNetworkSetup)) setup = i;
+    RValue id = RValue_MakeUndefined();
+    Variable_GetValue(nullptr, GameVar::game_id.id, ARRAY_INDEX_NONE, &id);
+    double tag = RValue_ToReal(&id) + (setup ? CGameCode::Slot(setup, GameVar::network_version).Real() : 0);
+    RValue_Release(&id);
+    return uint32_t(tag);
+}
+
 int Fuzz_LanPackets(const uint8_t* data, size_t size)
 {
-    static Host* host = nullptr;
-    if (!host) {
-        host = new Host();
-        host->Start();
-    }
+    Host* host = &TheHost();
     if (size == 0) return 0;
     host->Send(data + 1, size - 1, data[0] & 1);
     host->h.Tick();

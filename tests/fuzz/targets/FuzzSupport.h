@@ -46,5 +46,8 @@ void Cleanup();
 // The state of the save-game target's running game, as game_save_buffer
 // writes it (a seed of that target).
 std::vector<uint8_t> SaveGameSeed();
+// The same with one global slot more than the game has, as a save of another
+// version of the game.
+std::vector<uint8_t> SaveGameSeedOfAnotherVersion();
 
 }  // namespace Fuzz

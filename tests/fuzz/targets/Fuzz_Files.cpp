@@ -75,7 +75,10 @@ int Fuzz_CSV(const uint8_t* data, size_t size)
     Fuzz::InitRunner();
     Fuzz::WriteSaveFile("fuzz.csv", data, size);
     double grid = CallReal("load_csv", {Str("fuzz.csv")});
-    if (grid >= 0) Do("ds_grid_write", {Real(grid)});
+    if (grid >= 0) {
+        double w = CallReal("ds_grid_width", {Real(grid)}), h = CallReal("ds_grid_height", {Real(grid)});
+        Do("ds_grid_get", {Real(grid), Real(w - 1), Real(h - 1)});
+    }
     Fuzz::Cleanup();
     return 0;
 }

@@ -21,24 +21,21 @@
 #include "tests/fuzz/targets/FuzzSupport.h"
 
 // Both walks of the loader over the bytes, with the test game's compiled
-// code linked (as the loader tests do).
+// code linked (as the loader tests do), and everything freed again: the
+// runner loads its game once per process, so the loads of many inputs must
+// not pile up in one.
 int Fuzz_GameData(const uint8_t* data, size_t size)
 {
     static bool ready = false;
     if (!ready) {
         ready = true;
         Fuzz::InitRunner();
-        TestGame::Reset();
-        Runner_InitCore();
-        TestGame::RegisterBuiltins();
-        Code_Link_SetProvider(TestGame::LinkDescriptorFill);
-        Code_Link_Load();
     }
-    uint8_t* image = static_cast<uint8_t*>(MEM_ALLOC(size ? size : 1, false));
-    if (size) memcpy(image, data, size);
-    GameData_SetImage(image, size, true);
+    RunnerTest::Load(std::vector<uint8_t>(data, data + size));
+    RunnerTest::Unload();
+    g_Headless = true;
+    g_ShowErrors = false;
     g_ErrorEnding = false;
-    if (Code_Load(g_pGameData, g_GameDataSize)) GameData_ProcessChunks(g_pGameData, g_GameDataSize);
     return 0;
 }
 
@@ -115,6 +112,30 @@ std::vector<uint8_t> SaveGameSeed()
     IBuffer* buffer = Buffer_Get(id);
     std::vector<uint8_t> bytes(buffer->m_pData, buffer->m_pData + buffer->m_UsedSize);
     Buffer_Delete(id);
+    return bytes;
+}
+
+std::vector<uint8_t> SaveGameSeedOfAnotherVersion()
+{
+    std::vector<uint8_t> bytes = SaveGameSeed();
+    // Past the run-wide values (eight s32, a string, two s32, a string, an
+    // f64 and an s32, a string, three s32) lies the globals' slot count.
+    size_t at = 32;
+    auto skipString = [&] {
+        while (at < bytes.size() && bytes[at] != 0) ++at;
+        ++at;
+    };
+    skipString();
+    at += 8;
+    skipString();
+    at += 12;
+    skipString();
+    at += 12;
+    if (at + 4 > bytes.size()) abort();
+    int32_t count;
+    memcpy(&count, &bytes[at], 4);
+    ++count;
+    memcpy(&bytes[at], &count, 4);
     return bytes;
 }
 }  // namespace Fuzz

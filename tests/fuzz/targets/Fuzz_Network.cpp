@@ -77,7 +77,9 @@ int Fuzz_Framing(const uint8_t* data, size_t size)
     const size_t piece = 1 + data[0] % 97;
     for (size_t at = 1; at < size; at += piece) {
         size_t n = size - at < piece ? size - at : piece;
-        if (write(ends[1], data + at, n) != ssize_t(n)) abort();
+        // The runner closes its end on a frame it cannot follow: nothing
+        // more can be sent then.
+        if (send(ends[1], data + at, n, MSG_NOSIGNAL) != ssize_t(n)) break;
         for (int i = 0; i < 4 && socket->m_descriptor >= 0 && socket->ReceiveStream(nullptr); ++i) {
         }
         Fuzz::Cleanup();
