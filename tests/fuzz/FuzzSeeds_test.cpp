@@ -1,8 +1,9 @@
 // The seed corpora of the fuzz targets, written again by
 //     build/debug/tests/test_fuzz --gtest_also_run_disabled_tests --gtest_filter='FuzzSeeds.*'
 // (each group in a child of its own, into tests/fuzz/corpus/).  The files
-// are kept in the repository; the reproducers of faults the fuzzers found
-// are added by hand beside them and never rewritten here.
+// are kept in the repository; the reproducers of faults (the three
+// and what the fuzzers found) are written here too, each with a comment on
+// what it showed.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
