@@ -12,11 +12,7 @@ JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
 BUILD = build
 
-FUZZ_SECONDS ?= 600
-FUZZ_PARALLEL ?= 2
-FUZZ_TARGETS ?=
-
-.PHONY: all deps run test test-asan test-tsan bench fuzz build clean
+.PHONY: all deps run test test-asan test-tsan bench build clean
 
 all: build
 
@@ -52,6 +48,11 @@ bench: deps
 	  $(BUILD)/release/tests/$$b --benchmark_out=$(BUILD)/bench/$$b.json --benchmark_out_format=json || exit 1; \
 	done
 
+FUZZ_SECONDS ?= 600
+FUZZ_PARALLEL ?= 2
+FUZZ_TARGETS ?=
+
+.PHONY: fuzz
 fuzz: deps
 	@tools/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
