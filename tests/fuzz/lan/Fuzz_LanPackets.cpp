@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -45,13 +46,22 @@ struct Host {
     int port = 0;
     int peer = -1;
 
+    // As the LAN tests start the game: objects whose variables the client
+    // writes keep no events, the rooms the host could be sent to are empty,
+    // the match controller outlives a room change.
     void Start()
     {
         Network_SetBroadcastAddress("127.255.255.255");
         RunTest::UseLinkedGame(h);
-        // The menu room with nothing placed in it: the host only needs its name.
         h.game.rooms[kMenuRoom]->instances.clear();
         h.game.rooms[kMenuRoom]->creationCode = -1;
+        for (int object : {8, 28, 31, 63, 99, 103, 145})
+            for (auto& events : h.game.objects[size_t(object)]->events) events.clear();
+        h.game.objects[28]->persistent = true;
+        for (int room : {6, 7}) {
+            h.game.rooms[size_t(room)]->instances.clear();
+            h.game.rooms[size_t(room)]->creationCode = -1;
+        }
         gdw::Room start("rm_lan_fuzz");
         start.width = 1920;
         start.height = 1080;
@@ -66,6 +76,10 @@ struct Host {
         CGameCode::Global(GameVar::LEVEL_STATE) = "MAIN";
         CGameCode::Global(GameVar::NUM_PLAYERS) = 4;
         CGameCode::Global(GameVar::DEBUG) = 0;
+        CGameCode::Global(GameVar::roomPrevious) = 0;
+        CGameCode::Global(GameVar::level_index) = 0;
+        CGameCode::Global(GameVar::ZeroPosX) = 480;
+        CGameCode::Global(GameVar::ZeroPosY) = 480;
         for (int s = 0; s < 4; ++s) {
             CGameCode::Global(GameVar::a_players).Write(s) = "JOIN";
             CGameCode::Global(GameVar::a_player_character_assignment).Write(s) = 0;
@@ -77,10 +91,22 @@ struct Host {
         if (!setup) abort();
         CGameCode::Slot(setup, GameVar::UDPBroadcastPort) = port;
         New_Room = kMenuRoom;
-        h.Tick(2);
+        h.Tick();
+        h.Tick();  // the room change closed the socket; the step opens it again
+        setup = Setup();
+        if (!setup) {
+            fprintf(stderr, "fuzz_lan_packets: the LAN anchor did not reach the menu room\n%s", h.Console().c_str());
+            abort();
+        }
         CGameCode::Slot(setup, GameVar::create_server) = 1;
         h.Tick();
         peer = socket(AF_INET, SOCK_DGRAM, 0);
+    }
+
+    CInstance* Setup() const
+    {
+        auto all = h.InstancesOf(kNetworkSetup);
+        return all.empty() ? nullptr : all.front();
     }
 
     void Send(const uint8_t* data, size_t size, bool framed)
@@ -116,8 +142,7 @@ Host& TheHost()
 uint32_t Fuzz_LanGameTag()
 {
     TheHost();
-    CInstance* setup = nullptr;
-    for (CInstance* i : TheHost().h.InstancesOf(kNetworkSetup)) setup = i;
+    CInstance* setup = TheHost().Setup();
     RValue id = RValue_MakeUndefined();
     Variable_GetValue(nullptr, GameVar::game_id.id, ARRAY_INDEX_NONE, &id);
     double tag = RValue_ToReal(&id) + (setup ? CGameCode::Slot(setup, GameVar::network_version).Real() : 0);
