@@ -6,6 +6,9 @@
 #   make test-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make test-tsan  the threading tests under ThreadSanitizer
 #   make bench      build every benchmark in Release and write build/bench/<name>.json
+#   make fuzz       build the fuzz targets with clang and libFuzzer and run each for
+#                   FUZZ_SECONDS (FUZZ_PARALLEL at once; FUZZ_TARGETS to pick some,
+#                   e.g. FUZZ_TARGETS="fuzz_csv fuzz_zip"); summary in build/fuzz/fuzz-work
 
 JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
@@ -49,6 +52,19 @@ bench: deps
 	  echo "== $$b"; \
 	  $(BUILD)/release/tests/$$b --benchmark_out=$(BUILD)/bench/$$b.json --benchmark_out_format=json || exit 1; \
 	done
+
+FUZZ_SECONDS ?= 600
+FUZZ_PARALLEL ?= 2
+FUZZ_TARGETS ?=
+
+.PHONY: fuzz
+fuzz: deps
+	@tools/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+	  -DRUNNER_FUZZ=ON -DRUNNER_TESTS=OFF
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
+	tools/run-fuzz $(BUILD)/fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_TARGETS)
 
 run: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DRUNNER_TESTS=OFF

@@ -243,6 +243,31 @@ TEST(NetFunctions, AGreetingInTwoPiecesFailsTheBlockingHandshake)
     server.join();
 }
 
+// A server that closes during the non-blocking handshake (before its
+// greeting, or after it instead of the reply) fails it at the next step,
+// not only when the 50-second connect time-out has run out.
+TEST(NetFunctions, ANonBlockingHandshakeWithAServerThatClosedFailsAtOnce)
+{
+    for (bool greets : {false, true}) {
+        SCOPED_TRACE(greets ? "greets, then closes" : "closes at once");
+        NetGame g;
+        Call(F_NETWORK_Set_Config, {1, 1});
+        Listener listener;
+        std::thread server([&] {
+            Peer c = listener.Accept();
+            if (greets) c.Send(Bytes(kGreeting.begin(), kGreeting.end()));
+            c.CloseNow();
+        });
+        const int socket = int(Call(F_NETWORK_Create_Socket, {0}));
+        EXPECT_EQ(Call(F_NETWORK_Connect, {socket, "127.0.0.1", listener.port}), 0);
+        server.join();
+        ASSERT_TRUE(g.TickUntil([&] { return !g.OfType(4).empty(); }))
+            << "no connection result within 400 steps (the time-out is 3,000)";
+        EXPECT_EQ(g.OfType(4)[0].succeeded, 0);
+        EXPECT_EQ(g.OfType(4)[0].id, socket);
+    }
+}
+
 TEST(NetFunctions, OneEventMapServesEveryEvent)
 {
     NetGame g;
