@@ -10,6 +10,11 @@ namespace {
 
 using namespace LanTest;
 
+double Builtin(CInstance* instance, const LinkNameRecord& var)
+{
+    return CGameCode("test", instance, instance).Builtin(var).Real();
+}
+
 // A datagram as a host broadcasts it: unframed, to the broadcast address
 // the tests use, at `port`.
 void Broadcast(int port, const Bytes& bytes)
@@ -487,6 +492,7 @@ TEST_F(LanClient, KillsUpdatesStagesAndTheLevelCursor)
     game.h.Tick();
     CInstance* character = RunTest::RunHarness::Create(kChar, 0, 0);
     Var(character, GameVar::actual_id) = 1;
+    Var(character, GameVar::is_falling) = 0;  // as the character's Create leaves it
     CInstance* selector = RunTest::RunHarness::Create(kSelector, 0, 0);
     CInstance* controller = RunTest::RunHarness::Create(kController, 0, 0);
 
@@ -504,6 +510,10 @@ TEST_F(LanClient, KillsUpdatesStagesAndTheLevelCursor)
     EXPECT_EQ(Var(character, GameVar::lerp_to_x).Real(), 512);
     EXPECT_EQ(Var(character, GameVar::lerp_to_y).Real(), 544);
     EXPECT_EQ(Var(character, GameVar::is_travelling).Real(), 1);
+    EXPECT_EQ(Builtin(character, GameVar::x), 512) << "put on the server's spot";
+    EXPECT_EQ(Builtin(character, GameVar::y), 544 + 7) << "and moved on by the step's motion";
+    EXPECT_EQ(Builtin(character, GameVar::vspeed), 7) << "moving down";
+    EXPECT_EQ(Builtin(character, GameVar::hspeed), 0) << "and only down";
 
     Tell(kLevelConfirm, {0x2C, 0x01});
     game.h.Tick();
