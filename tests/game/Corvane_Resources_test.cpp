@@ -71,14 +71,14 @@ void OneRoom(RunTest::RunHarness& h, RunTest::Action draw, RunTest::Action step 
 TEST(CorvaneResources, TheTablesHoldEveryIndexTheCodeNames)
 {
     const gdw::Game& g = RealGame();
-    EXPECT_EQ(g.sprites.size(), 234u);
+    EXPECT_EQ(g.sprites.size(), 235u);
     EXPECT_EQ(g.sounds.size(), 60u);
     EXPECT_EQ(g.fonts.size(), 12u);
     ASSERT_EQ(g.shaders.size(), 9u);
     for (int i = 0; i < 9; ++i) ASSERT_TRUE(g.shaders[size_t(i)].has_value()) << "records keep the ids" << i;
     for (int i : {5, 6, 8}) EXPECT_TRUE(g.shaders[size_t(i)]->sources[3].has_value()) << i;
     for (int i : {0, 1, 2, 3, 4, 7}) EXPECT_FALSE(g.shaders[size_t(i)]->sources[3].has_value()) << i;
-    for (int i = 0; i < 234; ++i) EXPECT_TRUE(g.sprites[size_t(i)].has_value()) << i;
+    for (int i = 0; i < 235; ++i) EXPECT_TRUE(g.sprites[size_t(i)].has_value()) << i;
     for (int i = 0; i < 12; ++i) EXPECT_TRUE(g.fonts[size_t(i)].has_value()) << i;
     // Music in group 1, effects in group 2; every sound has its WAV in its group's table.
     ASSERT_EQ(g.audioGroups.size(), 3u);
@@ -91,7 +91,7 @@ TEST(CorvaneResources, TheTablesHoldEveryIndexTheCodeNames)
     // Every object's sprite names a sprite of the table.
     for (const auto& o : g.objects) {
         if (o && o->sprite >= 0) {
-            EXPECT_LT(o->sprite, 234) << *o->name;
+            EXPECT_LT(o->sprite, 235) << *o->name;
         }
     }
 }
