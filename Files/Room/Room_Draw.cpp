@@ -133,6 +133,16 @@ void DrawRoomTile(const GRViewRect& rect, const CRoomTile& tile)
                          tile.yscale, tile.blend, tile.alpha);
 }
 
+// Fetches what the default draw of an instance reads: its flags, its image
+// and position, and its link to the one drawn after it.
+inline void PrefetchForDraw(const CInstance* instance)
+{
+    if (!instance) return;
+    __builtin_prefetch(&instance->i_visible);
+    __builtin_prefetch(&instance->i_x);
+    __builtin_prefetch(&instance->i_active_prev);
+}
+
 // The previous instance of the active list that is valid for drawing.
 CInstance* PreviousDrawable(CInstance* instance)
 {
@@ -304,6 +314,9 @@ void Room_DrawInstances(const GRViewRect&)
     if (!room) return;
     for (CInstance* instance = room->m_Active.last; instance;) {
         CInstance* previous = instance->i_active_prev;
+        // The walk waits on memory: the next instance's fields are fetched
+        // while this one is drawn.
+        PrefetchForDraw(previous);
         if (DrawValid(instance)) {
             if (GR_3D_IsEnabled()) GR_3D_SetDepth(LegacyDepth(instance->i_depth));
             DrawInstance(instance);
@@ -323,6 +336,7 @@ void Room_DrawInstancesAndParticles(const GRViewRect&)
     };
     for (CInstance* instance = room->m_Active.last; instance;) {
         CInstance* previous = instance->i_active_prev;
+        PrefetchForDraw(previous);
         if (DrawValid(instance)) {
             while (particles > kParticlesNone && particles > instance->i_depth) {
                 drawParticles(particles);
