@@ -350,7 +350,7 @@ TEST_F(LanWire, ACopyLookingForHostsLeavesTheHostsDatagramsToTheHost)
     host.Take();
 
     // This copy hosts: its socket now takes what is sent to the port.
-    Var(game.setup, GameVar::create_server) = 1;
+    Var(game.Setup(), GameVar::create_server) = 1;
     game.h.Tick();
     ASSERT_NE(game.Server(), nullptr);
     joiner.Send(port, Packet(tag, 0, 9, 0, 0, kJoin));
@@ -360,7 +360,7 @@ TEST_F(LanWire, ACopyLookingForHostsLeavesTheHostsDatagramsToTheHost)
 
     // Back at the menu's main list: only the broadcasts again.
     RunTest::RunHarness::Destroy(game.Server());
-    Var(game.setup, GameVar::create_server) = 0;
+    Var(game.Setup(), GameVar::create_server) = 0;
     game.h.Tick();
     ASSERT_GE(game.Socket(), 0);
     host.Take();
