@@ -69,7 +69,16 @@ Xvfb::~Xvfb()
     waitpid(m_pid, nullptr, 0);
 }
 
-Client::Client(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
+namespace {
+// A window that went away or is not shown yet is an answer, not the end of
+// the test process (Xlib's own handler would end it).
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+Client::Client(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
+{
+    XSetErrorHandler(IgnoreXError);
+}
 
 Client::~Client()
 {
@@ -88,8 +97,11 @@ bool Client::Size(unsigned long window, int* width, int* height)
 
 bool Client::Pixels(unsigned long window, const int* points, int count, uint32_t* rgb)
 {
-    int width = 0, height = 0;
-    if (!Size(window, &width, &height)) return false;
+    if (!m_display) return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(static_cast<Display*>(m_display), Window(window), &a) || a.map_state != IsViewable)
+        return false;
+    const int width = a.width, height = a.height;
     XImage* image = XGetImage(static_cast<Display*>(m_display), Window(window), 0, 0, unsigned(width),
                               unsigned(height), AllPlanes, ZPixmap);
     if (!image) return false;
@@ -113,6 +125,60 @@ void Client::Destroy(unsigned long window)
     if (!m_display) return;
     XDestroyWindow(static_cast<Display*>(m_display), Window(window));
     XSync(static_cast<Display*>(m_display), False);
+}
+
+}  // namespace XTest
+
+namespace XTest {
+
+unsigned long Client::FindWindow(const std::string& name)
+{
+    if (!m_display) return 0;
+    Display* d = static_cast<Display*>(m_display);
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* title = nullptr;
+        if (XFetchName(d, children[i], &title) && title) {
+            if (name == title) found = children[i];
+            XFree(title);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool Client::BlockMeans(unsigned long window, int block, std::vector<float>* means, int* columns, int* rows)
+{
+    if (!m_display || block <= 0) return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(static_cast<Display*>(m_display), Window(window), &a) || a.map_state != IsViewable)
+        return false;
+    const int width = a.width, height = a.height;
+    XImage* image = XGetImage(static_cast<Display*>(m_display), Window(window), 0, 0, unsigned(width),
+                              unsigned(height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    *columns = width / block;
+    *rows = height / block;
+    means->assign(size_t(*columns) * size_t(*rows), 0.0f);
+    for (int r = 0; r < *rows; ++r) {
+        for (int c = 0; c < *columns; ++c) {
+            double sum = 0;
+            for (int y = r * block; y < (r + 1) * block; ++y) {
+                const bool direct = image->bits_per_pixel == 32;
+                const auto* line = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+                for (int x = c * block; x < (c + 1) * block; ++x) {
+                    const unsigned long p = direct ? line[x] : XGetPixel(image, x, y);
+                    sum += 0.299 * double((p >> 16) & 255) + 0.587 * double((p >> 8) & 255) + 0.114 * double(p & 255);
+                }
+            }
+            (*means)[size_t(r) * size_t(*columns) + size_t(c)] = float(sum / double(block * block));
+        }
+    }
+    XDestroyImage(image);
+    return true;
 }
 
 }  // namespace XTest

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -50,6 +51,12 @@ public:
     bool Pixels(unsigned long window, const int* points, int count, uint32_t* rgb);
     void WarpPointer(unsigned long window, int x, int y);
     void Destroy(unsigned long window);
+    // A top-level window of the screen with this name (WM_NAME), or 0.
+    unsigned long FindWindow(const std::string& name);
+    // The window's picture as the mean grey level (0 to 255) of each block of
+    // `block` x `block` pixels, row by row (columns = width / block, rows =
+    // height / block); false when it cannot be read.
+    bool BlockMeans(unsigned long window, int block, std::vector<float>* means, int* columns, int* rows);
 
 private:
     void* m_display = nullptr;
