@@ -4,10 +4,11 @@
 // A bullet touches the character: its own bullet, once it may hit, is
 // caught; another player's bullet kills it (the LAN server tells every
 // client first).  A client only presents the outcome and waits for the
-// server.
+// server; a bullet it shows for the server's is gone once caught.
 void qvl_Object_obj_char_Collision_35(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
+    constexpr int kBullet = 35;
     const bool client = Game_Truth(g.Global(GameVar::gNetworked)) && g.Global(GameVar::gServer).Int() <= 0;
     const CValue owner(g.Other(GameVar::actual_id));
     if (Game_Equal(owner, g.Self(GameVar::actual_id))) {
@@ -17,6 +18,12 @@ void qvl_Object_obj_char_Collision_35(CInstance* self, CInstance* other)
             g.Call(GameFn::event_user, 1);
             if (!client) g.Call(GameFn::event_user, 2);
             g.Self(GameVar::localEvent) = 0;
+            if (client) {
+                for (CInstance* bullet : g.With(kBullet)) {
+                    (void)bullet;
+                    if (Game_Equal(g.Self(GameVar::actual_id), owner)) g.Call(GameFn::instance_destroy);
+                }
+            }
         }
         return;
     }

@@ -24,10 +24,10 @@ TEST(NetFunctions, AreRegisteredInTheirOrder)
                            "network_create_server_raw", "network_connect", "network_connect_raw",
                            "network_send_packet", "network_send_raw", "network_send_broadcast", "network_send_udp",
                            "network_send_udp_raw", "network_resolve", "network_destroy", "network_set_timeout",
-                           "network_set_config"};
-    const int counts[] = {1, 2, 3, 3, 3, 3, 3, 3, 4, 5, 5, 1, 1, 3, 2};
+                           "network_set_config", "network_create_socket_broadcast"};
+    const int counts[] = {1, 2, 3, 3, 3, 3, 3, 3, 4, 5, 5, 1, 1, 3, 2, 1};
     int previous = -1;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 16; ++i) {
         int id = -1;
         ASSERT_TRUE(Code_Function_Find(names[i], &id)) << names[i];
         if (i > 0) {
@@ -405,6 +405,41 @@ TEST(NetFunctions, UdpPortsAreSharedSoEveryCopyHearsBroadcasts)
     EXPECT_EQ(heard, (std::set<int>{first, second}));
     // A UDP server binds the shared port as well.
     EXPECT_GE(Call(F_NETWORK_Create_Server, {1, port, 4}), 0) << g.h.Console();
+    Network_SetBroadcastAddress(nullptr);
+}
+
+// A copy that only listens for hosts hears the broadcasts to the shared
+// port, and a datagram sent to this machine at that port goes to the socket
+// bound on every address (a host's), however many listeners bound the port
+// after it.  Either order of the two kinds binds.
+TEST(NetFunctions, ABroadcastListenerLeavesDatagramsForThisMachineToTheHost)
+{
+    NetGame g;
+    Network_SetBroadcastAddress("127.255.255.255");
+    const int port = FreePort(SOCK_DGRAM);
+    const int early = int(Call(F_NETWORK_Create_Socket_Broadcast, {port}));
+    const int host = int(Call(F_NETWORK_Create_Socket_Ext, {1, port}));
+    const int late = int(Call(F_NETWORK_Create_Socket_Broadcast, {port}));
+    ASSERT_GE(early, 0) << g.h.Console();
+    ASSERT_GE(host, 0) << g.h.Console();
+    ASSERT_GE(late, 0) << g.h.Console();
+
+    const int sender = int(Call(F_NETWORK_Create_Socket, {1}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Call(F_NETWORK_Send_UDP_Raw, {sender, "127.0.0.1", port, MakeBuffer({uint8_t(i)}), 1}), 1);
+    ASSERT_TRUE(g.WaitEvents(3));
+    g.Tick(3);
+    ASSERT_EQ(g.events.size(), 3u);
+    for (const NetEvent& e : g.events) EXPECT_EQ(e.id, host) << "unicast reaches the host only";
+
+    g.events.clear();
+    EXPECT_EQ(Call(F_NETWORK_Send_Broadcast, {sender, port, MakeBuffer({7}), 1}), 1);
+    ASSERT_TRUE(g.WaitEvents(3));
+    std::set<int> heard;
+    for (const NetEvent& e : g.events) heard.insert(e.id);
+    EXPECT_EQ(heard, (std::set<int>{early, host, late})) << "a broadcast reaches every socket on the port";
+
+    EXPECT_EQ(Call(F_NETWORK_Create_Socket_Broadcast, {}), -1) << "no port";
     Network_SetBroadcastAddress(nullptr);
 }
 

@@ -1,4 +1,5 @@
-// Corvane's start-up object: the application surface sized by "Resolution",
+// Corvane's start-up object: the application surface sized by "Resolution"
+// and the GUI layer the game area,
 // the roster, slots and keyboard layouts, leaving the first room only once
 // both audio groups and both fonts are ready, and the volume options applied
 // when that room ends.
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "Files/Graphics/GR_DrawState.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "start_test_support.h"
@@ -36,6 +38,10 @@ TEST(SetupStart, ResolutionSizesTheApplicationSurface)
         EXPECT_DOUBLE_EQ(Global(GameVar::display_ratio).Real(), double(c.height) / c.width) << c.resolution;
         EXPECT_EQ(g_ApplicationSurfaceResizeWidth, c.width) << c.resolution;
         EXPECT_EQ(g_ApplicationSurfaceResizeHeight, c.height) << c.resolution;
+        // The GUI layer is the 1920 x 1080 game area at every size (the
+        // score tally's panels, 1488 wide, and the warnings lay it out so).
+        EXPECT_EQ(g_GuiWidth, 1920) << c.resolution;
+        EXPECT_EQ(g_GuiHeight, 1080) << c.resolution;
         EXPECT_EQ(game.h.Console().find("ERROR"), std::string::npos) << c.resolution << "\n" << game.h.Console();
     }
     EXPECT_DOUBLE_EQ(double(1080) / 1920, 0.5625);
