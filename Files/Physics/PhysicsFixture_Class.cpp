@@ -268,7 +268,7 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* definition, CInstance* insta
 
     b2Body* body = m_pWorld->CreateBody(&bodyDef);
     b2Fixture* fixture = body->CreateFixture(&def);
-    CPhysicsObject* object = new CPhysicsObject(this, body, ox, oy, c);
+    CPhysicsObject* object = new CPhysicsObject(this, body, ox, oy, c, definition->m_awake);
     instance->i_physics = object;
     int32_t id = object->AddFixture(fixture);
     RefreshFilters();

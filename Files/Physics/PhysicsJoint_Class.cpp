@@ -31,8 +31,8 @@ float CurrentUpdateSpeed()
 
 void WakeBoth(b2Body* a, b2Body* b)
 {
-    a->SetAwake(true);
-    b->SetAwake(true);
+    PhysicsBody_Wake(a);
+    PhysicsBody_Wake(b);
 }
 
 // Both bodies present and distinct (the library refuses a joint of a body to

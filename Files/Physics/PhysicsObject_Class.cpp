@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Object/Instance_Class.h"
 #include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Physics/Physics_Check.h"
 
-CPhysicsObject::CPhysicsObject(CPhysicsWorld* world, b2Body* body, float offsetX, float offsetY, int32_t category)
-    : m_pWorld(world), m_pBody(body), m_offsetX(offsetX), m_offsetY(offsetY), m_category(category)
+CPhysicsObject::CPhysicsObject(CPhysicsWorld* world, b2Body* body, float offsetX, float offsetY, int32_t category,
+                               bool awake)
+    : m_pWorld(world), m_pBody(body), m_offsetX(offsetX), m_offsetY(offsetY), m_category(category),
+      m_staticAwake(awake)
 {
     const b2Vec2& p = body->GetPosition();
     m_previousX = p.x;
@@ -20,7 +23,26 @@ CPhysicsObject::~CPhysicsObject()
     m_fixtures.clear();
 }
 
-void CPhysicsObject::Wake() const { m_pBody->SetAwake(true); }
+void PhysicsBody_Wake(b2Body* body)
+{
+    if (!body) return;
+    body->SetAwake(true);
+    if (body->GetType() != b2_staticBody) return;
+    CInstance* instance = PhysicsBody_Instance(body);
+    if (instance && instance->i_physics && instance->i_physics->m_pBody == body) instance->i_physics->m_staticAwake = true;
+}
+
+void CPhysicsObject::Wake()
+{
+    m_pBody->SetAwake(true);
+    if (m_pBody->GetType() == b2_staticBody) m_staticAwake = true;
+}
+
+bool CPhysicsObject::IsAwake() const
+{
+    if (!m_pBody) return false;
+    return m_pBody->GetType() == b2_staticBody ? m_staticAwake : m_pBody->IsAwake();
+}
 
 // --- Placement and velocity -------------------------------------------------------------
 

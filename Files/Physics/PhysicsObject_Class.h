@@ -19,9 +19,17 @@
 
 class CPhysicsWorld;
 
+// Wakes a body.  The library keeps no awake state for static bodies; the
+// world keeps it for theirs (see CPhysicsObject::IsAwake), so a static body
+// is woken like any other.
+void PhysicsBody_Wake(b2Body* body);
+
 class CPhysicsObject {
 public:
-    CPhysicsObject(CPhysicsWorld* world, b2Body* body, float offsetX, float offsetY, int32_t category);
+    // `awake`: the state a static body starts in (the library's own for
+    // other bodies).
+    CPhysicsObject(CPhysicsWorld* world, b2Body* body, float offsetX, float offsetY, int32_t category,
+                   bool awake = true);
     // The records of the joints on the body are deleted and the body is
     // destroyed (when it still has one), then the fixture table is freed.
     ~CPhysicsObject();
@@ -53,6 +61,13 @@ public:
     void SetDensity(int32_t id, float value);
     void SetRestitution(int32_t id, float value);
 
+    // Whether the body is awake.  A static body is awake from its creation
+    // (unless its definition said otherwise) and whenever it is woken; it
+    // falls asleep when the bodies touching it or joined to it all sleep,
+    // and is woken again when one of them is awake (after each step of the
+    // world, CPhysicsWorld::UpdateStaticSleep).
+    bool IsAwake() const;
+
     // Draws the body's fixtures, then its joints (k = 1 / scale).
     void DrawDebug(float k) const;
     void DrawFixtures(float k) const;
@@ -64,10 +79,14 @@ public:
     float m_previousX, m_previousY;
     int32_t m_category;
     int32_t m_nextFixtureId = 0;
+    // The awake state of a static body, and whether a moving body touching
+    // it or joined to it was awake at the end of the last step.
+    bool m_staticAwake = true;
+    bool m_linkedAwake = false;
     // (id, fixture) in ascending id order.
     std::vector<std::pair<int32_t, b2Fixture*>> m_fixtures;
 
 private:
     bool Dynamic() const { return m_pBody && m_pBody->GetType() == b2_dynamicBody; }
-    void Wake() const;
+    void Wake();
 };

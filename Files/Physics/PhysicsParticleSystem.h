@@ -10,27 +10,40 @@
 // colours, user data, group).  A group owns one contiguous index range; new
 // particles go to the end, deleted ones (marked with the zombie flag) are
 // removed at the start of the next step, and the survivors keep their order,
-// so every group's range stays contiguous while indices shift down.
+// so every group's range stays contiguous while indices shift down.  Pairs
+// (two particles that keep their distance) and triads (three that keep
+// their triangle) follow their particles through the renumbering.
 //
 // A step of dt seconds (metres, y down like the world), moving positions
 // first and taking the speeds from the moves:
-//   1. remove zombies; groups left empty are destroyed (destruction listener);
+//   1. remove zombies (particles with the destruction-listener flag are
+//      reported first); groups left empty are destroyed (listener told);
 //   2. gravity x gravity scale on every particle that is not a wall; speeds
 //      capped at one diameter per step;
 //   3. every particle moves by its speed; then the contacts: pairs closer
-//      than a diameter, found through a grid of diameter-sized cells (the
-//      particles sorted by cell), and particles that began the step within a
-//      diameter of a non-sensor fixture of the world;
-//   4. a few rounds over the contacts: pressure moves overlapping pairs
-//      apart by a share of their overlap (all of it between particles of
-//      different groups when one of them is solid), a rigid group is set to
-//      the rigid placement of its particles that fits them best, and
-//      fixtures put particles back on their surface (a rigid group as a
-//      whole);
-//   5. speeds become the moves over dt; sliding along a fixture is slowed by
+//      than a diameter (tensile pairs: up to one and a half), found through a
+//      grid of cells of that size (the particles sorted by cell), and
+//      particles that began the step within a diameter of a non-sensor
+//      fixture of the world; reactive particles touching another group make
+//      new pairs and triads;
+//   4. a few rounds: pressure moves overlapping pairs apart by a share of
+//      their overlap (all of it between particles of different groups when
+//      one of them is solid, and between powder particles); tensile pairs
+//      that have drifted apart are drawn together; spring pairs go back
+//      towards their length and elastic triads towards their triangle; a
+//      rigid group is set to the rigid placement of its particles that fits
+//      them best; fixtures put particles back on their surface (a rigid
+//      group as a whole); static-pressure particles take extra rounds of
+//      pressure, so a pile of them hardly gives;
+//   5. no particle ends the step across a barrier: a segment between two
+//      barrier particles of a pair;
+//   6. speeds become the moves over dt; sliding along a fixture is slowed by
 //      its friction and a dynamic body takes the opposite impulse; touching
 //      pairs lose their speed along the line between them (damping 1: all of
-//      it), and pairs where a viscous particle takes part share speed.
+//      it; powder pairs keep it, so powder springs apart), pairs where a
+//      viscous particle takes part share speed, and touching particles of
+//      different groups where one is repulsive are driven apart;
+//   7. touching colour-mixing particles blend their colours.
 
 #include <box2d/box2d.h>
 
@@ -39,13 +52,29 @@
 
 class b2ParticleSystem;
 
-// Particle flags (the bits are stored and read back unchanged; these have an
-// effect in the step).  0 is a plain liquid particle.
+// Particle flags (the bits are stored and read back unchanged).  0 is a
+// plain liquid particle.  Pairs are made for spring and barrier particles,
+// triads for elastic ones, among the particles of a new group, across the
+// seam of two joined groups, and where reactive particles touch.
 enum : uint32_t {
     b2_waterParticle = 0,
-    b2_zombieParticle = 1u << 1,   // removed at the start of the next step
-    b2_wallParticle = 1u << 2,     // never moves
-    b2_viscousParticle = 1u << 5,  // smooths its neighbours' speeds
+    b2_zombieParticle = 1u << 1,               // removed at the start of the next step
+    b2_wallParticle = 1u << 2,                 // never moves
+    b2_springParticle = 1u << 3,               // its pairs keep their length
+    b2_elasticParticle = 1u << 4,              // its triads keep their triangle
+    b2_viscousParticle = 1u << 5,              // smooths its neighbours' speeds
+    b2_powderParticle = 1u << 6,               // no pressure: repelled by whatever it overlaps
+    b2_tensileParticle = 1u << 7,              // holds to its tensile neighbours: a surface
+    b2_colorMixingParticle = 1u << 8,          // blends colours with colour-mixing neighbours
+    b2_destructionListenerParticle = 1u << 9,  // its removal is reported to the listener
+    b2_barrierParticle = 1u << 10,             // its pairs are segments nothing crosses
+    b2_staticPressureParticle = 1u << 11,      // hardly compressed in a pile
+    b2_reactiveParticle = 1u << 12,            // makes pairs and triads where it touches another group
+    b2_repulsiveParticle = 1u << 13,           // drives other groups' particles away
+    b2_fixtureContactListenerParticle = 1u << 14,   // its fixture contacts go to the contact listener
+    b2_particleContactListenerParticle = 1u << 15,  // its particle contacts go to the contact listener
+    b2_fixtureContactFilterParticle = 1u << 16,     // the contact filter decides its fixture contacts
+    b2_particleContactFilterParticle = 1u << 17,    // the contact filter decides its particle contacts
 };
 
 // Group flags (stored and read back unchanged).
@@ -143,12 +172,74 @@ private:
     b2Vec2 m_startCenter{0.0f, 0.0f};
 };
 
-// Told when the system destroys a group by itself: emptied in a step, or
-// the second group of a join.
+// Told when the system destroys a group by itself (emptied in a step, or the
+// second group of a join), and when it removes a particle that carries the
+// destruction-listener flag (its index before the removal renumbers).
 class b2ParticleDestructionListener {
 public:
     virtual ~b2ParticleDestructionListener() = default;
     virtual void SayGoodbye(b2ParticleGroup* group) = 0;
+    virtual void SayGoodbye(b2ParticleSystem* system, int32_t index)
+    {
+        (void)system;
+        (void)index;
+    }
+};
+
+// A particle touching a fixture, as the contact listener and filter see it.
+struct b2ParticleBodyContact {
+    int32_t index;       // the particle
+    b2Body* body;
+    b2Fixture* fixture;
+    float weight;        // how deep the particle's circle reaches into the fixture, in diameters
+    b2Vec2 normal;       // from the fixture towards the particle
+    float mass;          // the particle's mass
+};
+
+// Two touching particles.
+struct b2ParticleContact {
+    int32_t indexA, indexB;
+    uint32_t flags;      // both particles' flags together
+    float weight;        // 1 - distance / diameter
+    b2Vec2 normal;       // from A towards B
+};
+
+// Told of the contacts of particles with the contact-listener flags: a
+// contact begins in the step where the pair (or the particle and the
+// fixture) first touches and ends in the first step where it no longer
+// does, or when a particle is removed.
+class b2ParticleContactListener {
+public:
+    virtual ~b2ParticleContactListener() = default;
+    virtual void BeginContact(b2ParticleSystem*, const b2ParticleBodyContact&) {}
+    virtual void EndContact(b2Fixture*, b2ParticleSystem*, int32_t index) { (void)index; }
+    virtual void BeginContact(b2ParticleSystem*, const b2ParticleContact&) {}
+    virtual void EndContact(b2ParticleSystem*, int32_t indexA, int32_t indexB)
+    {
+        (void)indexA;
+        (void)indexB;
+    }
+};
+
+// Asked about the contacts of particles with the contact-filter flags; a
+// contact it refuses is not made (nothing pushes the pair apart).
+class b2ParticleContactFilter {
+public:
+    virtual ~b2ParticleContactFilter() = default;
+    virtual bool ShouldCollide(b2Fixture* fixture, b2ParticleSystem* system, int32_t index)
+    {
+        (void)fixture;
+        (void)system;
+        (void)index;
+        return true;
+    }
+    virtual bool ShouldCollide(b2ParticleSystem* system, int32_t indexA, int32_t indexB)
+    {
+        (void)system;
+        (void)indexA;
+        (void)indexB;
+        return true;
+    }
 };
 
 class b2ParticleSystem {
@@ -163,22 +254,28 @@ public:
     // The new particle's index; b2_invalidParticleIndex when the maximum
     // count is reached or a value is not finite.
     int32_t CreateParticle(const b2ParticleDef& def);
-    // Marks the particle for removal in the next step; indices outside the
-    // buffers are ignored.
-    void DestroyParticle(int32_t index);
+    // Marks the particle for removal in the next step (with `tell`, its
+    // removal is reported to the destruction listener, as for a particle
+    // with the destruction-listener flag); indices outside the buffers are
+    // ignored.
+    void DestroyParticle(int32_t index, bool tell = false);
     // Marks the particles whose positions lie inside the placed shape; the
     // number marked.
-    int32_t DestroyParticlesInShape(const b2Shape& shape, const b2Transform& xf);
+    int32_t DestroyParticlesInShape(const b2Shape& shape, const b2Transform& xf, bool tell = false);
     // Null when a value of the definition is not finite.  A shape without
     // area (edge, chain) makes an empty group.
     b2ParticleGroup* CreateParticleGroup(const b2ParticleGroupDef& def);
     // Moves b's particles into a (the buffers reordered so that they follow
     // a's), ORs b's flags into a's and destroys b (the listener is told).
+    // Spring, barrier and elastic particles get pairs and triads across the
+    // seam, with a's strength.
     void JoinParticleGroups(b2ParticleGroup* a, b2ParticleGroup* b);
     // Marks every particle of the group for removal.
-    void DestroyParticlesInGroup(b2ParticleGroup* group);
+    void DestroyParticlesInGroup(b2ParticleGroup* group, bool tell = false);
 
     void SetDestructionListener(b2ParticleDestructionListener* listener) { m_listener = listener; }
+    void SetContactListener(b2ParticleContactListener* listener) { m_contactListener = listener; }
+    void SetContactFilter(b2ParticleContactFilter* filter) { m_contactFilter = filter; }
 
     // Advances every particle by dt seconds.
     void Step(float dt);
@@ -211,6 +308,10 @@ public:
     b2ParticleGroup* GetGroupList() { return m_groupList; }
     int32_t GetParticleGroupCount() const { return m_groupCount; }
 
+    // The pairs (spring and barrier) and triads (elastic) in force.
+    int32_t GetPairCount() const { return int32_t(m_pairs.size()); }
+    int32_t GetTriadCount() const { return int32_t(m_triads.size()); }
+
 private:
     friend class b2ParticleGroup;
 
@@ -220,10 +321,29 @@ private:
     };
     struct Contact {
         int32_t a, b;
-        float weight;        // 1 - distance / diameter
+        float weight;        // 1 - distance / diameter; not above 0: a tensile pair not touching
         b2Vec2 normal;       // from a towards b
         float moveA, moveB;  // the shares of a change each end takes (a wall none)
         float strength;      // the share of the overlap that pressure undoes per round
+        uint32_t either;     // the flags of a and b together
+        uint32_t both;       // the flags a and b share
+        bool sameGroup;      // of one group, or both of none
+    };
+    // Two particles that keep their distance (spring) or bar the way
+    // between them (barrier).
+    struct Pair {
+        int32_t a, b;
+        uint32_t flags;  // both particles' flags when it was made
+        float strength;
+        float distance;  // its length, metres
+    };
+    // Three particles that keep their triangle: the corners' places about
+    // the triangle's centre when it was made.
+    struct Triad {
+        int32_t a, b, c;
+        uint32_t flags;
+        float strength;
+        b2Vec2 pa, pb, pc;
     };
     // A particle near a fixture at the start of the step: the normal points
     // from the fixture to the particle, the separation is between the
@@ -232,6 +352,7 @@ private:
     struct BodyContact {
         int32_t index;
         b2Body* body;
+        b2Fixture* fixture;
         float friction;
         b2Vec2 normal;
         b2Vec2 point;
@@ -245,13 +366,30 @@ private:
     // Moves [mid, end) in front of [start, mid) in every buffer and in the
     // groups' ranges.
     void RotateBuffers(int32_t start, int32_t mid, int32_t end);
+    // Renumbers the pairs, triads and reported contacts through `to` (-1:
+    // the particle is gone, and what holds it goes).
+    void Renumber(const std::vector<int32_t>& to);
+    // Pairs and triads among the particles `indices` closer than `reach`
+    // (metres): a pair where a spring or barrier particle takes part, a
+    // triad of three mutual neighbours where an elastic one does.  `take`
+    // decides which of the candidates (two or three indices) are new.
+    template <typename Take>
+    void MakePairsAndTriads(const std::vector<int32_t>& indices, float reach, float strength, Take&& take);
+    void MakeReactivePairsAndTriads();
     void FindContacts();
     void FindBodyContacts();
-    void SolvePressure(bool forward);
+    void SolvePressure(bool forward, bool staticOnly);
+    void SolveTension();
+    void SolveSprings();
+    void SolveElastic();
     void SolveBodyPositions(float dt);
     void SolveRigidPositions();
+    void SolveBarriers();
     void SolveSpeeds(float dt);
+    void SolveRepulsion(float dt);
     void MoveRigidFrames(float dt);
+    void MixColours();
+    void ReportContacts();
     // Visits the particles whose cells lie in the box (metres), from the
     // proxies sorted in FindContacts.
     template <typename F>
@@ -260,6 +398,8 @@ private:
 
     b2World* m_world;
     b2ParticleDestructionListener* m_listener = nullptr;
+    b2ParticleContactListener* m_contactListener = nullptr;
+    b2ParticleContactFilter* m_contactFilter = nullptr;
     float m_radius = 1.0f;
     float m_density = 1.0f;
     float m_damping = 1.0f;
@@ -272,6 +412,12 @@ private:
     std::vector<b2ParticleColor> m_colors;
     std::vector<int32_t> m_userData;
     std::vector<b2ParticleGroup*> m_groups;
+    std::vector<Pair> m_pairs;
+    std::vector<Triad> m_triads;
+    // The contacts reported as begun and not yet ended: (particle, fixture)
+    // and (particle, particle), each sorted.
+    std::vector<std::pair<int32_t, b2Fixture*>> m_bodyTouches;
+    std::vector<std::pair<int32_t, int32_t>> m_particleTouches;
 
     b2ParticleGroup* m_groupList = nullptr;
     int32_t m_groupCount = 0;
@@ -283,4 +429,9 @@ private:
     std::vector<b2Vec2> m_startPositions;
     std::vector<int32_t> m_survivors;
     std::vector<b2Fixture*> m_fixtures;
+    // The flags of all particles together, taken at the start of a step.
+    uint32_t m_allFlags = 0;
+    // The grid's cell size (a diameter, or the tensile reach) and its inverse.
+    float m_cellSize = 2.0f;
+    float m_inverseCellSize = 0.5f;
 };

@@ -9,6 +9,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Event.h"
+#include "Files/Physics/PhysicsChainContact.h"
 #include "Files/Physics/PhysicsDebugRender.h"
 #include "Files/Physics/PhysicsJoint_Class.h"
 #include "Files/Physics/PhysicsObject_Class.h"
@@ -66,6 +67,7 @@ void CPhysicsWorld::Init(float scale, int32_t updateSpeed, b2Vec2 gravity)
     m_contactCount = 0;
     m_pContacts = static_cast<PhysicsContact*>(MEM_ALLOC(sizeof(PhysicsContact) * size_t(m_contactCapacity), true));
     m_pCurrentContact = nullptr;
+    PhysicsChain_InstallContacts();
     m_pWorld = new b2World(gravity);
     m_particleGroupDef = b2ParticleGroupDef{};
     m_particleGroupCount = 0;
@@ -462,6 +464,36 @@ void CPhysicsWorld::StepLibrary(float dt)
 {
     m_pParticleSystem->Step(dt);
     m_pWorld->Step(dt, m_iterations, m_iterations);
+    UpdateStaticSleep();
+}
+
+void CPhysicsWorld::UpdateStaticSleep()
+{
+    // A static body takes the state of the moving bodies it touches or is
+    // joined to: awake while one of them is, asleep in the step in which
+    // the last of them falls asleep (a static body woken by a script next
+    // to sleeping bodies stays awake until they wake and sleep again).
+    for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
+        if (body->GetType() != b2_staticBody) continue;
+        CInstance* instance = PhysicsBody_Instance(body);
+        if (!instance || !instance->i_physics || instance->i_physics->m_pBody != body) continue;
+        bool linked = false, awake = false;
+        auto consider = [&](const b2Body* other) {
+            if (other->GetType() == b2_staticBody || !other->IsEnabled()) return;
+            linked = true;
+            awake = awake || other->IsAwake();
+        };
+        for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next) {
+            b2Contact* c = edge->contact;
+            if (c->IsTouching() && c->IsEnabled() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor())
+                consider(edge->other);
+        }
+        for (b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next) consider(edge->other);
+        CPhysicsObject* object = instance->i_physics;
+        if (linked && awake) object->m_staticAwake = true;
+        if (linked && !awake && object->m_linkedAwake) object->m_staticAwake = false;
+        object->m_linkedAwake = linked && awake;
+    }
 }
 
 void CPhysicsWorld::DeleteJoint(int32_t id) { PhysicsJoint_Delete(this, id); }
@@ -485,7 +517,91 @@ bool CPhysicsWorld::TestOverlap(CInstance* a, CInstance* b, float x, float y, fl
 
 void CPhysicsWorld::DrawDebug(uint32_t flags)
 {
-    m_pDebugRender->SetFlags(PhysicsDebug_LibraryFlags(flags));
+    // Shapes and joints are drawn here, with the drawer's primitives only
+    // (the library would add anchor dots); contact pairs, bounding boxes and
+    // centres of mass by the library, in that order after them.
+    const uint32_t library = PhysicsDebug_LibraryFlags(flags);
+    if (library & b2Draw::e_shapeBit) DrawDebugShapes();
+    if (library & b2Draw::e_jointBit) DrawDebugJoints();
+    m_pDebugRender->SetFlags(library & ~uint32_t(b2Draw::e_shapeBit | b2Draw::e_jointBit));
     m_pWorld->DebugDraw();
     m_pDebugRender->SetFlags(0);
+}
+
+void CPhysicsWorld::DrawDebugShapes()
+{
+    CPhysicsDebugRender& d = *m_pDebugRender;
+    for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
+        // The colour tells the body's state.
+        b2Color colour(0.9f, 0.7f, 0.7f);
+        if (!body->IsEnabled())
+            colour = b2Color(0.5f, 0.5f, 0.3f);
+        else if (body->GetType() == b2_staticBody)
+            colour = b2Color(0.5f, 0.9f, 0.5f);
+        else if (body->GetType() == b2_kinematicBody)
+            colour = b2Color(0.5f, 0.5f, 0.9f);
+        else if (!body->IsAwake())
+            colour = b2Color(0.6f, 0.6f, 0.6f);
+        const b2Transform& xf = body->GetTransform();
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+            const b2Shape* shape = fixture->GetShape();
+            switch (shape->GetType()) {
+                case b2Shape::e_circle: {
+                    const auto* circle = static_cast<const b2CircleShape*>(shape);
+                    d.DrawSolidCircle(b2Mul(xf, circle->m_p), circle->m_radius, b2Mul(xf.q, b2Vec2(1.0f, 0.0f)),
+                                      colour);
+                    break;
+                }
+                case b2Shape::e_edge: {
+                    const auto* edge = static_cast<const b2EdgeShape*>(shape);
+                    d.DrawSegment(b2Mul(xf, edge->m_vertex1), b2Mul(xf, edge->m_vertex2), colour);
+                    break;
+                }
+                case b2Shape::e_chain: {
+                    const auto* chain = static_cast<const b2ChainShape*>(shape);
+                    for (int32 i = 1; i < chain->m_count; ++i)
+                        d.DrawSegment(b2Mul(xf, chain->m_vertices[i - 1]), b2Mul(xf, chain->m_vertices[i]), colour);
+                    break;
+                }
+                case b2Shape::e_polygon: {
+                    const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+                    b2Vec2 v[b2_maxPolygonVertices];
+                    for (int32 i = 0; i < polygon->m_count; ++i) v[i] = b2Mul(xf, polygon->m_vertices[i]);
+                    d.DrawSolidPolygon(v, polygon->m_count, colour);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+}
+
+void CPhysicsWorld::DrawDebugJoints()
+{
+    // A distance joint as the line between its anchors; a pulley as its two
+    // ropes and the line between its ground anchors; every other kind (a
+    // rope too) as the lines from each body to its anchor and between the
+    // anchors.
+    CPhysicsDebugRender& d = *m_pDebugRender;
+    const b2Color colour(0.5f, 0.8f, 0.8f);
+    for (b2Joint* joint = m_pWorld->GetJointList(); joint; joint = joint->GetNext()) {
+        const CPhysicsJoint* record = PhysicsJoint_FindByJoint(joint);
+        const int32_t kind = record ? record->m_kind : int32_t(joint->GetType());
+        const b2Vec2 x1 = joint->GetBodyA()->GetPosition(), x2 = joint->GetBodyB()->GetPosition();
+        const b2Vec2 p1 = joint->GetAnchorA(), p2 = joint->GetAnchorB();
+        if (kind == PHYSICS_JOINT_DISTANCE) {
+            d.DrawSegment(p1, p2, colour);
+        } else if (kind == PHYSICS_JOINT_PULLEY) {
+            auto* pulley = static_cast<b2PulleyJoint*>(joint);
+            const b2Vec2 s1 = pulley->GetGroundAnchorA(), s2 = pulley->GetGroundAnchorB();
+            d.DrawSegment(s1, p1, colour);
+            d.DrawSegment(s2, p2, colour);
+            d.DrawSegment(s1, s2, colour);
+        } else if (joint->GetType() != e_mouseJoint) {
+            d.DrawSegment(x1, p1, colour);
+            d.DrawSegment(p1, p2, colour);
+            d.DrawSegment(x2, p2, colour);
+        }
+    }
 }

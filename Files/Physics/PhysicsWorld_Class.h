@@ -152,8 +152,10 @@ public:
     // The pending group shape: the previous one is deleted; `polygon` says
     // that points may be added to it.
     void SetParticleShape(b2Shape* shape, bool polygon);
-    // One library step of dt seconds: the particles, then the bodies.
+    // One library step of dt seconds: the particles, then the bodies, then
+    // the sleep of the static bodies.
     void StepLibrary(float dt);
+    void UpdateStaticSleep();
     void DeleteJoint(int32_t id);
     bool TestOverlap(CInstance* a, CInstance* b, float x, float y, float angle) const;
 
@@ -185,8 +187,12 @@ public:
     bool GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const;
 
     // --- Debug drawing -------------------------------------------------------------------------------
-    // Draws the world through the drawer with the script's flags.
+    // Draws the world through the drawer with the script's flags: shapes
+    // (filled), joints, contact pairs (a line between the centres of the
+    // two fixtures' boxes), bounding boxes (outlines) and centres of mass.
     void DrawDebug(uint32_t flags);
+    void DrawDebugShapes();
+    void DrawDebugJoints();
 
     // --- Fields --------------------------------------------------------------------------------------
     PhysicsContact* m_pContacts = nullptr;

@@ -367,7 +367,9 @@ PHYSICS_GET(PhyComY, true, body->GetWorldCenter().y / scale)
 PHYSICS_GET(PhySpeed, true, PhysicsSpeed(body, scale))
 PHYSICS_GET(PhyDynamic, false, body->GetType() == b2_dynamicBody ? 1.0f : 0.0f)
 PHYSICS_GET(PhyKinematic, false, body->GetType() == b2_kinematicBody ? 1.0f : 0.0f)
-PHYSICS_GET(PhySleeping, false, body->IsAwake() ? 0.0f : 1.0f)
+// A static body's awake state is kept by its physics object (the library keeps
+// every static body asleep), so scripts see it fall asleep and wake.
+PHYSICS_GET(PhySleeping, false, inst->i_physics->IsAwake() ? 0.0f : 1.0f)
 PHYSICS_GET(PhyPositionXPrevious, true, inst->i_physics->m_previousX / scale)
 PHYSICS_GET(PhyPositionYPrevious, true, inst->i_physics->m_previousY / scale)
 #undef PHYSICS_GET

@@ -9,6 +9,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "net_test_support.h"
+#include "support/NetGuard.h"
 
 using namespace NetTest;
 
@@ -242,6 +243,31 @@ TEST(NetFunctions, AGreetingInTwoPiecesFailsTheBlockingHandshake)
     server.join();
 }
 
+// A server that closes during the non-blocking handshake (before its
+// greeting, or after it instead of the reply) fails it at the next step,
+// not only when the 50-second connect time-out has run out.
+TEST(NetFunctions, ANonBlockingHandshakeWithAServerThatClosedFailsAtOnce)
+{
+    for (bool greets : {false, true}) {
+        SCOPED_TRACE(greets ? "greets, then closes" : "closes at once");
+        NetGame g;
+        Call(F_NETWORK_Set_Config, {1, 1});
+        Listener listener;
+        std::thread server([&] {
+            Peer c = listener.Accept();
+            if (greets) c.Send(Bytes(kGreeting.begin(), kGreeting.end()));
+            c.CloseNow();
+        });
+        const int socket = int(Call(F_NETWORK_Create_Socket, {0}));
+        EXPECT_EQ(Call(F_NETWORK_Connect, {socket, "127.0.0.1", listener.port}), 0);
+        server.join();
+        ASSERT_TRUE(g.TickUntil([&] { return !g.OfType(4).empty(); }))
+            << "no connection result within 400 steps (the time-out is 3,000)";
+        EXPECT_EQ(g.OfType(4)[0].succeeded, 0);
+        EXPECT_EQ(g.OfType(4)[0].id, socket);
+    }
+}
+
 TEST(NetFunctions, OneEventMapServesEveryEvent)
 {
     NetGame g;
@@ -304,6 +330,7 @@ TEST(NetFunctions, BroadcastsReachTheLoopbackThroughTheTestAddress)
     EXPECT_EQ(Call(F_NETWORK_Send_Broadcast, {33, port, buffer, 3}), -1) << "no such socket";
     Network_SetBroadcastAddress(nullptr);
     EXPECT_EQ(qkSocket::ms_BroadcastAddress, INADDR_BROADCAST);
+    NetGuard_Reset();
 }
 
 // Scripts destroy what is being served from inside its event; what remains
@@ -405,7 +432,7 @@ TEST(NetFunctions, UdpPortsAreSharedSoEveryCopyHearsBroadcasts)
     EXPECT_EQ(heard, (std::set<int>{first, second}));
     // A UDP server binds the shared port as well.
     EXPECT_GE(Call(F_NETWORK_Create_Server, {1, port, 4}), 0) << g.h.Console();
-    Network_SetBroadcastAddress(nullptr);
+    NetGuard_Reset();
 }
 
 // A copy that only listens for hosts hears the broadcasts to the shared
@@ -454,14 +481,14 @@ TEST(NetFunctions, ASendFilterSeesAndDropsDatagrams)
     const int buffer = MakeBuffer({1, 2, 3});
     std::vector<std::pair<int, Bytes>> seen;
     int count = 0;
-    Network_SetSendFilter([&](const sockaddr_in& to, const void* data, int32_t length) {
+    Network_SetSendFilter(NetGuard_SendFilter([&](const sockaddr_in& to, const void* data, int32_t length) {
         seen.push_back({ntohs(to.sin_port), Bytes(static_cast<const uint8_t*>(data),
                                                   static_cast<const uint8_t*>(data) + length)});
         return ++count % 2 == 1;
-    });
+    }));
     for (int i = 0; i < 4; ++i)
         EXPECT_GT(Call(F_NETWORK_Send_UDP, {sender, "127.0.0.1", peer.port, buffer, 3}), 0) << i;
-    Network_SetSendFilter(nullptr);
+    NetGuard_Reset();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].first, peer.port);
     EXPECT_EQ(seen[0].second, Frame({1, 2, 3}));

@@ -2,6 +2,7 @@
 // forces over sub-steps, mass, the fixture table, overlap tests and the
 // physics instance variables.
 
+#include "Files/Object/Object_Event.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "physics_test_support.h"
 
@@ -42,11 +43,63 @@ TEST_F(PhysicsBodyTest, ALinearVelocityMakesAStaticBodyKinematic)
     EXPECT_NEAR(still->i_x, 100 + 5.0 / 30, 1e-3) << "and it moves";
 
     // An angular velocity leaves a static body static and still (waking it
-    // is all it does, and the library keeps static bodies asleep).
+    // is all it does).
     CInstance* other = BoxBody(type, 300, 100, 5, 0);
     Write(other, "phy_angular_velocity", 90);
     EXPECT_EQ(other->i_physics->m_pBody->GetType(), b2_staticBody);
     EXPECT_EQ(other->i_physics->m_pBody->GetAngularVelocity(), 0.0f);
+}
+
+TEST_F(PhysicsBodyTest, AStaticBodySleepsWithWhatRestsOnItAndIsWokenLikeAnyOther)
+{
+    int box = AddType("obj_box");
+    int floor = AddType("obj_floor");
+    On(box, EVENT_COLLISION, floor);
+    On(floor, EVENT_COLLISION, box);
+    Object_CreateEventLists();
+    CInstance* ground = BoxBody(floor, 100, 200, 50, 0);
+    CInstance* lonely = BoxBody(floor, 400, 200, 5, 0);
+    CInstance* crate = BoxBody(box, 100, 140, 5, 1);
+    CPhysicsObject* g = ground->i_physics;
+    EXPECT_TRUE(g->IsAwake()) << "made awake, as its definition says";
+    EXPECT_FALSE(g->m_pBody->IsAwake()) << "the library itself keeps static bodies asleep";
+
+    int frames = 0;
+    while (crate->i_physics->m_pBody->IsAwake() && frames < 300) {
+        PhysicsWorldUpdate(World(), 30, false);
+        ++frames;
+        if (crate->i_physics->m_pBody->IsAwake()) {
+            EXPECT_TRUE(g->IsAwake()) << "frame " << frames;
+        }
+    }
+    ASSERT_LT(frames, 300) << "the crate came to rest and fell asleep";
+    EXPECT_FALSE(g->IsAwake()) << "the floor sleeps with the crate resting on it";
+    EXPECT_TRUE(lonely->i_physics->IsAwake()) << "nothing touches it: it stays as it was made";
+    EXPECT_EQ(Read(ground, "phy_sleeping"), 1) << "scripts see the floor asleep";
+    EXPECT_EQ(Read(lonely, "phy_sleeping"), 0) << "and the untouched one awake";
+
+    // Waking it: an angular speed does nothing else; a zero linear speed
+    // leaves it static; it stays awake beside the sleeping crate.
+    Write(ground, "phy_angular_velocity", 90);
+    EXPECT_TRUE(g->IsAwake());
+    EXPECT_EQ(g->m_pBody->GetType(), b2_staticBody);
+    EXPECT_EQ(g->m_pBody->GetAngularVelocity(), 0.0f);
+    PhysicsWorldUpdate(World(), 30, false);
+    EXPECT_TRUE(g->IsAwake());
+    EXPECT_EQ(Read(ground, "phy_sleeping"), 0);
+
+    // The crate woken and left to sleep again takes the floor with it.
+    crate->i_physics->ApplyImpulse(10, 14, 0, -1);
+    frames = 0;
+    while (crate->i_physics->m_pBody->IsAwake() && frames < 300) {
+        PhysicsWorldUpdate(World(), 30, false);
+        ++frames;
+    }
+    EXPECT_FALSE(g->IsAwake());
+    // A joint made to it wakes it.
+    Call(crate, "physics_joint_distance_create", {crate->i_id, ground->i_id, 100, 140, 100, 200, 0});
+    EXPECT_TRUE(g->IsAwake());
+    EXPECT_TRUE(crate->i_physics->m_pBody->IsAwake());
 }
 
 TEST_F(PhysicsBodyTest, RotationReadsInDegreesAndTheImageTurnsTheOtherWay)

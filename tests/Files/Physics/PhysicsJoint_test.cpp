@@ -118,6 +118,16 @@ TEST_F(PhysicsJointTest, ARopeLetsTheBodiesCloseButNotPart)
     a->i_physics->SetLinearVelocity(0, 0);
     for (int i = 0; i < 30; ++i) PhysicsWorldUpdate(World(), 30, false);
     EXPECT_LT(b->i_x - a->i_x, 121) << "never beyond the maximum length";
+    EXPECT_GT(b->i_x - a->i_x, 119) << "taut";
+
+    // No least length worth the name: b passes a pixel from a's anchor
+    // without a push.
+    a->i_physics->SetLinearVelocity(0, 0);
+    b->i_physics->SetPosition(b->i_physics->m_pBody->GetPosition().x, 10.1f);
+    b->i_physics->SetLinearVelocity(-18, 0);  // 180 pixels a second, 6 a frame
+    for (int i = 0; i < 30; ++i) PhysicsWorldUpdate(World(), 30, false);
+    EXPECT_NEAR(b->i_x - a->i_x, -60, 1) << "b went past a's anchor at its speed";
+    EXPECT_NEAR(b->i_physics->m_pBody->GetLinearVelocity().x, -18, 1e-3);
 }
 
 TEST_F(PhysicsJointTest, AMotorTurnsAtItsSpeed)

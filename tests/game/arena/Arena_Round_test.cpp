@@ -75,8 +75,10 @@ TEST_F(ArenaRound, TheCountIsLargeInTheMiddleOfTheView)
     ASSERT_FALSE(texts.empty());
     const auto& count = texts.back();
     CInstance* cd = a.Of(kCountdown)[0];
-    const double vx = ArenaGame::Builtin(cd, GameVar::view_xview, 0), vy = ArenaGame::Builtin(cd, GameVar::view_yview, 0);
-    const double vw = ArenaGame::Builtin(cd, GameVar::view_wview, 0), vh = ArenaGame::Builtin(cd, GameVar::view_hview, 0);
+    const double vx = ArenaGame::Builtin(cd, GameVar::view_xview, 0);
+    const double vy = ArenaGame::Builtin(cd, GameVar::view_yview, 0);
+    const double vw = ArenaGame::Builtin(cd, GameVar::view_wview, 0);
+    const double vh = ArenaGame::Builtin(cd, GameVar::view_hview, 0);
     EXPECT_EQ(count.Real(0), vx + vw / 2);
     EXPECT_EQ(count.Real(1), vy + vh / 2);
     const auto fonts = spy.CallsOf("draw_set_font");

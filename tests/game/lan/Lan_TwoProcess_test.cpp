@@ -16,6 +16,7 @@
 #include "Files/Object/Object_Event.h"
 #include "tests/game/arena/arena_test_support.h"
 #include "tests/game/lan/two_copies_support.h"
+#include "support/NetGuard.h"
 
 namespace {
 
@@ -36,18 +37,20 @@ int LocalPort(int socketId)
 // Answers one command of copy A.
 // Copy B: a game (the LAN fixture's, or a round's in the arena), the
 // anchor object, and what its stage changes showed.
-struct CopyState {
-    RunTest::RunHarness* h = nullptr;
-    CInstance* setup = nullptr;
-    std::function<void()> enterArena;
-    ArenaStarts arenas;
-};
-
 CInstance* FirstOf(RunTest::RunHarness& h, int object)
 {
     auto all = h.InstancesOf(object);
     return all.empty() ? nullptr : all.front();
 }
+
+struct CopyState {
+    RunTest::RunHarness* h = nullptr;
+    std::function<void()> enterArena;
+    ArenaStarts arenas;
+    // The anchor, looked up anew: room changes replace the persistent
+    // instance (see LanGame::Setup).
+    CInstance* Setup() const { return FirstOf(*h, kNetworkSetup); }
+};
 
 
 // Where the round's pieces are: "c<slot>@x,y" for each character and
@@ -94,7 +97,7 @@ std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
         return names;
     }
     if (command == "join") {
-        Var(copy.setup, GameVar::client_join) = 1;
+        Var(copy.Setup(), GameVar::client_join) = 1;
         return "ok";
     }
     if (command == "client") {
@@ -112,8 +115,8 @@ std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
     if (command == "main") {
         // The main menu's return to its main screen (obj_start): the
         // network objects go, with both requests and network play.
-        Var(copy.setup, GameVar::client_join) = 0;
-        Var(copy.setup, GameVar::create_server) = 0;
+        Var(copy.Setup(), GameVar::client_join) = 0;
+        Var(copy.Setup(), GameVar::create_server) = 0;
         Global(GameVar::gNetworked) = 0;
         if (client) RunTest::RunHarness::Destroy(client);
         Global(GameVar::LEVEL_STATE) = "MAIN";
@@ -154,15 +157,13 @@ TEST(LanTwoProcess, Peer)
         round = std::make_unique<ArenaTest::ArenaGame>();
         round->Start();
         copy.h = &round->h;
-        copy.setup = round->Of(kNetworkSetup).at(0);
         copy.enterArena = [&] { round->Enter(); };
     } else {
         game = std::make_unique<LanGame>();
         game->Start(port);
         copy.h = &game->h;
-        copy.setup = game->setup;
     }
-    Var(copy.setup, GameVar::UDPBroadcastPort) = port;
+    Var(copy.Setup(), GameVar::UDPBroadcastPort) = port;
     ServeCopyA(in, out, [&](const std::string& command) { return Answer(copy, log, command); });
 }
 
@@ -180,8 +181,7 @@ protected:
     }
     void TearDown() override
     {
-        Network_SetSendFilter(nullptr);
-        Network_SetBroadcastAddress(nullptr);
+        NetGuard_Reset();
     }
 
     // n steps in lockstep: A, then B.
@@ -221,7 +221,7 @@ protected:
         Global(GameVar::a_player_character_assignment).Write(0) = 4;
         Global(GameVar::a_players).Write(1) = "BROWSE";
         Global(GameVar::a_player_character_assignment).Write(1) = 2;
-        Var(a.setup, GameVar::create_server) = 1;
+        Var(a.Setup(), GameVar::create_server) = 1;
         Steps(50);
         ASSERT_NE(a.Server(), nullptr);
         ASSERT_EQ(b->Ask("names"), "KELDAN") << "B lists A, not yet joined";
@@ -313,7 +313,7 @@ TEST_F(LanTwoCopies, EveryFifthDatagramDroppedEachWay)
     EXPECT_GT(log.Of(kKeepAlive), 3);
     // Nothing stays pending once acknowledged.
     int pending = 0;
-    for (int i = 0; i < 96; ++i) pending += Real(Var(a.setup, GameVar::buffer_ack_array).Read(i)) >= 0;
+    for (int i = 0; i < 96; ++i) pending += Real(Var(a.Setup(), GameVar::buffer_ack_array).Read(i)) >= 0;
     EXPECT_EQ(pending, 0);
 
     // B is killed: A frees its slot five seconds later.

@@ -5,6 +5,7 @@
 
 #include "support/HttpTestServer.h"
 #include "tests/game/lan/lan_test_support.h"
+#include "support/NetGuard.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void Broadcast(int port, const Bytes& bytes)
 class LanWire : public testing::Test {
 protected:
     void SetUp() override { Network_SetBroadcastAddress("127.255.255.255"); }
-    void TearDown() override { Network_SetBroadcastAddress(nullptr); }
+    void TearDown() override { NetGuard_Reset(); }
 
     // A live host on `port`, in the menu room.
     void Host(int port)
@@ -42,7 +43,7 @@ protected:
         game.Enter(kMenuRoom);
         game.h.Tick();  // the room change closed the socket; the step opens it again
         ASSERT_GE(game.Socket(), 0) << game.h.Console();
-        Var(game.setup, GameVar::create_server) = 1;
+        Var(game.Setup(), GameVar::create_server) = 1;
         game.h.Tick();
         ASSERT_NE(game.Server(), nullptr);
         ASSERT_EQ(Global(GameVar::gServer).Real(), 1);
@@ -69,7 +70,7 @@ TEST_F(LanWire, HostAnnouncesItselfOnlyInTheMenuRoom)
     std::vector<Peer::Datagram> got = listener.Take();
     ASSERT_EQ(got.size(), 1u) << "the token broadcast at creation";
     const uint32_t tag = game.Tag();
-    const uint8_t token = uint8_t(Var(game.setup, GameVar::SERVER_BC).Int());
+    const uint8_t token = uint8_t(Var(game.Setup(), GameVar::SERVER_BC).Int());
     Bytes expected;
     PutU32(expected, tag);
     expected.insert(expected.end(), {0xFE, 0xFF, token});
@@ -201,7 +202,7 @@ TEST_F(LanWire, NoFreeBufferSkipsTheSend)
     const int port = FreeUdpPort();
     Peer peer;
     HostWithClient(port, peer);
-    for (int i = 0; i < 96; ++i) Var(game.setup, GameVar::buffer_ack_array).Write(i) = 0;
+    for (int i = 0; i < 96; ++i) Var(game.Setup(), GameVar::buffer_ack_array).Write(i) = 0;
     game.h.ClearConsole();
     Global(GameVar::LEVEL_STATE) = "SELECT";
     Global(GameVar::gServerRoomChanged) = 1;
@@ -236,27 +237,27 @@ TEST_F(LanWire, ThePoolIsEmptiedWhenARoleBeginsOrEnds)
     game.h.Tick();
     auto pending = [&] {
         int n = 0;
-        for (int i = 0; i < 96; ++i) n += Real(Var(game.setup, GameVar::buffer_ack_array).Read(i)) >= 0;
+        for (int i = 0; i < 96; ++i) n += Real(Var(game.Setup(), GameVar::buffer_ack_array).Read(i)) >= 0;
         return n;
     };
     auto fill = [&] {
-        for (int i = 0; i < 5; ++i) Var(game.setup, GameVar::buffer_ack_array).Write(i) = 0;
-        Call("ds_map_add", {Var(game.setup, GameVar::ack_buffer_map).Real(), "1_1", 0});
+        for (int i = 0; i < 5; ++i) Var(game.Setup(), GameVar::buffer_ack_array).Write(i) = 0;
+        Call("ds_map_add", {Var(game.Setup(), GameVar::ack_buffer_map).Real(), "1_1", 0});
     };
     fill();
-    Var(game.setup, GameVar::create_server) = 1;
+    Var(game.Setup(), GameVar::create_server) = 1;
     game.h.Tick();
     ASSERT_NE(game.Server(), nullptr);
     EXPECT_EQ(pending(), 0) << "server made";
     fill();
-    Var(game.setup, GameVar::create_server) = 0;
-    Var(game.setup, GameVar::client_join) = 1;
+    Var(game.Setup(), GameVar::create_server) = 0;
+    Var(game.Setup(), GameVar::client_join) = 1;
     game.h.Tick();
     EXPECT_EQ(game.Server(), nullptr);
     ASSERT_NE(game.Client(), nullptr);
     EXPECT_EQ(pending(), 1) << "only the new client's join request";
-    EXPECT_EQ(Call("ds_map_size", {Var(game.setup, GameVar::ack_buffer_map).Real()}).Real(), 1);
-    Var(game.setup, GameVar::client_join) = 0;
+    EXPECT_EQ(Call("ds_map_size", {Var(game.Setup(), GameVar::ack_buffer_map).Real()}).Real(), 1);
+    Var(game.Setup(), GameVar::client_join) = 0;
     RunTest::RunHarness::Destroy(game.Client());
     game.h.Tick();
     EXPECT_EQ(pending(), 0) << "client destroyed";
@@ -349,7 +350,7 @@ TEST_F(LanWire, ACopyLookingForHostsLeavesTheHostsDatagramsToTheHost)
     host.Take();
 
     // This copy hosts: its socket now takes what is sent to the port.
-    Var(game.setup, GameVar::create_server) = 1;
+    Var(game.Setup(), GameVar::create_server) = 1;
     game.h.Tick();
     ASSERT_NE(game.Server(), nullptr);
     joiner.Send(port, Packet(tag, 0, 9, 0, 0, kJoin));
@@ -359,7 +360,7 @@ TEST_F(LanWire, ACopyLookingForHostsLeavesTheHostsDatagramsToTheHost)
 
     // Back at the menu's main list: only the broadcasts again.
     RunTest::RunHarness::Destroy(game.Server());
-    Var(game.setup, GameVar::create_server) = 0;
+    Var(game.Setup(), GameVar::create_server) = 0;
     game.h.Tick();
     ASSERT_GE(game.Socket(), 0);
     host.Take();
@@ -377,8 +378,8 @@ TEST_F(LanWire, TheHostAsksTheConfiguredPageForItsPublicAddress)
     const int port = FreeUdpPort();
     game.Start(port);
     game.Enter(kMenuRoom);
-    Var(game.setup, GameVar::public_ip_host) = ("127.0.0.1:" + std::to_string(web.Port())).c_str();
-    Var(game.setup, GameVar::create_server) = 1;
+    Var(game.Setup(), GameVar::public_ip_host) = ("127.0.0.1:" + std::to_string(web.Port())).c_str();
+    Var(game.Setup(), GameVar::create_server) = 1;
     game.h.Tick();
     ASSERT_NE(game.Server(), nullptr);
     for (int i = 0; i < 500 && Text(Var(game.Server(), GameVar::mPublicIP)).empty(); ++i) {
@@ -394,7 +395,7 @@ TEST_F(LanWire, WithoutAPageHostNoRequestIsMade)
 {
     game.Start(FreeUdpPort());
     game.h.Tick();
-    Var(game.setup, GameVar::create_server) = 1;
+    Var(game.Setup(), GameVar::create_server) = 1;
     game.h.Tick();
     ASSERT_NE(game.Server(), nullptr);
     EXPECT_EQ(Var(game.Server(), GameVar::httpGetIP).Real(), -1);
@@ -408,7 +409,7 @@ protected:
         game.Start(server.Port());
         Call("ds_list_add", {Global(GameVar::SERVER_LIST).Real(), "127.0.0.1"});
         Call("ds_list_add", {Global(GameVar::SERVER_NAMES).Real(), "KELDAN"});
-        Var(game.setup, GameVar::client_join) = 1;
+        Var(game.Setup(), GameVar::client_join) = 1;
         game.h.Tick();
         ASSERT_NE(game.Client(), nullptr);
         std::vector<Peer::Datagram> got = server.Take();
@@ -456,7 +457,7 @@ TEST_F(LanClient, TakesItsIdAcknowledgesAndAppliesEachPacketOnce)
     EXPECT_EQ(acks[0].ack, 1000u);
     // The join request was acknowledged: its buffer is free again.
     int pending = 0;
-    for (int i = 0; i < 96; ++i) pending += Real(Var(game.setup, GameVar::buffer_ack_array).Read(i)) >= 0;
+    for (int i = 0; i < 96; ++i) pending += Real(Var(game.Setup(), GameVar::buffer_ack_array).Read(i)) >= 0;
     EXPECT_EQ(pending, 1) << "only the name waits";
 
     // A repeat of the packet just applied is not applied again.

@@ -169,7 +169,7 @@ TEST_F(Rows, AudioGainsAndFullScreenAreAppliedEveryFrame)
     // for it (a second of frames, full screen on and off).
     for (double on : {1.0, 0.0}) {
         Global(GameVar::OPTION_FULLSCREEN) = on;
-        h.Tick();
+        h.Tick(2);  // a changed wish resets the display at the next frame tick
         const int resets = GR_Frame_Calls().resets;
         h.Tick(60);
         EXPECT_EQ(GR_Frame_Calls().resets, resets) << "full screen " << on;
