@@ -20,10 +20,10 @@ TEST(CorvaneEndToEnd, AWholeMatchFromTheFirstStartToQuit)
     const fs::path folder = OutputFolder("whole_match");
     const fs::path input = folder / "whole_match.playback";
     ASSERT_TRUE(MakePlayback("whole_match.txt", input));
-    // About 9000 steps at the game's 60 a second (sixteen rounds are the
-    // winning score) and the splash: two and a half minutes on an idle
-    // machine.  A busy one draws fewer steps a second; the bound stays under
-    // the test's timeout (tests.cmake).
+    // About 10500 steps at the game's 60 a second (sixteen rounds are the
+    // winning score) and the splash: three minutes on an idle machine.  A
+    // busy one draws fewer steps a second; the bound stays under the test's
+    // timeout (tests.cmake).
     const GameRun run = RunCorvane(folder, {"-playback", input.string()}, UserEnvironment(folder), 850);
     ASSERT_TRUE(run.status.has_value()) << "the game did not end by itself within " << run.seconds << " s\n"
                                         << run.err;
@@ -51,7 +51,10 @@ TEST(CorvaneEndToEnd, AWholeMatchFromTheFirstStartToQuit)
     EXPECT_EQ(ErrorLines(run.out + run.err), std::vector<std::string>{});
 
     // The game's own screenshots (F12) of the lobby, the arena, the tally and
-    // the victory room, kept under their names for the project's pages.
+    // the victory room, kept under their names for the project's pages.  The
+    // game takes them in its draw-end event, from its drawing area before
+    // the GUI layer goes on: the tally's panels and the victory room's
+    // captions, drawn there, are not in them.
     const std::vector<fs::path> shots = Screenshots(save);
     ASSERT_EQ(shots.size(), 4u);
     const char* const names[] = {"lobby.png", "arena.png", "tally.png", "victory.png"};
@@ -117,7 +120,7 @@ TEST(CorvaneCommandLine, HeadlessRunsTheGameBesideTheExecutable)
     const GameRun run = RunCorvane(folder, {"-headless", "-playback", input.string()}, UserEnvironment(folder), 120);
     ASSERT_TRUE(run.status.has_value()) << run.out;
     EXPECT_EQ(*run.status, 0) << run.err;
-    const std::string bundleGame = (fs::path(CORVANE_PATH).parent_path() / "assets" / "game.ios").string();
+    const std::string bundleGame = (fs::path(CorvanePath()).parent_path() / "assets" / "game.ios").string();
     EXPECT_NE(run.out.find("RunnerLoadGame() - " + bundleGame + "\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find("no game data file"), std::string::npos) << run.err;
     EXPECT_EQ(RoomsEntered(folder / "memory.log"), (std::vector<std::string>{"INTRO", "MENU"}));
@@ -130,7 +133,7 @@ TEST(CorvaneCommandLine, AGameThatCannotBeLoadedIsReportedOnStandardError)
     const fs::path folder = OutputFolder("bad_game");
     const std::string missing = (folder / "no" / "such" / "game.ios").string();
     // A copy of the game cut short.
-    const fs::path bundleGame = fs::path(CORVANE_PATH).parent_path() / "assets" / "game.ios";
+    const fs::path bundleGame = fs::path(CorvanePath()).parent_path() / "assets" / "game.ios";
     const fs::path cut = folder / "cut" / "game.ios";
     fs::create_directories(cut.parent_path());
     {

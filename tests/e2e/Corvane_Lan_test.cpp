@@ -121,7 +121,7 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         const fs::path f = c.folder;
         return std::string("(cd '") + f.string() + "' && env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" +
                c.display + " XDG_DATA_HOME='" + (f / "data").string() + "' CORVANE_MEMORY_LOG='" +
-               (f / "memory.log").string() + "' '" + CORVANE_PATH + "' " + extra +
+               (f / "memory.log").string() + "' '" + CorvanePath() + "' " + extra +
                " -playback input.playback > out.txt 2> err.txt) &";
     };
     const std::string script = "ip link set lo up && ip route add 255.255.255.255/32 dev lo || exit 99\n" +
@@ -155,9 +155,21 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         if (bothInVictory >= 0 && t > bothInVictory + 3) break;
         status = run.Poll();
         if (status) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     run.Stop();
+    {
+        // The pictures as the test saw them, for a look afterwards: one line
+        // a sample, its time, then the host's block means, then the joined
+        // copy's.
+        std::ofstream out(folder / "windows.txt");
+        for (const Sample& s : samples) {
+            out << s.t;
+            for (float v : s.host) out << ' ' << int(v);
+            for (float v : s.joined) out << ' ' << int(v);
+            out << '\n';
+        }
+    }
     const std::string namespaceErrors = ReadText(folder / "namespace.err.txt");
     ASSERT_NE(status, std::optional<int>(99)) << "the namespace's loopback could not be set up: " << namespaceErrors;
 
@@ -187,34 +199,41 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         const auto age = std::chrono::duration<double>(fs::file_time_type::clock::now() - written).count();
         marks.push_back(now() - age);
     }
+    {
+        std::ofstream out(folder / "marks.txt");
+        for (double m : marks) out << m << '\n';
+    }
     const Sample* spawn = At(samples, marks[0]);
     ASSERT_NE(spawn, nullptr) << "no pictures of the windows";
-    // Where the pictures of the two copies differ beyond how they differed
-    // with everyone on the spawn nodes: a character in another place, a
-    // bullet one copy does not draw, a banner instead of a tally.
-    struct Check {
-        size_t mark;
-        double after;  // seconds after the mark that the joined copy may lag
-        int allowed;   // blocks of disagreement allowed
-        const char* what;
+    // How far the copies' pictures disagree around a moment: the fewest
+    // blocks (40 x 40 pixels) that differ by more than 24 grey levels beyond
+    // how they differed with everyone on the spawn nodes (which takes out
+    // what differs for good, such as the floor tiles each copy lays at
+    // random; their pulse, also of a random phase, stays under 24 levels),
+    // over the pictures taken from `from` to `to` seconds after it.  The
+    // joined copy shows what the host shows a moment later (the network, the
+    // two copies' own step rates), so some picture must agree.
+    auto agreement = [&](double mark, double from, double to) {
+        int fewest = -1, pictures = 0;
+        for (const Sample& s : samples) {
+            if (s.t < mark + from || s.t > mark + to) continue;
+            ++pictures;
+            const int n = Disagreements(s, *spawn, 24);
+            if (fewest < 0 || n < fewest) fewest = n;
+        }
+        EXPECT_GT(pictures, 0) << "no picture between " << mark + from << " and " << mark + to << " s";
+        return fewest;
     };
-    for (const Check& c : {Check{1, 0.5, 1, "player 1 where the host has him"},
-                           Check{3, 0.5, 2, "the winner banner"}, Check{4, 0.5, 4, "the score tally"}}) {
-        const Sample* s = At(samples, marks[c.mark] + c.after);
-        ASSERT_NE(s, nullptr);
-        EXPECT_LE(Disagreements(*s, *spawn, 48), c.allowed) << c.what << " at " << s->t << " s";
-    }
-    // Shots: between the move and the banner the host's bullets fly for
-    // seconds; a copy that draws none disagrees at the bullet in every
-    // picture taken meanwhile.
-    int pictures = 0, bulletless = 0;
-    for (const Sample& s : samples) {
-        if (s.t < marks[2] - 0.2 || s.t > marks[2] + 1.0) continue;
-        ++pictures;
-        if (Disagreements(s, *spawn, 48) > 2) ++bulletless;
-    }
-    EXPECT_GT(pictures, 0);
-    EXPECT_LE(bulletless * 2, pictures) << "pictures with bullets on one copy only: " << bulletless << " of " << pictures;
+    // Player 1 stepped down and stays there for a while: the joined copy has
+    // him in the same place, not on his spawn node.
+    EXPECT_LE(agreement(marks[1], -0.5, 1.5), 1) << "player 1 where the host has him";
+    // Player 2's first shot is in flight: the joined copy draws it too.
+    EXPECT_LE(agreement(marks[2], -0.3, 1.0), 1) << "the shot in flight";
+    // The score tally (mark 4): the joined copy opens its tally with the
+    // host's rather than keep the winner banner.  The banner itself (mark 3)
+    // is not compared: its badge spins and its coins fly at random, so the
+    // two copies never draw it alike.
+    EXPECT_LE(agreement(marks[4], 0.3, 3.0), 2) << "the score tally";
 
     EXPECT_EQ(ErrorLines(ReadText(host.folder / "out.txt") + ReadText(host.folder / "err.txt")),
               std::vector<std::string>{});

@@ -162,11 +162,20 @@ inline bool MakePlayback(const std::string& script, const fs::path& file)
     return false;
 }
 
+// The executable the tests run: the one this build made, or another build's
+// (E2E_CORVANE, e.g. a Release build's bin/Corvane, which must have its own
+// assets/game.ios beside it).
+inline std::string CorvanePath()
+{
+    const char* other = getenv("E2E_CORVANE");
+    return other && *other ? other : CORVANE_PATH;
+}
+
 // Runs Corvane with the arguments in `folder` (its working folder).
 inline GameRun RunCorvane(const fs::path& folder, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, double seconds, const std::string& tag = "run")
 {
-    std::vector<std::string> argv = {CORVANE_PATH};
+    std::vector<std::string> argv = {CorvanePath()};
     argv.insert(argv.end(), args.begin(), args.end());
     const fs::path out = folder / (tag + ".out.txt"), err = folder / (tag + ".err.txt");
     const auto start = std::chrono::steady_clock::now();

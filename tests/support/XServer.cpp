@@ -165,16 +165,21 @@ bool Client::BlockMeans(unsigned long window, int block, std::vector<float>* mea
     means->assign(size_t(*columns) * size_t(*rows), 0.0f);
     for (int r = 0; r < *rows; ++r) {
         for (int c = 0; c < *columns; ++c) {
+            // Every other pixel of every other row: the mean of a block of
+            // a picture is as good, at a quarter of the work.
             double sum = 0;
-            for (int y = r * block; y < (r + 1) * block; ++y) {
+            int n = 0;
+            for (int y = r * block; y < (r + 1) * block; y += 2) {
                 const bool direct = image->bits_per_pixel == 32;
-                const auto* line = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
-                for (int x = c * block; x < (c + 1) * block; ++x) {
+                const auto* line =
+                    reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+                for (int x = c * block; x < (c + 1) * block; x += 2) {
                     const unsigned long p = direct ? line[x] : XGetPixel(image, x, y);
                     sum += 0.299 * double((p >> 16) & 255) + 0.587 * double((p >> 8) & 255) + 0.114 * double(p & 255);
+                    ++n;
                 }
             }
-            (*means)[size_t(r) * size_t(*columns) + size_t(c)] = float(sum / double(block * block));
+            (*means)[size_t(r) * size_t(*columns) + size_t(c)] = float(sum / double(n));
         }
     }
     XDestroyImage(image);
