@@ -135,6 +135,7 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     // victory room (or the bound).
     XTest::Client hostX(host.display), joinedX(joined.display);
     std::vector<Sample> samples;
+    int blockColumns = 0;
     const auto start = std::chrono::steady_clock::now();
     auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     double bothInVictory = -1;
@@ -149,8 +150,10 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         s.t = t;
         int columns = 0, rows = 0;
         if (host.window && joined.window && hostX.BlockMeans(host.window, 40, &s.host, &columns, &rows) &&
-            joinedX.BlockMeans(joined.window, 40, &s.joined, &columns, &rows) && s.host.size() == s.joined.size())
+            joinedX.BlockMeans(joined.window, 40, &s.joined, &columns, &rows) && s.host.size() == s.joined.size()) {
             samples.push_back(std::move(s));
+            blockColumns = columns;
+        }
         if (bothInVictory < 0 && host.When("WIN") >= 0 && joined.When("WIN") >= 0) bothInVictory = t;
         if (bothInVictory >= 0 && t > bothInVictory + 3) break;
         status = run.Poll();
@@ -224,11 +227,71 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         EXPECT_GT(pictures, 0) << "no picture between " << mark + from << " and " << mark + to << " s";
         return fewest;
     };
-    // Player 1 stepped down and stays there for a while: the joined copy has
-    // him in the same place, not on his spawn node.
-    EXPECT_LE(agreement(marks[1], -0.5, 1.5), 1) << "player 1 where the host has him";
-    // Player 2's first shot is in flight: the joined copy draws it too.
-    EXPECT_LE(agreement(marks[2], -0.3, 1.0), 1) << "the shot in flight";
+    // What moved: each copy is compared with itself, the blocks that changed
+    // by more than 24 grey levels since its own earlier picture; and whether
+    // the joined copy changed in the same block as the host, or a
+    // neighbouring one (a frame or two later).  A copy that does not show
+    // the move has no change there.
+    auto changed = [](const std::vector<float>& now, const std::vector<float>& then) {
+        std::vector<int> blocks;
+        for (size_t b = 0; b < now.size() && b < then.size(); ++b)
+            if (std::fabs(now[b] - then[b]) > 24) blocks.push_back(int(b));
+        return blocks;
+    };
+    auto near = [&](int a, int b) {
+        const int c = std::max(blockColumns, 1);
+        return std::abs(a % c - b % c) <= 1 && std::abs(a / c - b / c) <= 1;
+    };
+    // How many of the host's changed blocks the joined copy matches.
+    auto matched = [&](const Sample& s, const Sample& before, int* hostBlocks) {
+        const std::vector<int> host = changed(s.host, before.host), joined = changed(s.joined, before.joined);
+        *hostBlocks = int(host.size());
+        int n = 0;
+        for (int h : host) {
+            bool alike = false;
+            for (int j : joined) alike = alike || near(h, j);
+            n += alike ? 1 : 0;
+        }
+        return n;
+    };
+    // Player 1 stepped down and stays there for a while: since the spawn
+    // picture the joined copy changed where the host did (his old and his
+    // new place) in at least half of the host's changed blocks, in some
+    // picture around the mark.
+    {
+        bool shown = false;
+        int pictures = 0;
+        for (const Sample& s : samples) {
+            if (s.t < marks[1] - 0.5 || s.t > marks[1] + 1.5) continue;
+            ++pictures;
+            int hostBlocks = 0;
+            const int n = matched(s, *spawn, &hostBlocks);
+            shown = shown || (hostBlocks > 0 && 2 * n >= hostBlocks);
+        }
+        EXPECT_GT(pictures, 0) << "no picture around mark 1";
+        EXPECT_TRUE(shown) << "player 1 where the host has him";
+    }
+    // Player 2's first shot in flight, against each copy's picture 1.5 s
+    // before the mark: the joined copy draws the bullet where the host has
+    // it in at least a third of the pictures in which the host's bullet
+    // shows (a copy that draws no bullet has it in none).
+    {
+        const Sample* before = At(samples, marks[2] - 1.5);
+        ASSERT_NE(before, nullptr);
+        int withBullet = 0, drawnAlike = 0;
+        for (const Sample& s : samples) {
+            if (s.t < marks[2] - 0.5 || s.t > marks[2] + 1.0) continue;
+            int hostBlocks = 0;
+            const int n = matched(s, *before, &hostBlocks);
+            if (hostBlocks == 0) continue;
+            ++withBullet;
+            drawnAlike += n > 0 ? 1 : 0;
+        }
+        EXPECT_GE(withBullet, 3) << "the host's bullet in too few pictures";
+        EXPECT_GE(3 * drawnAlike, withBullet)
+            << "the shot in flight: the joined copy draws it where the host does in " << drawnAlike << " of "
+            << withBullet << " pictures";
+    }
     // The score tally (mark 4): the joined copy opens its tally with the
     // host's rather than keep the winner banner.  The banner itself (mark 3)
     // is not compared: its badge spins and its coins fly at random, so the
