@@ -20,3 +20,10 @@ extern char* ExitGamePath;
 // Replaces a runner-wide text setting with a memory-manager copy of `text`
 // (null clears it), freeing the previous text.
 void Runner_SetText(char** setting, const char* text);
+
+// A process argument list that asks for the usage text (-h or --help as an
+// argument of its own, after the program name).
+bool Runner_AsksForHelp(int argc, const char* const* argv);
+// The usage text: the switches the command line takes and the environment
+// the application reads.
+const char* Runner_UsageText();
