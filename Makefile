@@ -14,7 +14,7 @@ JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
 BUILD = build
 
-.PHONY: all deps run test test-asan test-tsan bench build clean
+.PHONY: all deps run test test-e2e-lan test-asan test-tsan bench build clean
 
 all: build
 
@@ -27,8 +27,15 @@ $(BUILD)/debug/build.ninja: | deps
 build: deps $(BUILD)/debug/build.ninja
 	cmake --build $(BUILD)/debug -j $(JOBS)
 
+# The LAN end-to-end test (two copies of the game in a namespace of their
+# own) judges the joined copy by pictures taken on the wall clock; on a
+# heavily loaded machine the joined copy lags the host and the bullet check
+# can fail, so it runs on its own with `make test-e2e-lan`.
 test: build
-	tools/run-tests $(BUILD)/debug $(JOBS) --timeout 600
+	tools/run-tests $(BUILD)/debug $(JOBS) --timeout 600 -E '^CorvaneLan\.'
+
+test-e2e-lan: build
+	RUN_TESTS_WHOLE=0 tools/run-tests $(BUILD)/debug 1 -R '^CorvaneLan\.'
 
 # LeakSanitizer leaves out what Mesa's drivers keep for the process's life
 # (tests/sanitizer/lsan.supp); nothing of the project's is suppressed.
@@ -37,7 +44,7 @@ test-asan: deps
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
-	  tools/run-tests $(BUILD)/asan $(JOBS) --timeout 1200
+	  tools/run-tests $(BUILD)/asan $(JOBS) --timeout 1200 -E '^CorvaneLan\.'
 
 test-tsan: deps
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRUNNER_SANITIZE=thread
