@@ -39,7 +39,7 @@ function(corvane_add_game target)
     add_custom_command(
       OUTPUT ${placeholders}
       BYPRODUCTS ${gen}/placeholders.txt
-      COMMAND mkassets ${G_PLACEHOLDERS} -o ${gen} --stamp ${placeholders}
+      COMMAND mkassets ${G_PLACEHOLDERS} -o ${gen} --stamp ${placeholders} $<$<BOOL:${CORVANE_NUMBERED_ASSETS}>:--numbered>
       DEPENDS mkassets ${G_PLACEHOLDERS} ${shader_sources}
       COMMENT "Placeholder resources of ${target}")
   endif()

@@ -239,7 +239,10 @@ TEST(CorvaneResources, TheBuildsFilesAreWhatTheTableGives)
     std::ifstream in(dataDir + "/placeholders.table", std::ios::binary);
     ASSERT_TRUE(in);
     const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::vector<placeholders::GeneratedFile> files = placeholders::Generate(table, dataDir, dataDir + "/placeholders.table");
+    placeholders::Options options;
+    options.numbered = CORVANE_NUMBERED_ASSETS;  // the look the build was configured with
+    const std::vector<placeholders::GeneratedFile> files =
+        placeholders::Generate(table, dataDir, dataDir + "/placeholders.table", options);
     ASSERT_GT(files.size(), 60u);
     for (const placeholders::GeneratedFile& f : files) {
         std::ifstream built(std::string(GAME_INCLUDE_DIR) + "/" + f.name, std::ios::binary);

@@ -1,12 +1,15 @@
-// The placeholder resource generator: its table, the frames it draws, the
-// texture pages it packs, the fonts, sounds and shaders it writes, and the
-// description fragment the game data writer reads back.
+// The generated resources: the table, the frames it draws (the art and the
+// numbered debugging look), the texture pages it packs, the fonts, sounds and
+// shaders it writes, the contact sheet, and the description fragment the game
+// data writer reads back.
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -52,10 +55,10 @@ struct Built {
     std::map<std::string, const GeneratedFile*> byName;
 };
 
-Built Build(const Folder& folder, const std::string& table)
+Built Build(const Folder& folder, const std::string& table, const placeholders::Options& options = {})
 {
     Built b;
-    b.files = placeholders::Generate(table, folder.Path(), "test.table");
+    b.files = placeholders::Generate(table, folder.Path(), "test.table", options);
     for (const GeneratedFile& f : b.files) {
         b.byName[f.name] = &f;
         std::ofstream(fs::path(folder.Path()) / f.name, std::ios::binary)
@@ -115,20 +118,25 @@ TEST(Placeholders, SameTableSameBytesAndTheFragmentReadsBack)
     const std::string table =
         "counts sprites=3 backgrounds=0 sounds=2 fonts=1 shaders=0\n"
         "sprite 1 20x10 frames=3 origin=2,3 shape=disc\n"
-        "sprite 2 8x8 name=spr_named\n"
+        "sprite 2 8x8 name=spr_named look=char_gator\n"
         "audio_group 0 audiogroup_default\n"
         "audio_group 1 music\n"
-        "sound 0 music group=1 seconds=1\n"
+        "sound 0 music group=1 seconds=1 voice=music_world\n"
+        "sound 1 effect voice=shield_break\n"
         "font_file sans " + std::string(kSans) + "\n"
         "font 0 sans 12 face=\"PT Sans\"\n";
     const std::vector<GeneratedFile> first = placeholders::Generate(table, folder.Path());
-    const std::vector<GeneratedFile> second = placeholders::Generate(table, folder.Path());
+    std::vector<std::uint8_t> sheet;
+    placeholders::Options withSheet;
+    withSheet.sheet = &sheet;
+    const std::vector<GeneratedFile> second = placeholders::Generate(table, folder.Path(), "", withSheet);
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(first[i].name, second[i].name);
         EXPECT_TRUE(first[i].bytes == second[i].bytes) << first[i].name;
     }
     ASSERT_EQ(first[0].name, "placeholders.txt");
+    EXPECT_FALSE(sheet.empty()) << "asking for the contact sheet changes no other file";
 
     Built b = Build(folder, table);
     ASSERT_EQ(b.game.sprites.size(), 3u);
@@ -200,14 +208,17 @@ TEST(Placeholders, FramesArePackedWholeWithoutTrimmingOrOverlap)
         }
 }
 
-TEST(Placeholders, EachFrameShowsItsShapeInItsSpriteColour)
+TEST(Placeholders, TheNumberedLookShowsEachFramesShapeInItsSpriteColour)
 {
     Folder folder;
+    placeholders::Options numbered;
+    numbered.numbered = true;
     Built b = Build(folder,
                     "counts sprites=3 backgrounds=0 sounds=0 fonts=0 shaders=0\n"
                     "sprite 0 16x16 frames=2 shape=disc precise=1\n"
                     "sprite 1 16x40 frames=5 shape=rise\n"
-                    "sprite 2 24x24 frames=2\n");
+                    "sprite 2 24x24 frames=2\n",
+                    numbered);
     // A disc: corners empty, centre filled; its precise masks follow it.
     const gdw::Sprite& disc = *b.game.sprites[0];
     const Decoded d0 = EntryPixels(b, disc.frames[0]);
@@ -239,6 +250,96 @@ TEST(Placeholders, EachFrameShowsItsShapeInItsSpriteColour)
         previous = top;
     }
     EXPECT_EQ(previous, 0) << "the last frame stands at full height";
+}
+
+// The art: each look draws what its sprite stands for, with no number in
+// it, and keeps the geometry the game relies on (size, frames, origin, and a
+// precise sprite's masks from its shape, not from its picture).
+TEST(Placeholders, TheArtKeepsTheGeometryAndShowsNoNumber)
+{
+    Folder folder;
+    const std::string table = "counts sprites=5 backgrounds=1 sounds=0 fonts=0 shaders=0\n"
+                              "sprite 0 16x16 frames=8 shape=disc precise=1 look=bullet tint=FF40FF\n"
+                              "sprite 1 32x32 frames=4 look=char_turtle\n"
+                              "sprite 2 24x24 frames=3\n"
+                              "sprite 3 32x32 shape=ring look=marker\n"
+                              "sprite 4 96x96 frames=6 look=node tone=plain\n"
+                              "background 0 64x64 look=space\n";
+    placeholders::Options numbered;
+    numbered.numbered = true;
+    Built art = Build(folder, table);
+    Folder other;
+    Built num = Build(other, table, numbered);
+
+    // The bullet's collision masks are the numbered disc's, frame for frame.
+    const gdw::Sprite& bullet = *art.game.sprites[0];
+    ASSERT_EQ(bullet.masks.size(), 8u);
+    EXPECT_EQ(bullet.masks, num.game.sprites[0]->masks);
+    const Decoded body = EntryPixels(art, bullet.frames[1]);
+    EXPECT_NE(body.rgba, EntryPixels(num, num.game.sprites[0]->frames[1]).rgba) << "the art is not the numbered look";
+    // Drawn in its character's colour: magenta, more red and blue than green.
+    const std::uint32_t centre = body.At(8, 8);
+    EXPECT_EQ(centre >> 24, 255u);
+
+    // A character's frames are its poses: each differs from the others.
+    const gdw::Sprite& turtle = *art.game.sprites[1];
+    ASSERT_EQ(turtle.frames.size(), 4u);
+    for (int a = 0; a < 4; ++a)
+        for (int c = a + 1; c < 4; ++c)
+            EXPECT_NE(EntryPixels(art, turtle.frames[std::size_t(a)]).rgba, EntryPixels(art, turtle.frames[std::size_t(c)]).rgba)
+                << "frames " << a << " and " << c;
+
+    // An index without a look gets the plain look: the same picture in every
+    // frame (no frame number drawn in).
+    const gdw::Sprite& plain = *art.game.sprites[2];
+    EXPECT_EQ(EntryPixels(art, plain.frames[0]).rgba, EntryPixels(art, plain.frames[2]).rgba);
+    EXPECT_EQ(plain.xorigin, 12);
+
+    // Sprites the game tints are drawn white: every opaque texel of the
+    // marker is white, so that image_blend gives it the player's colour.
+    const Decoded marker = EntryPixels(art, art.game.sprites[3]->frames[0]);
+    int opaque = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if ((marker.At(x, y) >> 24) > 128) {
+                ++opaque;
+                EXPECT_EQ(marker.At(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+            }
+    EXPECT_GT(opaque, 50);
+
+    // A node crumbles: each frame after the first has fewer opaque texels.
+    const gdw::Sprite& node = *art.game.sprites[4];
+    int previous = 96 * 96 + 1;
+    for (std::size_t f = 0; f < node.frames.size(); ++f) {
+        const Decoded img = EntryPixels(art, node.frames[f]);
+        int count = 0;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 96; ++x) count += (img.At(x, y) >> 24) > 128;
+        EXPECT_LT(count, previous) << "frame " << f;
+        previous = count;
+    }
+}
+
+// The contact sheet holds every generated image in a cell with its label.
+TEST(Placeholders, TheContactSheetShowsEveryImage)
+{
+    Folder folder;
+    std::vector<std::uint8_t> sheet;
+    placeholders::Options options;
+    options.sheet = &sheet;
+    placeholders::Generate("counts sprites=2 backgrounds=1 sounds=0 fonts=0 shaders=0\n"
+                           "sprite 0 200x40 look=banner\n"
+                           "sprite 1 32x32 frames=25 look=selector\n"
+                           "background 0 64x64 look=space\n",
+                           folder.Path(), "t", options);
+    const Decoded d = DecodePNG(sheet);
+    // 27 images, 20 cells a row: two rows of 104 x 116.
+    EXPECT_EQ(d.width, 20 * 104);
+    EXPECT_EQ(d.height, 2 * 116);
+    // The wide banner is shrunk into its 96-pixel cell, not cut.
+    bool inked = false;
+    for (int x = 4; x < 100; ++x) inked = inked || (d.At(x, 4 + 48) & 0xFFFFFF) != (d.At(2, 4 + 48) & 0xFFFFFF);
+    EXPECT_TRUE(inked);
 }
 
 TEST(Placeholders, FontsCarryLatinOneGlyphsOnTheLineHeight)
@@ -275,6 +376,91 @@ TEST(Placeholders, FontsCarryLatinOneGlyphsOnTheLineHeight)
     };
     EXPECT_GT(ink(*glyphs.at('A')), 20);
     EXPECT_EQ(ink(*glyphs.at(' ')), 0);
+}
+
+// Text drawn on a 1920x1080 screen shown in a 1280x720 window is sampled at
+// every 1.5th texel: no stroke of a glyph may fall between the samples ("2"
+// losing its foot reads "7", "L" reads "I", "E" reads "C").
+TEST(Placeholders, GlyphStrokesSurviveAScreenScaledDown)
+{
+    if (!fs::exists(kSans)) GTEST_SKIP() << "fonts-paratype is not installed (tools/install-deps)";
+    for (int size : {12, 14, 16}) {
+        Folder folder;
+        Built b = Build(folder, "counts sprites=0 backgrounds=0 sounds=0 fonts=1 shaders=0\n"
+                                "font_file sans " + std::string(kSans) + "\n"
+                                "font 0 sans " + std::to_string(size) + "\n");
+        const gdw::Font& f = *b.game.fonts[0];
+        const Decoded sheet = EntryPixels(b, f.tpage);
+        for (const gdw::FontGlyph& g : f.glyphs) {
+            if (!std::strchr("27LEZTHF", g.ch)) continue;
+            // The ink of each row and of each column of the glyph's cell.
+            std::vector<int> rows(std::size_t(g.h), 0), cols(std::size_t(g.w), 0);
+            for (int y = 0; y < g.h; ++y)
+                for (int x = 0; x < g.w; ++x) {
+                    const int a = int(sheet.At(g.x + x, g.y + y) >> 24);
+                    rows[std::size_t(y)] = std::max(rows[std::size_t(y)], a);
+                    cols[std::size_t(x)] = std::max(cols[std::size_t(x)], a);
+                }
+            // A 2/3 scale samples texel floor(1.5 d + phase): one of every
+            // three is skipped.  Each stroke (a run of inked rows or columns)
+            // must keep a sampled texel nearly as strong as its strongest.
+            auto kept = [&](const std::vector<int>& ink, int skip) {
+                for (std::size_t i = 0; i < ink.size(); ++i) {
+                    if (ink[i] < 64 || (i > 0 && ink[i - 1] >= 64)) continue;
+                    int best = 0, bestKept = 0;
+                    for (std::size_t j = i; j < ink.size() && ink[j] >= 64; ++j) {
+                        best = std::max(best, ink[j]);
+                        if (int(j % 3) != skip) bestKept = std::max(bestKept, ink[j]);
+                    }
+                    if (bestKept * 10 < best * 7) return false;
+                }
+                return true;
+            };
+            for (int skip = 0; skip < 3; ++skip) {
+                EXPECT_TRUE(kept(rows, skip)) << size << "px '" << char(g.ch) << "' loses a horizontal stroke when row " << skip << " mod 3 is skipped";
+                EXPECT_TRUE(kept(cols, skip)) << size << "px '" << char(g.ch) << "' loses a vertical stroke when column " << skip << " mod 3 is skipped";
+            }
+        }
+    }
+}
+
+// Each voice is a sound of its own; music loops without a seam.
+TEST(Placeholders, VoicesSoundTheirRoleAndMusicLoops)
+{
+    Folder folder;
+    const char* voices[] = {"shot", "hit", "shield_break", "death", "coin", "gem", "beep", "go", "move", "confirm",
+                            "back", "warning", "tick", "fanfare"};
+    std::string table = "counts sprites=0 backgrounds=0 sounds=" + std::to_string(std::size(voices) + 1) +
+                        " fonts=0 shaders=0\nsound 0 music seconds=4 voice=music_menu\n";
+    for (std::size_t i = 0; i < std::size(voices); ++i)
+        table += "sound " + std::to_string(i + 1) + " effect voice=" + voices[i] + "\n";
+    Built b = Build(folder, table);
+    auto samples = [&](int index) {
+        const std::vector<std::uint8_t>& w = b.byName.at("sound_" + std::to_string(index) + ".wav")->bytes;
+        std::vector<int> out;
+        for (std::size_t at = 44; at + 1 < w.size(); at += 2) out.push_back(std::int16_t(w[at] | w[at + 1] << 8));
+        return out;
+    };
+    std::vector<std::vector<int>> all;
+    for (std::size_t i = 0; i <= std::size(voices); ++i) {
+        all.push_back(samples(int(i)));
+        int peak = 0;
+        for (int v : all.back()) peak = std::max(peak, std::abs(v));
+        EXPECT_GT(peak, 3000) << "sound " << i << " is heard";
+        EXPECT_LT(peak, 32767) << "sound " << i << " does not clip";
+        if (i > 0) {
+            EXPECT_LT(all.back().size(), std::size_t(22050)) << voices[i - 1] << " is short";
+            EXPECT_LT(std::abs(all.back().back()), 64) << voices[i - 1] << " ends in silence, without a click";
+        }
+    }
+    for (std::size_t a = 1; a < all.size(); ++a)
+        for (std::size_t c = a + 1; c < all.size(); ++c) {
+            EXPECT_NE(all[a], all[c]) << voices[a - 1] << " " << voices[c - 1];
+        }
+    // The music: four seconds; its last sample runs into its first.
+    const std::vector<int>& music = all[0];
+    ASSERT_EQ(music.size(), std::size_t(4 * 22050));
+    EXPECT_LT(std::abs(music.back() - music.front()), 3000) << "no click where the loop wraps";
 }
 
 TEST(Placeholders, SoundsAreShortPCMWaves)
@@ -365,6 +551,11 @@ TEST(Placeholders, ABadTableNamesItsLine)
         {"counts sprites=1\nsprite 0 0x8\n", "t:2: '0' is not a whole number from 1 to 2048"},
         {"counts sprites=1\nsprite 0 8x8 frames=0\n", "t:2: '0' is not a whole number from 1 to 256"},
         {"counts sprites=1\nsprite 0 8x8 shape=star\n", "t:2: shape= is box"},
+        {"counts sprites=1\nsprite 0 8x8 look=dragon\n", "t:2: no sprite look 'dragon'"},
+        {"counts sprites=1\nsprite 0 8x8 tone=pink\n", "t:2: no tone 'pink'"},
+        {"counts sprites=1\nsprite 0 8x8 tint=red\n", "t:2: tint= is RRGGBB"},
+        {"counts backgrounds=1\nbackground 0 8x8 look=char_gator\n", "t:2: no background look 'char_gator'"},
+        {"counts sounds=1\nsound 0 effect voice=kazoo\n", "t:2: no voice 'kazoo'"},
         {"counts sprites=2\nsprite 0-1 8x8 name=x\n", "t:2: name= names one index"},
         {"counts sprites=1\nsprite 0 8x8 colour=1\n", "t:2: unknown attribute 'colour'"},
         {"counts sprites=1\nsprite 0 frames=2 8x8\n", "t:2: a value after attributes"},

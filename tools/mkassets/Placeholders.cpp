@@ -1,10 +1,18 @@
 #include "tools/mkassets/Placeholders.h"
 
+#include "tools/mkassets/Art.h"
+#include "tools/mkassets/Sound.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +38,16 @@ struct SpriteSpec {
     Shape shape = Shape::Box;
     bool precise = false;
     std::string name;
+    std::string look, tone;  // the generated art (Art.h); empty: the plain look
+    std::uint32_t tint = 0xFFFFFF;
+    bool hasTint = false;
 };
 
 struct BackgroundSpec {
     int width = 64, height = 64;
     bool ownPage = false;
     std::string name;
+    std::string look, tone;
 };
 
 struct SoundSpec {
@@ -43,6 +55,7 @@ struct SoundSpec {
     int group = 0;
     int tenths = 0;  // length in tenths of a second; 0: the kind's default
     std::string name;
+    std::string voice;  // what it sounds like (Sound.h); empty: a plain tone
 };
 
 struct FontSpec {
@@ -225,7 +238,7 @@ private:
             Words(2, 2, "backgrounds B");
             table_.backgrounds = Bool(words_[1]);
         } else if (kw == "sprite") {
-            Words(3, 3, "sprite INDEX WxH [frames=N] [origin=centre|X,Y] [shape=...] [precise=B] [name=TEXT]");
+            Words(3, 3, "sprite INDEX WxH [frames=N] [origin=centre|X,Y] [shape=...] [precise=B] [look=NAME] [tone=NAME] [tint=RRGGBB] [name=TEXT]");
             auto [a, b] = Range(words_[1], table_.spriteCount);
             auto [w, h] = Size(words_[2]);
             for (int i = a; i <= b; ++i) {
@@ -244,6 +257,14 @@ private:
                 s.width = w;
                 s.height = h;
                 if (const std::string* v = Attr("own_page")) s.ownPage = Bool(*v);
+                if (const std::string* v = Attr("look")) {
+                    if (!art::IsBackgroundLook(*v)) Fail("no background look '" + *v + "'");
+                    s.look = *v;
+                }
+                if (const std::string* v = Attr("tone")) {
+                    if (!art::IsTone(*v)) Fail("no tone '" + *v + "'");
+                    s.tone = *v;
+                }
                 Name(s.name, a == b);
             }
         } else if (kw == "sound") {
@@ -258,6 +279,10 @@ private:
                     double seconds = std::strtod(v->c_str(), nullptr);
                     if (!(seconds > 0.0 && seconds <= 30.0)) Fail("seconds= is above 0 and at most 30");
                     s.tenths = std::max(1, int(seconds * 10.0 + 0.5));
+                }
+                if (const std::string* v = Attr("voice")) {
+                    if (!IsVoice(*v)) Fail("no voice '" + *v + "'");
+                    s.voice = *v;
                 }
                 Name(s.name, a == b);
             }
@@ -314,6 +339,21 @@ private:
             s.shape = it->second;
         }
         if (const std::string* v = Attr("precise")) s.precise = Bool(*v);
+        if (const std::string* v = Attr("look")) {
+            if (!art::IsSpriteLook(*v)) Fail("no sprite look '" + *v + "'");
+            s.look = *v;
+        }
+        if (const std::string* v = Attr("tone")) {
+            if (!art::IsTone(*v)) Fail("no tone '" + *v + "'");
+            s.tone = *v;
+        }
+        if (const std::string* v = Attr("tint")) {
+            char* end = nullptr;
+            const unsigned long rgb = std::strtoul(v->c_str(), &end, 16);
+            if (v->size() != 6 || *end != '\0') Fail("tint= is RRGGBB, not '" + *v + "'");
+            s.tint = std::uint32_t(rgb);
+            s.hasTint = true;
+        }
         Name(s.name, single);
     }
 
@@ -444,6 +484,103 @@ Image DrawBackground(int index, int w, int h)
     return img;
 }
 
+// Runs fn(0) .. fn(n - 1) on up to four threads.  The calls must touch only
+// their own results; an exception from one of them is thrown again here.
+void ForEachParallel(std::size_t n, const std::function<void(std::size_t)>& fn)
+{
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < n;) {
+            try {
+                fn(k);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure) failure = std::current_exception();
+            }
+        }
+    };
+    const std::size_t count = std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()), n});
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// The generated art of a frame or a background (Art.h).
+Image ArtFrame(const SpriteSpec& s, int index, int frame)
+{
+    art::Request r;
+    r.look = s.look, r.tone = s.tone, r.tint = s.tint, r.hasTint = s.hasTint;
+    r.index = index, r.width = s.width, r.height = s.height, r.frame = frame, r.frames = s.frames;
+    r.xorigin = s.centred ? s.width / 2 : s.xorigin, r.yorigin = s.centred ? s.height / 2 : s.yorigin;
+    Image img(s.width, s.height);
+    img.rgba = art::DrawSprite(r);
+    return img;
+}
+
+Image ArtBackground(const BackgroundSpec& b, int index)
+{
+    art::Request r;
+    r.look = b.look, r.tone = b.tone, r.index = index, r.width = b.width, r.height = b.height;
+    Image img(b.width, b.height);
+    img.rgba = art::DrawBackground(r);
+    return img;
+}
+
+// Every generated image on one sheet, each in a cell with its index under it
+// ("S12.3": sprite 12, frame 3; "B7": background 7), shrunk to fit the cell.
+std::vector<std::uint8_t> ContactSheet(const std::vector<std::vector<Image>>& frames, const std::vector<Image>& backgrounds)
+{
+    struct Cell {
+        const Image* img;
+        std::string label;
+    };
+    std::vector<Cell> cells;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        for (std::size_t f = 0; f < frames[i].size(); ++f)
+        {
+            std::string label(1, 'S');
+            label += std::to_string(i);
+            if (frames[i].size() > 1) label.append(1, '.').append(std::to_string(f));
+            cells.push_back({&frames[i][f], label});
+        }
+    for (std::size_t i = 0; i < backgrounds.size(); ++i) {
+        std::string label(1, 'B');
+        label += std::to_string(i);
+        cells.push_back({&backgrounds[i], label});
+    }
+    const int box = 96, cellW = box + 8, cellH = box + 20, columns = 20;
+    const int rows = (int(cells.size()) + columns - 1) / columns;
+    const int width = columns * cellW, height = std::max(1, rows * cellH);
+    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // A dark checker, so that light and transparent pictures show.
+            const std::uint8_t v = ((x / 8 + y / 8) & 1) ? 0x3A : 0x30;
+            std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            p[0] = v, p[1] = v, p[2] = std::uint8_t(v + 8), p[3] = 255;
+        }
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const Image& img = *cells[k].img;
+        const int cx = int(k % columns) * cellW + 4, cy = int(k / columns) * cellH + 4;
+        int shrink = 1;
+        while (img.width / shrink > box || img.height / shrink > box) ++shrink;
+        const int w = img.width / shrink, h = img.height / shrink;
+        const int ox = cx + (box - w) / 2, oy = cy + (box - h) / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* s = &img.rgba[(std::size_t(y * shrink) * std::size_t(img.width) + std::size_t(x * shrink)) * 4];
+                std::uint8_t* p = &rgba[(std::size_t(oy + y) * std::size_t(width) + std::size_t(ox + x)) * 4];
+                for (int c = 0; c < 3; ++c) p[c] = std::uint8_t((s[c] * s[3] + p[c] * (255 - s[3])) / 255);
+            }
+        art::DrawLabel(rgba, width, height, cx, cy + box + 4, cells[k].label, 1, 0xE0E0E0);
+    }
+    return EncodePNG(width, height, rgba);
+}
+
 // ------------------------------------------------------------------- PNG ---
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t length)
@@ -558,6 +695,26 @@ std::vector<std::uint8_t> ReadFile(const std::string& path)
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Widens every stroke of a glyph by one texel to the right and one down (the
+// cell grows a column): the game draws most of its text on 1920x1080 screens
+// scaled down to the window, where a stroke one texel thin can fall between
+// the sampled texels and vanish ("2" losing its foot reads as "7").  Two
+// texels always keep one at any scale down to a half.
+void Thicken(int& w, int h, std::vector<std::uint8_t>& alpha)
+{
+    const int nw = w + 1;
+    std::vector<std::uint8_t> out(std::size_t(nw) * std::size_t(h), 0);
+    auto at = [&](int x, int y) -> int {
+        return x < 0 || y < 0 || x >= w || y >= h ? 0 : alpha[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < nw; ++x)
+            out[std::size_t(y) * std::size_t(nw) + std::size_t(x)] =
+                std::uint8_t(std::max({at(x, y), at(x - 1, y), at(x, y - 1), at(x - 1, y - 1)}));
+    w = nw;
+    alpha.swap(out);
+}
+
 // Renders characters 32 to 255 that the face has into one sheet: every glyph
 // is a cell of the line's height with the image at its place on the line,
 // so that drawing a glyph's cell from the line's top sets it on the baseline.
@@ -593,6 +750,7 @@ FontSheet RenderFont(FT_Library library, const std::vector<std::uint8_t>& file, 
             for (int col = 0; col < int(bm.width); ++col)
                 r.alpha[std::size_t(y) * std::size_t(r.w) + std::size_t(col)] = bm.buffer[row * bm.pitch + col];
         }
+        if (bm.width > 0) Thicken(r.w, lineHeight, r.alpha);
         rendered.push_back(std::move(r));
     }
     // Rows of cells, 512 texels wide at most.
@@ -742,7 +900,7 @@ std::vector<std::uint8_t> EncodePNG(int width, int height, const std::vector<std
 }
 
 std::vector<GeneratedFile> Generate(const std::string& tableText, const std::string& tableDir,
-                                    const std::string& tableName)
+                                    const std::string& tableName, const Options& options)
 {
     const Table table = TableReader(tableDir, tableName).Read(tableText);
 
@@ -761,17 +919,32 @@ std::vector<GeneratedFile> Generate(const std::string& tableText, const std::str
     std::vector<Image> backgroundImages(backgrounds.size());
     std::map<int, FontSheet> sheets;
 
+    // A precise sprite's masks come from its shape, never from its art, so
+    // that collisions are the same whatever the pictures look like.
+    std::vector<std::vector<Image>> shapes(sprites.size());
     Packer packer;
     std::vector<std::vector<int>> frameItems(sprites.size());
-    for (std::size_t i = 0; i < sprites.size(); ++i) {
-        for (int f = 0; f < sprites[i].frames; ++f) frames[i].push_back(DrawFrame(sprites[i], int(i), f));
+    // Each picture depends on its own line only: they are drawn on several
+    // threads, then packed in index order (the same bytes either way).
+    ForEachParallel(sprites.size() + backgrounds.size(), [&](std::size_t k) {
+        if (k >= sprites.size()) {
+            const std::size_t i = k - sprites.size();
+            backgroundImages[i] = options.numbered ? DrawBackground(int(i), backgrounds[i].width, backgrounds[i].height)
+                                                   : ArtBackground(backgrounds[i], int(i));
+            return;
+        }
+        const SpriteSpec& s = sprites[k];
+        for (int f = 0; f < s.frames; ++f) {
+            if (options.numbered || s.precise) shapes[k].push_back(DrawFrame(s, int(k), f));
+            frames[k].push_back(options.numbered ? shapes[k].back() : ArtFrame(s, int(k), f));
+        }
+    });
+    for (std::size_t i = 0; i < sprites.size(); ++i)
         for (const Image& img : frames[i]) frameItems[i].push_back(packer.Add(&img, false));
-    }
     std::vector<int> backgroundItems;
-    for (std::size_t i = 0; i < backgrounds.size(); ++i) {
-        backgroundImages[i] = DrawBackground(int(i), backgrounds[i].width, backgrounds[i].height);
+    for (std::size_t i = 0; i < backgrounds.size(); ++i)
         backgroundItems.push_back(packer.Add(&backgroundImages[i], backgrounds[i].ownPage));
-    }
+    if (options.sheet) *options.sheet = ContactSheet(frames, backgroundImages);
     std::map<int, int> fontItems;
     if (!table.fonts.empty()) {
         FT_Library library = nullptr;
@@ -799,10 +972,14 @@ std::vector<GeneratedFile> Generate(const std::string& tableText, const std::str
       << ".\n# Do not edit: change the table and build again.\n\n";
 
     // Texture pages and their entries.
-    for (std::size_t p = 0; p < packer.Pages().size(); ++p) {
+    std::vector<std::vector<std::uint8_t>> encoded(packer.Pages().size());
+    ForEachParallel(encoded.size(), [&](std::size_t p) {
         const Image& page = packer.Pages()[p];
+        encoded[p] = EncodePNG(page.width, page.height, page.rgba);
+    });
+    for (std::size_t p = 0; p < packer.Pages().size(); ++p) {
         std::string name = "page_" + std::to_string(p) + ".png";
-        out.push_back({name, EncodePNG(page.width, page.height, page.rgba)});
+        out.push_back({name, std::move(encoded[p])});
         d << "texture file=" << name << "\n";
     }
     int entries = 0;
@@ -826,7 +1003,7 @@ std::vector<GeneratedFile> Generate(const std::string& tableText, const std::str
         for (std::size_t k = 0; k < list.size(); ++k) d << (k ? "," : "") << list[k];
         if (s.precise) {
             std::vector<std::uint8_t> masks;
-            for (const Image& img : frames[i])
+            for (const Image& img : shapes[i])
                 for (std::size_t p = 0; p < img.rgba.size(); p += 4) masks.push_back(img.rgba[p + 3] ? 1 : 0);
             d << " masks=" << Hex(masks);
         }
@@ -870,11 +1047,17 @@ std::vector<GeneratedFile> Generate(const std::string& tableText, const std::str
         else
             d << "audio_group " << it->second << "\n";
     }
+    std::vector<std::vector<std::uint8_t>> waves(std::size_t(std::max(0, table.soundCount)));
+    ForEachParallel(waves.size(), [&](std::size_t i) {
+        auto it = table.sounds.find(int(i));
+        const SoundSpec s = it == table.sounds.end() ? SoundSpec{} : it->second;
+        waves[i] = s.voice.empty() ? SynthWav(int(i), s) : SynthVoice(s.voice, int(i), s.music, s.tenths);
+    });
     for (int i = 0; i < table.soundCount; ++i) {
         auto it = table.sounds.find(i);
         const SoundSpec s = it == table.sounds.end() ? SoundSpec{} : it->second;
         const std::string file = "sound_" + std::to_string(i) + ".wav";
-        out.push_back({file, SynthWav(i, s)});
+        out.push_back({file, std::move(waves[std::size_t(i)])});
         d << "sound " << (s.name.empty() ? "snd_" + std::to_string(i) : s.name) << " kind=0 extension=.wav group="
           << s.group << " audio=" << file << "\n";
     }

@@ -80,15 +80,13 @@ TEST_F(BulletDraw, TheBodyIsDrawnAtTheRoundedPosition)
         EXPECT_EQ(r->Real(7), 16777215);
         EXPECT_EQ(r->Real(8), 1);
     }
-    // Read back: a bright disc of twice the sprite's size centred there, in
-    // the dark room, the glow faint around it.
-    // Read back: the body's colour (the placeholder disc) around the rounded
-    // position out to its drawn radius of 16, only the faint glow beyond.
-    auto body_colour = [](uint32_t p) { return Red(p) > 150 && Green(p) < 110 && Blue(p) > 150; };
-    for (double d : {-10.0, 10.0}) {
-        EXPECT_TRUE(body_colour(At(rx + d, ry))) << d;
-        EXPECT_TRUE(body_colour(At(rx, ry + d))) << d;
-    }
+    // Read back: the body, a bright bolt of twice the sprite's size along
+    // the flight (direction 0: along x), centred on the rounded position,
+    // only the faint glow beyond it.  (The body is the generated art's bolt,
+    // a light core 25 pixels long and 16 across at this scale.)
+    auto body_colour = [](uint32_t p) { return Grey(p) > 150; };
+    for (double d : {-10.0, 10.0}) EXPECT_TRUE(body_colour(At(rx + d, ry))) << d;
+    for (double d : {-5.0, 5.0}) EXPECT_TRUE(body_colour(At(rx, ry + d))) << d;
     for (double d : {-22.0, 22.0}) {
         EXPECT_LT(Grey(At(rx + d, ry)), 40) << d;
         EXPECT_LT(Grey(At(rx, ry + d)), 40) << d;

@@ -237,18 +237,22 @@ TEST_F(DrawingReadBack, ACharacterAnotherSlotLockedDrawsGray)
     Global(GameVar::a_player_character_assignment).Write(1) = 2;
     Global(GameVar::a_players).Write(1) = "BROWSE";
     h.Tick();
-    const uint32_t colour = m_gl->Pixel(kX + 96, kY + 112);
+    // A point on KamAI's body: its texel (21, 17), drawn eight times its size
+    // about (x + 16, y + 32) (the generated figure leaves the frame's corners
+    // empty, so the point is on the orange case, right of the visor).
+    const int px = kX + 16 + 44, py = kY + 32 + 12;
+    const uint32_t colour = m_gl->Pixel(px, py);
     EXPECT_GT(Spread(colour), 10) << "the character's own colour";
     Global(GameVar::a_players).Write(1) = "LOCKED";
     h.Tick();
-    const uint32_t gray = m_gl->Pixel(kX + 96, kY + 112);
+    const uint32_t gray = m_gl->Pixel(px, py);
     EXPECT_LE(Spread(gray), 3) << std::hex << gray;
     EXPECT_GT(Brightest(gray), 40);
     // The slot's own lock does not gray it.
     Global(GameVar::a_players).Write(1) = "BROWSE";
     Global(GameVar::a_players).Write(0) = "LOCKED";
     h.Tick();
-    EXPECT_EQ(m_gl->Pixel(kX + 96, kY + 112), colour);
+    EXPECT_EQ(m_gl->Pixel(px, py), colour);
 }
 
 }  // namespace
