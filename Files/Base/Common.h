@@ -1,8 +1,7 @@
 #pragma once
 // Small services shared by the runtime core and many built-ins: the CRC-32
 // that hashes variable names and map keys, the runner's own random number
-// generator (WELL512), integers as text in any base, and the writing of a
-// text into a debugger message buffer.
+// generator (WELL512) and integers as text in any base.
 
 #include <cstdint>
 

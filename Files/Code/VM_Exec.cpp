@@ -23,7 +23,7 @@
 #include "Files/Javascript/JS_Value.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"

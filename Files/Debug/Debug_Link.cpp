@@ -21,7 +21,7 @@
 #include "Files/Networking/qkServer.h"
 #include "Files/Networking/qkSocket.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Main.h"

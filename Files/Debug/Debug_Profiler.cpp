@@ -10,7 +10,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Console.h"
 #include "Files/Debug/Debug_Packet.h"
-#include "Files/Runner/Runner_CommandLine.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"

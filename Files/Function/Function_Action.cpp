@@ -35,7 +35,7 @@
 #include "Files/Room/Room_Draw.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Run/Run_Save.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Runner/Runner_Main.h"

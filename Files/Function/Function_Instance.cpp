@@ -14,7 +14,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_RTree.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 // --- Results -------------------------------------------------------------------------------------

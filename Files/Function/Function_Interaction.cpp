@@ -16,7 +16,7 @@
 #include "Files/Graphics/GR_Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/Runner/Runner_Main.h"

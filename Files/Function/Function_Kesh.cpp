@@ -10,7 +10,7 @@
 #include "Files/Function/Function_Kesh_AchievementCache.h"
 #include "Files/Function/Function_Kesh_Internal.h"
 #include "Files/Javascript/JS_Exception.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_Queue.h"
 #include "Files/Variable/Variable_Convert.h"

@@ -72,6 +72,10 @@ int Cloud_ResultToMap(HTTP_REQ_CONTEXT* request, void* userData, int* mapId);
 // The platform's type code, 1 (os_macosx).
 double Mac_GetOSType();
 
+// The built-in qvl_release_mode: unchecked accessors when true.
+void Runner_SetReleaseMode(bool releaseMode);
+bool Runner_GetReleaseMode();
+
 // --- Platform hooks the module calls through a table (tests replace entries) --------------------
 struct KeshPlatformHooks {
     int (*openURL)(const char* url);

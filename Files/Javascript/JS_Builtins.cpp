@@ -8,10 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Font/Font_Main.h"
-#include "Files/Graphics/GR_ShaderNames.h"
 #include "Files/Javascript/JS_Array.h"
 #include "Files/Javascript/JS_ArrayMethods.h"
 #include "Files/Javascript/JS_Call.h"
@@ -26,14 +23,7 @@
 #include "Files/Javascript/JS_String.h"
 #include "Files/Javascript/JS_StringMethods.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Object/Object_Class.h"
-#include "Files/Path/Path_Main.h"
-#include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Sound/Sound_Main.h"
-#include "Files/Sprite/Sprite_Main.h"
-#include "Files/TimeLine/TimeLine_Main.h"
-#include "Files/TimeLine/TimeLine_Names.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
@@ -443,24 +433,6 @@ void BuildJSON(QKObjectBase* global)
     AddAll(j, kJSONFunctions);
     global->AddObject("JSON", j, int32_t(kFixed));
 }
-
-// --- Resource names ----------------------------------------------------------------------------------
-
-struct AssetKindLister {
-    int32_t (*count)();
-    bool (*exists)(int32_t);
-    const char* (*name)(int32_t);
-};
-
-int32_t ScriptCount() { return Script_GetCount(); }
-bool ScriptExists(int32_t i) { return Script_Exists(i); }
-const char* ScriptName(int32_t i) { return Script_GetName(i); }
-int32_t TimeLineCount() { return TimeLine_Count(); }
-bool TimeLineExists(int32_t i) { return TimeLine_Exists(i); }
-const char* TimeLineName(int32_t i) { return TimeLine_GetName(i); }
-const char* ObjectName(int32_t i) { return Object_GetName(i); }
-bool BackgroundExists(int32_t i) { return Background_Exists(i); }
-bool PathExists(int32_t i) { return Path_Exists(i); }
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_RTree.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Skeleton/SkeletonInstance.h"
 #include "Files/Sprite/Sprite_Main.h"
 

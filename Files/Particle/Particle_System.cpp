@@ -11,7 +11,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Particle/Particle_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_List.h"
 

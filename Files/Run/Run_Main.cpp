@@ -346,6 +346,14 @@ RefString* NewText(const char* text)
 }
 }  // namespace
 
+void Run_FreeCaptions()
+{
+    for (RefString** caption : {&g_pCaptionScore, &g_pCaptionLives, &g_pCaptionHealth}) {
+        if (*caption) RefString_Release(*caption);
+        *caption = nullptr;
+    }
+}
+
 void Runner_InitCaptions()
 {
     g_Running = false;

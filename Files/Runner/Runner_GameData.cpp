@@ -24,7 +24,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_CommandLine.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_HeaderLayout.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Script/Script_Main.h"
@@ -37,11 +37,6 @@
 #include "Mac_Runner/Mac_Dialogs.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"
-
-GameHeaderInfo g_GameHeader;
-uint8_t* g_pGameData = nullptr;
-size_t g_GameDataSize = 0;
-
 
 namespace {
 bool g_imageOwned = false;

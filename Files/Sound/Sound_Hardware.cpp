@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Files/Code/Console.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/QKOpenAL/QKAlut.h"
 #include "Files/Sound/Sound_Main.h"

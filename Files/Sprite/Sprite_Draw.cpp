@@ -14,7 +14,7 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Room/Room_Camera.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Skeleton/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Main.h"
 

@@ -12,7 +12,7 @@
 #include "Files/Base/File_Helpers.h"
 #include "Files/Code/Console.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/Runner/Runner_CommandLine.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Steam/Steam_Layer.h"
 #include "Mac_Runner/Mac_Paths.h"
 #include "Platform/MemoryManager.h"

@@ -12,7 +12,7 @@
 #include "Files/Graphics_API/CommonOpenGL/gl_test_support.h"
 #include "support/OffscreenGL.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Run/run_test_support.h"
 #include "Files/Object/Object_Event.h"
 #include "app_test_support.h"

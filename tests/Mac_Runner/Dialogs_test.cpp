@@ -15,7 +15,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/Run/run_test_support.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Mac_Runner/Mac_Dialogs.h"
 #include "Mac_Runner/MessageView.h"

@@ -6,8 +6,8 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Console.h"
 #include "Files/Object/Object_Names.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/TimeLine/TimeLine_Names.h"
 #include "Platform/MemoryManager.h"
 

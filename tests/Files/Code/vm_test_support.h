@@ -23,8 +23,8 @@
 #include "Files/Javascript/JS_Error.h"
 #include "Files/Javascript/JS_Value.h"
 #include "Files/Object/Object_Base.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "memory_test_support.h"
 #include "support/VMAssembler.h"
 

@@ -12,7 +12,7 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Queue.h"
 #include "Files/Variable/Variable_Access.h"

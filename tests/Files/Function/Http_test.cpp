@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Files/IO/IO_Async.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "Mac_Runner/Mac_Http.h"
 #include "file_test_support.h"

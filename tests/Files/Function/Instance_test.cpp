@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Object/Object_Event.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "game_test_support.h"
 #include "support/RunHarness.h"
 

@@ -21,7 +21,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Values.h"

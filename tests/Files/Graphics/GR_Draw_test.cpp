@@ -14,8 +14,8 @@
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "support/RendererSession.h"
 #include "support/RunnerTestUtil.h"
 

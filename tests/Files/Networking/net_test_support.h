@@ -26,8 +26,8 @@
 #include "Files/Networking/Network_Rely.h"
 #include "Files/Networking/qkServer.h"
 #include "Files/Networking/qkSocket.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "support/RunHarness.h"
 

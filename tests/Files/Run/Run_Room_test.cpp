@@ -13,7 +13,7 @@
 #include "Files/Javascript/JS_Math.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Run/Run_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Variable/Variable_Global.h"
 #include "run_test_support.h"

@@ -11,7 +11,7 @@
 #include "Files/Object/Object_Event.h"
 #include "Files/Room/Room_Draw.h"
 #include "Files/Run/Run_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "run_test_support.h"

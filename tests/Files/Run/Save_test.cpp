@@ -11,6 +11,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomArray.h"
 #include "Files/Run/Run_Save.h"
 #include "Mac_Runner/Mac_Paths.h"

@@ -14,7 +14,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Object/Call_Bridge.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Mac_Runner/Mac_Paths.h"

@@ -16,7 +16,7 @@
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "gl_builtin_test_support.h"
 #include "support/RendererSession.h"
 
