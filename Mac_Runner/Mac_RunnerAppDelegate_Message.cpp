@@ -33,7 +33,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Various.h"
 #include "Mac_Runner/LoginView.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
 #include "Mac_Runner/MessageView.h"
 #include "Mac_Runner/QKGLView.h"

@@ -8,7 +8,7 @@
 // from tools/sample/game.txt instead.
 
 #include "Files/Runner/Runner_Main.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
 #include "Platform/MemoryManager.h"
 #ifdef CORVANE_LINKS_GAME

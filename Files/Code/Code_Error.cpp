@@ -16,7 +16,7 @@
 #include "Files/State/Run_Globals.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/TimeLine/TimeLine_Names.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Files/Debug/Debug_Packet.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 bool Profiler_Active = false;

@@ -14,7 +14,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Map.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

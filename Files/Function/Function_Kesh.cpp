@@ -14,7 +14,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_Queue.h"
 #include "Files/Variable/Variable_Convert.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 

@@ -29,14 +29,12 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Draw.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
-#include "Files/Runner/Runner_Main.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Values.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/Variable/Variable_Convert.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

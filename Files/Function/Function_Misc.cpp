@@ -25,8 +25,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
-#include "Mac_Runner/Mac_RunnerAppDelegate.h"
-#include "Mac_Runner/QKGLView.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 
@@ -114,13 +113,12 @@ BUILTIN(F_DebugEvent)
 
 BUILTIN(F_WindowHandle)
 {
-    RValue_SetPtr(result, g_AppDelegate ? static_cast<void*>(g_AppDelegate->window()) : nullptr);
+    RValue_SetPtr(result, Mac_GetWindowHandle());
 }
 
 BUILTIN(F_WindowDevice)
 {
-    QKGLView* view = g_AppDelegate ? g_AppDelegate->glView() : nullptr;
-    RValue_SetPtr(result, view ? static_cast<void*>(view->getContext()) : nullptr);
+    RValue_SetPtr(result, Mac_GetDeviceHandle());
 }
 
 // set_program_priority, set_application_title and the clipboard: nothing on

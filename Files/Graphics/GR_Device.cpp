@@ -15,8 +15,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 #include "Files/Support/Support_Various.h"
-#include "Mac_Runner/Mac_Dialogs.h"
-#include "Mac_Runner/Mac_Window.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 GRDeviceState g_Device;

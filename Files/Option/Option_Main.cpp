@@ -10,7 +10,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Variable/Variable_List.h"
-#include "Mac_Runner/Mac_Window.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 GameOptions g_GameOptions = {};

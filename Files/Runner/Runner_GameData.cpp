@@ -34,8 +34,7 @@
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Mac_Runner/Mac_Dialogs.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

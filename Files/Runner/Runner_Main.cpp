@@ -68,8 +68,7 @@
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Mac_Runner/Mac_Http.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 char* CommandLineText = nullptr;
@@ -456,7 +455,3 @@ void Runner_FreeProcess()
     g_phase1 = true;
 }
 
-void ProcessMessages() {}
-bool Mac_ShowVideo(const char*, bool, bool) { return true; }
-bool Mac_ShowImage(const char*, bool, int) { return true; }
-bool Mac_ShowText(const char*, bool, int, int) { return true; }

@@ -67,8 +67,5 @@ void Runner_FailLoad();
 // Frees the process-wide texts (the very end of the process).
 void Runner_FreeProcess();
 
-// Platform hooks that do nothing on this platform.
-void ProcessMessages();
-bool Mac_ShowVideo(const char* file, bool fullScreen, bool loop);
-bool Mac_ShowImage(const char* file, bool fullScreen, int delay);
-bool Mac_ShowText(const char* file, bool fullScreen, int backgroundColour, int delay);
+// ProcessMessages and the Mac_Show* hooks are shell services
+// (Files/State/Shell.h).

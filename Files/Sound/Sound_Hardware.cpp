@@ -11,7 +11,8 @@
 #include "Files/Sound/QKOpenAL/QKAlut.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Support/CStream.h"
-#include "Mac_Runner/Mac_Sound.h"
+#include "Files/Sound/QKOpenAL/QKOpenAL.h"
+#include "Files/State/Shell.h"
 
 SoundHardware* g_SoundHardware = nullptr;
 

@@ -15,7 +15,7 @@
 #include "Files/Sound/Audio_Internal.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Support/CStream.h"
-#include "Mac_Runner/Mac_Sound.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

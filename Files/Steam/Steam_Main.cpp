@@ -14,7 +14,7 @@
 #include "Files/IO/IO_Async.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Steam/Steam_Layer.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 int32_t SteamAppId = 0;

@@ -8,7 +8,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Grid.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 // ---------------------------------------------------------------------------

@@ -38,7 +38,7 @@
 #include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/Variable/Variable_Convert.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "Files/Run/run_test_support.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/MessageView.h"
 #include "support/OffscreenGL.h"
 #include "app_test_support.h"

@@ -26,7 +26,7 @@
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/Graphics/GR_Window.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
 #include "Platform/MemoryManager.h"
 #include "TestGame.h"

@@ -25,7 +25,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Values.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
 #include "Mac_Runner/MessageView.h"
 #include "builtin_test_support.h"

@@ -13,7 +13,7 @@
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/Support_Various.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 #include "kesh_test_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomArray.h"
 #include "Files/Run/Run_Save.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "support/RunnerTestUtil.h"
 #include "tests/Files/Run/collide_test_support.h"
 

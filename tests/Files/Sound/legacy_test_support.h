@@ -17,7 +17,7 @@
 #include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sound/Sound_Main.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_Sound.h"
 #include "audio_engine_harness.h"
 #include "support/RunnerTestUtil.h"
