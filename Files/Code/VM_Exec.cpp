@@ -421,7 +421,7 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKOb
     }
     GiveArgumentsObject(run->pLocals, argumentsObject);
     ++run->callDepth;
-    if (Profiler_Active) g_pProfiler->BeginSample(1, code->m_index);
+    if (Profiler_Active) Profiler_BeginSample(1, code->m_index);
     return VM_ItemsBase(run);
 }
 
@@ -433,7 +433,7 @@ uint8_t* VM_PopCallFrame(VMExec* run, uint8_t* sp)
     // Items the callee left (a return from inside an expression or a loop).
     if (sp < VM_ItemsBase(run)) VM_ReleaseFrameItems(run, sp, run->curPC, run->pc);
 
-    if (Profiler_Active) g_pProfiler->EndSample();
+    if (Profiler_Active) Profiler_EndSample();
     --run->callDepth;
     uint8_t* top = StackTop(run);
     run->pSelf = frame->self;
@@ -473,7 +473,7 @@ uint8_t* DoCallBuiltin(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec*
     }
     const BuiltinFunctionEntry& entry = Code_Function_Table()[f];
     bool profiling = Profiler_Active;
-    if (profiling) g_pProfiler->BeginSample(0, f);
+    if (profiling) Profiler_BeginSample(0, f);
     const char* savedName = g_CurrentBuiltinName;
     g_CurrentBuiltinName = entry.name;
     RValue result = RValue_MakeReal(0);
@@ -482,7 +482,7 @@ uint8_t* DoCallBuiltin(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec*
         if (entry.routine) entry.routine(&result, run->pSelf, run->pOther, argc, Value(sp));
     }
     g_CurrentBuiltinName = savedName;
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
     if (JS_Unwinding()) {
         // The call is over: its arguments go with it, as after a result.
         RValue_Release(&result);
@@ -751,7 +751,7 @@ uint8_t* DoBreak(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
     if (immediate != 0) return sp;
 
     // A breakpoint: pause, let the debugger look, then run the real word.
-    g_pProfiler->SetPaused(true);
+    Profiler_SetPaused(true);
     run->pc = run->curPC;
     VM_RestoreBreakpointWords();
     if (Debug_HasServer()) Debug_PausedLoop();

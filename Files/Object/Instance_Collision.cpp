@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_RTree.h"
 #include "Files/State/Runner_Globals.h"

@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_Main.h"
@@ -51,7 +51,7 @@ constexpr int kDrawNormal = 0, kDrawGui = 64, kDrawBegin = 72, kDrawEnd = 73, kD
 
 constexpr float kParticlesNone = -1e8f;  // particle depths at or below this are done
 
-bool Profiling() { return Profiler_Active && g_pProfiler; }
+bool Profiling() { return Profiler_Active; }
 
 uint32_t WindowColourWord() { return GetWindowColour() | 0xFF000000u; }
 
@@ -224,7 +224,7 @@ void Shader_ResetIfValid(int32_t shader)
 void DrawTheRoom(const GRViewRect& rect)
 {
     const bool profiling = Profiling();
-    if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneDrawView);
+    if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneDrawView);
     SetCurrentRect(rect);
     CRoom* room = Run_Room;
     if (room) {
@@ -253,7 +253,7 @@ void DrawTheRoom(const GRViewRect& rect)
         }
         DrawEvent_Perform(rect, kEventDraw, kDrawEnd);
     }
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
 }
 
 void Room_DrawInstances(const GRViewRect&)
@@ -1004,7 +1004,7 @@ void DrawRoom()
     CRoom* room = Run_Room;
     if (!room) return;
     const bool profiling = Profiling();
-    if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneDrawRoom);
+    if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneDrawRoom);
     const int windowWidth = GR_Window_GetWidth(), windowHeight = GR_Window_GetHeight();
     const GRViewRect windowRect{0, 0, windowWidth, windowHeight};
 
@@ -1048,7 +1048,7 @@ void DrawRoom()
 
     if (GR_Surface_TargetDepth() != 0) {
         Error_Show("Unbalanced surface stack. You MUST use surface_reset_target() for each set.", false);
-        if (profiling) g_pProfiler->EndSample();
+        if (profiling) Profiler_EndSample();
         return;
     }
     g_DisplayScaleX = scaleX, g_DisplayScaleY = scaleY;
@@ -1086,5 +1086,5 @@ void DrawRoom()
     GR_3D_Enable(guiSaved3D);
     g_RenderOptions.perspective = savedPerspective;
     g_CurrentViewIndex = 0;
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Event.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Function/Function_Kesh.h"
 #include "Files/Function/Function_Push.h"
 #include "Files/Graphics/GR_Main.h"

@@ -180,18 +180,18 @@ void Run_Start()
 
     if (Debug_GameHeld()) {
         g_Paused = true;
-        g_pProfiler->Init(nullptr, 0);
+        Profiler_Init(nullptr, 0);
         gDebugConsole->Output("...Waiting for debugger to connect...\n");
         return;
     }
-    if (g_ProfileDumpFile) g_pProfiler->Init(g_ProfileDumpFile, g_ProfileDumpFrames);
+    if (g_ProfileDumpFile) Profiler_Init(g_ProfileDumpFile, g_ProfileDumpFrames);
 }
 
 bool Run_StartFailed() { return g_startFailed; }
 
 int32_t Run_Tick()
 {
-    g_pProfiler->FrameStart();
+    Profiler_FrameStart();
     const bool profiling = Profiler_Active;
     MemoryManager_Tick();
 
@@ -209,7 +209,7 @@ int32_t Run_Tick()
     }
 
     int64_t elapsed = now - g_lastFrameTime;
-    if (profiling) elapsed -= int64_t(g_pProfiler->LastFrameOverhead());
+    if (profiling) elapsed -= int64_t(Profiler_LastFrameOverhead());
     if (elapsed > 0) g_FpsReal = float(double(kSecond) / double(elapsed));
     int64_t wait = 0;
     if (!noWait) {
@@ -221,9 +221,9 @@ int32_t Run_Tick()
     }
     if (g_FramePacing) {
         TimingMarker marker(0xff804040u, "TimingWait");
-        if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneRoomSpeedSync);
+        if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneRoomSpeedSync);
         Clock_BusyWait(wait);
-        if (profiling) g_pProfiler->EndSample();
+        if (profiling) Profiler_EndSample();
     }
 
     int64_t now2 = Clock_Now();
@@ -249,9 +249,9 @@ int32_t Run_Tick()
         }
 
         Start_Frame();
-        if (profiling) g_pProfiler->BeginStepSample();
+        if (profiling) Profiler_BeginStepSample();
         DoAStep();
-        if (profiling) g_pProfiler->EndStepSample();
+        if (profiling) Profiler_EndStepSample();
         IO_DrawVirtualButtons();
         // A step that ended for a change to another room is not shown.
         End_Frame(g_DrawEnabled && New_Room < 0);

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "Files/Code/Console.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
