@@ -8,8 +8,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Debug/Debug_Link.h"
-#include "Files/Function/Function_Game.h"
+#include "Files/State/Debug_Hooks.h"
 #include "Files/Graphics/GR_Hooks.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Object_Names.h"
@@ -78,15 +77,15 @@ char* Error_BuildBoxText(const char* message)
 static int ShowErrorBox(const char* message)
 {
     char* text = Error_BuildBoxText(message);
-    bool debugger = Debug_IsConnected();
+    bool debugger = Debugger_IsConnected();
     if (debugger) {
-        Debug_SetPendingError(text);
-        Debug_StartPollThread();
+        Debugger_SetPendingError(text);
+        Debugger_StartPollThread();
     }
     Mac_ShowErrorBox(text);
     if (debugger) {
-        Debug_StopPollThread();
-        Debug_ClearPendingError();
+        Debugger_StopPollThread();
+        Debugger_ClearPendingError();
     }
     MEM_FREE(text);
     return 1;

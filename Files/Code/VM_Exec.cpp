@@ -17,8 +17,8 @@
 #include "Files/Code/VM_Fast.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VM_Unwind.h"
-#include "Files/Debug/Debug_Link.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Debug_Hooks.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Javascript/JS_Value.h"
 #include "Files/Object/Instance_Class.h"
@@ -754,8 +754,8 @@ uint8_t* DoBreak(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
     Profiler_SetPaused(true);
     run->pc = run->curPC;
     VM_RestoreBreakpointWords();
-    if (Debug_HasServer()) Debug_PausedLoop();
-    g_pProfiler->SetPaused(false);
+    if (Debugger_HasServer()) Debugger_PausedLoop();
+    Profiler_SetPaused(false);
     uint32_t word = VM_ReadWord(run->pCode + run->pc);
     if (VM_IsBreakWord(word) && (word & 0xFFFF) == 0) {
         // Not a planted word: a break word of the code itself; step over it.
@@ -860,7 +860,7 @@ uint8_t* Underflow(VMExec* run)
 bool StepStops(VMExec* run)
 {
     if (g_VMStep.stopNow) return true;
-    if (g_VMStep.mode < 0 || !Debug_IsConnected()) return false;
+    if (g_VMStep.mode < 0 || !Debugger_IsConnected()) return false;
     // Code without source text (watches, bare buffers) never breaks.
     if (!run->pText || !*run->pText) return false;
     const VMDebugPair* pair = VM_DebugInfoFind(run->pDebugInfo, run->pc);
@@ -1471,7 +1471,7 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
     }
     GiveArgumentsObject(run.pLocals, argumentsObject);
 
-    if (debugLoop || Debug_HasServer())
+    if (debugLoop || Debugger_HasServer())
         VM_DebugLoop(&run, sp, result, false);
     else
         VM_Loop(&run, sp, result);

@@ -5,8 +5,8 @@
 #include "Files/Code/Code_Collector.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
-#include "Files/Debug/Debug_Link.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Debug_Hooks.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Function/Function_Kesh.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/IO/IO_Async.h"
@@ -143,7 +143,7 @@ int32_t StopRun()
 // After StartGame: without a room there is nothing to step.
 bool CheckStarted()
 {
-    if (Run_Room || Debug_GameHeld()) return true;
+    if (Run_Room || Debugger_GameHeld()) return true;
     // Mended: a game whose extensions failed to initialise (or that has no
     // room) has no current room, and the step needs one.  The failure is
     // reported and the run ends cleanly instead of stepping a null room.
@@ -178,7 +178,7 @@ void Run_Start()
     gMainConsole->Output("**********************************.\n");
     MemoryManager::ReportStats(-1, "Current Memory Stats");
 
-    if (Debug_GameHeld()) {
+    if (Debugger_GameHeld()) {
         g_Paused = true;
         Profiler_Init(nullptr, 0);
         gDebugConsole->Output("...Waiting for debugger to connect...\n");
@@ -286,8 +286,8 @@ int32_t Run_Tick()
         }
     }
 
-    g_pProfiler->FrameEnd();
-    Debug_Tick();
+    Profiler_FrameEnd();
+    Debugger_Tick();
     if (g_LayerMode) return TimerRate();
     return RoomRate();
 }

@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Collector.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Console.h"
-#include "Files/Debug/Debug_Link.h"
+#include "Files/State/Debug_Hooks.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/IO/IO_Input.h"
@@ -286,7 +286,7 @@ void StartGame()
     // persistent instances) are destroyed, not just forgotten.
     PersistentCarry_Free();
 
-    if (!Debug_GameHeld()) Run_EnterFirstRoom();
+    if (!Debugger_GameHeld()) Run_EnterFirstRoom();
     MemoryManager::DumpMemory();
 }
 
