@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-class IBuffer;
-
 // --- CRC-32 (reflected polynomial 0xEDB88320) --------------------------------
 // The table is ready before any static initialiser runs; CRC32_InitTable
 // rebuilds it (the core initialisation calls it before any name is hashed).
@@ -46,6 +44,3 @@ void Random_SetState(const RandomState* in);
 // base writes the empty text.  Returns the buffer.
 char* IntToString(int32_t value, char* buffer, int base);
 
-// Writes the text into a debugger message buffer: its length plus 1 as a u32,
-// then the text as a string; null is written as "<null>".
-void Debug_WriteString(IBuffer* buffer, const char* text);

@@ -15,7 +15,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Console.h"
 #include "Files/Function/Function_Builtin.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_Resource.h"

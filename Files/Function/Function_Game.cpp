@@ -6,7 +6,7 @@
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Motion.h"
 #include "Files/Room/Room_Main.h"

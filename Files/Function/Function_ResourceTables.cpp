@@ -15,7 +15,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Builtin.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ShaderResource.h"
 #include "Files/Javascript/JS_Call.h"

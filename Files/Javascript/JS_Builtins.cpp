@@ -484,31 +484,3 @@ void JS_Instance_AddAccessors(CInstance* instance)
         o->AddObject(v->name, JS_CreateAccessor(v->getter, v->setter), int32_t(kListed));
     }
 }
-
-void JS_BuildAssetNameObject()
-{
-    static const AssetKindLister kinds[] = {
-        {Object_GetCount, Object_Exists, ObjectName},
-        {Sprite_GetCount, Sprite_Exists, Sprite_GetName},
-        {Sound_GetCount, Sound_Exists, Sound_GetName},
-        {Audio_GetSoundCount, Audio_Exists, Audio_GetSoundName},
-        {Background_GetCount, BackgroundExists, Background_GetName},
-        {Path_GetCount, PathExists, Path_GetName},
-        {Font_GetCount, Font_Exists, Font_GetName},
-        {TimeLineCount, TimeLineExists, TimeLineName},
-        {ScriptCount, ScriptExists, ScriptName},
-        {Room_Count, Room_Exists, Room_GetName},
-        {Shader_GetCount, Shader_Exists, Shader_GetName},
-    };
-    QKObjectBase* names = JS_NewOrdinaryObject();
-    for (const AssetKindLister& kind : kinds) {
-        int32_t count = kind.count();
-        for (int32_t i = 0; i < count; ++i) {
-            if (!kind.exists(i)) continue;
-            const char* name = kind.name(i);
-            if (name) names->AddReal(name, double(i), int32_t(kListed));
-        }
-    }
-    Variable_Global_Init();
-    JS_AsObject(g_pGlobal)->AddObject("resource", names, int32_t(kListed));
-}

@@ -16,7 +16,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"

@@ -14,6 +14,7 @@
 #include "Files/Graphics/GR_Main.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Function/Function_AssetNames.h"
 #include "Files/Javascript/JS_Main.h"
 #include "Files/Language/Language_Main.h"
 #include "Files/Object/Object_Base.h"

@@ -20,7 +20,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Colour.h"
 #include "Files/Code/Console.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Audio_Group.h"
