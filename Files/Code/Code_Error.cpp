@@ -121,7 +121,7 @@ int Error_Show(const char* message, bool fatal)
 
     if (fatal) {
         g_ErrorEnding = true;
-        New_Room = -400;
+        New_Room = ROOM_CHANGE_STOP_RUN;
         Runner_Exit();
     }
     return result;
@@ -205,7 +205,7 @@ void Error_Report(const char* message, bool fatal)
 static void EndAfterFatal(int status)
 {
     if (g_LaunchedByGame) {
-        Game_End();
+        New_Room = ROOM_CHANGE_END_GAME;  // as game_end: the launching game takes over
         return;
     }
     fflush(stdout);

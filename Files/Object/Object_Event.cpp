@@ -139,18 +139,14 @@ void Dispatch(CInstance* self, CInstance* other, int32_t objectIndex, int eventT
         --g_EventNesting;
         return;
     }
-    int savedObject = Current_Event_Object, savedType = Current_Event_Type, savedNumber = Current_Event_Number;
-    Current_Event_Object = foundIn;
-    Current_Event_Type = eventType;
-    Current_Event_Number = subtype;
-    Event_Run(handler, self, other);
-    Current_Event_Object = savedObject;
-    Current_Event_Type = savedType;
-    Current_Event_Number = savedNumber;
+    {
+        CurrentEventScope event(foundIn, eventType, subtype);
+        Event_Run(handler, self, other);
+    }
     --g_EventNesting;
 }
 
-inline bool RoomChangePending() { return New_Room != -1; }
+inline bool RoomChangePending() { return New_Room != ROOM_CHANGE_NONE; }
 
 }  // namespace
 
@@ -193,10 +189,7 @@ void ExecuteTimeLineMoment(CInstance* self, CInstance* other, int32_t timeline, 
     if (!t) return;
     uintptr_t entry = t->GetEvent(moment);
     if (!entry) return;
-    int savedObject = Current_Event_Object, savedType = Current_Event_Type, savedNumber = Current_Event_Number;
-    Current_Event_Object = timeline;
-    Current_Event_Type = EVENT_TYPE_TIMELINE;
-    Current_Event_Number = t->GetMomentTime(moment);
+    CurrentEventScope event(timeline, EVENT_TYPE_TIMELINE, t->GetMomentTime(moment));
     if (entry & 1) {
         RValue result = RValue_MakeUndefined();
         Script_Execute(int(entry >> 1), self, other, 0, &result, nullptr);
@@ -204,9 +197,6 @@ void ExecuteTimeLineMoment(CInstance* self, CInstance* other, int32_t timeline, 
     } else {
         Event_Run(reinterpret_cast<CEvent*>(entry), self, other);
     }
-    Current_Event_Object = savedObject;
-    Current_Event_Type = savedType;
-    Current_Event_Number = savedNumber;
 }
 
 // --- Event lists ------------------------------------------------------------------------------

@@ -193,16 +193,10 @@ void Layer_RunScript(int32_t layerId, int32_t script, int type, int number)
     if (script == -1) return;
     CInstance* self = g_ObjectMode ? g_pGlobal : g_LayerScriptInstance;
     if (!self) return;
-    const int savedObject = Current_Event_Object, savedType = Current_Event_Type, savedNumber = Current_Event_Number;
-    Current_Event_Object = layerId;
-    Current_Event_Type = type;
-    Current_Event_Number = number;
+    CurrentEventScope event(layerId, type, number);
     RValue result = RValue_MakeUndefined();
     Script_Execute(script, self, self, 0, &result, nullptr);
     RValue_Free(&result);
-    Current_Event_Object = savedObject;
-    Current_Event_Type = savedType;
-    Current_Event_Number = savedNumber;
 }
 
 void Shader_SetIfValid(int32_t shader)

@@ -67,7 +67,7 @@ int32_t TimerRate()
 inline bool StageEndsStep()
 {
     UpdateActiveLists();
-    return New_Room != -1;
+    return New_Room != ROOM_CHANGE_NONE;
 }
 
 class TimingMarker {
@@ -257,16 +257,16 @@ int32_t Run_Tick()
         End_Frame(g_DrawEnabled && New_Room < 0);
 
         if (g_RunAnotherGame) {
-            New_Room = -400;
+            New_Room = ROOM_CHANGE_STOP_RUN;
             return StopRun();
         }
         switch (New_Room) {
-        case -1:
+        case ROOM_CHANGE_NONE:
             break;
-        case -100:
-        case -400:
+        case ROOM_CHANGE_END_GAME:
+        case ROOM_CHANGE_STOP_RUN:
             return StopRun();
-        case -200:
+        case ROOM_CHANGE_RESTART_GAME:
             EndGame();
             Gamepad_RepostConnected();
             StartGame();
@@ -277,10 +277,10 @@ int32_t Run_Tick()
             if (New_Room >= 0) {
                 if (!Run_SwitchRoom(New_Room)) return StopRun();
             } else {
-                // Mended: an unknown negative code (-300 is never set, and
-                // no other one exists) is dropped instead of staying pending
+                // Mended: an unknown negative code (ROOM_CHANGE_LOAD_GAME is
+                // never set, and no other one exists) is dropped instead of staying pending
                 // and ending every later step at its first stage.
-                New_Room = -1;
+                New_Room = ROOM_CHANGE_NONE;
             }
             break;
         }

@@ -76,7 +76,7 @@ int32_t PersistentCarry_Count() { return g_carryCount; }
 
 void StartRoom(int32_t n, bool startingGame)
 {
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     if (startingGame) IO_Clear();
     Effect_Clear();
     if (n < 0) return;  // callers check the index; nothing to enter
@@ -197,7 +197,7 @@ void EndRoom(bool endingGame)
     DeleteMarkedInstances(room);
     // The end events run whatever room change is pending.
     int savedRoom = New_Room;
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     PerformEventForAll(EVENT_OTHER, 5);  // Room End
     DeleteMarkedInstances(room);
     if (endingGame) {
@@ -261,7 +261,7 @@ bool Run_SwitchRoom(int32_t room)
     // of entering an empty room.
     if (!Room_Exists(room)) {
         gMainConsole->Output("Unexisting room number: %d\n", room);
-        New_Room = -400;
+        New_Room = ROOM_CHANGE_STOP_RUN;
         return false;
     }
     SwitchRoom(room);

@@ -211,7 +211,7 @@ void ResetRunnerState()
     g_WindowWidth = 800;
     g_WindowHeight = 480;
     OptionFlags = 2;
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     Mac_ResetApplicationState();
     GR_Window_Reset();
     // Drawing state of the frame: application surface, views, view map.

@@ -352,7 +352,7 @@ inline std::string TakeVMError()
         }
     }
     g_ErrorEnding = false;
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     return message;
 }
 
@@ -371,7 +371,7 @@ protected:
         g_ErrorEnding = false;
         g_LaunchedByGame = true;  // errors return (see above)
         g_ObjectMode = false;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         // The error kinds of the object model, so that a script exception
         // that nothing catches is reported with its kind and message.
         if (!g_JSBuiltins.typeErrorPrototype) JS_Error_InitKinds();

@@ -249,7 +249,7 @@ TEST(DebugLink, APauseStopsTheStepsWhileTheTickStillServes)
     EXPECT_EQ(g_StepCounter, steps + 3);
 
     s.Tell(Request(DEBUG_CMD_RESTART));
-    EXPECT_EQ(New_Room, -200);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_RESTART_GAME);
 }
 
 TEST(DebugLink, FrameUpdateReportsTheFrameAndSwitchesProfilingAndPacing)

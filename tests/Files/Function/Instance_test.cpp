@@ -213,7 +213,7 @@ TEST(InstanceBuiltins, DestroyArgumentErrors)
             // process, so what follows can be seen.
             g_LaunchedByGame = true;
             RealAs(self, other, "instance_destroy", {c.target});
-            EXPECT_EQ(New_Room, -100);  // the launching game takes over
+            EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME);  // the launching game takes over
         });
         ASSERT_TRUE(f.h.Start());
         f.h.ClearEvents();

@@ -233,7 +233,7 @@ TEST(RunRoom, RestartEndsTheGameAndStartsItAgainWithTheSystemGeneratorReseeded)
     RunHarness h;
     bool restart = false;
     int32_t step = h.Code("step", [&](CInstance*, CInstance*) {
-        if (restart) New_Room = -200;
+        if (restart) New_Room = ROOM_CHANGE_RESTART_GAME;
         restart = false;
     });
     int32_t create = h.Code("create");
@@ -293,7 +293,7 @@ TEST(RunRoom, MathRandomRepeatsItsSequenceAfterARestart)
     RunHarness h;
     bool restart = false;
     int32_t step = h.Code("step", [&](CInstance*, CInstance*) {
-        if (restart) New_Room = -200;
+        if (restart) New_Room = ROOM_CHANGE_RESTART_GAME;
         restart = false;
     });
     int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step));
@@ -327,7 +327,7 @@ TEST(RunRoom, MathRandomRepeatsItsSequenceAfterARestart)
 TEST(RunRoom, GameEndRunsRoomEndAndGameEndOnce)
 {
     RunHarness h;
-    int32_t step = h.Code("step", [](CInstance*, CInstance*) { New_Room = -100; });
+    int32_t step = h.Code("step", [](CInstance*, CInstance*) { New_Room = ROOM_CHANGE_END_GAME; });
     int32_t endStep = h.Code("end step");
     int32_t roomEnd = h.Code("room end");
     int32_t gameEnd = h.Code("game end");
@@ -380,7 +380,7 @@ TEST(RunRoom, AFailedExtensionStartAtARestartStopsTheRun)
 {
     RunHarness h;
     int32_t step = h.Code("step", [](CInstance*, CInstance*) {
-        New_Room = -200;
+        New_Room = ROOM_CHANGE_RESTART_GAME;
         // The restart looks for an initialisation function that is not there.
         Extension_GetPackage(0)->GetFile(0)->SetInitFunction("ext_missing");
     });

@@ -82,7 +82,7 @@ protected:
     {
         g_GameHeader.gameId = 4711;
         Current_Room = 0;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         g_TransitionKind = 3;
         g_Score = 1250;
         g_ShowScore = false;
@@ -153,7 +153,7 @@ protected:
     {
         EXPECT_EQ(g_GameHeader.gameId, 4711);
         EXPECT_EQ(Current_Room, 0);
-        EXPECT_EQ(New_Room, -1);
+        EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
         EXPECT_EQ(g_TransitionKind, 3);
         EXPECT_EQ(g_Score, 1250);
         EXPECT_FALSE(g_ShowScore);

@@ -496,7 +496,7 @@ TEST_F(GlobalVariables, EveryVariableHasARowThatShowsItsEffect)
              EXPECT_EQ(Current_Room, 0) << "the room itself changes later";
              std::string out = Capture([] { SetG("room", 9); });
              EXPECT_NE(out.find("Unexisting room number: 9"), std::string::npos);
-             EXPECT_EQ(New_Room, -1) << "Capture forgets the -400 the fatal error left";
+             EXPECT_EQ(New_Room, ROOM_CHANGE_NONE) << "Capture forgets the -400 the fatal error left";
          }},
         {"room_first",
          [] {
