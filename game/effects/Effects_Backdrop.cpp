@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr int32_t kController = 28;  // CONTROLLER
 
 }  // namespace
 
@@ -12,7 +11,7 @@ SBackdropView Backdrop_View(const CGameCode& g)
             g.Builtin(GameVar::view_wview, 0).Real(), g.Builtin(GameVar::view_hview, 0).Real()};
 }
 
-CValue Backdrop_ControllerAngle(const CGameCode& g) { return g.Var(kController, GameVar::t1); }
+CValue Backdrop_ControllerAngle(const CGameCode& g) { return g.Var(GameObj::CONTROLLER, GameVar::t1); }
 
 void Backdrop_AlphaTest(const CGameCode& g, double ref)
 {

@@ -30,13 +30,13 @@ void qvl_Object_obj_bullet_menu_Step_0(CInstance* self, CInstance* other)
 
     const CValue x = g.Builtin(GameVar::x), y = g.Builtin(GameVar::y);
     const bool touching =
-        g.Call(GameFn::place_meeting, x, y, 35).Truth() || g.Call(GameFn::place_meeting, x, y, 59).Truth();
+        g.Call(GameFn::place_meeting, x, y, GameObj::obj_bullet).Truth() || g.Call(GameFn::place_meeting, x, y, GameObj::obj_bullet_menu).Truth();
     if (touching && g.Self(GameVar::can_bounce).Int() > 0) {
         g.Self(GameVar::can_bounce) = 0;
         g.SetBuiltin(GameVar::hspeed, -g.Builtin(GameVar::hspeed).Real());
         g.SetBuiltin(GameVar::vspeed, -g.Builtin(GameVar::vspeed).Real());
-        g.Script(qvl_Script_scr_audio_pitch, 21, 9, false, 0.5);
-        g.Script(qvl_Script_scr_audio_pitch, 18, 9, false, 0.5);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_21, 9, false, 0.5);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_18, 9, false, 0.5);
         g.SetBuiltin(GameVar::image_xscale, 1.5);
         g.SetBuiltin(GameVar::image_yscale, 1.5);
         dir = g.Builtin(GameVar::direction).Real();

@@ -6,8 +6,8 @@
 
 namespace Warning {
 
-constexpr int32_t kFade = 51;        // obj_fade_black
-constexpr int32_t kArenaRoom = 6;
+constexpr int32_t kFade = GameObj::obj_fade_black;  // obj_fade_black
+constexpr int32_t kArenaRoom = GameRoom::GAME;
 
 // messageState: the next stage is rare (waits for a press) or ordinary
 // (goes on by itself once the loader is full).
