@@ -1,9 +1,14 @@
 # Top-level commands.  Each installs what it needs first (tools/install-deps).
 #   make run        build and run the game
-#   make test       build and run every test (ctest)
+#   make test       build and run every test: ctest, then each test binary whole
+#                   in one process (tools/run-tests; in a network namespace
+#                   with only loopback where one can be made)
 #   make test-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   make test-tsan  the threading tests under ThreadSanitizer
 #   make bench      build every benchmark in Release and write build/bench/<name>.json
+#   make fuzz       build the fuzz targets with clang and libFuzzer and run each for
+#                   FUZZ_SECONDS (FUZZ_PARALLEL at once; FUZZ_TARGETS to pick some,
+#                   e.g. FUZZ_TARGETS="fuzz_csv fuzz_zip"); summary in build/fuzz/fuzz-work
 
 JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
@@ -23,13 +28,16 @@ build: deps $(BUILD)/debug/build.ninja
 	cmake --build $(BUILD)/debug -j $(JOBS)
 
 test: build
-	cd $(BUILD)/debug && ctest --output-on-failure -j $(JOBS) --timeout 600
+	tools/run-tests $(BUILD)/debug $(JOBS) --timeout 600
 
+# LeakSanitizer leaves out what Mesa's drivers keep for the process's life
+# (tests/sanitizer/lsan.supp); nothing of the project's is suppressed.
 test-asan: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRUNNER_SANITIZE=address,undefined
 	cmake --build $(BUILD)/asan -j $(JOBS)
-	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 1200
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+	  tools/run-tests $(BUILD)/asan $(JOBS) --timeout 1200
 
 test-tsan: deps
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRUNNER_SANITIZE=thread
@@ -44,6 +52,19 @@ bench: deps
 	  echo "== $$b"; \
 	  $(BUILD)/release/tests/$$b --benchmark_out=$(BUILD)/bench/$$b.json --benchmark_out_format=json || exit 1; \
 	done
+
+FUZZ_SECONDS ?= 600
+FUZZ_PARALLEL ?= 2
+FUZZ_TARGETS ?=
+
+.PHONY: fuzz
+fuzz: deps
+	@tools/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+	  -DRUNNER_FUZZ=ON -DRUNNER_TESTS=OFF
+	cmake --build $(BUILD)/fuzz -j $(JOBS)
+	tools/run-fuzz $(BUILD)/fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_TARGETS)
 
 run: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DRUNNER_TESTS=OFF

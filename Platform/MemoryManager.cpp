@@ -47,7 +47,7 @@ std::vector<PageRange>* g_pages;
 // of other allocators.
 std::unordered_set<const void*>* g_large;
 
-int64_t g_total1, g_total2, g_total3, g_largeCount, g_frame;
+int64_t g_total1, g_total2, g_total3, g_largeCount, g_frame, g_peak;
 
 Mutex* g_mutex;
 std::once_flag g_mutexOnce;
@@ -148,6 +148,7 @@ void* AllocLocked(size_t size, bool clear)
     g_total1 += int64_t(size);
     g_total2 += int64_t(size);
     g_total3 += int64_t(size);
+    if (g_total1 > g_peak) g_peak = g_total1;
     g_largeCount++;
     void* user = raw + MemoryManager::kHeaderSize;
     g_large->insert(user);
@@ -269,10 +270,17 @@ void MemoryManager::GetStats(MemoryStats& out)
     out.totalBytes2 = g_total2;
     out.totalBytes3 = g_total3;
     out.largeBlocks = g_largeCount;
+    out.peakBytes = g_peak;
     out.frame = g_frame;
     for (int i = 0; i < 5; ++i)
         out.classes[i] = {g_classes[i].blockSize, g_classes[i].handedOut, g_classes[i].freeCount,
                           g_classes[i].pages};
+}
+
+void MemoryManager::ResetPeak()
+{
+    MutexLock lock(Lock());
+    g_peak = g_total1;
 }
 
 void MemoryManager::LogEvent(const char* /*format*/, ...)

@@ -20,6 +20,7 @@ struct MemoryStats {
     int64_t totalBytes2;     // the overlay's two other running totals (kept alike)
     int64_t totalBytes3;
     int64_t largeBlocks;     // number of large blocks in use
+    int64_t peakBytes;       // the most bytes of large blocks in use at once since ResetPeak
     int64_t frame;           // advanced by MemoryManager_Tick
     MemoryClassStats classes[5];
 };
@@ -54,6 +55,9 @@ public:
 
     static void DumpMemory();
     static void GetStats(MemoryStats& out);
+    // Starts the peak of MemoryStats over at the bytes in use now (a reader's
+    // tests measure what one call took at most).
+    static void ResetPeak();
 
     // Diagnostic hooks; no memory log is opened by this runner.
     static void PushContext(const char* /*tag*/) {}

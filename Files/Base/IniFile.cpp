@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
 #include "Files/IO/LoadSave.h"
@@ -333,10 +334,10 @@ char* IniFile::Serialise()
 
     if (m_modified && m_fileName) {
         if (m_unreadable) {
-            gMainConsole->Output("INI file %s could not be read, so it is not overwritten\n", m_fileName);
+            Error_SaveFailed("INI file %s could not be read, so it is not overwritten", m_fileName);
             m_writeFailed = true;
         } else if (length > size_t(INT32_MAX) || !LoadSave_WriteSaveFile(m_fileName, text, int(length))) {
-            gMainConsole->Output("Could not write INI file %s\n", m_fileName);
+            Error_SaveFailed("Could not write INI file %s", m_fileName);
             m_writeFailed = true;
         } else {
             m_writeFailed = false;

@@ -117,7 +117,14 @@ void Worker(HTTP_REQ_CONTEXT* context)
     for (const AsyncBufferFile* file = request->m_pFiles; file; file = file->next) {
         const bool ok = request->m_isSave ? SaveFile(request->m_pGroupName, file)
                                           : LoadFile(request->m_pGroupName, file);
-        if (!ok) request->m_status = 0;
+        if (!ok) {
+            request->m_status = 0;
+            // The game hears of it through the event's status; the console
+            // says which file.
+            if (request->m_isSave)
+                gMainConsole->Output("Could not write %s/%s\n", request->m_pGroupName ? request->m_pGroupName : "",
+                                     file->fileName ? file->fileName : "");
+        }
     }
     request->m_state = ASYNC_STATE_COMPLETE;
 }

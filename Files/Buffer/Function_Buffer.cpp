@@ -130,7 +130,8 @@ void F_BUFFER_Save(BUILTIN_ARGS)
     if (!HasArgs("buffer_save", argc, 2)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (!buffer) return;
-    buffer->Save(Argument_GetString(args, 1), 0, -1);
+    const char* name = Argument_GetString(args, 1);
+    if (!buffer->Save(name, 0, -1)) Error_SaveFailed("Could not write buffer file %s", name ? name : "");
 }
 
 void F_BUFFER_Save_Ext(BUILTIN_ARGS)
@@ -139,7 +140,9 @@ void F_BUFFER_Save_Ext(BUILTIN_ARGS)
     if (!HasArgs("buffer_save_ext", argc, 4)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (!buffer) return;
-    buffer->Save(Argument_GetString(args, 1), Argument_GetInt32(args, 2), Argument_GetInt32(args, 3));
+    const char* name = Argument_GetString(args, 1);
+    if (!buffer->Save(name, Argument_GetInt32(args, 2), Argument_GetInt32(args, 3)))
+        Error_SaveFailed("Could not write buffer file %s", name ? name : "");
 }
 
 void F_BUFFER_Load(BUILTIN_ARGS)

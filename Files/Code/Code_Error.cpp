@@ -127,6 +127,18 @@ int Error_Show(const char* message, bool fatal)
     return result;
 }
 
+void Error_SaveFailed(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    gMainConsole->Output("%s\n", text);
+    Error_SetLast(text);
+    g_ErrorOccurred = true;
+}
+
 static void Rule(tagIConsole& c, char ch)
 {
     char line[kRuleWidth + 2];

@@ -89,6 +89,12 @@ extern bool g_ErrorSilent;
 extern bool g_RunFailed;
 
 int Error_Show(const char* message, bool fatal);
+// A save that could not be written (an INI file, a buffer, an image, a saved
+// game): the line goes to the main console and becomes the last error, with
+// the error flag set, so that game code sees it in `error_occurred` and
+// `error_last`; no box is shown and the input state stays.  The file on disk,
+// if any, is the old one, whole.
+[[gnu::format(printf, 1, 2)]] void Error_SaveFailed(const char* format, ...);
 void Error_Report(const char* message, bool fatal);
 void Error_CreateForm();
 // The error box's text for a message (line breaks as CR LF, tabs as 7 blanks).

@@ -11,6 +11,10 @@ namespace {
 
 bool g_dateUTC = false;
 
+// The test's pinned current time (Date_SetTestTime).
+bool g_testTimeSet = false;
+struct tm g_testTime;
+
 constexpr double kDaysTo1970 = 25569.0;
 constexpr double kDayPerSecond = 1.1574074074074073e-05;  // 1 / 86400
 
@@ -62,7 +66,14 @@ inline double CompareSign(double a, double b) { return a > b ? 1.0 : (a < b ? -1
 
 // --- Current date ------------------------------------------------------------------
 
-double CurrentDate() { return Date_FromUnixSeconds(int64_t(time(nullptr))); }
+// The current date: the system clock's, or a pinned time read in the current
+// time zone, so that every current-date built-in agrees with the others.
+double CurrentDate()
+{
+    if (!g_testTimeSet) return Date_FromUnixSeconds(int64_t(time(nullptr)));
+    struct tm t = g_testTime;
+    return BuildDate(&t);
+}
 
 void F_DateCurrentDateTime(RValue* result, CInstance*, CInstance*, int, RValue*)
 {
@@ -311,11 +322,6 @@ void F_DateGetTimezone(RValue* result, CInstance*, CInstance*, int, RValue*)
 }  // namespace
 
 // --- Plain functions ------------------------------------------------------------------------
-
-namespace {
-bool g_testTimeSet = false;
-struct tm g_testTime;
-}  // namespace
 
 void Date_SetTestTime(const struct tm* t)
 {

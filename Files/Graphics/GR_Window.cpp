@@ -39,8 +39,13 @@ void GR_Window_SetCaption(const char* caption)
 
 const char* GR_Window_GetCaption() { return g_caption.c_str(); }
 
+// Only a change of the wish asks the next frame tick for a display reset: a
+// game that states its wish every frame (the options screen does) must not
+// reset the display, and retry a full screen the window system refused,
+// every frame.
 void GR_Window_SetFullscreen(bool fullScreen)
 {
+    if (fullScreen == g_fullScreenWanted) return;
     g_fullScreenWanted = fullScreen;
     g_DisplayResetCountdown = 1;
 }

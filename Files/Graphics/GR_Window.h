@@ -15,8 +15,9 @@ void GR_Window_InitSize(int width, int height);
 // The caption: missing text becomes ""; the window's title follows.
 void GR_Window_SetCaption(const char* caption);
 const char* GR_Window_GetCaption();
-// Full screen is only wished here; the display reset of the next frame tick
-// switches (GraphicsResetM).  The getter answers the wish.
+// Full screen is only wished here; a changed wish makes the display reset
+// of the next frame tick switch (GraphicsResetM).  The getter answers the
+// wish.
 void GR_Window_SetFullscreen(bool fullScreen);
 bool GR_Window_GetFullscreen();
 // The size limits are kept by the view code; nothing to do here.

@@ -171,6 +171,32 @@ void F_NETWORK_Create_Socket_Ext(BUILTIN_ARGS)
     RValue_SetReal(result, entry);
 }
 
+// A UDP socket that hears the broadcasts sent to the port and nothing sent to
+// this machine's own addresses: it is bound to the address the runner
+// broadcasts to (network_send_broadcast), the port shared with every other
+// socket on it.  A game that only looks for hosts listens so; a datagram sent
+// to a host on this machine at that port then reaches the host's socket
+// (bound on every address) and no listener of another copy.
+void F_NETWORK_Create_Socket_Broadcast(BUILTIN_ARGS)
+{
+    RValue_SetReal(result, -1.0);
+    if (!HasArgs(argc, 1)) return;
+    int32_t port = Argument_GetInt32(args, 0);
+    int entry = NewSocketEntry(eNetUDP);
+    if (entry < 0) return;
+    qkSocket* socket = g_NetSockets[entry].socket;
+    socket->CreateSocket();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = qkSocket::ms_BroadcastAddress;
+    if (socket->m_descriptor < 0 || socket->Bind(&address) != 0) {
+        Network_DestroySlot(entry);
+        return;
+    }
+    RValue_SetReal(result, entry);
+}
+
 void F_NETWORK_Create_Server(BUILTIN_ARGS) { CreateServer(result, argc, args, false); }
 
 void F_NETWORK_Create_Server_Raw(BUILTIN_ARGS) { CreateServer(result, argc, args, true); }
@@ -363,4 +389,5 @@ void InitNetworkFunctions()
     Code_Function_Add("network_destroy", F_NETWORK_Destroy, 1);
     Code_Function_Add("network_set_timeout", F_NETWORK_Set_Timeout, 3);
     Code_Function_Add("network_set_config", F_NETWORK_Set_Config, 2);
+    Code_Function_Add("network_create_socket_broadcast", F_NETWORK_Create_Socket_Broadcast, 1);
 }

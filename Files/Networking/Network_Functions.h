@@ -10,6 +10,7 @@
 
 void F_NETWORK_Create_Socket(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NETWORK_Create_Socket_Ext(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_NETWORK_Create_Socket_Broadcast(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NETWORK_Create_Server(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NETWORK_Create_Server_Raw(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NETWORK_Connect(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -360,6 +360,10 @@ int qkSocket::ConnectAndHandshake(const char* host, int32_t port)
         for (;;) {
             int n = ReadAvailable(max);
             if (n != 0) return n;
+            // A peer that closed sends nothing more: waiting for it out would
+            // spin for the whole time-out, since a closed stream always
+            // polls readable.
+            if (PeerClosed()) return 0;
             if (Clock_Now() - start > kHandshakeWait) return 0;
             // A server of this process may be the peer: let it answer.
             Network_PollServers();
@@ -425,7 +429,7 @@ int qkSocket::HandshakeStep()
             Close();
             return 0;
         }
-        if (n < NET_GREETING_SIZE && elapsed <= limit) {
+        if (n < NET_GREETING_SIZE && elapsed <= limit && !(n == 0 && PeerClosed())) {
             gMainConsole->Output("handshake wait1 %d < %d\n", n, NET_GREETING_SIZE);
             return 1;
         }
@@ -453,7 +457,7 @@ int qkSocket::HandshakeStep()
         // bytes queued behind a whole reply (a packet the server sent at
         // once) stay for the data path: the reply alone is read.
         if (n < 12) {
-            if (elapsed > limit) {
+            if (elapsed > limit || (n == 0 && PeerClosed())) {
                 Close();
                 return 0;
             }

@@ -53,7 +53,6 @@ bool qkSocket::BeginPacket()
         return false;
     }
     m_expectedLength = int32_t(expected);
-    if (m_expectedLength > m_receiveCapacity) Reserve(&m_pReceive, &m_receiveCapacity, m_expectedLength);
     return true;
 }
 
@@ -82,7 +81,17 @@ bool qkSocket::ReceiveStream(qkServer* server)
         }
         if (m_expectedLength > 0) {
             if (m_receivedLength < m_expectedLength) {
-                int n = Read(m_pReceive + m_receivedLength, m_expectedLength - m_receivedLength, 0);
+                // The buffer grows with the bytes that came, not with the
+                // size the header claims: a peer that announces a large frame
+                // and sends little costs little.
+                if (m_receivedLength == m_receiveCapacity) {
+                    int64_t grown = int64_t(m_receiveCapacity) * 2 + 4096;
+                    Reserve(&m_pReceive, &m_receiveCapacity,
+                            int32_t(grown < m_expectedLength ? grown : m_expectedLength));
+                }
+                int32_t room = m_receiveCapacity - m_receivedLength;
+                int32_t want = m_expectedLength - m_receivedLength;
+                int n = Read(m_pReceive + m_receivedLength, want < room ? want : room, 0);
                 if (n <= 0) break;
                 readAny = true;
                 m_receivedLength += n;

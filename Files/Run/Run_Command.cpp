@@ -661,21 +661,34 @@ bool EntryNameEscapes(const char* name)
 }
 
 // The whole uncompressed entry in a new block (its size in *length), or
-// null when it cannot be opened or its size cannot be held.
-uint8_t* ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, int32_t* length)
+// null when it cannot be opened or is larger than an entry may be.  The size
+// the archive claims is not trusted for the allocation: the block grows as
+// the bytes actually come, so a small archive that claims a huge entry costs
+// only what it holds.
+uint8_t* ReadEntry(zip_t* archive, zip_uint64_t index, const char* name, zip_uint64_t size, int32_t* length)
 {
     *length = 0;
-    if (size > zip_uint64_t(INT32_MAX)) return nullptr;
+    if (size > zip_uint64_t(ZIP_ENTRY_MAX)) {
+        gMainConsole->Output("UNZIP: %s claims %llu bytes, more than an entry may have (%d)\n", name,
+                             (unsigned long long)size, ZIP_ENTRY_MAX);
+        return nullptr;
+    }
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file) return nullptr;
-    uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC(size_t(size), false));
+    constexpr zip_uint64_t kFirstBlock = 64 * 1024;
+    zip_uint64_t capacity = size < kFirstBlock ? size : kFirstBlock;
+    uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC(size_t(capacity), false));
     if (!block) {
         zip_fclose(file);
         return nullptr;
     }
     zip_uint64_t got = 0;
     while (got < size) {
-        zip_int64_t n = zip_fread(file, block + got, size - got);
+        if (got == capacity) {
+            capacity = capacity * 2 < size ? capacity * 2 : size;
+            MEM_RESIZE(&block, size_t(capacity));
+        }
+        zip_int64_t n = zip_fread(file, block + got, capacity - got);
         if (n <= 0) {
             gMainConsole->Output("read underflow detected\n");
             break;
@@ -717,7 +730,7 @@ int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t s
             continue;
         }
         int32_t length = 0;
-        uint8_t* block = ReadEntry(zip, zip_uint64_t(i), st.size, &length);
+        uint8_t* block = ReadEntry(zip, zip_uint64_t(i), name, st.size, &length);
         char path[1024];
         snprintf(path, sizeof path, "%s/%s", directory, name);
         if (block && LoadSave_WriteSaveFile(path, block, length)) {

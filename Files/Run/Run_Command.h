@@ -122,6 +122,9 @@ void Command_RestartGame();
 // Writes the screen as a PNG file of that name; "Trying to save screen to
 // empty image file name." (non-fatal) for a null or empty name.
 void Command_ScreenSave(const char* name);
+// The largest entry zip extraction writes (256 MiB); a larger one is not
+// written, as a failed write is not.
+constexpr int32_t ZIP_ENTRY_MAX = 256 * 1024 * 1024;
 // Extracts every entry of a zip archive into the directory; entry i's path
 // ("dir/name") goes into slot i of the caller's name table when i < slots
 // (each slot slotSize bytes).  Returns the entry count.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Buffer/Buffer_Manager.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Console.h"
@@ -289,10 +290,12 @@ void Game_SaveToFile(const char* name)
     Game_WriteState(b);
     char path[kSavePathMax];
     LoadSave_MapToSaveArea(path, sizeof path, name);
+    bool written = false;
     if (path[0]) {
         File_CreateParentDirectories(path);
-        LoadSave_WriteFile(path, b->m_pData, b->m_Position);
+        written = LoadSave_WriteFile(path, b->m_pData, b->m_Position);
     }
+    if (!written) Error_SaveFailed("Could not write saved game %s", name ? name : "");
     Buffer_Delete(id);
 }
 

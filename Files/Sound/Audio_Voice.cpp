@@ -281,6 +281,12 @@ void Audio_Quit()
     DeleteVoices();
     Audio_ReleaseRunTimeSounds();
     Audio_QuitRecording();
+    // The next start-up in this process (a game run after this one) makes
+    // its sources from the program-start numbers again: Audio_Init asks for
+    // the voice limit + 1, and Audio_CreateSources leaves the limit at the
+    // count, so without this each later game would have one source more.
+    g_AudioSourceCount = 128;
+    g_AudioVoiceLimit = 127;
 }
 
 void Audio_ResetState()

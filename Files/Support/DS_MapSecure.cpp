@@ -18,6 +18,7 @@
 #include "Files/Base/Digest.h"
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/Code_Arguments.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/Code/Console.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Support/DS_Functions.h"
@@ -111,7 +112,7 @@ void F_DsMapSecureSave(RValue* result, CInstance*, CInstance*, int, RValue* args
     std::string data = BuildData(mapId);
     // The file ends with a zero byte after the base64 text.
     if (!name || !LoadSave_WriteSaveFile(name, data.c_str(), int(data.size() + 1)))
-        gMainConsole->Output("ds_map_secure_save: could not write %s\n", name ? name : "");
+        Error_SaveFailed("ds_map_secure_save: could not write %s", name ? name : "");
 }
 
 void F_DsMapSecureSaveBuffer(RValue* result, CInstance*, CInstance*, int, RValue* args)

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Console.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Grid.h"
@@ -225,12 +226,12 @@ static int CSV_WalkLine(const char* line, std::string& cell, Emit emit)
     return field + 1;
 }
 
-void CSV_Parse(const char* text, size_t length, CSVTable* table)
+bool CSV_Parse(const char* text, size_t length, CSVTable* table)
 {
     table->width = 0;
     table->height = 0;
     table->cells.clear();
-    if (!text) return;
+    if (!text) return true;
     // Work on a terminated copy: the line breaks become zero bytes there.
     std::vector<char> buffer(text, text + strnlen(text, length));
     buffer.push_back('\0');
@@ -249,16 +250,20 @@ void CSV_Parse(const char* text, size_t length, CSVTable* table)
         }
     }
     if (start < n) lines.push_back(p + start);  // a last line without a line break
-    if (lines.empty()) return;
+    if (lines.empty()) return true;
 
     std::string cell;
     table->height = int(lines.size());
     table->width = CSV_WalkLine(lines[0], cell, [](int, const std::string&) {});
+    // The grid's size is known before any cell is parsed: one beyond the
+    // limit is refused here, before it costs time or memory.
+    if (int64_t(table->width) * table->height > CSV_MAX_CELLS) return false;
     for (size_t y = 0; y < lines.size(); ++y) {
         CSV_WalkLine(lines[y], cell, [&](int x, const std::string& t) {
             if (x < table->width) table->cells.push_back(CSVCell{x, int(y), t});
         });
     }
+    return true;
 }
 
 int Load_CSV(const char* fileName)
@@ -273,8 +278,13 @@ int Load_CSV(const char* fileName)
     if (!data) return -1;
 
     CSVTable table;
-    CSV_Parse(static_cast<const char*>(data), size_t(length > 0 ? length : 0), &table);
+    bool parsed = CSV_Parse(static_cast<const char*>(data), size_t(length > 0 ? length : 0), &table);
     MEM_FREE(data);
+    if (!parsed) {
+        gMainConsole->Output("load_csv - %s makes a grid of %d x %d cells, more than %lld\n", fileName, table.width,
+                             table.height, (long long)CSV_MAX_CELLS);
+        return -1;
+    }
 
     int id = DsGrid_Create(table.width, table.height);
     CDS_Grid* grid = DsGrid_Get(id);

@@ -86,11 +86,19 @@ struct CSVTable {
     std::vector<CSVCell> cells;  // only the cells inside width x height
 };
 
+// The most cells a grid read from a comma-separated file may have (16 MB of
+// values).  The grid is the first line's fields times the lines, so a small
+// file of one long line and many short ones would otherwise ask for a grid
+// far larger than anything it holds.
+constexpr int64_t CSV_MAX_CELLS = 1 << 20;
+
 // Parses a comma-separated text of `length` bytes (a zero byte also ends
 // it).  Lines end at CR, LF or CR LF; a quote opens a quoted field at the
 // start of a field, and inside one a quote followed by a comma or the line's
 // end closes it; other quotes count in pairs, the second of a pair kept.
-void CSV_Parse(const char* text, size_t length, CSVTable* table);
+// False, with the table's size set and no cells, when width x height
+// exceeds CSV_MAX_CELLS.
+bool CSV_Parse(const char* text, size_t length, CSVTable* table);
 // Reads the file from the save area, else the bundle, into a new ds_grid of
 // string cells; the grid id, or -1.
 int Load_CSV(const char* fileName);

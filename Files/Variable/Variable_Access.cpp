@@ -424,7 +424,10 @@ GlobalSaveBlock* Variable_Global_ParseSave(IBuffer* buffer, bool* formatMatches)
     if (!BufferRecord_ReadS32(buffer, &count)) return nullptr;
     if (count != current) {
         if (formatMatches) *formatMatches = false;
-        ScriptError("Save game format has changed");
+        // A save of another version of the game is bad input, not a fault of
+        // the running game: it is reported and refused, and the game goes on
+        // as it was (a fatal script error would end it).
+        Error_Report("Save game format has changed", false);
         return nullptr;
     }
     if (int64_t(count) * 4 > BytesLeft(buffer)) return nullptr;

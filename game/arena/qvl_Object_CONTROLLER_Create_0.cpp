@@ -1,7 +1,8 @@
 #include "game/support/Game.h"
 
 // The controller's constants: the end-of-round timer, the slow-motion step,
-// the backdrops' screen constant and the shake offsets.
+// the backdrops' screen constant and the shake offsets; on a LAN client,
+// `server_tally` becomes 1 when the host's winner banner is confirmed.
 void qvl_Object_CONTROLLER_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -13,4 +14,5 @@ void qvl_Object_CONTROLLER_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::t1) = 180;
     g.Self(GameVar::xDisplacement) = 0;
     g.Self(GameVar::yDisplacement) = 0;
+    g.Self(GameVar::server_tally) = 0;
 }

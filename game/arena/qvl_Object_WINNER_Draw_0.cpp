@@ -1,9 +1,10 @@
+#include "game/characters/Lan_Messages.h"
 #include "game/support/Game.h"
 
 // The winner banner in the winner's colour: closing in from top and bottom,
 // shown, then (once a player confirms) splitting and leaving while the
 // score tally takes over; in the middle the winner's spinning badge and
-// character, or "TIE ?!".
+// character, or "TIE ?!".  A LAN host's confirm goes to its clients.
 void qvl_Object_WINNER_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -44,6 +45,14 @@ void qvl_Object_WINNER_Draw_0(CInstance* self, CInstance* other)
         g.Self(GameVar::countdown_number) = 0;
         g.Self(GameVar::pre_show) = 0;
         g.Self(GameVar::can_restart) = 0;
+        // A LAN host tells its clients, whose banners then hand over to
+        // their tallies too (SERVER_ROOM_CHANGE "TALLY", reliable).
+        if (Game_Truth(g.Global(GameVar::gServer))) {
+            Lan::SendToClients(g, true, [&](const CValue& buffer) {
+                Lan::Write(g, buffer, Lan::kU8, Lan::Kind(g, GameVar::SERVER_ROOM_CHANGE));
+                Lan::Write(g, buffer, Lan::kString, "TALLY");
+            });
+        }
     }
     const double speedP = g.Self(GameVar::text_scroll_speed_p).Real();
     if (Game_Less(g.Self(GameVar::angle_speed), 5))

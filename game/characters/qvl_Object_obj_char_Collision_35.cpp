@@ -4,7 +4,7 @@
 // A bullet touches the character: its own bullet, once it may hit, is
 // caught; another player's bullet kills it (the LAN server tells every
 // client first).  A client only presents the outcome and waits for the
-// server.
+// server; a bullet it shows for the server's is gone once caught.
 void qvl_Object_obj_char_Collision_35(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -17,6 +17,12 @@ void qvl_Object_obj_char_Collision_35(CInstance* self, CInstance* other)
             g.Call(GameFn::event_user, 1);
             if (!client) g.Call(GameFn::event_user, 2);
             g.Self(GameVar::localEvent) = 0;
+            if (client) {
+                for (CInstance* bullet : g.With(GameObj::obj_bullet)) {
+                    (void)bullet;
+                    if (Game_Equal(g.Self(GameVar::actual_id), owner)) g.Call(GameFn::instance_destroy);
+                }
+            }
         }
         return;
     }

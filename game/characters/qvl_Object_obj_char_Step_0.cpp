@@ -237,6 +237,20 @@ constexpr Shot kShots[] = {
     {kGpAxisRV, -1, kGpFace4, 5, 90, 0.75, 1.25, 0, 12},
 };
 
+// The shot goes to every client (unreliable, like the updates: a late
+// bullet would be a wrong one): u8 player, u16 x and y less the grid origin,
+// u8 direction / 90.
+void SendShot(CGameCode& g, double direction)
+{
+    Lan::SendToClients(g, false, [&](const CValue& buffer) {
+        Lan::Write(g, buffer, Lan::kU8, Lan::Kind(g, GameVar::BULLET_UPDATE));
+        Lan::Write(g, buffer, Lan::kU8, g.Self(GameVar::actual_id));
+        Lan::Write(g, buffer, Lan::kU16, g.Builtin(GameVar::x).Real() - g.Global(GameVar::ZeroPosX).Real());
+        Lan::Write(g, buffer, Lan::kU16, g.Builtin(GameVar::y).Real() - g.Global(GameVar::ZeroPosY).Real());
+        Lan::Write(g, buffer, Lan::kU8, direction / 90);
+    });
+}
+
 void Shooting(CGameCode& g)
 {
     if (Game_Greater(g.Self(GameVar::didShoot), 0)) g.Self(GameVar::didShoot) -= 1;
@@ -246,8 +260,10 @@ void Shooting(CGameCode& g)
         const bool gamepad = Game_Less(g.Self(GameVar::keyboard_id), 0);
         if (!Pressed(g, s.axis, s.side, s.button, faceButtons && gamepad, s.column + shift)) continue;
         g.Self(GameVar::cannon_direction) = s.direction;
-        if (g.Global(GameVar::gShootingEnabled).Int() >= 1 && g.Self(GameVar::can_shoot).Int() >= 1)
+        if (g.Global(GameVar::gShootingEnabled).Int() >= 1 && g.Self(GameVar::can_shoot).Int() >= 1) {
             g.Script(qvl_Script_scr_shootsteps, s.direction, s.xscale, s.yscale, s.dx, s.dy);
+            if (Game_Truth(g.Global(GameVar::gServer))) SendShot(g, s.direction);
+        }
         return;
     }
 }

@@ -35,14 +35,21 @@ void LobbyState(CGameCode& g, const CValue& buffer)
 
 // The host's menu state.  In the menu room: the lobby's start press when the
 // host moved on to the level select, the level select's return when the host
-// went back to the lobby.  In the arena: the round is over on the host, so
-// the tally settles the winner and, unless that already started a fade, the
-// client fades to the victory room.  In the victory room: the host went back
-// to its lobby (or main screen), and so does the client.
+// went back to the lobby.  In the arena: "TALLY" when a player confirmed the
+// host's winner banner, which the controller keeps for this copy's banner
+// (it may not be up yet), so that the tallies open together; any other
+// state when the host's match is over, so the tally settles the winner and,
+// unless that already started a fade, the client fades to the victory room.
+// In the victory room: the host went back to its lobby (or main screen), and
+// so does the client.
 void RoomChange(CGameCode& g, const CValue& buffer)
 {
     const CValue state = Read(g, buffer, kString);
     const CValue room = g.Builtin(GameVar::room);
+    if (Game_Equal(room, GameRoom::GAME) && Game_Equal(state, "TALLY")) {
+        g.SetVar(GameObj::CONTROLLER, GameVar::server_tally, 1);
+        return;
+    }
     if (Game_Equal(room, GameRoom::GAME)) {
         const double fades = g.Call(GameFn::instance_number, GameObj::obj_fade_black).Real();
         for (CInstance* tally : g.With(GameObj::SCORE_TALLY)) {
@@ -90,6 +97,21 @@ void Kill(CGameCode& g, const CValue& buffer)
     }
 }
 
+// A bullet's owner: every bullet of player `slot` goes.
+void RemoveBullets(CGameCode& g, const CValue& slot)
+{
+    for (CInstance* bullet : g.With(GameObj::obj_bullet)) {
+        (void)bullet;
+        if (Game_Equal(g.Self(GameVar::actual_id), slot)) g.Call(GameFn::instance_destroy);
+    }
+}
+
+// A character's regular update.  The character is put where the server's
+// is: at rest, on its node, still; travelling, on the server's spot, moving
+// along the update's direction alone, so that its own motion takes it to
+// the next node as the server's does.  A character that can shoot again has
+// no bullet in flight on the server (it caught it), so it has none here.  A
+// falling character is left to its fall.
 void Update(CGameCode& g, const CValue& buffer)
 {
     g.Self(GameVar::_actual_id) = Read(g, buffer, kU8);
@@ -103,6 +125,7 @@ void Update(CGameCode& g, const CValue& buffer)
     const CValue travelling(g.Self(GameVar::_is_travelling)), canShoot(g.Self(GameVar::_can_shoot));
     const int32_t dir = g.Self(GameVar::_dir).Int();
     const double speed = g.Self(GameVar::_speed).Real();
+    if (canShoot.Truth()) RemoveBullets(g, id);
     for (CInstance* character : g.With(GameObj::obj_char)) {
         (void)character;
         if (!Game_Equal(g.Self(GameVar::actual_id), id)) continue;
@@ -110,11 +133,47 @@ void Update(CGameCode& g, const CValue& buffer)
         g.Self(GameVar::lerp_to_y) = y.Real() + g.Global(GameVar::ZeroPosY).Real();
         g.Self(GameVar::is_travelling) = travelling;
         g.Self(GameVar::can_shoot) = canShoot;
-        if (!g.Self(GameVar::is_travelling).Truth()) continue;
+        if (g.Self(GameVar::is_falling).Truth()) continue;
+        g.SetBuiltin(GameVar::x, g.Self(GameVar::lerp_to_x));
+        g.SetBuiltin(GameVar::y, g.Self(GameVar::lerp_to_y));
+        g.SetBuiltin(GameVar::speed, 0);
+        if (!g.Self(GameVar::is_travelling).Truth()) {
+            g.Self(GameVar::target_x) = g.Self(GameVar::lerp_to_x);
+            g.Self(GameVar::target_y) = g.Self(GameVar::lerp_to_y);
+            continue;
+        }
         if (dir == 0) g.SetBuiltin(GameVar::hspeed, speed);
         if (dir == 1) g.SetBuiltin(GameVar::vspeed, -speed);
         if (dir == 2) g.SetBuiltin(GameVar::hspeed, -speed);
         if (dir == 3) g.SetBuiltin(GameVar::vspeed, speed);
+    }
+}
+
+// A shot on the server: u8 player, u16 x and y of the shot (less the grid
+// origin), u8 direction / 90.  The player's character fires it here from
+// that spot, as the server's did (the bullet, the squash and recoil, the
+// muzzle flash); a bullet of the player's still flying here goes first.
+void Shot(CGameCode& g, const CValue& buffer)
+{
+    const CValue id = Read(g, buffer, kU8);
+    const double x = Read(g, buffer, kU16).Real() + g.Global(GameVar::ZeroPosX).Real();
+    const double y = Read(g, buffer, kU16).Real() + g.Global(GameVar::ZeroPosY).Real();
+    const int32_t dir = Read(g, buffer, kU8).Int();
+    if (dir < 0 || dir > 3) return;
+    struct Recoil {
+        double xscale, yscale, dx, dy;
+    };
+    static constexpr Recoil kRecoil[4] = {{1.25, 0.75, -12, 0}, {0.75, 1.25, 0, 12}, {1.25, 0.75, 12, 0},
+                                          {0.75, 1.25, 0, -12}};
+    RemoveBullets(g, id);
+    for (CInstance* character : g.With(GameObj::obj_char)) {
+        (void)character;
+        if (!Game_Equal(g.Self(GameVar::actual_id), id) || g.Self(GameVar::is_falling).Truth()) continue;
+        g.SetBuiltin(GameVar::x, x);
+        g.SetBuiltin(GameVar::y, y);
+        g.Self(GameVar::cannon_direction) = 90 * dir;
+        const Recoil& r = kRecoil[dir];
+        g.Script(qvl_Script_scr_shootsteps, 90 * dir, r.xscale, r.yscale, r.dx, r.dy);
     }
 }
 
@@ -188,5 +247,7 @@ void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
         Kill(g, r.buffer);
     } else if (is(GameVar::PLAYER_UPDATE)) {
         Update(g, r.buffer);
+    } else if (is(GameVar::BULLET_UPDATE)) {
+        Shot(g, r.buffer);
     }
 }

@@ -44,8 +44,10 @@ void qvl_Object_obj_network_setup_Create_0(CInstance* self, CInstance* other)
     for (int i = 0; i < 12; ++i) g.Self(*kinds[i]) = i + 1;
     g.Self(GameVar::SERVER_BC) = g.Call(GameFn::irandom_range, 225, 255);
     // The game's socket: opened by the step while there is none, a failed
-    // bind retried after `socket_retry` microseconds.
+    // bind retried after `socket_retry` microseconds; `socket_hosts` is 1
+    // for a host's socket, 0 for one that only hears broadcasts.
     g.Self(GameVar::socket_retry) = 0;
+    g.Self(GameVar::socket_hosts) = 0;
     // The host of the public-address page ("my-ip.php"); empty: no request.
     g.Self(GameVar::public_ip_host) = "";
 }

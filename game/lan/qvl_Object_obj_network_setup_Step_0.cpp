@@ -12,18 +12,30 @@ void DestroyAll(CGameCode& g, int object)
     }
 }
 
-// While the game has no socket and no client has one of its own, a UDP
-// socket bound to the discovery port (shared with other copies on this
-// machine), so that broadcasts and join requests arrive; a failed bind is
-// tried again a second later.
-void OpenSocket(CGameCode& g)
+// The game's socket, while no client has one of its own: for a host, bound
+// to the discovery port on every address, so that the join requests and the
+// clients' packets sent to that port arrive; otherwise one that hears only
+// the broadcasts to that port (shared with the other copies on this
+// machine), so that no copy merely looking for hosts takes the datagrams
+// meant for a host here.  A live server keeps its socket; a socket of the
+// other kind is replaced; a failed bind is tried again a second later.
+void OpenSocket(CGameCode& g, bool host)
 {
-    if (HasSocket(g) || g.Call(GameFn::instance_exists, kClient).Truth()) return;
+    if (g.Call(GameFn::instance_exists, kClient).Truth()) return;
+    if (HasSocket(g)) {
+        if (Game_Truth(g.Self(GameVar::socket_hosts)) == host) return;
+        g.Call(GameFn::network_destroy, g.Global(GameVar::mUDPSocket));
+        g.Global(GameVar::mUDPSocket) = -1;
+        g.Self(GameVar::socket_retry) = 0;
+    }
     if (Game_Greater(g.Self(GameVar::socket_retry), 0)) {
         g.Self(GameVar::socket_retry) -= g.Builtin(GameVar::delta_time);
         return;
     }
-    g.Global(GameVar::mUDPSocket) = g.Call(GameFn::network_create_socket_ext, 1, g.Self(GameVar::UDPBroadcastPort));
+    const CValue port(g.Self(GameVar::UDPBroadcastPort));
+    g.Global(GameVar::mUDPSocket) = host ? g.Call(GameFn::network_create_socket_ext, 1, port)
+                                         : g.Call(GameFn::network_create_socket_broadcast, port);
+    g.Self(GameVar::socket_hosts) = host ? 1 : 0;
     if (Game_Less(g.Global(GameVar::mUDPSocket), 0)) {
         g.Global(GameVar::mUDPSocket) = -1;
         g.Self(GameVar::socket_retry) = 1000000;
@@ -117,7 +129,7 @@ void qvl_Object_obj_network_setup_Step_0(CInstance* self, CInstance* other)
     GAME_CODE(g);
     const bool host = Game_Truth(g.Self(GameVar::create_server));
     if (host) DestroyAll(g, kClient);
-    OpenSocket(g);
+    OpenSocket(g, host || Game_Truth(g.Global(GameVar::gServer)));
     if (host) {
         if (!g.Call(GameFn::instance_exists, kServer).Truth() && HasSocket(g))
             g.Call(GameFn::instance_create, -g.Builtin(GameVar::room_width).Real(),

@@ -16,6 +16,8 @@ struct Size {
 // The selectable window sizes, by "Resolution" index.
 constexpr Size kResolutions[] = {{1280, 720}, {1280, 800}, {1366, 768}, {1600, 900}, {1920, 1080}, {3840, 2160}};
 constexpr int kResolutionCount = int(sizeof kResolutions / sizeof kResolutions[0]);
+// The game area every room's view is laid out for.
+constexpr int kGameAreaWidth = 1920, kGameAreaHeight = 1080;
 
 struct Rgb {
     int red, green, blue;
@@ -124,6 +126,11 @@ void qvl_Object_INITIALIZE_Other_2(CInstance* self, CInstance* other)
     g.Call(GameFn::display_reset, g.Global(GameVar::OPTION_AA), g.Global(GameVar::OPTION_VSYNC));
     g.Global(GameVar::display_ratio) =
         g.Global(GameVar::display_effective_height).Real() / g.Global(GameVar::display_effective_width).Real();
+    // The screens that draw on the GUI layer (the score tally's panels, the
+    // warnings) lay it out as the rooms' views are laid out, for a 1920 x 1080
+    // game area: the GUI layer is that area, scaled onto the game's place in
+    // the window whatever the window's size.
+    g.Call(GameFn::display_set_gui_size, kGameAreaWidth, kGameAreaHeight);
 
     g.Line(7);
     const std::string dir = g.Builtin(GameVar::working_directory).Text();

@@ -119,6 +119,7 @@ TEST_F(Window, UserResizingKeepsTheGamesAspectAndLimits)
 
 TEST_F(Window, FullScreenIsWishedAndSwitchedAtTheDisplayReset)
 {
+    GR_Window_SetFullscreen(false);
     g_DisplayResetCountdown = 0;
     GR_Window_SetFullscreen(true);
     EXPECT_TRUE(GR_Window_GetFullscreen()) << "the wish, before anything changed";

@@ -230,3 +230,23 @@ TEST(MemoryManager, TickAdvancesFrameCounter)
 }
 
 }  // namespace
+
+// The peak of large-block bytes holds the most in use at once since the
+// last reset, whatever was freed since.
+TEST(MemoryManager, PeakHoldsTheMostInUseSinceItsReset)
+{
+    MemoryManager::ResetPeak();
+    const MemoryStats start = Stats();
+    EXPECT_EQ(start.peakBytes, start.totalBytes);
+    void* a = MEM_ALLOC(100000, false);
+    void* b = MEM_ALLOC(50000, false);
+    MEM_FREE(a);
+    void* c = MEM_ALLOC(20000, false);
+    const MemoryStats mid = Stats();
+    EXPECT_EQ(mid.peakBytes - start.totalBytes, 150000);
+    EXPECT_EQ(mid.totalBytes - start.totalBytes, 70000);
+    MEM_FREE(b);
+    MEM_FREE(c);
+    MemoryManager::ResetPeak();
+    EXPECT_EQ(Stats().peakBytes, start.totalBytes) << "a reset starts over at what is in use";
+}

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -14,18 +17,24 @@ TEST(Mutex, RecursiveLockBlocksOthersUntilLastUnlock)
     Mutex m("test");
     ASSERT_TRUE(m.Lock());
     ASSERT_TRUE(m.Lock());
+    m.Unlock();
+    // Another thread asks for the mutex after one unlock of two: it must go
+    // to sleep in Lock (a thread merely not scheduled yet is runnable, not
+    // asleep), and only the last unlock lets it through.
+    std::atomic<int> tid{0};
     std::atomic<bool> acquired{false};
     std::thread other([&] {
+        tid = int(gettid());
         m.Lock();
         acquired = true;
         m.Unlock();
     });
-    m.Unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(RunnerTest::WaitUntil([&] { return tid != 0 && (RunnerTest::ThreadIsBlocked(tid) || acquired); }))
+        << "the other thread neither blocked nor took the mutex";
     EXPECT_FALSE(acquired) << "one unlock of two leaves the mutex held";
     m.Unlock();
+    ASSERT_TRUE(RunnerTest::WaitUntil([&] { return acquired.load(); })) << "the last unlock lets the other thread in";
     other.join();
-    EXPECT_TRUE(acquired);
 }
 
 TEST(Thread, StartRunsRoutineOnceWithItsRecord)

@@ -30,6 +30,7 @@
 #include "support/OffscreenGL.h"
 #include "tools/gamedata/Description.h"
 #include "tools/mkassets/Placeholders.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -99,14 +100,14 @@ TEST(CorvaneIndices, GeneratedNamesAreTheDescriptionsResources)
 TEST(CorvaneResources, TheTablesHoldEveryIndexTheCodeNames)
 {
     const gdw::Game& g = RealGame();
-    EXPECT_EQ(g.sprites.size(), 234u);
+    EXPECT_EQ(g.sprites.size(), 235u);
     EXPECT_EQ(g.sounds.size(), 60u);
     EXPECT_EQ(g.fonts.size(), 12u);
     ASSERT_EQ(g.shaders.size(), 9u);
     for (int i = 0; i < 9; ++i) ASSERT_TRUE(g.shaders[size_t(i)].has_value()) << "records keep the ids" << i;
     for (int i : {5, 6, 8}) EXPECT_TRUE(g.shaders[size_t(i)]->sources[3].has_value()) << i;
     for (int i : {0, 1, 2, 3, 4, 7}) EXPECT_FALSE(g.shaders[size_t(i)]->sources[3].has_value()) << i;
-    for (int i = 0; i < 234; ++i) EXPECT_TRUE(g.sprites[size_t(i)].has_value()) << i;
+    for (int i = 0; i < 235; ++i) EXPECT_TRUE(g.sprites[size_t(i)].has_value()) << i;
     for (int i = 0; i < 12; ++i) EXPECT_TRUE(g.fonts[size_t(i)].has_value()) << i;
     // Music in group 1, effects in group 2; every sound has its WAV in its group's table.
     ASSERT_EQ(g.audioGroups.size(), 3u);
@@ -119,7 +120,7 @@ TEST(CorvaneResources, TheTablesHoldEveryIndexTheCodeNames)
     // Every object's sprite names a sprite of the table.
     for (const auto& o : g.objects) {
         if (o && o->sprite >= 0) {
-            EXPECT_LT(o->sprite, 234) << *o->name;
+            EXPECT_LT(o->sprite, 235) << *o->name;
         }
     }
 }
@@ -176,13 +177,54 @@ TEST(CorvaneResources, FontsDrawTextAndTheSmallOnesFitALine)
         Draw_Text(10, 10, "Wg");
     });
     ASSERT_TRUE(h.Start()) << h.Console();
+    // Where "Wg" must land, from the font's own glyph records and page
+    // texels: the pen starts at x 10, each glyph's texels go to (pen + its
+    // offset, 10), and the pen moves on by its advance (and the pair's
+    // kerning).  Texels of alpha 128 and more must show; nothing may show
+    // outside the glyphs' rectangles (grown by a pixel for filtering).
     for (int f : {0, 1, 2, 3, 6, 8, 9, 10, 11}) {
+        SCOPED_TRACE("font " + std::to_string(f));
         font = f;
         h.Tick();
-        int lit = 0;
-        for (int y = 10; y < 60; ++y)
-            for (int x = 10; x < 80; ++x) lit += (gl.Pixel(x, y) & 0xFFFFFF) != 0;
-        EXPECT_GT(lit, 10) << "font " << f << " draws text";
+        const gdw::Font& model = *RealGame().fonts.at(size_t(f));
+        ASSERT_EQ(model.xscale, 1.0f);
+        ASSERT_EQ(model.yscale, 1.0f);
+        int pageWidth = 0, pageHeight = 0;
+        const std::vector<uint8_t> page = CorvaneResources::EntryAlpha(model.tpage, &pageWidth, &pageHeight);
+        ASSERT_FALSE(page.empty());
+        std::vector<std::vector<int>> expected(kHeight, std::vector<int>(kWidth, 0));  // 0 outside, 1 box, 2 ink
+        int pen = 10, inked = 0;
+        const gdw::FontGlyph* previous = nullptr;
+        for (char c : std::string("Wg")) {
+            const gdw::FontGlyph* glyph = nullptr;
+            for (const gdw::FontGlyph& g : model.glyphs)
+                if (g.ch == uint16_t(c)) glyph = &g;
+            ASSERT_NE(glyph, nullptr) << c;
+            if (previous)
+                for (const auto& [other, amount] : glyph->kerning)
+                    if (other == previous->ch) pen += amount;
+            for (int y = -1; y <= glyph->h; ++y)
+                for (int x = -1; x <= glyph->w; ++x) {
+                    const int px = pen + glyph->offset + x, py = 10 + y;
+                    if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
+                    const bool inside = x >= 0 && y >= 0 && x < glyph->w && y < glyph->h;
+                    const bool ink = inside && page[size_t(glyph->y + y) * size_t(pageWidth) + size_t(glyph->x + x)] >= 128;
+                    expected[size_t(py)][size_t(px)] = std::max(expected[size_t(py)][size_t(px)], ink ? 2 : 1);
+                    inked += ink;
+                }
+            pen += glyph->advance;
+            previous = glyph;
+        }
+        ASSERT_GT(inked, 0) << "the glyphs have ink";
+        int shown = 0, stray = 0;
+        for (int y = 0; y < kHeight / 2; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool lit = (gl.Pixel(x, y) & 0xFFFFFF) != 0;
+                shown += lit && expected[size_t(y)][size_t(x)] == 2;
+                stray += lit && expected[size_t(y)][size_t(x)] == 0;
+            }
+        EXPECT_GE(shown * 100, inked * 95) << shown << " of " << inked << " inked texels show";
+        EXPECT_EQ(stray, 0) << "lit pixels outside the glyphs";
     }
     for (int f : {8, 10}) {
         Call("draw_set_font", {f});
@@ -216,7 +258,9 @@ TEST(CorvaneResources, AudioGroupsLoadAndTheirSoundsPlay)
     EXPECT_EQ(Call("audio_group_load", {1}).Real(), 1.0);
     EXPECT_EQ(Call("audio_group_load", {2}).Real(), 1.0);
     for (int group : {1, 2})
-        while (__atomic_load_n(&AudioGroup_Get(group)->loader->running, __ATOMIC_ACQUIRE)) std::this_thread::yield();
+        ASSERT_TRUE(RunnerTest::WaitUntil(
+            [&] { return !__atomic_load_n(&AudioGroup_Get(group)->loader->running, __ATOMIC_ACQUIRE); }))
+            << "the loader of audio group " << group << " never finished";
     h.Tick(2);
     std::sort(groupsLoaded.begin(), groupsLoaded.end());
     EXPECT_EQ(groupsLoaded, (std::vector<double>{1.0, 2.0}));

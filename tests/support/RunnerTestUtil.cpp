@@ -212,6 +212,9 @@ void ResetRunnerState()
     g_WindowHeight = 480;
     OptionFlags = 2;
     New_Room = ROOM_CHANGE_NONE;
+    // The application names the game to append to the command line before
+    // each start; a test that ran the application leaves it named.
+    Runner_SetShellGame(nullptr, false);
     Mac_ResetApplicationState();
     GR_Window_Reset();
     // Drawing state of the frame: application surface, views, view map.

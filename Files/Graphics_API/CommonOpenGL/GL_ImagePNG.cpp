@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Code/Console.h"
+#include "Files/Code/Code_Error.h"
 #include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
@@ -313,9 +314,11 @@ bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int3
 {
     char path[LOADSAVE_PATH_MAX];
     LoadSave_MapToSaveArea(path, sizeof path, name);
-    if (!path[0]) return false;
     std::vector<uint8_t> bytes;
-    if (!PNG_EncodeRGBA(pixels, width, height, false, bytes)) return false;
-    if (bytes.size() > 0x7FFFFFFF) return false;
-    return LoadSave_WriteSaveFile(name, bytes.data(), int(bytes.size()));
+    if (!path[0] || !PNG_EncodeRGBA(pixels, width, height, false, bytes) || bytes.size() > 0x7FFFFFFF ||
+        !LoadSave_WriteSaveFile(name, bytes.data(), int(bytes.size()))) {
+        Error_SaveFailed("Could not write image file %s", name ? name : "");
+        return false;
+    }
+    return true;
 }

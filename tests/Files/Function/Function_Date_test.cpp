@@ -24,6 +24,7 @@ protected:
     }
     void TearDown() override
     {
+        Date_SetTestTime(nullptr);
         if (m_hadTZ)
             setenv("TZ", m_oldTZ.c_str(), 1);
         else
@@ -247,24 +248,43 @@ TEST_F(Dates, CurrentDateAndTimezoneSetting)
     CallReal("date_set_timezone", {-3});
     EXPECT_EQ(CallReal("date_get_timezone"), 1) << "any value but 0 is UTC";
 
-    // The three current-date built-ins give the same value within one second.
-    bool same = false;
-    for (int attempt = 0; attempt < 5 && !same; ++attempt) {
-        double dt = CallReal("date_current_datetime");
-        double d = CallReal("date_current_date");
-        double t = CallReal("date_current_time");
-        same = dt == d && d == t;
-    }
-    EXPECT_TRUE(same);
+    // The system clock: the current date lies between two readings of it.
     for (auto& m : kModes) {
         Zone(m.tz, m.utc);
-        double now = CallReal("date_current_datetime");
-        EXPECT_NEAR(now, time(nullptr) / 86400.0 + 25569, 2.0 / 86400);
-        EXPECT_EQ(CallReal("date_is_today", {now}), 1);
-        EXPECT_EQ(CallReal("date_is_today", {now - 2}), 0);
-        struct tm current = Date_GetCurrentTime();
-        double year = CallReal("date_get_year", {now});
-        EXPECT_TRUE(current.tm_year + 1900 == year || current.tm_year + 1900 == year + 1);  // new year's second
+        const time_t before = time(nullptr);
+        const double now = CallReal("date_current_datetime");
+        const time_t after = time(nullptr);
+        EXPECT_GE(now, Date_FromUnixSeconds(before)) << m.tz;
+        EXPECT_LE(now, Date_FromUnixSeconds(after)) << m.tz;
+    }
+
+    // A pinned clock, the last second of a year: "today" and the current
+    // date's parts follow it in every zone, and the three current-date
+    // built-ins give the same date.
+    for (auto& m : kModes) {
+        Zone(m.tz, m.utc);
+        const std::string where = std::string(m.tz) + (m.utc ? " read as UTC" : " local");
+        struct tm pinned = {};
+        pinned.tm_year = 2016 - 1900;
+        pinned.tm_mon = 11;
+        pinned.tm_mday = 31;
+        pinned.tm_hour = 23;
+        pinned.tm_min = 59;
+        pinned.tm_sec = 59;
+        pinned.tm_wday = 6;    // a Saturday
+        pinned.tm_yday = 365;  // 2016 is a leap year
+        Date_SetTestTime(&pinned);
+        const double now = CallReal("date_current_datetime");
+        EXPECT_EQ(now, Make(2016, 12, 31, 23, 59, 59)) << where;
+        EXPECT_EQ(CallReal("date_current_date"), now) << where;
+        EXPECT_EQ(CallReal("date_current_time"), now) << where;
+        ExpectParts(now, 2016, 12, 31, 23, 59, 59, where);
+        EXPECT_EQ(CallReal("date_is_today", {now}), 1) << where;
+        EXPECT_EQ(CallReal("date_is_today", {Make(2016, 12, 31)}), 1) << where << ": midnight before";
+        EXPECT_EQ(CallReal("date_is_today", {Make(2017, 1, 1)}), 0) << where << ": a second later";
+        EXPECT_EQ(CallReal("date_is_today", {Make(2015, 12, 31, 23, 59, 59)}), 0) << where << ": a year before";
+        EXPECT_EQ(CallReal("date_is_today", {now - 2}), 0) << where;
+        Date_SetTestTime(nullptr);
     }
 }
 

@@ -161,6 +161,25 @@ TEST_F(Graphic, DrawingState)
     EXPECT_TRUE(GR_CornerIdsEnabled);
 }
 
+// A changed full-screen wish asks the next frame for a display reset; the
+// same wish stated again (as a game may every frame) asks for nothing.
+TEST_F(Graphic, OnlyAChangedFullScreenWishResetsTheDisplay)
+{
+    Call("window_set_fullscreen", {0});
+    g_DisplayResetCountdown = 0;
+    for (int frame = 0; frame < 3; ++frame) Call("window_set_fullscreen", {0});
+    EXPECT_EQ(g_DisplayResetCountdown, 0) << "nothing to change";
+    Call("window_set_fullscreen", {1});
+    EXPECT_EQ(g_DisplayResetCountdown, 1) << "the next frame switches";
+    EXPECT_EQ(CallReal("window_get_fullscreen"), 1) << "the wish, at once";
+    g_DisplayResetCountdown = 0;
+    for (int frame = 0; frame < 3; ++frame) Call("window_set_fullscreen", {1});
+    EXPECT_EQ(g_DisplayResetCountdown, 0) << "wished already";
+    Call("window_set_fullscreen", {0});
+    EXPECT_EQ(g_DisplayResetCountdown, 1);
+    EXPECT_EQ(CallReal("window_get_fullscreen"), 0);
+}
+
 TEST_F(Graphic, DisplayAndWindow)
 {
     EXPECT_EQ(CallReal("display_get_colordepth"), 32);

@@ -9,6 +9,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "net_test_support.h"
+#include "support/NetGuard.h"
 
 using namespace NetTest;
 
@@ -24,10 +25,10 @@ TEST(NetFunctions, AreRegisteredInTheirOrder)
                            "network_create_server_raw", "network_connect", "network_connect_raw",
                            "network_send_packet", "network_send_raw", "network_send_broadcast", "network_send_udp",
                            "network_send_udp_raw", "network_resolve", "network_destroy", "network_set_timeout",
-                           "network_set_config"};
-    const int counts[] = {1, 2, 3, 3, 3, 3, 3, 3, 4, 5, 5, 1, 1, 3, 2};
+                           "network_set_config", "network_create_socket_broadcast"};
+    const int counts[] = {1, 2, 3, 3, 3, 3, 3, 3, 4, 5, 5, 1, 1, 3, 2, 1};
     int previous = -1;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 16; ++i) {
         int id = -1;
         ASSERT_TRUE(Code_Function_Find(names[i], &id)) << names[i];
         if (i > 0) {
@@ -242,6 +243,31 @@ TEST(NetFunctions, AGreetingInTwoPiecesFailsTheBlockingHandshake)
     server.join();
 }
 
+// A server that closes during the non-blocking handshake (before its
+// greeting, or after it instead of the reply) fails it at the next step,
+// not only when the 50-second connect time-out has run out.
+TEST(NetFunctions, ANonBlockingHandshakeWithAServerThatClosedFailsAtOnce)
+{
+    for (bool greets : {false, true}) {
+        SCOPED_TRACE(greets ? "greets, then closes" : "closes at once");
+        NetGame g;
+        Call(F_NETWORK_Set_Config, {1, 1});
+        Listener listener;
+        std::thread server([&] {
+            Peer c = listener.Accept();
+            if (greets) c.Send(Bytes(kGreeting.begin(), kGreeting.end()));
+            c.CloseNow();
+        });
+        const int socket = int(Call(F_NETWORK_Create_Socket, {0}));
+        EXPECT_EQ(Call(F_NETWORK_Connect, {socket, "127.0.0.1", listener.port}), 0);
+        server.join();
+        ASSERT_TRUE(g.TickUntil([&] { return !g.OfType(4).empty(); }))
+            << "no connection result within 400 steps (the time-out is 3,000)";
+        EXPECT_EQ(g.OfType(4)[0].succeeded, 0);
+        EXPECT_EQ(g.OfType(4)[0].id, socket);
+    }
+}
+
 TEST(NetFunctions, OneEventMapServesEveryEvent)
 {
     NetGame g;
@@ -304,6 +330,7 @@ TEST(NetFunctions, BroadcastsReachTheLoopbackThroughTheTestAddress)
     EXPECT_EQ(Call(F_NETWORK_Send_Broadcast, {33, port, buffer, 3}), -1) << "no such socket";
     Network_SetBroadcastAddress(nullptr);
     EXPECT_EQ(qkSocket::ms_BroadcastAddress, INADDR_BROADCAST);
+    NetGuard_Reset();
 }
 
 // Scripts destroy what is being served from inside its event; what remains
@@ -405,6 +432,41 @@ TEST(NetFunctions, UdpPortsAreSharedSoEveryCopyHearsBroadcasts)
     EXPECT_EQ(heard, (std::set<int>{first, second}));
     // A UDP server binds the shared port as well.
     EXPECT_GE(Call(F_NETWORK_Create_Server, {1, port, 4}), 0) << g.h.Console();
+    NetGuard_Reset();
+}
+
+// A copy that only listens for hosts hears the broadcasts to the shared
+// port, and a datagram sent to this machine at that port goes to the socket
+// bound on every address (a host's), however many listeners bound the port
+// after it.  Either order of the two kinds binds.
+TEST(NetFunctions, ABroadcastListenerLeavesDatagramsForThisMachineToTheHost)
+{
+    NetGame g;
+    Network_SetBroadcastAddress("127.255.255.255");
+    const int port = FreePort(SOCK_DGRAM);
+    const int early = int(Call(F_NETWORK_Create_Socket_Broadcast, {port}));
+    const int host = int(Call(F_NETWORK_Create_Socket_Ext, {1, port}));
+    const int late = int(Call(F_NETWORK_Create_Socket_Broadcast, {port}));
+    ASSERT_GE(early, 0) << g.h.Console();
+    ASSERT_GE(host, 0) << g.h.Console();
+    ASSERT_GE(late, 0) << g.h.Console();
+
+    const int sender = int(Call(F_NETWORK_Create_Socket, {1}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Call(F_NETWORK_Send_UDP_Raw, {sender, "127.0.0.1", port, MakeBuffer({uint8_t(i)}), 1}), 1);
+    ASSERT_TRUE(g.WaitEvents(3));
+    g.Tick(3);
+    ASSERT_EQ(g.events.size(), 3u);
+    for (const NetEvent& e : g.events) EXPECT_EQ(e.id, host) << "unicast reaches the host only";
+
+    g.events.clear();
+    EXPECT_EQ(Call(F_NETWORK_Send_Broadcast, {sender, port, MakeBuffer({7}), 1}), 1);
+    ASSERT_TRUE(g.WaitEvents(3));
+    std::set<int> heard;
+    for (const NetEvent& e : g.events) heard.insert(e.id);
+    EXPECT_EQ(heard, (std::set<int>{early, host, late})) << "a broadcast reaches every socket on the port";
+
+    EXPECT_EQ(Call(F_NETWORK_Create_Socket_Broadcast, {}), -1) << "no port";
     Network_SetBroadcastAddress(nullptr);
 }
 
@@ -419,14 +481,14 @@ TEST(NetFunctions, ASendFilterSeesAndDropsDatagrams)
     const int buffer = MakeBuffer({1, 2, 3});
     std::vector<std::pair<int, Bytes>> seen;
     int count = 0;
-    Network_SetSendFilter([&](const sockaddr_in& to, const void* data, int32_t length) {
+    Network_SetSendFilter(NetGuard_SendFilter([&](const sockaddr_in& to, const void* data, int32_t length) {
         seen.push_back({ntohs(to.sin_port), Bytes(static_cast<const uint8_t*>(data),
                                                   static_cast<const uint8_t*>(data) + length)});
         return ++count % 2 == 1;
-    });
+    }));
     for (int i = 0; i < 4; ++i)
         EXPECT_GT(Call(F_NETWORK_Send_UDP, {sender, "127.0.0.1", peer.port, buffer, 3}), 0) << i;
-    Network_SetSendFilter(nullptr);
+    NetGuard_Reset();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].first, peer.port);
     EXPECT_EQ(seen[0].second, Frame({1, 2, 3}));

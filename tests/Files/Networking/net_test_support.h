@@ -30,6 +30,7 @@
 #include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "support/RunHarness.h"
+#include "support/NetGuard.h"
 
 namespace NetTest {
 
@@ -159,10 +160,11 @@ public:
         // Misuse reports go to the console only (an error box would end
         // the game).
         g_ShowErrors = false;
-        // The layer's process-wide settings, as a fresh process has them.
+        // The layer's process-wide settings, as a fresh test process has
+        // them (the broadcast address and send filter of the network guard).
         qkSocket::ms_ConnectTimeout = 50000;
         qkSocket::ms_NonBlockingConnect = false;
-        Network_SetBroadcastAddress(nullptr);
+        NetGuard_Reset();
         g_NetworkDebug = false;
         Rely_Reset();
     }

@@ -37,9 +37,13 @@ protected:
         RoomWorld::TearDown();
     }
 
-    // A layer with a chosen id, as the game data gives them.
+    // A layer with a chosen id, as the game data gives them: its id counts
+    // among the game data's, so that a layer made at run time never takes
+    // it (the run-time counter is never reset, and earlier tests of the
+    // process moved it on).
     CLayer* Stored(int32_t id, int32_t depth, const char* name, CRoom* in = nullptr)
     {
+        if (id > Layer_GetMaxFileLayerId()) Layer_SetMaxFileLayerId(id);
         CLayer* layer = Layer_PoolTakeLayer();
         layer->m_id = id;
         layer->m_depth = depth;

@@ -411,7 +411,12 @@ TEST_F(GameSave, CorruptPartsAreRefusedWhole)
     int32_t more = kGlobalSlots + 1;
     memcpy(b->m_pData + globals, &more, 4);
     ASSERT_TRUE(Game_LoadFromBuffer(copy));
-    std::string text = Capture([] { EXPECT_FALSE(Game_LoadPending()); });
+    std::string text = Capture([] {
+        EXPECT_FALSE(Game_LoadPending());
+        // A save of another game version is refused, and the game goes on.
+        EXPECT_FALSE(g_ErrorEnding) << "the report is not fatal";
+        EXPECT_EQ(New_Room, -1) << "no end of the game is pending";
+    });
     EXPECT_TRUE(Contains(text, "Save game format has changed")) << text;
     EXPECT_FALSE(Contains(text, "corrupt save data")) << text;
     ExpectUnchanged(before);

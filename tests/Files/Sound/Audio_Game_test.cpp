@@ -9,6 +9,7 @@
 #include "audio_engine_harness.h"
 #include "audio_test_support.h"
 #include "support/RunHarness.h"
+#include "support/Wait.h"
 
 using namespace AudioEngineTest;
 
@@ -80,7 +81,8 @@ void RunGame(AudioTest::NullAudio& audio)
     for (float s : audio.Render(512)) peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.05f) << "the game's sound reaches the output";
 
-    while (__atomic_load_n(&AudioGroup_Get(1)->loader->running, __ATOMIC_ACQUIRE)) std::this_thread::yield();
+    ASSERT_TRUE(RunnerTest::WaitUntil([] { return !__atomic_load_n(&AudioGroup_Get(1)->loader->running, __ATOMIC_ACQUIRE); }))
+        << "the loader of audio group 1 never finished";
     h.Tick(2);
     EXPECT_EQ(type, "audiogroup_load");
     EXPECT_DOUBLE_EQ(groupId, 1.0);

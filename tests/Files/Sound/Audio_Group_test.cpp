@@ -10,6 +10,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Support/DS_Map.h"
 #include "audio_test_support.h"
+#include "support/Wait.h"
 
 using namespace AudioEngineTest;
 
@@ -73,7 +74,8 @@ protected:
     // sounds), so that the next tick sees it finished.
     void WaitForLoader()
     {
-        while (__atomic_load_n(&Group()->loader->running, __ATOMIC_ACQUIRE)) std::this_thread::yield();
+        ASSERT_TRUE(RunnerTest::WaitUntil([&] { return !__atomic_load_n(&Group()->loader->running, __ATOMIC_ACQUIRE); }))
+            << "the group's loader never finished";
     }
     void LoadFully()
     {

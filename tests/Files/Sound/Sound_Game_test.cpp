@@ -210,4 +210,24 @@ TEST(SoundStartUp, AGameOnTheDiskDriverWritesItsSound)
     rmdir(pattern);
 }
 
+// The runner runs one game after another in one process (a relaunch ends
+// the first and starts the next): every new-audio game starts with the 128
+// sources of a fresh program, whatever the one before it had.
+TEST(SoundStartUp, EveryGameOfTheProcessMakesTheSameSources)
+{
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("game " + std::to_string(run + 1));
+        RunTest::RunHarness h;
+        h.game.options.newAudioEngine = true;
+        h.AddRoom(RoomWith(h.AddObject(gdw::Object("obj")), 60));
+        ASSERT_TRUE(h.Start()) << h.Console();
+        EXPECT_EQ(g_AudioSources.size(), 128u);
+        if (run == 1) {
+            // A game that changes its channel count does not pass it on.
+            Audio_SetChannelCount(8);
+            EXPECT_EQ(g_AudioSources.size(), 8u);
+        }
+    }
+}
+
 }  // namespace

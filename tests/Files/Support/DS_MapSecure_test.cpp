@@ -68,10 +68,17 @@ TEST_F(SecureMap, AFileRoundTripsOnTheSameMachine)
     EXPECT_EQ(data.size(), 80 + encoded.size() + 1);
     EXPECT_EQ(data.substr(80, encoded.size()), encoded);
     EXPECT_EQ(data.back(), '\0');
+    // The machine of the fixture (hardware address 02:00:00:00:00:01) has the
+    // identifier sha1("02:00:00:00:00:01") = 73ef36bb...; position 21 (the
+    // code of its character 2, 'e', mod 40) holds '2', odd: '2' XOR 0x3A
+    // gives t = "008", inserted before position 21; the header interleaves
+    // the SHA-1 words of that text and of "008" (each with its zero byte).
+    // Worked out by hand with a separate SHA-1 tool.
+    EXPECT_EQ(data.substr(0, 80),
+              "a7be6dcdbcb5ab059aa5b23c94b3caa1a166a34e715f1e9d6bfea339499c31bc8a3c2117a3a02937");
     char header[81];
     DsMapSecure_MakeHeader(header);
-    EXPECT_EQ(data.substr(0, 80), header);
-    EXPECT_EQ(std::string(header).find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(data.substr(0, 80), header) << "the header this machine checks against";
 
     double loaded = CallReal("ds_map_secure_load", {Str("progress.dat")});
     ASSERT_GE(loaded, 0);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Files/Function/builtin_test_support.h"
 #include "tests/game/arena/arena_test_support.h"
 #include "tests/game/game_calls_support.h"
 
@@ -58,6 +59,35 @@ TEST_F(ArenaRound, CountdownCountsThreeTwoOneThenLetsShoot)
     EXPECT_EQ(Var(a.Character(0), GameVar::cannon_direction).Real(), 0) << "the cannon turned";
     EXPECT_EQ(a.Of(kBullet).size(), 1u) << "the held key fires once the count is over";
     EXPECT_EQ(Var(a.Controller(), GameVar::shake_time).Real(), 1) << "the count's end shakes the screen";
+}
+
+// The count is the round's headline: drawn in the middle of the view in a
+// font whose lines are at least a sixteenth of the view's height (about 45
+// pixels of a 720-pixel window: one that reads from across the room, not a
+// caption's size).
+TEST_F(ArenaRound, TheCountIsLargeInTheMiddleOfTheView)
+{
+    a.Enter();
+    GameCalls::CallSpy spy({"draw_text", "draw_set_font"});
+    a.h.Tick();
+    ASSERT_FALSE(a.Of(kCountdown).empty());
+    const auto texts = spy.CallsOf("draw_text");
+    ASSERT_FALSE(texts.empty());
+    const auto& count = texts.back();
+    CInstance* cd = a.Of(kCountdown)[0];
+    const double vx = ArenaGame::Builtin(cd, GameVar::view_xview, 0);
+    const double vy = ArenaGame::Builtin(cd, GameVar::view_yview, 0);
+    const double vw = ArenaGame::Builtin(cd, GameVar::view_wview, 0);
+    const double vh = ArenaGame::Builtin(cd, GameVar::view_hview, 0);
+    EXPECT_EQ(count.Real(0), vx + vw / 2);
+    EXPECT_EQ(count.Real(1), vy + vh / 2);
+    const auto fonts = spy.CallsOf("draw_set_font");
+    ASSERT_FALSE(fonts.empty());
+    const double font = fonts.back().Real(0);
+    Call("draw_set_font", {font});
+    const double height = CallReal("string_height", {"3"});
+    EXPECT_GE(height, vh / 16) << "font " << font << " in a view " << vh << " high";
+    EXPECT_LE(height, vh / 3);
 }
 
 TEST_F(ArenaRound, CountdownSoundsOncePerCountAndTwiceAtTheEnd)

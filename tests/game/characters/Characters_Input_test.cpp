@@ -9,6 +9,7 @@
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 #include "tests/game/characters/game_pads.h"
+#include "tests/game/start_up_room_support.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ protected:
     void SetUp() override
     {
         RunTest::UseLinkedGame(h);
+        RunTest::StayInStartUpRoom(h);  // the caller lives there
         ASSERT_TRUE(h.Start());
         caller = RunTest::RunHarness::Create(10, 0, 0);
         ASSERT_NE(caller, nullptr);

@@ -1,5 +1,5 @@
 // What a LAN server tells its clients about the round: the next stage, a
-// kill by a shot, a fall, and the characters' regular updates, each after
+// shot and a kill by it, a fall, and the characters' regular updates, each after
 // the packet header; a client slot without an address, or a header writer
 // without a free buffer, gets nothing.
 
@@ -135,9 +135,16 @@ TEST_F(LanServer, UpdatesEveryTwentyFirstStepAndAKillByAShot)
     a.Tap(kLeft);
     for (int i = 0; i < 60 && a.Character(0); ++i) a.h.Tick();
     ASSERT_EQ(a.Character(0), nullptr);
-    const std::vector<Bytes> kills = Kind(client0.Take(), 10);
+    const std::vector<Bytes> told = client0.Take();
+    const std::vector<Bytes> kills = Kind(told, 10);
     ASSERT_EQ(kills.size(), 1u);
     EXPECT_EQ(kills[0], (Bytes{10, 0, 0, 1})) << "cause 0, victim 0, killer 1";
+    // The shot itself: slot 1 at (1248, 768), less the grid origin (480,
+    // 480), to the left (180 / 90).
+    const std::vector<Bytes> shots = Kind(told, 12);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0], (Bytes{12, 1, 0x00, 0x03, 0x20, 0x01, 2}));
+    EXPECT_EQ(Kind(client2.Take(), 12).size(), 1u) << "to every client with an address";
 }
 
 TEST_F(LanServer, FallIsToldWithCauseTwo)

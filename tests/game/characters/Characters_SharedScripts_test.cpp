@@ -9,6 +9,7 @@
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 #include "tests/game/game_calls_support.h"
+#include "tests/game/start_up_room_support.h"
 
 using RunTest::RunHarness;
 
@@ -19,6 +20,7 @@ protected:
     void SetUp() override
     {
         RunTest::UseLinkedGame(h);
+        RunTest::StayInStartUpRoom(h);  // the caller lives there
         ASSERT_TRUE(h.Start()) << h.Console();
         caller = RunHarness::Create(153, 0, 0);  // any instance will do as the caller
         ASSERT_NE(caller, nullptr);

@@ -13,6 +13,7 @@
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 #include "tests/game/game_calls_support.h"
+#include "tests/game/start_up_room_support.h"
 
 namespace EffectsTest {
 
@@ -45,6 +46,7 @@ protected:
     void SetUp() override
     {
         RunTest::UseLinkedGame(h);
+        RunTest::StayInStartUpRoom(h);  // the caller lives there
         ASSERT_TRUE(h.Start()) << h.Console();
         caller = RunTest::RunHarness::Create(kRingExpand, 0, 0);  // any instance will do as the caller
         ASSERT_NE(caller, nullptr);

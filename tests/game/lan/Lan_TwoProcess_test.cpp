@@ -6,6 +6,8 @@
 // Each copy counts what it sends through the socket layer's send filter,
 // which can also drop every fifth datagram.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -14,6 +16,7 @@
 #include "Files/Object/Object_Event.h"
 #include "tests/game/arena/arena_test_support.h"
 #include "tests/game/lan/two_copies_support.h"
+#include "support/NetGuard.h"
 
 namespace {
 
@@ -34,19 +37,41 @@ int LocalPort(int socketId)
 // Answers one command of copy A.
 // Copy B: a game (the LAN fixture's, or a round's in the arena), the
 // anchor object, and what its stage changes showed.
-struct CopyState {
-    RunTest::RunHarness* h = nullptr;
-    CInstance* setup = nullptr;
-    std::function<void()> enterArena;
-    ArenaStarts arenas;
-};
-
 CInstance* FirstOf(RunTest::RunHarness& h, int object)
 {
     auto all = h.InstancesOf(object);
     return all.empty() ? nullptr : all.front();
 }
 
+struct CopyState {
+    RunTest::RunHarness* h = nullptr;
+    std::function<void()> enterArena;
+    ArenaStarts arenas;
+    // The anchor, looked up anew: room changes replace the persistent
+    // instance (see LanGame::Setup).
+    CInstance* Setup() const { return FirstOf(*h, kNetworkSetup); }
+};
+
+
+// Where the round's pieces are: "c<slot>@x,y" for each character and
+// "b<slot>@x,y>direction" for each bullet, sorted, space-separated.
+std::string Pieces(RunTest::RunHarness& h)
+{
+    std::vector<std::string> out;
+    auto at = [](CInstance* i) {
+        return std::to_string(int(std::lround(ArenaTest::ArenaGame::Builtin(i, GameVar::x)))) + "," +
+               std::to_string(int(std::lround(ArenaTest::ArenaGame::Builtin(i, GameVar::y))));
+    };
+    for (CInstance* c : h.InstancesOf(kChar))
+        out.push_back("c" + std::to_string(Var(c, GameVar::actual_id).Int()) + "@" + at(c));
+    for (CInstance* b : h.InstancesOf(ArenaTest::kBullet))
+        out.push_back("b" + std::to_string(Var(b, GameVar::actual_id).Int()) + "@" + at(b) + ">" +
+                      std::to_string(int(std::lround(ArenaTest::ArenaGame::Builtin(b, GameVar::direction)))));
+    std::sort(out.begin(), out.end());
+    std::string joined;
+    for (const std::string& piece : out) joined += (joined.empty() ? "" : " ") + piece;
+    return joined;
+}
 
 std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
 {
@@ -72,7 +97,7 @@ std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
         return names;
     }
     if (command == "join") {
-        Var(copy.setup, GameVar::client_join) = 1;
+        Var(copy.Setup(), GameVar::client_join) = 1;
         return "ok";
     }
     if (command == "client") {
@@ -90,8 +115,8 @@ std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
     if (command == "main") {
         // The main menu's return to its main screen (obj_start): the
         // network objects go, with both requests and network play.
-        Var(copy.setup, GameVar::client_join) = 0;
-        Var(copy.setup, GameVar::create_server) = 0;
+        Var(copy.Setup(), GameVar::client_join) = 0;
+        Var(copy.Setup(), GameVar::create_server) = 0;
         Global(GameVar::gNetworked) = 0;
         if (client) RunTest::RunHarness::Destroy(client);
         Global(GameVar::LEVEL_STATE) = "MAIN";
@@ -103,15 +128,16 @@ std::string Answer(CopyState& copy, SendLog& log, const std::string& line)
     }
     if (command == "round") {
         // Characters left, the controller's winner, the winner display,
-        // the stage, and the arena's restarts.
+        // the stage, the arena's restarts, and the score tally.
         CInstance* controller = FirstOf(h, kController);
         std::ostringstream out;
         out << h.InstancesOf(kChar).size() << ' '
             << (controller ? int(Var(controller, GameVar::winner).Real()) : -9) << ' '
             << h.InstancesOf(30).size() << ' ' << int(Global(GameVar::level_index).Real()) << ' '
-            << copy.arenas.restarts;
+            << copy.arenas.restarts << ' ' << h.InstancesOf(ArenaTest::kScoreTally).size();
         return out.str();
     }
+    if (command == "pieces") return Pieces(h);
     return "?";
 }
 
@@ -131,15 +157,13 @@ TEST(LanTwoProcess, Peer)
         round = std::make_unique<ArenaTest::ArenaGame>();
         round->Start();
         copy.h = &round->h;
-        copy.setup = round->Of(kNetworkSetup).at(0);
         copy.enterArena = [&] { round->Enter(); };
     } else {
         game = std::make_unique<LanGame>();
         game->Start(port);
         copy.h = &game->h;
-        copy.setup = game->setup;
     }
-    Var(copy.setup, GameVar::UDPBroadcastPort) = port;
+    Var(copy.Setup(), GameVar::UDPBroadcastPort) = port;
     ServeCopyA(in, out, [&](const std::string& command) { return Answer(copy, log, command); });
 }
 
@@ -157,8 +181,7 @@ protected:
     }
     void TearDown() override
     {
-        Network_SetSendFilter(nullptr);
-        Network_SetBroadcastAddress(nullptr);
+        NetGuard_Reset();
     }
 
     // n steps in lockstep: A, then B.
@@ -198,7 +221,7 @@ protected:
         Global(GameVar::a_player_character_assignment).Write(0) = 4;
         Global(GameVar::a_players).Write(1) = "BROWSE";
         Global(GameVar::a_player_character_assignment).Write(1) = 2;
-        Var(a.setup, GameVar::create_server) = 1;
+        Var(a.Setup(), GameVar::create_server) = 1;
         Steps(50);
         ASSERT_NE(a.Server(), nullptr);
         ASSERT_EQ(b->Ask("names"), "KELDAN") << "B lists A, not yet joined";
@@ -290,7 +313,7 @@ TEST_F(LanTwoCopies, EveryFifthDatagramDroppedEachWay)
     EXPECT_GT(log.Of(kKeepAlive), 3);
     // Nothing stays pending once acknowledged.
     int pending = 0;
-    for (int i = 0; i < 96; ++i) pending += Real(Var(a.setup, GameVar::buffer_ack_array).Read(i)) >= 0;
+    for (int i = 0; i < 96; ++i) pending += Real(Var(a.Setup(), GameVar::buffer_ack_array).Read(i)) >= 0;
     EXPECT_EQ(pending, 0);
 
     // B is killed: A frees its slot five seconds later.
@@ -312,12 +335,14 @@ protected:
     std::vector<int> Round()
     {
         std::istringstream in(b->Ask("round"));
-        std::vector<int> out(5, -99);
+        std::vector<int> out(6, -99);
         for (int& v : out) in >> v;
         return out;
     }
 
-    void PlayRound(bool lossy)
+    // B joins A, both take A's lobby, and both arenas start; returns once
+    // A's count is over.
+    void StartRound(bool lossy)
     {
         const int port = FreeUdpPort();
         b = std::make_unique<CopyB>(port, CopyB::kArena);
@@ -350,6 +375,12 @@ protected:
         for (int i = 0; i < 200 && !a.Of(ArenaTest::kCountdown).empty(); ++i) Steps(1);
         ASSERT_TRUE(a.Of(ArenaTest::kCountdown).empty());
         EXPECT_EQ(Round()[0], 2) << "both characters on B";
+    }
+
+    void PlayRound(bool lossy)
+    {
+        StartRound(lossy);
+        if (HasFatalFailure()) return;
 
         for (CInstance* f : a.Of(ArenaTest::kFloor))
             if (ArenaTest::ArenaGame::Builtin(f, GameVar::x) == 1248 &&
@@ -363,6 +394,15 @@ protected:
         EXPECT_EQ(round[0], 1) << "B's fallen character is gone";
         EXPECT_EQ(round[1], 0) << "B's round names A's winner";
         EXPECT_EQ(round[2], 1) << "B shows its winner";
+        EXPECT_EQ(round[5], 0) << "and waits, as A does";
+
+        // A player confirms A's banner: A's tally opens, and B's with it.
+        a.h.KeyDown(ArenaTest::kReturn);
+        Steps(1);
+        a.h.KeyUp(ArenaTest::kReturn);
+        ASSERT_EQ(a.Of(ArenaTest::kScoreTally).size(), 1u) << "A's tally";
+        for (int i = 0; i < (lossy ? 150 : 3) && Round()[5] == 0; ++i) Steps(1);
+        EXPECT_EQ(Round()[5], 1) << "B's tally opens with A's";
         if (lossy) {
             EXPECT_GE(log.Of(kPlayerKill), 1);
         } else {
@@ -380,6 +420,45 @@ protected:
     }
 
 };
+
+// A's players move and shoot by their keys; B shows each character where
+// A has it (within a step's travel while it moves, exactly once it rests)
+// and each shot as a bullet from the same spot in the same direction.  The
+// moves come at a pace that lets some begin and end between two of A's
+// updates.
+TEST_F(LanTwoCopiesRound, TheClientShowsTheHostsMovesAndShots)
+{
+    StartRound(false);
+    if (HasFatalFailure()) return;
+    using namespace MatchSeed;
+    const int moves[] = {kKeyS, kKeyD, kKeyS, kKeyA, kKeyW, kKeyD, kKeyS, kKeyD};
+    for (int key : moves) {
+        a.h.KeyDown(key);
+        Steps(1);
+        a.h.KeyUp(key);
+        Steps(29);
+    }
+    Steps(25);  // a resting update for each character
+    EXPECT_EQ(b->Ask("pieces"), Pieces(a.h)) << "B's characters rest where A's do";
+
+    // Slot 0 shoots right (keys N, G, V, B beside another keyboard player).
+    a.h.KeyDown(kKeyN);
+    Steps(1);
+    a.h.KeyUp(kKeyN);
+    Steps(2);
+    std::vector<CInstance*> shots = a.Of(ArenaTest::kBullet);
+    ASSERT_EQ(shots.size(), 1u) << "A's shot";
+    const std::string onB = b->Ask("pieces");
+    const size_t at = onB.find("b0@");
+    ASSERT_NE(at, std::string::npos) << onB;
+    int bx = 0, by = 0, dir = -1;
+    ASSERT_EQ(sscanf(onB.c_str() + at, "b0@%d,%d>%d", &bx, &by, &dir), 3) << onB;
+    EXPECT_EQ(dir, 0) << "flying right";
+    EXPECT_NEAR(bx, ArenaTest::ArenaGame::Builtin(shots[0], GameVar::x), 30) << onB;
+    EXPECT_NEAR(by, ArenaTest::ArenaGame::Builtin(shots[0], GameVar::y), 1) << onB;
+    EXPECT_EQ(onB.find("b1@"), std::string::npos) << "slot 1 did not shoot";
+    EXPECT_EQ(log.Of(12), 1) << "one shot sent";
+}
 
 TEST_F(LanTwoCopiesRound, TheClientFollowsARound) { PlayRound(false); }
 

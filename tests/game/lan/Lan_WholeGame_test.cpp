@@ -19,6 +19,7 @@
 #include "tests/game/lan/two_copies_support.h"
 #include "tests/game/lobby/lobby_test_support.h"
 #include "tests/game/match_seed.h"
+#include "support/NetGuard.h"
 
 namespace {
 
@@ -212,8 +213,7 @@ void LanWholeGame::Play(bool lossy)
     struct Reset {
         ~Reset()
         {
-            Network_SetSendFilter(nullptr);
-            Network_SetBroadcastAddress(nullptr);
+            NetGuard_Reset();
         }
     } reset;
     const int port = LanTest::FreeUdpPort();

@@ -5,15 +5,36 @@
 
 #include "support/HttpTestServer.h"
 #include "tests/game/lan/lan_test_support.h"
+#include "support/NetGuard.h"
 
 namespace {
 
 using namespace LanTest;
 
+double Builtin(CInstance* instance, const LinkNameRecord& var)
+{
+    return CGameCode("test", instance, instance).Builtin(var).Real();
+}
+
+// A datagram as a host broadcasts it: unframed, to the broadcast address
+// the tests use, at `port`.
+void Broadcast(int port, const Bytes& bytes)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = inet_addr("127.255.255.255");
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    close(fd);
+}
+
 class LanWire : public testing::Test {
 protected:
     void SetUp() override { Network_SetBroadcastAddress("127.255.255.255"); }
-    void TearDown() override { Network_SetBroadcastAddress(nullptr); }
+    void TearDown() override { NetGuard_Reset(); }
 
     // A live host on `port`, in the menu room.
     void Host(int port)
@@ -22,7 +43,7 @@ protected:
         game.Enter(kMenuRoom);
         game.h.Tick();  // the room change closed the socket; the step opens it again
         ASSERT_GE(game.Socket(), 0) << game.h.Console();
-        Var(game.setup, GameVar::create_server) = 1;
+        Var(game.Setup(), GameVar::create_server) = 1;
         game.h.Tick();
         ASSERT_NE(game.Server(), nullptr);
         ASSERT_EQ(Global(GameVar::gServer).Real(), 1);
@@ -49,7 +70,7 @@ TEST_F(LanWire, HostAnnouncesItselfOnlyInTheMenuRoom)
     std::vector<Peer::Datagram> got = listener.Take();
     ASSERT_EQ(got.size(), 1u) << "the token broadcast at creation";
     const uint32_t tag = game.Tag();
-    const uint8_t token = uint8_t(Var(game.setup, GameVar::SERVER_BC).Int());
+    const uint8_t token = uint8_t(Var(game.Setup(), GameVar::SERVER_BC).Int());
     Bytes expected;
     PutU32(expected, tag);
     expected.insert(expected.end(), {0xFE, 0xFF, token});
@@ -181,7 +202,7 @@ TEST_F(LanWire, NoFreeBufferSkipsTheSend)
     const int port = FreeUdpPort();
     Peer peer;
     HostWithClient(port, peer);
-    for (int i = 0; i < 96; ++i) Var(game.setup, GameVar::buffer_ack_array).Write(i) = 0;
+    for (int i = 0; i < 96; ++i) Var(game.Setup(), GameVar::buffer_ack_array).Write(i) = 0;
     game.h.ClearConsole();
     Global(GameVar::LEVEL_STATE) = "SELECT";
     Global(GameVar::gServerRoomChanged) = 1;
@@ -216,27 +237,27 @@ TEST_F(LanWire, ThePoolIsEmptiedWhenARoleBeginsOrEnds)
     game.h.Tick();
     auto pending = [&] {
         int n = 0;
-        for (int i = 0; i < 96; ++i) n += Real(Var(game.setup, GameVar::buffer_ack_array).Read(i)) >= 0;
+        for (int i = 0; i < 96; ++i) n += Real(Var(game.Setup(), GameVar::buffer_ack_array).Read(i)) >= 0;
         return n;
     };
     auto fill = [&] {
-        for (int i = 0; i < 5; ++i) Var(game.setup, GameVar::buffer_ack_array).Write(i) = 0;
-        Call("ds_map_add", {Var(game.setup, GameVar::ack_buffer_map).Real(), "1_1", 0});
+        for (int i = 0; i < 5; ++i) Var(game.Setup(), GameVar::buffer_ack_array).Write(i) = 0;
+        Call("ds_map_add", {Var(game.Setup(), GameVar::ack_buffer_map).Real(), "1_1", 0});
     };
     fill();
-    Var(game.setup, GameVar::create_server) = 1;
+    Var(game.Setup(), GameVar::create_server) = 1;
     game.h.Tick();
     ASSERT_NE(game.Server(), nullptr);
     EXPECT_EQ(pending(), 0) << "server made";
     fill();
-    Var(game.setup, GameVar::create_server) = 0;
-    Var(game.setup, GameVar::client_join) = 1;
+    Var(game.Setup(), GameVar::create_server) = 0;
+    Var(game.Setup(), GameVar::client_join) = 1;
     game.h.Tick();
     EXPECT_EQ(game.Server(), nullptr);
     ASSERT_NE(game.Client(), nullptr);
     EXPECT_EQ(pending(), 1) << "only the new client's join request";
-    EXPECT_EQ(Call("ds_map_size", {Var(game.setup, GameVar::ack_buffer_map).Real()}).Real(), 1);
-    Var(game.setup, GameVar::client_join) = 0;
+    EXPECT_EQ(Call("ds_map_size", {Var(game.Setup(), GameVar::ack_buffer_map).Real()}).Real(), 1);
+    Var(game.Setup(), GameVar::client_join) = 0;
     RunTest::RunHarness::Destroy(game.Client());
     game.h.Tick();
     EXPECT_EQ(pending(), 0) << "client destroyed";
@@ -251,7 +272,6 @@ TEST_F(LanWire, DiscoveryListIgnoresShortAndUnterminatedDatagrams)
     game.Start(port);
     game.h.Tick();
     ASSERT_GE(game.Socket(), 0);
-    Peer host;
     const uint32_t tag = game.Tag();
     auto discovery = [&](uint32_t t, std::initializer_list<uint8_t> rest) {
         Bytes b;
@@ -274,16 +294,16 @@ TEST_F(LanWire, DiscoveryListIgnoresShortAndUnterminatedDatagrams)
         Bytes{1, 2, 3},
     };
     for (const Bytes& b : ignored) {
-        host.Send(port, b, false);
+        Broadcast(port, b);
         game.h.Tick();
         EXPECT_EQ(names(), "") << b.size();
     }
     EXPECT_EQ(game.h.Console().find("ERROR"), std::string::npos) << game.h.Console();
-    host.Send(port, discovery(tag, {0xFE, 0xFF, kSendName, 'H', 'O', 'S', 'T', 0}), false);
+    Broadcast(port, discovery(tag, {0xFE, 0xFF, kSendName, 'H', 'O', 'S', 'T', 0}));
     game.h.Tick();
     EXPECT_EQ(names(), "HOST");
     // Heard again under another name: the same entry, its name kept.
-    host.Send(port, discovery(tag, {0xFE, 0xFF, kSendName, 'N', 'E', 'W', 0}), false);
+    Broadcast(port, discovery(tag, {0xFE, 0xFF, kSendName, 'N', 'E', 'W', 0}));
     game.h.Tick();
     EXPECT_EQ(names(), "HOST");
     EXPECT_EQ(CallText("ds_list_find_value", {Global(GameVar::SERVER_LIST).Real(), 0}), "127.0.0.1");
@@ -292,6 +312,61 @@ TEST_F(LanWire, DiscoveryListIgnoresShortAndUnterminatedDatagrams)
     EXPECT_EQ(names(), "HOST");
     game.h.Tick(4);
     EXPECT_EQ(names(), "");
+}
+
+// A copy that is only looking for hosts (at its menu, or left open) hears
+// the hosts' broadcasts on the discovery port, but a datagram sent to this
+// machine at that port goes to the host here, even when the copy bound the
+// port after the host: the joiner's request and all that follows reach the
+// host.  Once this copy hosts, they reach it; back at its menu, it only
+// listens again.
+TEST_F(LanWire, ACopyLookingForHostsLeavesTheHostsDatagramsToTheHost)
+{
+    const int port = FreeUdpPort();
+    Peer host(port);  // another copy's host socket, on every address
+    game.Start(port);
+    game.h.Tick();
+    ASSERT_GE(game.Socket(), 0);
+    const uint32_t tag = game.Tag();
+    auto names = [&] {
+        std::string out;
+        const double list = Global(GameVar::SERVER_NAMES).Real();
+        for (int i = 0; i < int(CallReal("ds_list_size", {list})); ++i)
+            out += (i ? "," : "") + CallText("ds_list_find_value", {list, i});
+        return out;
+    };
+    Bytes name;
+    PutU32(name, tag);
+    name.insert(name.end(), {0xFE, 0xFF, kSendName, 'H', 'O', 'S', 'T', 0});
+    Peer joiner;
+    joiner.Send(port, name, false);
+    joiner.Send(port, Packet(tag, 0, 9, 0, 0, kJoin));
+    game.h.Tick(2);
+    EXPECT_EQ(names(), "") << "a datagram to this machine is not a broadcast";
+    EXPECT_EQ(host.Take().size(), 2u) << "both reached the host";
+    Broadcast(port, name);
+    game.h.Tick();
+    EXPECT_EQ(names(), "HOST");
+    host.Take();
+
+    // This copy hosts: its socket now takes what is sent to the port.
+    Var(game.Setup(), GameVar::create_server) = 1;
+    game.h.Tick();
+    ASSERT_NE(game.Server(), nullptr);
+    joiner.Send(port, Packet(tag, 0, 9, 0, 0, kJoin));
+    game.h.Tick();
+    EXPECT_EQ(Text(Var(game.Server(), GameVar::ip_array).Read(0)), "127.0.0.1") << "the join reached this host";
+    EXPECT_EQ(Real(Var(game.Server(), GameVar::port_array).Read(0)), joiner.Port());
+
+    // Back at the menu's main list: only the broadcasts again.
+    RunTest::RunHarness::Destroy(game.Server());
+    Var(game.Setup(), GameVar::create_server) = 0;
+    game.h.Tick();
+    ASSERT_GE(game.Socket(), 0);
+    host.Take();
+    joiner.Send(port, name, false);
+    game.h.Tick();
+    EXPECT_EQ(host.Take().size(), 1u);
 }
 
 TEST_F(LanWire, TheHostAsksTheConfiguredPageForItsPublicAddress)
@@ -303,8 +378,8 @@ TEST_F(LanWire, TheHostAsksTheConfiguredPageForItsPublicAddress)
     const int port = FreeUdpPort();
     game.Start(port);
     game.Enter(kMenuRoom);
-    Var(game.setup, GameVar::public_ip_host) = ("127.0.0.1:" + std::to_string(web.Port())).c_str();
-    Var(game.setup, GameVar::create_server) = 1;
+    Var(game.Setup(), GameVar::public_ip_host) = ("127.0.0.1:" + std::to_string(web.Port())).c_str();
+    Var(game.Setup(), GameVar::create_server) = 1;
     game.h.Tick();
     ASSERT_NE(game.Server(), nullptr);
     for (int i = 0; i < 500 && Text(Var(game.Server(), GameVar::mPublicIP)).empty(); ++i) {
@@ -320,7 +395,7 @@ TEST_F(LanWire, WithoutAPageHostNoRequestIsMade)
 {
     game.Start(FreeUdpPort());
     game.h.Tick();
-    Var(game.setup, GameVar::create_server) = 1;
+    Var(game.Setup(), GameVar::create_server) = 1;
     game.h.Tick();
     ASSERT_NE(game.Server(), nullptr);
     EXPECT_EQ(Var(game.Server(), GameVar::httpGetIP).Real(), -1);
@@ -334,7 +409,7 @@ protected:
         game.Start(server.Port());
         Call("ds_list_add", {Global(GameVar::SERVER_LIST).Real(), "127.0.0.1"});
         Call("ds_list_add", {Global(GameVar::SERVER_NAMES).Real(), "KELDAN"});
-        Var(game.setup, GameVar::client_join) = 1;
+        Var(game.Setup(), GameVar::client_join) = 1;
         game.h.Tick();
         ASSERT_NE(game.Client(), nullptr);
         std::vector<Peer::Datagram> got = server.Take();
@@ -382,7 +457,7 @@ TEST_F(LanClient, TakesItsIdAcknowledgesAndAppliesEachPacketOnce)
     EXPECT_EQ(acks[0].ack, 1000u);
     // The join request was acknowledged: its buffer is free again.
     int pending = 0;
-    for (int i = 0; i < 96; ++i) pending += Real(Var(game.setup, GameVar::buffer_ack_array).Read(i)) >= 0;
+    for (int i = 0; i < 96; ++i) pending += Real(Var(game.Setup(), GameVar::buffer_ack_array).Read(i)) >= 0;
     EXPECT_EQ(pending, 1) << "only the name waits";
 
     // A repeat of the packet just applied is not applied again.
@@ -418,6 +493,7 @@ TEST_F(LanClient, KillsUpdatesStagesAndTheLevelCursor)
     game.h.Tick();
     CInstance* character = RunTest::RunHarness::Create(kChar, 0, 0);
     Var(character, GameVar::actual_id) = 1;
+    Var(character, GameVar::is_falling) = 0;  // as the character's Create leaves it
     CInstance* selector = RunTest::RunHarness::Create(kSelector, 0, 0);
     CInstance* controller = RunTest::RunHarness::Create(kController, 0, 0);
 
@@ -435,6 +511,10 @@ TEST_F(LanClient, KillsUpdatesStagesAndTheLevelCursor)
     EXPECT_EQ(Var(character, GameVar::lerp_to_x).Real(), 512);
     EXPECT_EQ(Var(character, GameVar::lerp_to_y).Real(), 544);
     EXPECT_EQ(Var(character, GameVar::is_travelling).Real(), 1);
+    EXPECT_EQ(Builtin(character, GameVar::x), 512) << "put on the server's spot";
+    EXPECT_EQ(Builtin(character, GameVar::y), 544 + 7) << "and moved on by the step's motion";
+    EXPECT_EQ(Builtin(character, GameVar::vspeed), 7) << "moving down";
+    EXPECT_EQ(Builtin(character, GameVar::hspeed), 0) << "and only down";
 
     Tell(kLevelConfirm, {0x2C, 0x01});
     game.h.Tick();

@@ -215,8 +215,13 @@ private:
 class LanGame {
 public:
     RunTest::RunHarness h;
-    CInstance* setup = nullptr;
     int32_t startRoom = -1;  // the test's own empty room
+
+    // The LAN anchor.  A persistent instance leaves each room as a copy and
+    // comes into the next one as a new instance with its id, so a pointer
+    // kept across a room change points at freed memory: it is looked up
+    // each time.
+    CInstance* Setup() const { return First(kNetworkSetup); }
 
     // Starts the game and makes the LAN anchor with discovery port `port`;
     // its socket opens in the first step.
@@ -260,7 +265,7 @@ public:
             Global(GameVar::a_player_types).Write(s) = 0;
             Global(GameVar::a_player_controller_assignment).Write(s) = s;
         }
-        setup = RunTest::RunHarness::Create(kNetworkSetup, 0, 0);
+        CInstance* setup = RunTest::RunHarness::Create(kNetworkSetup, 0, 0);
         ASSERT_NE(setup, nullptr);
         Var(setup, GameVar::UDPBroadcastPort) = port;
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/game/lan/lan_test_support.h"
+#include "support/NetGuard.h"
 
 extern char** environ;
 
@@ -31,7 +32,7 @@ struct SendLog {
 
     void Install()
     {
-        Network_SetSendFilter([this](const sockaddr_in&, const void* data, int32_t length) {
+        Network_SetSendFilter(NetGuard_SendFilter([this](const sockaddr_in&, const void* data, int32_t length) {
             Bytes b(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
             if (b.size() >= 12 && Net_LoadU32(b.data()) == NET_PACKET_MAGIC) b.erase(b.begin(), b.begin() + 12);
             if (b.size() >= 7 && GetU16(b, 4) == 65534)
@@ -39,7 +40,7 @@ struct SendLog {
             else if (b.size() >= 15)
                 sent[b[14]] += 1;
             return !(dropFifth && ++datagrams % 5 == 0);
-        });
+        }));
     }
     int Of(int kind) const
     {
@@ -107,7 +108,7 @@ inline void ServeCopyA(int in, int out, const std::function<std::string(const st
         fprintf(answers, "%s\n", answer(command).c_str());
         fflush(answers);
     }
-    Network_SetSendFilter(nullptr);
+    NetGuard_Reset();
 }
 
 class CopyB {

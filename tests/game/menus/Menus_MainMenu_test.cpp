@@ -77,6 +77,40 @@ TEST_F(MainMenu, TheLabelsFollowThePlatform)
     }
 }
 
+// The two pointers sit on the selected row, one each side of its box: each
+// is centred on the row's height, left of x - 64 and right of x + 64.
+TEST_F(MainMenu, ThePointersFlankTheSelectedRowAtItsHeight)
+{
+    CInstance* menu = Open();
+    ASSERT_NE(menu, nullptr) << h.Console();
+    const double width = Call("sprite_get_width", {188}).Real(), height = Call("sprite_get_height", {188}).Real();
+    const double xoff = Call("sprite_get_xoffset", {188}).Real(), yoff = Call("sprite_get_yoffset", {188}).Real();
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    for (int row : {0, 3}) {
+        SCOPED_TRACE(row);
+        while (Select(menu) < row) Press(40);
+        h.Tick();
+        GameCalls::CallSpy spy({"draw_sprite_ext", "draw_text"});
+        h.Tick();
+        const double x = Builtin(menu, GameVar::x), rowY = Var(menu, GameVar::yyy).Real() + 32 * row;
+        std::vector<std::pair<double, double>> spans;  // left and right edge of each pointer
+        for (const auto& c : spy.CallsOf("draw_sprite_ext")) {
+            if (c.Real(0) != 188) continue;
+            // Drawn at (c.Real(2), c.Real(3)) with x scale c.Real(4) (-1: mirrored).
+            EXPECT_DOUBLE_EQ(c.Real(3) - yoff + height / 2, rowY) << "centred on the row";
+            const double a = c.Real(2) - c.Real(4) * xoff, b = a + c.Real(4) * width;
+            spans.push_back({std::min(a, b), std::max(a, b)});
+        }
+        ASSERT_EQ(spans.size(), 2u);
+        std::sort(spans.begin(), spans.end());
+        EXPECT_LE(spans[0].second, x - 64) << "the left pointer outside the row's box";
+        EXPECT_GE(spans[1].first, x + 64) << "the right pointer outside the row's box";
+        EXPECT_GE(spans[0].first, x - 64 - 2 * width) << "and next to it";
+        EXPECT_LE(spans[1].second, x + 64 + 2 * width);
+    }
+}
+
 TEST_F(MainMenu, TheSelectionStopsAtTheEndsAndAHeldStickMovesOneRow)
 {
     CInstance* menu = Open();

@@ -154,6 +154,54 @@ TEST_F(Screens, TheControlsCardRowsAndTheStateItLeaves)
     }
 }
 
+// What the card shows lies inside the room, above the panel of key rows:
+// the title at the top, then MOVEMENT over the left half of the picture and
+// SHOOTING over its right half, the picture between the captions and the
+// panel.
+TEST_F(Screens, TheControlsCardShowsItsTitleCaptionsAndPictureAboveThePanel)
+{
+    StartGame();
+    Global(GameVar::fnt_notice) = 3;
+    Enter(3);
+    CInstance* card = First(169);
+    ASSERT_NE(card, nullptr);
+    const double w = Builtin(card, GameVar::room_width), rh = Builtin(card, GameVar::room_height);
+    const double panelTop = rh / 3 + 40;
+    const double sprite = Builtin(card, GameVar::sprite_index);
+    ASSERT_GE(sprite, 0) << "a picture of its own";
+    const double left = Builtin(card, GameVar::x) - Call("sprite_get_xoffset", {sprite}).Real();
+    const double top = Builtin(card, GameVar::y) - Call("sprite_get_yoffset", {sprite}).Real();
+    const double right = left + Call("sprite_get_width", {sprite}).Real();
+    const double bottom = top + Call("sprite_get_height", {sprite}).Real();
+    EXPECT_GT(right - left, 256) << "wide enough for both captions";
+    EXPECT_GE(left, 0);
+    EXPECT_LE(right, w);
+    EXPECT_LE(bottom, panelTop) << "the picture above the panel";
+    GameCalls::CallSpy spy({"draw_text", "draw_self"});
+    qvl_Object_obj_controls_temp_Draw_0(card, card);
+    EXPECT_EQ(spy.Count("draw_self"), 1);
+    // Outlined texts are drawn nine times; the last one in white is the text.
+    auto at = [&](const std::string& text) {
+        std::pair<double, double> p{-1, -1};
+        for (const auto& c : spy.CallsOf("draw_text"))
+            if (c.Text(2) == text) p = {c.Real(0), c.Real(1)};
+        return p;
+    };
+    const auto title = at("CONTROLS"), movement = at("MOVEMENT"), shooting = at("SHOOTING");
+    for (const auto& [name, p] : {std::pair{"CONTROLS", title}, {"MOVEMENT", movement}, {"SHOOTING", shooting}}) {
+        EXPECT_GT(p.first, 0) << name;
+        EXPECT_LT(p.first, w) << name;
+        EXPECT_GT(p.second, 24) << name << " not at the top edge";
+        EXPECT_LT(p.second, top) << name << " above the picture";
+    }
+    EXPECT_LT(title.second, movement.second);
+    EXPECT_EQ(movement.second, shooting.second);
+    EXPECT_GT(movement.first, left);
+    EXPECT_LT(movement.first, (left + right) / 2) << "over the left half";
+    EXPECT_GT(shooting.first, (left + right) / 2) << "over the right half";
+    EXPECT_LT(shooting.first, right);
+}
+
 TEST_F(Screens, TheCreditsMusicRingAndAchievement)
 {
     StartGame();

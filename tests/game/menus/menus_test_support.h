@@ -28,6 +28,7 @@
 #include "tests/game/game_calls_support.h"
 #include "tests/game/lobby_seed.h"
 #include "tests/game/option_seed.h"
+#include "support/Wait.h"
 
 namespace MenusTest {
 
@@ -149,8 +150,9 @@ protected:
         ASSERT_TRUE(h.Start()) << h.Console();
         for (int group : {1, 2}) ASSERT_EQ(Call("audio_group_load", {group}).Real(), 1.0) << group;
         for (int group : {1, 2})
-            while (__atomic_load_n(&AudioGroup_Get(group)->loader->running, __ATOMIC_ACQUIRE))
-                std::this_thread::yield();
+            ASSERT_TRUE(RunnerTest::WaitUntil(
+                [&] { return !__atomic_load_n(&AudioGroup_Get(group)->loader->running, __ATOMIC_ACQUIRE); }))
+                << "the loader of audio group " << group << " never finished";
         h.Tick();
         SeedGlobals();
     }

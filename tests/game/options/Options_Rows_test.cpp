@@ -3,6 +3,7 @@
 // the tab and out of the screen, and the settings reached in the frame of
 // the change.
 
+#include "Files/Graphics/GR_Device.h"
 #include "tests/game/options/options_test_support.h"
 
 namespace {
@@ -163,6 +164,15 @@ TEST_F(Rows, AudioGainsAndFullScreenAreAppliedEveryFrame)
         EXPECT_EQ(spy.Count("audio_group_set_gain"), 6);
         EXPECT_EQ(spy.Count("audio_master_gain"), 3);
         EXPECT_EQ(spy.Count("window_set_fullscreen"), 6);
+    }
+    // The wish stated every frame is the one held: the display is not reset
+    // for it (a second of frames, full screen on and off).
+    for (double on : {1.0, 0.0}) {
+        Global(GameVar::OPTION_FULLSCREEN) = on;
+        h.Tick(2);  // a changed wish resets the display at the next frame tick
+        const int resets = GR_Frame_Calls().resets;
+        h.Tick(60);
+        EXPECT_EQ(GR_Frame_Calls().resets, resets) << "full screen " << on;
     }
     Global(GameVar::OPTION_AUDIO_MASTER) = 0;
     GameCalls::CallSpy spy({"audio_master_gain"});

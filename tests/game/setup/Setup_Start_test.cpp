@@ -1,4 +1,5 @@
-// Corvane's start-up object: the application surface sized by "Resolution",
+// Corvane's start-up object: the application surface sized by "Resolution"
+// and the GUI layer the game area,
 // the roster, slots and keyboard layouts, leaving the first room only once
 // both audio groups and both fonts are ready, and the volume options applied
 // when that room ends.
@@ -7,9 +8,11 @@
 #include <thread>
 
 #include "Files/Graphics/GR_DrawState.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "start_test_support.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -20,11 +23,13 @@ TEST(SetupStart, ResolutionSizesTheApplicationSurface)
     struct Case {
         const char* resolution;
         int width, height;
+        double ratio;  // height / width, written out
     };
     // The harness's display is 1280 x 720; rows beyond the table of sizes
     // count as the display's size, as -1 does.
-    const Case cases[] = {{"4", 1920, 1080}, {"0", 1280, 720}, {"2", 1366, 768}, {"5", 3840, 2160}, {"4.5", 1920, 1080},
-                          {"-1", 1280, 720}, {"9", 1280, 720}, {"6", 1280, 720},  {"-3", 1280, 720}};
+    const Case cases[] = {{"4", 1920, 1080, 0.5625},    {"0", 1280, 720, 0.5625},  {"2", 1366, 768, 0.5622254758418741},
+                          {"5", 3840, 2160, 0.5625},    {"4.5", 1920, 1080, 0.5625}, {"-1", 1280, 720, 0.5625},
+                          {"9", 1280, 720, 0.5625},     {"6", 1280, 720, 0.5625},  {"-3", 1280, 720, 0.5625}};
     for (const Case& c : cases) {
         CorvaneStart game(false);
         game.Save("settings.ini", std::string("[Graphics]\r\nResolution=\"") + c.resolution + "\"\r\n");
@@ -33,12 +38,15 @@ TEST(SetupStart, ResolutionSizesTheApplicationSurface)
         EXPECT_DOUBLE_EQ(Global(GameVar::display_height).Real(), 720) << c.resolution;
         EXPECT_DOUBLE_EQ(Global(GameVar::display_effective_width).Real(), c.width) << c.resolution;
         EXPECT_DOUBLE_EQ(Global(GameVar::display_effective_height).Real(), c.height) << c.resolution;
-        EXPECT_DOUBLE_EQ(Global(GameVar::display_ratio).Real(), double(c.height) / c.width) << c.resolution;
+        EXPECT_NEAR(Global(GameVar::display_ratio).Real(), c.ratio, 1e-14) << c.resolution;
         EXPECT_EQ(g_ApplicationSurfaceResizeWidth, c.width) << c.resolution;
         EXPECT_EQ(g_ApplicationSurfaceResizeHeight, c.height) << c.resolution;
+        // The GUI layer is the 1920 x 1080 game area at every size (the
+        // score tally's panels, 1488 wide, and the warnings lay it out so).
+        EXPECT_EQ(g_GuiWidth, 1920) << c.resolution;
+        EXPECT_EQ(g_GuiHeight, 1080) << c.resolution;
         EXPECT_EQ(game.h.Console().find("ERROR"), std::string::npos) << c.resolution << "\n" << game.h.Console();
     }
-    EXPECT_DOUBLE_EQ(double(1080) / 1920, 0.5625);
 }
 
 TEST(SetupStart, RosterSlotsAndKeyboardLayouts)
@@ -97,10 +105,8 @@ void TickUntilLoaded(RunTest::RunHarness& h, int group)
 {
     CAudioGroup* g = AudioGroup_Get(group);
     ASSERT_NE(g, nullptr);
-    while (!AudioGroup_IsLoaded(group)) {
-        std::this_thread::yield();
-        h.Tick();
-    }
+    ASSERT_TRUE(RunnerTest::WaitUntil([&] { return AudioGroup_IsLoaded(group); }, [&] { h.Tick(); }))
+        << "audio group " << group << " never finished loading";
     h.Tick();
 }
 

@@ -261,15 +261,18 @@ TEST_F(PNGWrite, FailuresAnswerFalse)
 {
     const uint8_t pixel[4] = {1, 2, 3, 4};
     {
-        // A name outside the save area cannot be opened: false, no line.
+        // A name outside the save area cannot be opened: false, and the
+        // failure is named on the console.
         RunnerTest::ConsoleCapture capture;
         EXPECT_FALSE(write_png_file("/proc/no/such.png", pixel, 1, 1));
-        EXPECT_EQ(capture.Text(), "");
+        EXPECT_EQ(capture.Text(), "Could not write image file /proc/no/such.png\n");
     }
     {
+        // An image with no pixels fails in the encoder, which says where.
         RunnerTest::ConsoleCapture capture;
         EXPECT_FALSE(write_png_file("empty.png", pixel, 0, 1));
-        EXPECT_EQ(capture.Text(), "[write_png_file] Error during writing header\n");
+        EXPECT_EQ(capture.Text(),
+                  "[write_png_file] Error during writing header\nCould not write image file empty.png\n");
     }
 }
 

@@ -1,0 +1,340 @@
+// The seed corpora of the fuzz targets, written again by
+//     build/debug/tests/test_fuzz --gtest_also_run_disabled_tests --gtest_filter='FuzzSeeds.*'
+// (each group in a child of its own, into tests/fuzz/corpus/).  The files
+// are kept in the repository; the reproducers of faults (the issue's three
+// and what the fuzzers found) are written here too, each with a comment on
+// what it showed.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Files/IO/IO_Input.h"
+#include "Files/Networking/qkSocket.h"
+#include "support/ImageFixtures.h"
+#include "support/RunnerTestUtil.h"
+#include "tests/Files/Sound/audio_engine_harness.h"
+#include "tests/fuzz/FuzzTargets.h"
+#include "tests/fuzz/fuzz_replay.h"
+#include "tests/fuzz/targets/FuzzSupport.h"
+#include "tools/gamedata/Writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const std::string dir = std::string(FUZZ_CORPUS_DIR) + "/" + target;
+    std::filesystem::create_directories(dir);
+    std::ofstream out(dir + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+void Put(const std::string& target, const std::string& name, const std::string& text)
+{
+    Put(target, name, Bytes(text.begin(), text.end()));
+}
+void PutU32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes b;
+    for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Runs the writer in a child (the runner's state stays out of this process).
+void InChild(const std::function<void()>& write)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        write();
+        fflush(nullptr);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+Bytes Ramp(int n, int step)
+{
+    Bytes b;
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(i * step));
+    return b;
+}
+
+Bytes OggFile(int frames, int channels)
+{
+    const std::string path = testing::TempDir() + "seed_" + std::to_string(getpid()) + ".ogg";
+    const std::string cmd = std::string(MKOGG_PATH) + " " + path + " --frames " + std::to_string(frames) +
+                            " --rate 8000 --channels " + std::to_string(channels);
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    Bytes b = FuzzReplay::ReadFile(path);
+    std::remove(path.c_str());
+    return b;
+}
+
+// A zip archive of the named entries (deflated unless `store`).
+Bytes Zip(const std::vector<std::pair<std::string, std::string>>& entries, bool store = false)
+{
+    const std::string path = testing::TempDir() + "seed_" + std::to_string(getpid()) + ".zip";
+    std::remove(path.c_str());
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(z, nullptr);
+    for (const auto& [name, text] : entries) {
+        zip_source_t* s = zip_source_buffer(z, text.data(), text.size(), 0);
+        zip_int64_t i = name.back() == '/' ? zip_dir_add(z, name.c_str(), 0) : zip_file_add(z, name.c_str(), s, 0);
+        if (name.back() == '/') zip_source_free(s);
+        if (store && i >= 0) zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
+    }
+    zip_close(z);
+    Bytes b = FuzzReplay::ReadFile(path);
+    std::remove(path.c_str());
+    return b;
+}
+
+}  // namespace
+
+TEST(FuzzSeeds, DISABLED_Write)
+{
+    using namespace ImageFixtures;
+    // --- Images ---
+    {
+        PNGSpec rgba;
+        rgba.width = 3, rgba.height = 2, rgba.colourType = 6, rgba.samples = Ramp(24, 11);
+        PNGSpec palette;
+        palette.width = 5, palette.height = 3, palette.colourType = 3, palette.bitDepth = 4;
+        palette.palette = Ramp(48, 5);
+        palette.alphas = {0, 128, 255};
+        palette.samples = Ramp(9, 3);
+        PNGSpec grey16;
+        grey16.width = 2, grey16.height = 2, grey16.colourType = 0, grey16.bitDepth = 16, grey16.samples = Ramp(8, 40);
+        PNGSpec interlaced = rgba;
+        interlaced.interlaced = true;
+        interlaced.width = 9, interlaced.height = 9, interlaced.samples = Ramp(9 * 9 * 4, 7);
+        Put("png", "rgba_3x2.png", MakePNG(rgba));
+        Put("png", "palette_4bit.png", MakePNG(palette));
+        Put("png", "grey_16bit.png", MakePNG(grey16));
+        Put("png", "interlaced_9x9.png", MakePNG(interlaced));
+        Put("jpeg", "grey_8x8.jpg", MakeJPEG(8, 8, 1, Ramp(64, 3)));
+        Put("jpeg", "rgb_16x9.jpg", MakeJPEG(16, 9, 3, Ramp(16 * 9 * 3, 5)));
+        GIFSpec gif;
+        gif.screenWidth = 4, gif.screenHeight = 3, gif.width = 4, gif.height = 3;
+        gif.globalTable = Ramp(12, 60);
+        gif.indices = {0, 1, 2, 3, 3, 2, 1, 0, 0, 0, 1, 1};
+        Put("gif", "global_4x3.gif", MakeGIF(gif));
+        GIFSpec local = gif;
+        local.globalTable.clear();
+        local.localTable = Ramp(24, 30);
+        local.transparent = 2;
+        local.interlaced = true;
+        local.left = 1;
+        local.screenWidth = 6;
+        local.indices = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3};
+        Put("gif", "local_interlaced.gif", MakeGIF(local));
+    }
+    // --- Sound ---
+    using AudioEngineTest::Wav;
+    Put("wav", "mono_16bit.wav", Wav(32, 22050, 1));
+    Put("wav", "stereo_16bit.wav", Wav(16, 44100, 2, -300));
+    {
+        Bytes eight = Wav(20, 8000, 1);
+        eight[34] = 8;   // bits per sample
+        eight[32] = 1;   // block align
+        Put("wav", "mono_8bit.wav", eight);
+        Bytes extra = Concat({Of("RIFF"), {60, 0, 0, 0}, Of("WAVE"), Of("LIST"), {4, 0, 0, 0}, Of("INFO")});
+        Bytes tail = Wav(8, 11025, 1);
+        extra.insert(extra.end(), tail.begin() + 12, tail.end());
+        Put("wav", "list_chunk_first.wav", extra);
+    }
+    const Bytes mono = OggFile(400, 1), stereo = OggFile(300, 2);
+    Put("ogg", "mono.ogg", mono);
+    Put("ogg", "stereo.ogg", stereo);
+    {
+        const std::vector<std::optional<Bytes>> entries = {Wav(40), Wav(30, 8000, 2), mono, stereo};
+        Put("audiogroup", "four_sounds.dat", gdw::WriteAudioGroupFile(entries));
+        Put("audiogroup", "pcm_only.dat", gdw::WriteAudioGroupFile({Wav(10), Wav(10), Wav(10), Wav(10)}));
+    }
+    // --- Game data ---
+    {
+        for (int version : {9, 14, 15}) {
+            gdw::Game game = RunnerTest::TestGameModel();
+            game.header.version = uint8_t(version);
+            game.header.layerMode = version >= 14 ? 2 : 0;
+            game.header.roomOrder = std::vector<int32_t>{0, 1};
+            game.header.displayName = std::string("Fuzz");
+            game.options.constants = {{std::string("VersionMajor"), std::string("3")}};
+            game.language.keys = {std::string("a"), std::string("b")};
+            game.language.languages = {{std::string("en"), std::string("GB"), {std::string("A"), std::string("B")}}};
+            game.textures = {{0, Bytes(16, 1)}};
+            gdw::TPageEntry page;
+            page.texture = 0;
+            game.tpages = {page};
+            game.strings = {"one", "two"};
+            Put("gamedata", "test_game_v" + std::to_string(version) + ".ios", gdw::WriteBytes(game));
+        }
+    }
+    InChild([] { Put("savegame", "running_game.sav", Fuzz::SaveGameSeed()); });
+    // A reproducer the fuzzer found: a save whose global slot count differs
+    // ended the game with a fatal error instead of being refused.
+    InChild([] { Put("savegame", "another_version.sav", Fuzz::SaveGameSeedOfAnotherVersion()); });
+    {
+        Bytes frames(IO_INPUT_FRAME_SIZE * 3, 0);
+        uint8_t* f = frames.data();
+        f[0] = 'a';
+        f[2] = 'h', f[4] = 'i';              // keyboard string "hi"
+        f[2060 + 65] = 1, f[2572 + 65] = 1;  // A down and pressed
+        f[IO_INPUT_FRAME_SIZE + 2060 + 65] = 1;
+        f[IO_INPUT_FRAME_SIZE + 2908] = 1;   // left button
+        f[2 * IO_INPUT_FRAME_SIZE + 2316 + 65] = 1;
+        // A lone high surrogate and a pair in the third frame's string.
+        uint16_t units[] = {0xD800, 'x', 0xD83D, 0xDE00, 0};
+        memcpy(f + 2 * IO_INPUT_FRAME_SIZE + 2, units, sizeof units);
+        Put("playback", "three_frames.rec", frames);
+        Put("playback", "half_frame.rec", Bytes(frames.begin(), frames.begin() + 1500));
+    }
+    // --- Texts ---
+    Put("ini", "settings.ini",
+        "[settings]\r\nname=\"Player\"\r\nvolume=0.75\r\n; comment\r\n[progress]\r\nworld1='3' # note\r\n");
+    Put("ini", "bom_and_oddities.ini", "\xEF\xBB\xBF" "key=before\n[a]\nb=\n=x\n[a]\nb = \"unterminated\n[]\n[c\n");
+    Put("json", "nested.json",
+        R"({"a": [1, 2.5, -3e2, true, false, null], "b": {"c": "d\u00e9\n", "e": []}, "f": 12345678901234})");
+    Put("json", "array_top.json", R"([{"x": 1}, [[[]]], "s"])");
+    Put("number_parse", "hex.txt", "0x1F");
+    Put("number_parse", "exponent.txt", "  -1.5e-320 ");
+    Put("number_parse", "infinity.txt", "-Infinity");
+    Put("number_parse", "long_digits.txt", "123456789012345678901234567890.000000000000000000001e10");
+    Put("number_parse", "date.txt", "2024-02-29T12:34:56.789Z");
+    Put("csv", "quoted.csv", "name,\"a, b\",c\r\n\"x\"\"y\",2,3\n4,,\"\"\"\"\n");
+    Put("csv", "ragged.csv", "a,b\n1\n1,2,3\r\r\n");
+    // The issue's reproducer: a first line of 8,191 commas and 8,191 line
+    // ends make a 64-million-cell grid from 16 KB.
+    Put("csv", "grid_bomb_16k.csv", std::string(8191, ',') + "\n" + std::string(8191, '\n'));
+    Put("atlas", "two_regions.atlas",
+        "p.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+        "hero\n  rotate: false\n  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n"
+        "arm\n  rotate: true\n  xy: 16, 0\n  size: 8, 16\n  orig: 8, 16\n  offset: 0, 0\n  index: 3\n"
+        "\nq.png\nformat: A\nfilter: N,N\nrepeat: xy\nsplit\n  xy: 1, 1\n  size: 4, 4\n  split: 1, 1, 1, 1\n"
+        "  pad: 0, 0, 0, 0\n");
+    Put("skeleton", "hero.json",
+        R"({"skeleton": {"hash": "x", "width": 16, "height": 16},
+ "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 4, "y": 2, "length": 6, "rotation": 30}],
+ "ik": [{"name": "reach", "bones": ["arm"], "target": "root", "mix": 0.5}],
+ "slots": [{"name": "body", "bone": "root", "attachment": "hero", "color": "ff00ffff"},
+           {"name": "hand", "bone": "arm", "attachment": "box"}],
+ "skins": {"default": {"body": {"hero": {"width": 16, "height": 16}},
+                       "hand": {"box": {"type": "boundingbox", "vertices": [-1, -1, 1, -1, 1, 1]},
+                                "mesh": {"type": "mesh", "path": "arm", "uvs": [0, 0, 1, 0, 1, 1],
+                                         "triangles": [0, 1, 2], "vertices": [0, 0, 8, 0, 8, 16],
+                                         "hull": 3}}}},
+ "events": {"step": {"int": 1, "float": 0.5, "string": "s"}},
+ "animations": {"wave": {
+   "bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 0.5, "angle": 45, "curve": [0.25, 0, 0.75, 1]},
+                                {"time": 1, "angle": 0, "curve": "stepped"}],
+                     "translate": [{"time": 0, "x": 0, "y": 0}], "scale": [{"time": 1, "x": 2, "y": 2}]}},
+   "slots": {"body": {"color": [{"time": 0, "color": "ffffffff"}],
+                      "attachment": [{"time": 0.5, "name": null}]}},
+   "ik": {"reach": [{"time": 0, "mix": 1, "bendPositive": false}]},
+   "events": [{"time": 0.25, "name": "step", "int": 2}],
+   "drawOrder": [{"time": 0.5, "offsets": [{"slot": "hand", "offset": -1}]}]}}})");
+    // --- Data-structure texts (first byte: 0 list, 1 map, 2 grid, 3 stack,
+    // 4 queue, 5 priority) and buffers ---
+    InChild([] {
+        Fuzz::InitRunner();
+        using Fuzz::CallReal;
+        using Fuzz::Real;
+        using Fuzz::Str;
+        auto written = [](const char* name, double id) {
+            RValue r = Fuzz::Call(name, {Real(id)});
+            std::string s = (r.kind & KIND_MASK) == VALUE_STRING ? r.pRefString->m_pString : "";
+            RValue_Release(&r);
+            return s;
+        };
+        double list = CallReal("ds_list_create");
+        Fuzz::Do("ds_list_add", {Real(list), Real(1.5), Str("two")});
+        Put("ds_text", "list", std::string(1, '\0') + written("ds_list_write", list));
+        double map = CallReal("ds_map_create");
+        Fuzz::Do("ds_map_add", {Real(map), Str("key"), Real(3)});
+        Fuzz::Do("ds_map_add", {Real(map), Real(4), Str("four")});
+        Put("ds_text", "map", std::string(1, '\1') + written("ds_map_write", map));
+        double grid = CallReal("ds_grid_create", {Real(3), Real(2)});
+        Fuzz::Do("ds_grid_set", {Real(grid), Real(1), Real(1), Str("cell")});
+        Put("ds_text", "grid", std::string(1, '\2') + written("ds_grid_write", grid));
+        double stack = CallReal("ds_stack_create");
+        Fuzz::Do("ds_stack_push", {Real(stack), Real(7)});
+        Put("ds_text", "stack", std::string(1, '\3') + written("ds_stack_write", stack));
+        double queue = CallReal("ds_queue_create");
+        Fuzz::Do("ds_queue_enqueue", {Real(queue), Str("q")});
+        Put("ds_text", "queue", std::string(1, '\4') + written("ds_queue_write", queue));
+        double priority = CallReal("ds_priority_create");
+        Fuzz::Do("ds_priority_add", {Real(priority), Str("p"), Real(2)});
+        Put("ds_text", "priority", std::string(1, '\5') + written("ds_priority_write", priority));
+        Put("ds_text", "old_form_map", std::string(1, '\1') + "91010000020000000000000000000000");
+
+        double secure = CallReal("ds_map_create");
+        Fuzz::Do("ds_map_add", {Real(secure), Str("coins"), Real(120)});
+        Fuzz::Do("ds_map_add", {Real(secure), Str("name"), Str("pilot")});
+        Fuzz::Do("ds_map_secure_save", {Real(secure), Str("secure.dat")});
+        Put("ds_map_secure", "two_keys.dat", FuzzReplay::ReadFile(Fuzz::SaveArea() + "/secure.dat"));
+    });
+    Bytes words;
+    for (uint32_t w : {0x01020304u, 0xFFFFFFFFu, 0x3FF00000u, 0u}) PutU32(words, w);
+    words.insert(words.end(), {'h', 'i', 0, 'x'});
+    Put("buffer", "words_and_string.bin", words);
+    Put("buffer", "base64.txt", "AQIDBP////8AAPA/AAAAAGhpAHg=");
+    Put("buffer", "base64_unpadded.txt", "aGVsbG8");
+    // --- Zip ---
+    const Bytes zip = Zip({{"notes.txt", "hello hello hello hello"}, {"dir/", ""}, {"dir/data.bin", "0123456789"}});
+    Put("zip", "two_files.zip", zip);
+    Put("zip", "stored.zip", Zip({{"a.txt", "stored"}}, true));
+    {
+        // The issue's reproducer: one small deflated entry whose sizes, in
+        // the local header and the central directory, claim 1 GB.
+        Bytes bomb = Zip({{"big.bin", std::string(300, 'z')}});
+        const uint32_t claim = 1u << 30;
+        for (size_t at = 0; at + 4 <= bomb.size(); ++at) {
+            if (memcmp(&bomb[at], "PK\x03\x04", 4) == 0) memcpy(&bomb[at + 22], &claim, 4);
+            if (memcmp(&bomb[at], "PK\x01\x02", 4) == 0) memcpy(&bomb[at + 24], &claim, 4);
+        }
+        Put("zip", "claims_1gb.zip", bomb);
+    }
+    // --- Network ---
+    const Bytes greeting(NET_GREETING, NET_GREETING + NET_GREETING_SIZE);
+    Bytes serverReply;
+    for (uint32_t w : {0xdeafbeadu, 0xf00dbeebu, 12u}) PutU32(serverReply, w);
+    // The issue's reproducer: the server greets and closes.
+    Put("handshake", "greets_then_closes", greeting);
+    Put("handshake", "greeting_and_reply", Concat({greeting, serverReply}));
+    Put("handshake", "wrong_greeting", Of("Moldra-Connecx"));
+    Bytes packet;
+    for (uint32_t w : {NET_PACKET_MAGIC, uint32_t(NET_PACKET_HEADER_SIZE), 5u}) PutU32(packet, w);
+    packet.insert(packet.end(), {'h', 'e', 'l', 'l', 'o'});
+    Bytes empty;
+    for (uint32_t w : {NET_PACKET_MAGIC, uint32_t(NET_PACKET_HEADER_SIZE), 0u}) PutU32(empty, w);
+    Bytes huge;
+    for (uint32_t w : {NET_PACKET_MAGIC, uint32_t(NET_PACKET_HEADER_SIZE), uint32_t(NET_MAX_FRAME_SIZE - 12)}) PutU32(huge, w);
+    huge.insert(huge.end(), 100, 'x');
+    Bytes debug;
+    for (uint32_t w : {NET_DEBUG_MAGIC, NET_DEBUG_HEADER_WORD, 20u, 1u, 2u}) PutU32(debug, w);
+    Put("framing", "two_packets_in_pieces", Concat({{5}, packet, empty, packet}));
+    Put("framing", "whole_packets", Concat({{96}, packet, packet}));
+    Put("framing", "claims_16mb", Concat({{40}, huge}));
+    Put("framing", "debug_frame", Concat({{3}, debug}));
+    Put("framing", "unframed", Concat({{7}, Of("just some bytes without a header")}));
+}

@@ -1,0 +1,86 @@
+// The LAN packet target replayed over its seed corpus on Corvane itself;
+// its seeds written again by
+//     build/debug/tests/test_fuzz_lan --gtest_also_run_disabled_tests --gtest_filter='FuzzSeeds.*'
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/fuzz/FuzzTargets.h"
+#include "tests/fuzz/fuzz_replay.h"
+
+uint32_t Fuzz_LanGameTag();
+
+namespace {
+
+TEST(FuzzCorpus, LanPackets) { FuzzReplay::Replay("lan_packets", Fuzz_LanPackets); }
+
+using Bytes = std::vector<uint8_t>;
+
+void PutU16(Bytes& b, uint32_t v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void PutU32(Bytes& b, uint32_t v)
+{
+    PutU16(b, v & 0xFFFF);
+    PutU16(b, v >> 16);
+}
+
+// A seed: the framing choice (1 framed as network_send_udp frames it), then
+// a game packet: header (tag, client id, sequence, ack, ack bits), kind,
+// payload.
+Bytes Seed(bool framed, uint32_t tag, uint32_t id, uint32_t sequence, uint8_t kind, const Bytes& payload)
+{
+    Bytes b{uint8_t(framed ? 1 : 0)};
+    PutU32(b, tag);
+    PutU16(b, id);
+    PutU16(b, sequence);
+    PutU16(b, sequence > 0 ? sequence - 1 : 0);
+    PutU32(b, 0xFFFFFFFFu);
+    b.push_back(kind);
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+void Put(const std::string& name, const Bytes& bytes)
+{
+    const std::string dir = std::string(FUZZ_CORPUS_DIR) + "/lan_packets";
+    std::filesystem::create_directories(dir);
+    std::ofstream out(dir + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+}  // namespace
+
+TEST(FuzzSeeds, DISABLED_WriteLan)
+{
+    FuzzReplay::Target unused = Fuzz_LanPackets;
+    (void)unused;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uint32_t tag = Fuzz_LanGameTag();
+        const Bytes name = {'P', 'I', 'L', 'O', 'T', 0};
+        Put("join", Seed(true, tag, 0, 1, 3, {}));
+        Put("keep_alive", Seed(true, tag, 0, 2, 1, {}));
+        Put("send_name", Seed(true, tag, 0, 3, 4, name));
+        Put("room_change", Seed(true, tag, 0, 4, 5, {'G', 'A', 'M', 'E', 0, 6, 0}));
+        Put("lobby_state", Seed(true, tag, 0, 5, 6, {0, 1, 2, 3, 1, 0, 0, 0}));
+        Put("level_move", Seed(true, tag, 0, 6, 7, {2, 0, 1, 0}));
+        Put("level_confirm", Seed(true, tag, 0, 7, 8, {1}));
+        Put("next_stage", Seed(true, tag, 0, 8, 9, {3, 0}));
+        Put("player_kill", Seed(true, tag, 0, 9, 10, {1, 2, 0, 0}));
+        Put("player_update", Seed(true, tag, 0, 10, 11, {0, 100, 0, 200, 0, 1, 0, 0, 0, 1}));
+        Put("unframed_join", Seed(false, tag, 0, 1, 3, {}));
+        Bytes discovery{0};
+        PutU32(discovery, tag);
+        discovery.insert(discovery.end(), {0xFE, 0xFF, 7});
+        Put("discovery_token", discovery);
+        Put("wrong_tag", Seed(true, tag + 1, 0, 1, 3, {}));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}

@@ -1,0 +1,90 @@
+// Sound data: WAV images (alutCreateBufferFromFileImage), Ogg Vorbis
+// streams (decoded whole and read for their information) and audio-group
+// files ("audiogroup1.dat" of a game whose group 1 has sounds of every kind).
+
+#include <cstring>
+#include <memory>
+
+#include "Files/IO/LoadSave.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Internal.h"
+#include "Files/Sound/Ogg_Audio.h"
+#include "Files/Sound/QKOpenAL/QKAlut.h"
+#include "Files/Sound/QKOpenAL/QKOpenAL.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Code/RValue.h"
+#include "Files/IO/IO_Async.h"
+#include "tests/Files/Sound/audio_engine_harness.h"
+#include "tests/fuzz/FuzzTargets.h"
+#include "tests/fuzz/targets/FuzzSupport.h"
+
+namespace {
+
+// The audio engine on a null output with a game of two groups: group 0
+// holds one sound, group 1 four (PCM, PCM kind 101, compressed Ogg,
+// streamed Ogg) whose data come from the group file.
+AudioEngineTest::Engine& Audio()
+{
+    static AudioEngineTest::Engine* engine = nullptr;
+    static gdw::Game* game = nullptr;
+    if (!engine) {
+        Fuzz::InitRunner();
+        LoadSave_SetPaths(Fuzz::SaveArea().c_str(), Fuzz::BundleArea().c_str());
+        engine = new AudioEngineTest::Engine();
+        game = new gdw::Game();
+        game->AddAudioGroup("audiogroup_default");
+        game->AddAudioGroup("music");
+        using AudioEngineTest::Wav;
+        engine->AddSound(*game, "snd_base", Wav(100));
+        engine->AddSound(*game, "mus_a", Wav(100), 0, 1);
+        engine->AddSound(*game, "mus_b", Wav(100), 101, 1);
+        engine->AddSound(*game, "mus_c", Wav(100), 102, 1);
+        engine->AddSound(*game, "mus_d", Wav(100), 103, 1);
+        engine->Load(*game);
+        engine->Start();
+    }
+    return *engine;
+}
+
+}  // namespace
+
+int Fuzz_WAV(const uint8_t* data, size_t size)
+{
+    Audio();
+    ALuint buffer = alutCreateBufferFromFileImage(data, ALsizei(size));
+    if (buffer) alDeleteBuffers(1, &buffer);
+    alutGetError();
+    return 0;
+}
+
+int Fuzz_Ogg(const uint8_t* data, size_t size)
+{
+    Audio();
+    CAudioSound* sound = new CAudioSound();
+    sound->compressed = true;
+    sound->fileName = String_Duplicate("fuzz.ogg");
+    sound->compressedData = data;
+    sound->compressedLength = int32_t(size);
+    COggAudio::ReadSoundInfo(sound);
+    ALuint buffer = DecompressOgg(sound);
+    sound->alBuffer = ALint(buffer);
+    Audio_ReleaseSound(sound);
+    return 0;
+}
+
+int Fuzz_AudioGroup(const uint8_t* data, size_t size)
+{
+    Audio();
+    Fuzz::WriteBundleFile("audiogroup1.dat", data, size);
+    if (AudioGroup_LoadGroup(1)) {
+        CAudioGroup* group = AudioGroup_Get(1);
+        while (group->loader && __atomic_load_n(&group->loader->running, __ATOMIC_ACQUIRE)) {
+        }
+        Audio_Tick();
+        AudioGroup_GetProgress(1);
+        AudioGroup_UnloadGroup(1);
+        Audio_Tick();
+    }
+    AsyncRequest_FreeAll();
+    return 0;
+}
