@@ -16,6 +16,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/TimeLine/TimeLine_Names.h"
+#include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Run/Run_VirtualButtons.h"
 #include "Files/Networking/Network_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Particle/Particle_Main.h"
@@ -252,7 +253,7 @@ int32_t Run_Tick()
         if (profiling) Profiler_BeginStepSample();
         DoAStep();
         if (profiling) Profiler_EndStepSample();
-        IO_DrawVirtualButtons();
+        Run_DrawVirtualButtons();
         // A step that ended for a change to another room is not shown.
         End_Frame(g_DrawEnabled && New_Room < 0);
 
