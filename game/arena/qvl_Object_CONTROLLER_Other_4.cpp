@@ -5,7 +5,6 @@
 
 namespace {
 
-
 // The character at a reading position of a stage or border string ("" past
 // its end).
 std::string CharAt(CGameCode& g, const RValue& text, const RValue& position)

@@ -2,7 +2,6 @@
 
 namespace {
 
-
 bool Exists(CGameCode& g, int object) { return g.Call(GameFn::instance_exists, object).Truth(); }
 
 // Counts the decided round up to the winner display; gives the display

@@ -8,5 +8,6 @@ void qvl_Object_COUNTDOWN_Destroy_0(CInstance* self, CInstance* other)
     g.Global(GameVar::gShootingEnabled) = 1;
     g.SetVar(GameObj::CONTROLLER, GameVar::shake_time, 1);
     g.SetVar(GameObj::CONTROLLER, GameVar::shake_count, 8);
-    if (g.Call(GameFn::instance_exists, GameObj::obj_shield).Truth()) g.Call(GameFn::audio_play_sound, GameSnd::snd_41, 17, false);
+    if (g.Call(GameFn::instance_exists, GameObj::obj_shield).Truth())
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_41, 17, false);
 }

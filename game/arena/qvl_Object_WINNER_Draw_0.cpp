@@ -34,7 +34,8 @@ void qvl_Object_WINNER_Draw_0(CInstance* self, CInstance* other)
     } else {
         const CValue w = g.Var(GameObj::CONTROLLER, GameVar::winner);
         const CValue scale(g.Self(GameVar::text_spinner_scale));
-        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_18, w, cx, cy, scale, scale, g.Self(GameVar::angle), 16777215, 0.2);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_18, w, cx, cy, scale, scale, g.Self(GameVar::angle), 16777215,
+               0.2);
         const CValue choice(g.Global(GameVar::a_player_character_assignment).Read(w.Int()));
         g.Call(GameFn::draw_sprite_ext, g.Global(GameVar::charSpriteMap).Read(choice.Int()), 3, cx, cy, 4, 4, 0,
                16777215, 1);
@@ -70,7 +71,8 @@ void qvl_Object_WINNER_Draw_0(CInstance* self, CInstance* other)
         g.Self(GameVar::text_banner_bottom_y) -= step;
         if (Game_GreaterEqual(g.Self(GameVar::text_banner_top_y).Real(), vh / 2)) g.Self(GameVar::pre_show) = 0;
     }
-    if (Game_Less(g.Self(GameVar::countdown_number), 1) && !g.Call(GameFn::instance_exists, GameObj::SCORE_TALLY).Truth())
+    if (Game_Less(g.Self(GameVar::countdown_number), 1) &&
+        !g.Call(GameFn::instance_exists, GameObj::SCORE_TALLY).Truth())
         g.Call(GameFn::instance_create, 0, 4000, GameObj::SCORE_TALLY);
     if (Game_LessEqual(g.Self(GameVar::countdown_number), 0)) {
         const double speed = g.Self(GameVar::text_scroll_speed).Real();

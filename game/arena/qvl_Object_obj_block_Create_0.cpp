@@ -6,7 +6,8 @@ void qvl_Object_obj_block_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
     g.SetBuiltin(GameVar::depth, -g.Builtin(GameVar::y).Real());
-    g.Self(GameVar::myFloor) = g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_backfield);
+    g.Self(GameVar::myFloor) =
+        g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_backfield);
     g.Self(GameVar::image_xscale_mock) = 1.25;
     g.Self(GameVar::image_yscale_mock) = 1.25;
     g.Self(GameVar::willFall) = 0;

@@ -32,5 +32,6 @@ void qvl_Object_obj_bullet_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::tendHasStarted) = 0;
     g.Self(GameVar::tendLimit_bot) = 3;
     g.Self(GameVar::tendLimit_top) = 3;
-    g.Self(GameVar::child) = g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_leadingBullet);
+    g.Self(GameVar::child) =
+        g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_leadingBullet);
 }

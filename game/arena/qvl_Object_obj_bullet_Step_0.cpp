@@ -201,8 +201,9 @@ struct Zone {
 
 Zone PlayZone(CGameCode& g)
 {
-    return {g.Var(GameObj::CONTROLLER, GameVar::playZone00).Real(), g.Var(GameObj::CONTROLLER, GameVar::playZone01).Real(),
-            g.Var(GameObj::CONTROLLER, GameVar::playZone10).Real(), g.Var(GameObj::CONTROLLER, GameVar::playZone11).Real()};
+    return {
+        g.Var(GameObj::CONTROLLER, GameVar::playZone00).Real(), g.Var(GameObj::CONTROLLER, GameVar::playZone01).Real(),
+        g.Var(GameObj::CONTROLLER, GameVar::playZone10).Real(), g.Var(GameObj::CONTROLLER, GameVar::playZone11).Real()};
 }
 
 // Phase 12: crossing a side of the play zone opens a pair of rifts, one

@@ -36,8 +36,8 @@ void qvl_Object_obj_char_Draw_0(CInstance* self, CInstance* other)
         return;
     }
     if (Game_Greater(g.Self(GameVar::can_shoot), 0.5))
-        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_46, 0, xTemp + xMock, yTemp + yMock, xScale, yScale, g.Self(GameVar::anim),
-               g.Self(GameVar::c_temp), 0.6);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_46, 0, xTemp + xMock, yTemp + yMock, xScale, yScale,
+               g.Self(GameVar::anim), g.Self(GameVar::c_temp), 0.6);
     const double cannon = g.Self(GameVar::cannon_direction).Real();
     if (std::fabs(cannon - 180) <= eps)
         g.Self(GameVar::playerFacing) = 1;
@@ -46,7 +46,8 @@ void qvl_Object_obj_char_Draw_0(CInstance* self, CInstance* other)
     g.Self(GameVar::xx) = 0;
     g.Self(GameVar::yy) = 0;
     const CValue target(g.Self(GameVar::target));
-    if (g.Call(GameFn::instance_position, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_node).Real() > 0.5 &&
+    if (g.Call(GameFn::instance_position, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_node).Real() >
+            0.5 &&
         std::fabs(target.Real() + 4) > eps) {
         g.Self(GameVar::xx) = g.Builtin(GameVar::x).Real() - g.Var(target, GameVar::xxx).Real();
         g.Self(GameVar::yy) = g.Builtin(GameVar::y).Real() - g.Var(target, GameVar::yyy).Real();

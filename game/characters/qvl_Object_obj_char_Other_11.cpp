@@ -33,7 +33,8 @@ void qvl_Object_obj_char_Other_11(CInstance* self, CInstance* other)
     const CValue red = g.Call(GameFn::colour_get_red, colour), green = g.Call(GameFn::colour_get_green, colour),
                  blue = g.Call(GameFn::colour_get_blue, colour);
     for (g.Self(GameVar::i) = 0; Game_Less(g.Self(GameVar::i), 11); g.Self(GameVar::i) += 1) {
-        g.Self(GameVar::temp) = g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_coin);
+        g.Self(GameVar::temp) =
+            g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_coin);
         const CValue coin(g.Self(GameVar::temp));
         const CValue killerObject(g.Self(GameVar::killer_object_id));
         g.SetVar(coin, GameVar::target, Game_Equal(killerObject, -1) ? CValue(-4) : killerObject);

@@ -65,7 +65,8 @@ void Wobble(CGameCode& g)
         else
             g.Self(GameVar::shakeAngle) -= 8;
     }
-    g.Self(GameVar::oTemp) = g.Call(GameFn::instance_place, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_fall_node);
+    g.Self(GameVar::oTemp) =
+        g.Call(GameFn::instance_place, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_fall_node);
     const CValue node(g.Self(GameVar::oTemp));
     if (!IsNoone(node) && Game_NotEqual(g.BuiltinOf(Game_Target(node), GameVar::image_index), 0)) {
         g.Self(GameVar::shakeTime) = 1;
@@ -87,8 +88,8 @@ void DepthAndSpawn(CGameCode& g)
 {
     g.SetBuiltin(GameVar::depth, -g.Builtin(GameVar::y).Real() - 2 + (OnOverpass(g) ? 3 : 0));
     if (g.Self(GameVar::spawnTrigger).Truth()) {
-        g.Self(GameVar::spawnObj) =
-            g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y).Real() - 64, GameObj::obj_spawnChar);
+        g.Self(GameVar::spawnObj) = g.Call(GameFn::instance_create, g.Builtin(GameVar::x),
+                                           g.Builtin(GameVar::y).Real() - 64, GameObj::obj_spawnChar);
         const CValue marker(g.Self(GameVar::spawnObj));
         g.SetVar(marker, GameVar::target, g.Builtin(GameVar::id));
         g.SetVar(marker, GameVar::c_self,
@@ -184,7 +185,8 @@ void SendFall(CGameCode& g)
 
 void FallingOrRecovering(CGameCode& g)
 {
-    const bool onFloor = g.Call(GameFn::place_meeting, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_backfield).Truth();
+    const bool onFloor =
+        g.Call(GameFn::place_meeting, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_backfield).Truth();
     if (!onFloor && !g.Self(GameVar::is_falling).Truth()) {
         if (NetworkClient(g)) return;
         g.Self(GameVar::localEvent) = 5;
@@ -284,7 +286,8 @@ void Go(CGameCode& g, const Move& m, const LinkNameRecord& hold, const LinkNameR
     const CValue targetX(g.Builtin(GameVar::x).Real() + m.dx), targetY(g.Builtin(GameVar::y).Real() + m.dy);
     if (placeFirst) g.Self(GameVar::temp) = g.Call(GameFn::instance_place, targetX, targetY, GameObj::obj_PARENT_arena);
     if (g.Self(GameVar::is_travelling).Truth()) return;
-    if (!placeFirst) g.Self(GameVar::temp) = g.Call(GameFn::instance_place, targetX, targetY, GameObj::obj_PARENT_arena);
+    if (!placeFirst)
+        g.Self(GameVar::temp) = g.Call(GameFn::instance_place, targetX, targetY, GameObj::obj_PARENT_arena);
     if (g.Self(hold).Truth() && Game_NotEqual(g.Self(timer), 0)) return;
     if (!g.Self(hold).Truth() &&
         (Game_NotEqual(g.Self(GameVar::timer_h), 0) || Game_NotEqual(g.Self(GameVar::timer_v), 0))) {
@@ -350,10 +353,9 @@ void BounceOffBlock(CGameCode& g)
 {
     const double d = std::max(g.Self(GameVar::movespeed).Real(), g.Self(GameVar::movespeedFinal).Real());
     const CValue direction = g.Builtin(GameVar::direction);
-    g.Self(GameVar::oTemp) = g.Call(GameFn::instance_place,
-                                    g.Builtin(GameVar::x).Real() + g.Call(GameFn::lengthdir_x, d, direction).Real(),
-                                    g.Builtin(GameVar::y).Real() + g.Call(GameFn::lengthdir_y, d, direction).Real(),
-                                    GameObj::obj_block);
+    g.Self(GameVar::oTemp) =
+        g.Call(GameFn::instance_place, g.Builtin(GameVar::x).Real() + g.Call(GameFn::lengthdir_x, d, direction).Real(),
+               g.Builtin(GameVar::y).Real() + g.Call(GameFn::lengthdir_y, d, direction).Real(), GameObj::obj_block);
     const CValue block(g.Self(GameVar::oTemp));
     if (g.Self(GameVar::is_falling).Truth() || IsNoone(block) || g.Self(GameVar::did_bounce_block).Truth()) return;
     if (g.Self(GameVar::wasSuperBooped).Truth()) g.Call(GameFn::instance_destroy);

@@ -18,7 +18,8 @@ RValue* qvl_Script_scr_shootsteps(CInstance* self, CInstance* other, RValue* res
     g.Self(GameVar::didShoot) = 3;
     g.Self(GameVar::x_mock) += g.Arg(3);
     g.Self(GameVar::y_mock) += g.Arg(4);
-    g.Self(GameVar::temp) = g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_shootparticle);
+    g.Self(GameVar::temp) =
+        g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_shootparticle);
     const int32_t flash = g.Self(GameVar::temp).Int();
     g.SetBuiltinOf(flash, GameVar::image_angle, g.Self(GameVar::cannon_direction));
     g.SetBuiltinOf(flash, GameVar::direction, g.Self(GameVar::cannon_direction));

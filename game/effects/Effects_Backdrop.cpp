@@ -1,10 +1,5 @@
 #include "game/effects/Effects_Backdrop.h"
 
-namespace {
-
-
-}  // namespace
-
 SBackdropView Backdrop_View(const CGameCode& g)
 {
     return {g.Builtin(GameVar::view_xview, 0).Real(), g.Builtin(GameVar::view_yview, 0).Real(),

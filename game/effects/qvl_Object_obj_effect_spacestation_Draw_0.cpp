@@ -1,10 +1,5 @@
 #include "game/effects/Effects_Backdrop.h"
 
-namespace {
-
-
-}  // namespace
-
 // First every border block of the arena as a pillar reaching in front of and
 // behind the room plane (fogged toward black on a rare level, always drawn
 // with the normal blend), then the station box and its sliding shaft.

@@ -5,7 +5,7 @@ namespace {
 // to 1.999999, not 2.  The turning points allow for that rounding, so that
 // the nova turns in the step it reaches 2 and ends in the step it reaches 0.
 constexpr double kScaleSlack = 1e-5;
-}
+}  // namespace
 
 // The nova swells to twice its size (0.05 a step), plays its sound when it
 // gets there, then shrinks away (0.1 a step) and ends.  Beside that it counts

@@ -4,7 +4,6 @@ using namespace Lan;
 
 namespace {
 
-
 CValue Read(CGameCode& g, const CValue& buffer, int type) { return g.Call(GameFn::buffer_read, buffer, type); }
 
 void FadeTo(CGameCode& g, int room)
@@ -60,7 +59,8 @@ void RoomChange(CGameCode& g, const CValue& buffer)
         return;
     }
     if (Game_Equal(room, GameRoom::WIN)) {
-        if ((Game_Equal(state, "LOBBY") || Game_Equal(state, "MAIN")) && !g.Call(GameFn::instance_exists, GameObj::obj_fade_black).Truth())
+        if ((Game_Equal(state, "LOBBY") || Game_Equal(state, "MAIN")) &&
+            !g.Call(GameFn::instance_exists, GameObj::obj_fade_black).Truth())
             FadeTo(g, GameRoom::MENU);
         return;
     }
@@ -163,8 +163,8 @@ void Shot(CGameCode& g, const CValue& buffer)
     struct Recoil {
         double xscale, yscale, dx, dy;
     };
-    static constexpr Recoil kRecoil[4] = {{1.25, 0.75, -12, 0}, {0.75, 1.25, 0, 12}, {1.25, 0.75, 12, 0},
-                                          {0.75, 1.25, 0, -12}};
+    static constexpr Recoil kRecoil[4] = {
+        {1.25, 0.75, -12, 0}, {0.75, 1.25, 0, 12}, {1.25, 0.75, 12, 0}, {0.75, 1.25, 0, -12}};
     RemoveBullets(g, id);
     for (CInstance* character : g.With(GameObj::obj_char)) {
         (void)character;

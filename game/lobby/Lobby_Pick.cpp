@@ -4,7 +4,6 @@
 
 namespace {
 
-
 int32_t Slot(const CGameCode& g) { return g.Self(GameVar::actual_id).Int(); }
 
 CValue SlotAccount(const CGameCode& g) { return CValue(g.Global(GameVar::a_player_accounts).Read(Slot(g))); }

@@ -37,8 +37,8 @@ void qvl_Object_MENU_BG_CONTROL_Draw_0(CInstance* self, CInstance* other)
         const double w = g.Self(GameVar::tempWidth).Real();
         int i = 0;
         do {
-            g.Script(qvl_Script_draw_sprite_wave_ext, GameSpr::spr_195, 0, i * w, hport + 40, 0, 200, 4, thing, 1, 1, kWhite, 1,
-                     4);
+            g.Script(qvl_Script_draw_sprite_wave_ext, GameSpr::spr_195, 0, i * w, hport + 40, 0, 200, 4, thing, 1, 1,
+                     kWhite, 1, 4);
             ++i;
         } while (MoreTiles(i * w, w, wview));
     }

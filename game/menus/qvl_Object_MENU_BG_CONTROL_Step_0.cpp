@@ -15,8 +15,8 @@ void LaunchBullets(CGameCode& g, double wport, double hport)
     g.Self(GameVar::bullet_timer) =
         g.Self(GameVar::bullet_timer_max).Real() - 30 + g.Call(GameFn::irandom, 60).Real();
     const bool fromLeft = Game_Equal(g.Call(GameFn::choose, 0, 1), 0);
-    const CValue bullet =
-        g.Call(GameFn::instance_create, fromLeft ? 0.0 : wport, g.Call(GameFn::irandom, hport), GameObj::obj_bullet_menu);
+    const CValue bullet = g.Call(GameFn::instance_create, fromLeft ? 0.0 : wport, g.Call(GameFn::irandom, hport),
+                                 GameObj::obj_bullet_menu);
     g.SetBuiltinOf(bullet.Int(), GameVar::direction, fromLeft ? 0 : 180);
     g.SetVar(bullet, GameVar::actual_id, g.Call(GameFn::choose, 0, 1, 2, 3));
     g.SetBuiltinOf(bullet.Int(), GameVar::speed, 10);
@@ -117,7 +117,8 @@ void KeepStartButton(CGameCode& g, double wview)
         if (Game_Less(g.Self(GameVar::locked_count), 2)) g.Self(GameVar::create_start) = 0;
     }
     if (Game_Truth(g.Self(GameVar::create_start))) {
-        if (!g.Call(GameFn::instance_exists, GameObj::obj_start_lobby).Truth()) g.Call(GameFn::instance_create, wview / 2, 0, GameObj::obj_start_lobby);
+        if (!g.Call(GameFn::instance_exists, GameObj::obj_start_lobby).Truth())
+            g.Call(GameFn::instance_create, wview / 2, 0, GameObj::obj_start_lobby);
     } else {
         for (CInstance* button : g.With(GameObj::obj_start_lobby)) {
             (void)button;

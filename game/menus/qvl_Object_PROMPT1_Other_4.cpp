@@ -24,7 +24,8 @@ void qvl_Object_PROMPT1_Other_4(CInstance* self, CInstance* other)
     g.Self(GameVar::introTimer) = g.Self(GameVar::introTimerMax);
     for (g.Self(GameVar::i) = 0; Game_Less(g.Self(GameVar::i), 10); g.Self(GameVar::i) += 1) {
         const int32_t h = g.Builtin(GameVar::view_hview, 0).Int();
-        g.Self(GameVar::temp) = g.Call(GameFn::instance_create, 0, g.Call(GameFn::irandom, h), GameObj::obj_nebula_small);
+        g.Self(GameVar::temp) =
+            g.Call(GameFn::instance_create, 0, g.Call(GameFn::irandom, h), GameObj::obj_nebula_small);
         g.SetVar(g.Self(GameVar::temp), GameVar::originalY, g.BuiltinOf(g.Self(GameVar::temp).Int(), GameVar::y));
     }
 }

@@ -29,8 +29,8 @@ void qvl_Object_obj_bullet_menu_Step_0(CInstance* self, CInstance* other)
     Particle(g, dir + 160 + g.Call(GameFn::irandom, 40).Real(), 2, r, gr, b, 0.025, 0.5, 0.75, 0);
 
     const CValue x = g.Builtin(GameVar::x), y = g.Builtin(GameVar::y);
-    const bool touching =
-        g.Call(GameFn::place_meeting, x, y, GameObj::obj_bullet).Truth() || g.Call(GameFn::place_meeting, x, y, GameObj::obj_bullet_menu).Truth();
+    const bool touching = g.Call(GameFn::place_meeting, x, y, GameObj::obj_bullet).Truth() ||
+                          g.Call(GameFn::place_meeting, x, y, GameObj::obj_bullet_menu).Truth();
     if (touching && g.Self(GameVar::can_bounce).Int() > 0) {
         g.Self(GameVar::can_bounce) = 0;
         g.SetBuiltin(GameVar::hspeed, -g.Builtin(GameVar::hspeed).Real());

@@ -25,5 +25,6 @@ void qvl_Object_obj_parent_warning_Draw_64(CInstance* self, CInstance* other)
     g.Call(GameFn::draw_set_font, g.Global(GameVar::fnt_futura));
     g.Call(GameFn::draw_set_halign, 2);
     g.Call(GameFn::draw_text, 700, h / 2 + 112, "< Press             to continue >");
-    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_178, 0, 566, h / 2 + 112, 0.5 + as / 2, 0.5 + as / 2, 0, 16777215, 1 - as);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_178, 0, 566, h / 2 + 112, 0.5 + as / 2, 0.5 + as / 2, 0, 16777215,
+           1 - as);
 }

@@ -4,13 +4,13 @@
 
 namespace {
 
-
 void Sound(CGameCode& g, int sound) { g.Script(qvl_Script_scr_audio_pitch, sound, 10, false, 0.6); }
 
 // A black fade into `room` while the menu starts to fall.
 void FadeTo(CGameCode& g, int room)
 {
-    g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_fade_black);
+    g.Self(GameVar::o_temp) =
+        g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_fade_black);
     g.SetVar(g.Self(GameVar::o_temp), GameVar::target, room);
     g.SetBuiltin(GameVar::vspeed, 1);
     Sound(g, GameSnd::snd_39);
@@ -204,7 +204,8 @@ void qvl_Object_obj_start_Step_0(CInstance* self, CInstance* other)
     g.Self(GameVar::shifty) = g.Self(GameVar::amplitude).Real() * std::sin(g.Self(GameVar::t).Real());
     g.Self(GameVar::yy) += g.Builtin(GameVar::vspeed);
     g.Self(GameVar::yyy) = g.Self(GameVar::yy).Real() + g.Self(GameVar::shifty).Real();
-    if (Game_Equal(g.Global(GameVar::LEVEL_STATE), "MAIN") && !g.Call(GameFn::instance_exists, GameObj::obj_parent_warning).Truth())
+    if (Game_Equal(g.Global(GameVar::LEVEL_STATE), "MAIN") &&
+        !g.Call(GameFn::instance_exists, GameObj::obj_parent_warning).Truth())
         Listen(g);
     g.Self(GameVar::prev_level_state) = g.Global(GameVar::LEVEL_STATE);
 }

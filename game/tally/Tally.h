@@ -7,8 +7,10 @@
 
 namespace Tally {
 
-constexpr int kScoreTally = GameObj::SCORE_TALLY, kPanel = GameObj::obj_playerScoreManager, kGem = GameObj::obj_gem, kEndRing = GameObj::obj_endRing;
-constexpr int kController = GameObj::CONTROLLER, kShootExplosion = GameObj::obj_shootexplosion, kFadeBlack = GameObj::obj_fade_black;
+constexpr int kScoreTally = GameObj::SCORE_TALLY, kPanel = GameObj::obj_playerScoreManager, kGem = GameObj::obj_gem,
+              kEndRing = GameObj::obj_endRing;
+constexpr int kController = GameObj::CONTROLLER, kShootExplosion = GameObj::obj_shootexplosion,
+              kFadeBlack = GameObj::obj_fade_black;
 constexpr int kVictoryRoom = GameRoom::WIN;
 constexpr int kRoundWinSprite = GameSpr::spr_219;
 constexpr double kPitch = 72;  // a panel's gem places, 72 apart

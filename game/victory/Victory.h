@@ -2,6 +2,8 @@
 // What the victory room's objects share: the object indices they address one
 // another by, the fixed places of the score display and the colours.
 
+#include "game/support/Game.h"
+
 namespace Victory {
 
 constexpr int kWindowControls = GameObj::WINDOW_CONTROLS;

@@ -2,6 +2,8 @@
 // The destination warning of room 5: its two modes, colours and the rooms it
 // leads to.
 
+#include "game/support/Game.h"
+
 #include "game/worlds/Worlds_Arrival.h"
 
 namespace Warning {

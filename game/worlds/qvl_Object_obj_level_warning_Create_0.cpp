@@ -10,8 +10,9 @@ constexpr const char* kWorldNames[10] = {"SPACE STATION GAMMA", "TITAN",    "EUR
                                          "IO",                  "COLONY M76", "AMALTHEA",
                                          "SPACE STATION BETA",  "GANYMEDE", "SPACE STATION ALPHA",
                                          "HEGEMON"};
-constexpr int kWorldSprites[10] = {GameSpr::spr_120, GameSpr::spr_109, GameSpr::spr_115, GameSpr::spr_116, GameSpr::spr_117,
-                                   GameSpr::spr_112, GameSpr::spr_119, GameSpr::spr_110, GameSpr::spr_118, GameSpr::spr_111};
+constexpr int kWorldSprites[10] = {GameSpr::spr_120, GameSpr::spr_109, GameSpr::spr_115, GameSpr::spr_116,
+                                   GameSpr::spr_117, GameSpr::spr_112, GameSpr::spr_119, GameSpr::spr_110,
+                                   GameSpr::spr_118, GameSpr::spr_111};
 
 }  // namespace
 

@@ -74,20 +74,21 @@ void qvl_Object_obj_menu_moon_Draw_0(CInstance* self, CInstance* other)
     if (g.Call(GameFn::instance_number, kNebula).Real() > 0) {
         for (CInstance* nebula : g.With(kNebula)) {
             (void)nebula;
-            g.Call(GameFn::draw_sprite_ext, GameSpr::spr_197, std::trunc(g.Self(GameVar::img_index).Real()), g.Builtin(GameVar::x),
-                   g.Builtin(GameVar::y).Real() - 8, -1.5 * g.Builtin(GameVar::image_xscale).Real(), 1.5, 0, kDarkGrey,
-                   0.7);
+            g.Call(GameFn::draw_sprite_ext, GameSpr::spr_197, std::trunc(g.Self(GameVar::img_index).Real()),
+                   g.Builtin(GameVar::x), g.Builtin(GameVar::y).Real() - 8,
+                   -1.5 * g.Builtin(GameVar::image_xscale).Real(), 1.5, 0, kDarkGrey, 0.7);
         }
     }
 
     Layer(g, 3 * width, 0, bottom - 40, 3);
     const bool intro = Game_Equal(g.Call(GameFn::room_get_name, g.Builtin(GameVar::room)), "INTRO");
     if (intro)
-        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_204, 0, xview + 2 * wview / 3 - 48, bottom - 48, -0.75, 0.75, 270 + 15 * thing,
-               kDarkGrey, 0.75);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_204, 0, xview + 2 * wview / 3 - 48, bottom - 48, -0.75, 0.75,
+               270 + 15 * thing, kDarkGrey, 0.75);
     Layer(g, 2 * width, 2 * width, bottom - 30, -2);
     if (intro)
-        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_204, 0, xview + wview / 3, bottom - 32, 1, 1, 25 * thing, kDarkGrey, 1);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_204, 0, xview + wview / 3, bottom - 32, 1, 1, 25 * thing,
+               kDarkGrey, 1);
     Layer(g, width, 0, bottom - 10, 1);
 
     g.Call(GameFn::draw_set_colour, winColour);

@@ -60,8 +60,8 @@ void DrawTexts(CGameCode& g, const CPanel& p, int32_t node, bool locked)
     const CValue fade = g.Self(GameVar::flavourAlpha);
     g.Call(GameFn::draw_sprite_ext, g.Self(GameVar::windowTemp), 0, p.cx, p.y0 + 172, 1, 1, 0, kWhite, fade);
     if (locked)
-        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_142, 0, p.cx, p.y0 + 172 - g.Var(node, GameVar::lockHeight).Real(), 1, 1, 0,
-               kWhite, fade);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_142, 0, p.cx, p.y0 + 172 - g.Var(node, GameVar::lockHeight).Real(),
+               1, 1, 0, kWhite, fade);
     const CValue scale = g.Self(GameVar::mouseScale);
     g.Call(GameFn::draw_sprite_ext, GameSpr::spr_140, 0, p.cx, p.y0 + 450, scale, scale, 0, kWhite, fade);
 
@@ -327,7 +327,8 @@ void DrawPod(CGameCode& g, const CPanel& p, int32_t pod)
     const double s = g.Var(pod, GameVar::shakeOffset).Real(), a = g.Var(pod, GameVar::airlock_y).Real();
     const int32_t giftId = g.Var(pod, GameVar::giftId).Int();
     const CValue colour = g.Global(GameVar::charColourMap).Read(giftId);
-    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_214, 0, xx - 96, g.Builtin(GameVar::y).Real() - 272, 8, 8, 0, colour, 1);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_214, 0, xx - 96, g.Builtin(GameVar::y).Real() - 272, 8, 8, 0, colour,
+           1);
     g.Call(GameFn::draw_sprite_ext, g.Global(GameVar::charSpriteMap).Read(giftId), 0, xx, yy + 8, 8, 8, 0, kWhite, 1);
 
     const double cut = 1 - a / 224;

@@ -2046,7 +2046,7 @@ std::string IndicesHeader(const Game& game, const std::string& source)
     IndexBlock(out, "GameFont", "font", game.fonts);
     IndexBlock(out, "GameShader", "shader", game.shaders);
     IndexBlock(out, "GameTimeline", "timeline", game.timelines);
-    IndexBlock(out, "GamePath", "path", game.paths);
+    IndexBlock(out, "GamePaths", "path", game.paths);
     return out;
 }
 
