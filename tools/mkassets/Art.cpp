@@ -840,17 +840,49 @@ void Padlock(Canvas& c, float cx, float cy, float s, float open, Col body)
     c.FillC([&](float px, float py) { return std::min(DCircle(px, py, cx, cy + s * 0.08f, s * 0.09f), DBox(px, py, cx, cy + s * 0.22f, s * 0.04f, s * 0.12f)); }, kInk);
 }
 
-void KeyCap(Ctx& x, const std::string& label)
+// A key cap w x h centred on (cx, cy), its label in the pixel font.
+void KeyCapAt(Canvas& c, float cx, float cy, float w, float h, const std::string& label)
+{
+    const float s = std::min(w, h);
+    c.FillC([&](float px, float py) { return DBox(px, py, cx, cy + s * 0.06f, w / 2 - 1.5f, h / 2 - 1.5f - s * 0.04f, s * 0.15f); }, kInk);
+    c.FillC([&](float px, float py) { return DBox(px, py, cx, cy + s * 0.06f, w / 2 - 2.5f, h / 2 - 3 - s * 0.04f, s * 0.12f); }, Rgb(0x8A909C));
+    c.Fill([&](float px, float py) { return DBox(px, py, cx, cy - s * 0.05f, w / 2 - 4.5f, h / 2 - 6, s * 0.1f); }, Lit(Rgb(0xE4E8EE), cx - w / 2, cy - h / 2, s, 0.1f));
+    if (!label.empty()) {
+        const float scale = std::max(1.f, std::min((w - 10) / TextWidth(label, 1), (h - 14) / 7));
+        TextCentred(c, cx, cy - s * 0.05f, label, float(int(scale)), Rgb(0x202428));
+    }
+}
+
+void KeyCap(Ctx& x, const std::string& label) { KeyCapAt(x.c, x.cx, x.cy, x.w, x.h, label); }
+
+// The controls card: the movement keys (W A S D) as a cross on the left half,
+// the shooting keys (the arrows) as a cross on the right half.
+void ControlsCard(Ctx& x)
 {
     Canvas& c = x.c;
-    const float s = std::min(x.w, x.h);
-    c.FillC([&](float px, float py) { return DBox(px, py, x.cx, x.cy + s * 0.06f, x.w / 2 - 1.5f, x.h / 2 - 1.5f - s * 0.04f, s * 0.15f); }, kInk);
-    c.FillC([&](float px, float py) { return DBox(px, py, x.cx, x.cy + s * 0.06f, x.w / 2 - 2.5f, x.h / 2 - 3 - s * 0.04f, s * 0.12f); }, Rgb(0x8A909C));
-    c.Fill([&](float px, float py) { return DBox(px, py, x.cx, x.cy - s * 0.05f, x.w / 2 - 4.5f, x.h / 2 - 6, s * 0.1f); }, Lit(Rgb(0xE4E8EE), 0, 0, s, 0.1f));
-    if (!label.empty()) {
-        const float scale = std::max(1.f, std::min((x.w - 10) / TextWidth(label, 1), (x.h - 14) / 7));
-        TextCentred(c, x.cx, x.cy - s * 0.05f, label, float(int(scale)), Rgb(0x202428));
-    }
+    Inked(c, [&](float px, float py) { return DBox(px, py, x.cx, x.cy, x.w / 2 - 2, x.h / 2 - 2, 14); }, Rgb(0x242A36), 2);
+    c.FillC([&](float px, float py) { return DBox(px, py, x.cx, x.cy, 1, x.h / 2 - 16); }, Rgb(0x5A6272));
+    const float key = std::min(48.f, (x.h - 16) / 2 - 3), step = key + 6;
+    auto cross = [&](float cx, const char* const labels[4]) {
+        const float top = x.cy - step / 2, bottom = x.cy + step / 2;
+        KeyCapAt(c, cx, top, key, key, labels[0]);
+        KeyCapAt(c, cx - step, bottom, key, key, labels[1]);
+        KeyCapAt(c, cx, bottom, key, key, labels[2]);
+        KeyCapAt(c, cx + step, bottom, key, key, labels[3]);
+    };
+    static const char* const letters[4] = {"W", "A", "S", "D"};
+    static const char* const blank[4] = {"", "", "", ""};
+    cross(x.w * 0.25f, letters);
+    cross(x.w * 0.75f, blank);
+    // Arrow heads on the right cross: up, left, down, right.
+    const float r = key * 0.2f, ax = x.w * 0.75f, top = x.cy - step / 2 - key * 0.05f, bottom = x.cy + step / 2 - key * 0.05f;
+    const float arrows[4][6] = {
+        {ax - r, top + r * 0.6f, ax + r, top + r * 0.6f, ax, top - r * 0.8f},
+        {ax - step + r * 0.6f, bottom - r, ax - step + r * 0.6f, bottom + r, ax - step - r * 0.8f, bottom},
+        {ax - r, bottom - r * 0.6f, ax + r, bottom - r * 0.6f, ax, bottom + r * 0.8f},
+        {ax + step - r * 0.6f, bottom - r, ax + step - r * 0.6f, bottom + r, ax + step + r * 0.8f, bottom},
+    };
+    for (const auto& a : arrows) c.FillC([&](float px, float py) { return DPoly(px, py, a, 3); }, Rgb(0x202428));
 }
 
 void PadButton(Ctx& x, int which)
@@ -1160,6 +1192,7 @@ const std::map<std::string, LookFn>& SpriteLooks()
         {"pad_buttons", [](Ctx& x) { PadButton(x, x.r.frame); }},
         {"key_enter", [](Ctx& x) { KeyCap(x, "ENTER"); }},
         {"key_blank", [](Ctx& x) { KeyCap(x, ""); }},
+        {"controls_card", ControlsCard},
         {"menu_pointer", [](Ctx& x) {
              // A triangle pointing right at the row (drawn mirrored on the right).
              Canvas& c = x.c;
