@@ -21,7 +21,7 @@ bool HeldBelow(CGameCode& g, int32_t pad, const RValue& account)
 void qvl_Object_obj_xboxOne_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    if (!Game_Equal(g.Builtin(GameVar::room), 2)) return;
+    if (!Game_Equal(g.Builtin(GameVar::room), GameRoom::MENU)) return;
     const CValue none = g.Builtin(GameVar::pointer_null);
     const double hx = g.Self(GameVar::account_header_pos_x).Real();
     const double hy = g.Self(GameVar::account_header_pos_y).Real();

@@ -5,7 +5,7 @@
 void qvl_Object_obj_xboxOne_Other_4(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    if (!Game_Equal(g.Builtin(GameVar::room), 6)) return;
+    if (!Game_Equal(g.Builtin(GameVar::room), GameRoom::GAME)) return;
     if (!Game_Truth(g.Global(GameVar::networkWarn)) || Game_Truth(g.Global(GameVar::networkWarned))) return;
     for (CInstance* pause : g.With(GameObj::PAUSE_MENU)) {
         (void)pause;

@@ -70,7 +70,7 @@ void qvl_Object_obj_xboxOne_Step_0(CInstance* self, CInstance* other)
 
     g.Line(22);
     const CValue state(g.Global(GameVar::LEVEL_STATE));
-    const bool inMenus = Game_Equal(g.Builtin(GameVar::room), 2);
+    const bool inMenus = Game_Equal(g.Builtin(GameVar::room), GameRoom::MENU);
     for (int32_t i = 0; i < 8; ++i) {
         CValue account = g.Call(GameFn::xboxone_user_for_pad, i);
         CCell bound = g.Global(GameVar::controller_accounts).Write(i);
@@ -152,7 +152,7 @@ void qvl_Object_obj_xboxOne_Step_0(CInstance* self, CInstance* other)
             }
             g.SetVar(GameObj::MENU_SELECT_CONTROL, GameVar::returnToLobby, 1);
         }
-    } else if (Game_Equal(g.Builtin(GameVar::room), 6)) {
+    } else if (Game_Equal(g.Builtin(GameVar::room), GameRoom::GAME)) {
         g.Line(90);
         if ((Game_Truth(g.Self(GameVar::host_signed_out)) || Game_Truth(g.Self(GameVar::host_changed_account))) &&
             !Game_Equal(g.Global(GameVar::gPauseState), 3)) {
@@ -165,7 +165,8 @@ void qvl_Object_obj_xboxOne_Step_0(CInstance* self, CInstance* other)
 
     g.Line(100);
     if (Game_Truth(g.Call(GameFn::xboxone_is_suspending))) {
-        if (Game_Equal(g.Builtin(GameVar::room), 6) && !Game_Equal(g.Global(GameVar::gPauseState), 0)) PauseMatch(g);
+        if (Game_Equal(g.Builtin(GameVar::room), GameRoom::GAME) && !Game_Equal(g.Global(GameVar::gPauseState), 0))
+            PauseMatch(g);
         if (!Game_Truth(g.Global(GameVar::gSaveLoadLock))) g.Call(GameFn::xboxone_suspend);
     }
 }
