@@ -140,7 +140,11 @@ void Feed(Slot& slot)
 void KeshGamepadUpdateM()
 {
     if (!g_started) return;
-    SDL_GameControllerUpdate();  // also notices controllers coming and going
+    // An open controller's state is read fresh every frame.  With none open
+    // there is nothing to read, and the poll (a system call) is left out:
+    // SDL's event pump, which runs every frame before the step, notices
+    // devices arriving, and SDL_NumJoysticks counts one as soon as it has.
+    if (!g_slots.empty()) SDL_GameControllerUpdate();  // also notices controllers going
     DropLostControllers();
     OpenNewControllers();
     for (Slot& slot : g_slots) Feed(slot);

@@ -464,6 +464,7 @@ BUILTIN(F_ObjectSetParent)
     if (index == parent || !t) return;
     if (parent < 0) {
         t->m_parent = -1;
+        Object_HandlersChanged();
         return;
     }
     CObjectType* p = Object_Get(parent);

@@ -306,6 +306,24 @@ void GR_D3D_SetViewArea(float x, float y, float w, float h, float angle)
     GRDeviceState& d = g_Device;
     d.viewX = x, d.viewY = y, d.viewW = w, d.viewH = h, d.viewAngle = angle;
     GR_View_SetBounds(x, y, w, h, angle);
+    // The same area is set several times a frame, and frame after frame: the
+    // matrices of the last one are kept and set again (the inputs compared
+    // bit for bit, so the matrices are the ones the build would give).
+    struct Built {
+        float in[6];
+        bool enabled, perspective;
+        Matrix44 view, projection;
+    };
+    static thread_local Built last{};
+    static thread_local bool haveLast = false;
+    const float in[6] = {x, y, w, h, angle, float(g_RenderTargetSign)};
+    const bool enabled = GR_3D_IsEnabled(), perspective = g_RenderOptions.perspective;
+    if (haveLast && memcmp(in, last.in, sizeof in) == 0 && enabled == last.enabled &&
+        perspective == last.perspective) {
+        GR_Matrix_Set(MATRIX_VIEW, last.view);
+        GR_Matrix_Set(MATRIX_PROJECTION, last.projection);
+        return;
+    }
     float cx = x + w * 0.5f, cy = y + h * 0.5f;
     float a = -angle * GR_DEG_TO_RAD;
     float up[3] = {sinf(a), cosf(a), 0.0f};
@@ -321,6 +339,12 @@ void GR_D3D_SetViewArea(float x, float y, float w, float h, float angle)
         Matrix44_BuildLookAt(view, from, to, up);
         Matrix44_BuildOrtho(projection, w, GR_3D_IsEnabled() ? sign * h : -(sign * h), 1.0f, 32000.0f);
     }
+    memcpy(last.in, in, sizeof in);
+    last.enabled = enabled;
+    last.perspective = perspective;
+    last.view = view;
+    last.projection = projection;
+    haveLast = true;
     GR_Matrix_Set(MATRIX_VIEW, view);
     GR_Matrix_Set(MATRIX_PROJECTION, projection);
 }

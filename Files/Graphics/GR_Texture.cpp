@@ -372,13 +372,26 @@ bool GR_TPageEntry_DrawSimple(QKTPageEntry* entry, float x, float y)
     if (!page) return false;
     if (entry->cropWidth == 0) entry->cropWidth = 1;
     if (entry->cropHeight == 0) entry->cropHeight = 1;
-    Quad q;
+    // The plainest and most frequent draw (every instance's sprite): the six
+    // vertices are written straight into the batch, as Emit writes them in
+    // the standard order.
     const float left = x + entry->trimX, top = y + entry->trimY;
-    Box(q.x, q.y, left, top, left + entry->cropWidth, top + entry->cropHeight);
-    UVs(q, entry->x * page->texelWidth, entry->y * page->texelHeight, (entry->x + entry->width) * page->texelWidth,
-        (entry->y + entry->height) * page->texelHeight);
-    OneColour(q, VertexColour(0xFFFFFF, GR_AlphaTruncated(GR_Draw_GetAlpha())), true);
-    return Emit(page->texture, q, kStdOrder);
+    const float right = left + entry->cropWidth, bottom = top + entry->cropHeight;
+    const float u0 = entry->x * page->texelWidth, v0 = entry->y * page->texelHeight;
+    const float u1 = (entry->x + entry->width) * page->texelWidth, v1 = (entry->y + entry->height) * page->texelHeight;
+    const uint32_t colour = VertexColour(0xFFFFFF, GR_AlphaTruncated(GR_Draw_GetAlpha()));
+    auto* v = static_cast<SVertexTextured*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, page->texture, VERTEX_STRIDE_TEXTURED, 6));
+    if (!v) return false;
+    const float z = GR_3D_GetDepth();
+    const uint32_t tl = WithCode(colour, kTL), tr = WithCode(colour, kTR), br = WithCode(colour, kBR),
+                   bl = WithCode(colour, kBL);
+    v[0] = SVertexTextured{left, top, z, tl, u0, v0};
+    v[1] = SVertexTextured{right, top, z, tr, u1, v0};
+    v[2] = SVertexTextured{right, bottom, z, br, u1, v1};
+    v[3] = v[2];
+    v[4] = SVertexTextured{left, bottom, z, bl, u0, v1};
+    v[5] = v[0];
+    return true;
 }
 
 bool GR_TPageEntry_DrawPos(QKTPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4,

@@ -165,18 +165,27 @@ void IO_ProcessVirtualButtons()
     const int32_t hittable = g_count < IO_VIRTUAL_KEY_HIT_LIMIT ? g_count : IO_VIRTUAL_KEY_HIT_LIMIT;
     const float* m = g_GuiInverse.m;
     uint32_t hits = 0;
-    for (TouchRecord& record : IO_TouchRecords) {
-        if (record.state >= 0) continue;
-        const float x = float(record.x), y = float(record.y);
-        const int32_t gx = Real_TruncInt32(m[0] * x + m[4] * y + m[12]);
-        const int32_t gy = Real_TruncInt32(m[1] * x + m[5] * y + m[13]);
-        for (int32_t i = 0; i < hittable; ++i) {
-            const VirtualKey& k = g_keys[i];
-            if ((k.flags & VIRTUAL_KEY_ACTIVE) && gx >= k.left && gx < k.right && gy >= k.top && gy < k.bottom)
-                hits |= 1u << i;
+    // Most steps nothing is pressed: one pass that reads only the states
+    // tells, and the per-record work is left out.
+    int32_t anyPressed = 0;
+#pragma GCC unroll 16
+    for (const TouchRecord& record : IO_TouchRecords) anyPressed |= record.state;
+    if (anyPressed < 0) {
+        for (TouchRecord& record : IO_TouchRecords) {
+            if (record.state >= 0) continue;
+            const float x = float(record.x), y = float(record.y);
+            const int32_t gx = Real_TruncInt32(m[0] * x + m[4] * y + m[12]);
+            const int32_t gy = Real_TruncInt32(m[1] * x + m[5] * y + m[13]);
+            for (int32_t i = 0; i < hittable; ++i) {
+                const VirtualKey& k = g_keys[i];
+                if ((k.flags & VIRTUAL_KEY_ACTIVE) && gx >= k.left && gx < k.right && gy >= k.top && gy < k.bottom)
+                    hits |= 1u << i;
+            }
+            record.state = 0;
         }
-        record.state = 0;
     }
+    // Nothing hit now or the step before: nothing to feed.
+    if (hits == 0 && g_previousHits == 0) return;
     const uint32_t changes = hits ^ g_previousHits;
     for (int32_t i = 0; i < hittable; ++i) {
         const VirtualKey& k = g_keys[i];

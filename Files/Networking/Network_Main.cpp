@@ -19,6 +19,10 @@ NetSocketSlot g_NetSockets[NET_MAX_SOCKETS];
 
 namespace {
 
+// How many of the table's entries are in use: a step without one has
+// nothing to poll or read.
+int g_slotsInUse = 0;
+
 // The one map of every networking event, and the map object it was when
 // made: an id whose map was destroyed (or replaced) gets a fresh map.
 int g_eventMap = -1;
@@ -136,6 +140,7 @@ int Network_AllocSlot()
         NetSocketSlot& slot = g_NetSockets[i];
         if (slot.inUse) continue;
         slot = NetSocketSlot{true, false, nullptr, nullptr};
+        ++g_slotsInUse;
         return i;
     }
     return -1;
@@ -147,6 +152,7 @@ void Network_DestroySlot(int index)
     NetSocketSlot& slot = g_NetSockets[index];
     if (!slot.inUse) return;
     slot.inUse = false;
+    --g_slotsInUse;
     slot.serverOwned = false;
     if (qkServer* server = slot.server) {
         // The server's connections live on as free-standing sockets.
@@ -175,6 +181,7 @@ int Network_DestroySocketSlot(qkSocket* socket)
         NetSocketSlot& slot = g_NetSockets[i];
         if (!slot.inUse || slot.socket != socket) continue;
         slot = NetSocketSlot{false, false, nullptr, nullptr};
+        --g_slotsInUse;
         Network_DisposeSocket(socket);
         Rely_ForgetSocket(i);
         return i;
@@ -260,6 +267,10 @@ bool ReadByUpdate(const NetSocketSlot& slot)
 void Network_Update()
 {
     NetBusyScope busy;
+    if (g_slotsInUse == 0) {
+        Rely_Update();
+        return;
+    }
     // One poll tells which sockets have anything to read, so an idle socket
     // costs no call of its own.  A socket that becomes readable (or is
     // made) after the poll is read in the next step.

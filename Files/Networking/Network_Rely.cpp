@@ -249,6 +249,7 @@ int32_t Rely_Receive(int32_t socketId, const uint8_t* data, int32_t length, cons
 
 void Rely_Update()
 {
+    if (!g_peerFirst && !g_sentFirst) return;  // nothing to acknowledge or resend
     int64_t now = Clock_Now();
     for (RelyPeer* peer = g_peerFirst; peer; peer = peer->next)
         if (AgeSeconds(now, peer->lastAckTime) > g_ackSendTime) Flush(peer);

@@ -20,6 +20,13 @@
 #include "Platform/MemoryManager.h"
 
 int32_t g_InstanceSlotCount = 0;
+uint64_t g_InstanceOrderVersion = 1;
+
+void Instance_ObjectChanged(CInstance* instance)
+{
+    ++g_InstanceOrderVersion;
+    RoomDrawLists_Relist(instance);
+}
 CInstanceIdMap InstanceIdMap;
 InstanceQueue PendingObjectChanges;
 InstanceQueue PendingDepthChanges;
@@ -51,6 +58,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
 
 CInstance::~CInstance()
 {
+    ++g_InstanceOrderVersion;
     if (i_listed_object) i_listed_object->RemoveInstance(this);
     Physics_DestroyBinding(this);
     delete i_skeleton;
@@ -83,8 +91,9 @@ void CInstance::BindObject(int32_t objectIndex, bool addToObjectLists)
     }
     if (objectIndex == -1) i_objindex = 0;
     CObjectType* type = Object_Get(objectIndex);
-    if (!type) return;
     i_object = type;
+    Instance_ObjectChanged(this);
+    if (!type) return;
     if (addToObjectLists) type->AddInstance(this);
     TakeTypeDefaults(type);
     MarkBBoxDirty();
@@ -96,11 +105,9 @@ void CInstance::SetObjectIndex(int32_t objectIndex)
     i_objindex = objectIndex;
     if (!i_previous_object) i_previous_object = i_object;
     CObjectType* type = Object_Get(objectIndex);
-    if (!type) {
-        i_object = nullptr;
-        return;
-    }
     i_object = type;
+    Instance_ObjectChanged(this);
+    if (!type) return;
     TakeTypeDefaults(type);
     PendingDepthChanges.Add(this);
     // The physics binding is rebuilt for the new type: the old body goes
@@ -192,6 +199,7 @@ void CInstance::Assign(CInstance* source, bool addToObjectLists)
     i_persistent = source->i_persistent;
     i_objindex = source->i_objindex;
     i_object = source->i_object;
+    Instance_ObjectChanged(this);
     if (addToObjectLists && i_object) i_object->AddInstance(this);
     for (int i = 0; i < INSTANCE_ALARM_COUNT; ++i) i_timer[i] = source->i_timer[i];
     if (variables) variables->Assign(source->variables);

@@ -185,14 +185,20 @@ public:
     CInstance* i_active_prev = nullptr;
     float i_depth = 0.0f;
     float i_depth_key = 0.0f;
+    // The draw stage's bookkeeping (Files/Room/Room_DrawLists.h): the
+    // instance's place in the order of the active list that holds it (a
+    // greater label lies further on), and the draw events whose lists of
+    // that room hold it (bits of Object_DrawHandlers).
+    uint64_t i_order_label = 0;
+    uint32_t i_draw_listed = 0;
     // Queue links of the instance R-tree: the collision queue and the
     // bounding-box update queue (Files/Room/Room_RTree.h).
     InstanceListNode i_rtree_node;
     InstanceListNode i_dirty_node;
-    // Whether the instance has an entry in the instance R-tree, the box it
-    // was entered under, and where the entry lies (its leaf node and index,
-    // kept by the tree): moves and removal go straight to that entry instead
-    // of searching the tree for it.
+    // Whether the instance has an entry in the instance R-tree, the entry's
+    // rectangle (the box enlarged, corners ordered), and where the entry lies
+    // (its leaf node and index, kept by the tree): moves and removal go
+    // straight to that entry instead of searching the tree for it.
     bool i_in_rtree = false;
     int32_t i_rtree_index = 0;
     void* i_rtree_leaf = nullptr;
@@ -209,6 +215,17 @@ public:
 // The number of instance-variable slots of the compiled game, which every new
 // instance gets (set when the game is linked).
 extern int32_t g_InstanceSlotCount;
+
+// Grows with every change that can change which instances of a room's active
+// list a pass visits, or in what order: an instance entering or leaving a
+// room's list, an instance's object changing, an instance deleted, and every
+// change of the handlers (Object_HandlersChanged).  A pass that walks a kept
+// list of some of the instances goes on along the active list itself once
+// this changes under it, as a walk of the active list would.
+extern uint64_t g_InstanceOrderVersion;
+// After i_object changed: the version grows and the instance's draw lists
+// follow its new object.
+void Instance_ObjectChanged(CInstance* instance);
 
 // --- InstanceIdMap --------------------------------------------------------------------
 // Instance id -> instance; 512 buckets (id & 511), new nodes at the bucket's

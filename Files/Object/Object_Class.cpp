@@ -32,6 +32,7 @@ void CObjectType::FreeEvents()
 
 void CObjectType::Clear()
 {
+    Object_HandlersChanged();
     m_flags = OBJECT_FLAGS_DEFAULT;
     m_spriteIndex = -1;
     m_depth = 0;
@@ -173,6 +174,7 @@ bool CObjectType::Load(const uint8_t* record, const GameDataSpan& data, int vers
     m_depth = r.I32(at + 16);
     flag(OBJECT_FLAG_PERSISTENT, r.U32(at + 20) != 0);
     m_parent = r.I32(at + 24);
+    Object_HandlersChanged();
     m_maskIndex = r.I32(at + 28);
     if (!r.ok) return fail("record runs past the end of the game data", int64_t(at));
 

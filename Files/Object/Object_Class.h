@@ -103,6 +103,10 @@ public:
     ObjectEventTable m_events[OBJECT_EVENT_TYPE_COUNT];
     ObjectInstanceList m_instances;        // own instances
     ObjectInstanceList m_familyInstances;  // own and descendants'
+    // Object_DrawHandlers' bits and the handlers version they were worked
+    // out for (0: not yet).
+    uint32_t m_drawHandlers = 0;
+    uint64_t m_drawHandlersVersion = 0;
 
 private:
     void FreeEvents();

@@ -22,10 +22,15 @@ bool g_ActionRelative = false;
 void* CEvent::operator new(size_t size) { return MEM_ALLOC(size, true); }
 void CEvent::operator delete(void* block) { MEM_FREE(block); }
 
-CEvent::~CEvent() { delete m_pCode; }
+CEvent::~CEvent()
+{
+    if (m_pMarker) Object_HandlersChanged();
+    delete m_pCode;
+}
 
 bool CEvent::Init(int32_t codeIndex)
 {
+    if (!m_pMarker) Object_HandlersChanged();
     m_pMarker = this;
     delete m_pCode;
     m_pCode = codeIndex != -1 ? new CCode(codeIndex) : nullptr;
@@ -111,6 +116,50 @@ bool Object_HasEvent(CObjectType* type, int eventType, int subtype)
 {
     if (!ValidArguments(eventType, subtype) || !type) return false;
     return SearchChain(type, eventType, subtype, nullptr) != nullptr;
+}
+
+// --- Draw handlers ------------------------------------------------------------------------
+
+uint64_t g_HandlersVersion = 1;
+
+void Object_HandlersChanged()
+{
+    ++g_HandlersVersion;
+    ++g_InstanceOrderVersion;
+}
+
+namespace {
+constexpr int kDrawSubtypes[DRAW_EVENT_SLOTS] = {0, 64, 72, 73, 74, 75, 76, 77};
+uint32_t g_anyDrawHandlers = 0;
+uint64_t g_anyDrawHandlersVersion = 0;
+}  // namespace
+
+int Event_DrawSlot(int subtype)
+{
+    for (int s = 0; s < DRAW_EVENT_SLOTS; ++s)
+        if (kDrawSubtypes[s] == subtype) return s;
+    return -1;
+}
+
+uint32_t Object_WorkOutDrawHandlers(CObjectType* type)
+{
+    uint32_t bits = 0;
+    for (int s = 0; s < DRAW_EVENT_SLOTS; ++s)
+        if (SearchChain(type, EVENT_DRAW, kDrawSubtypes[s], nullptr)) bits |= 1u << s;
+    type->m_drawHandlers = bits;
+    type->m_drawHandlersVersion = g_HandlersVersion;
+    return bits;
+}
+
+uint32_t Object_AnyDrawHandlers()
+{
+    if (g_anyDrawHandlersVersion != g_HandlersVersion) {
+        uint32_t bits = 0;
+        Object_ForEach([&bits](CObjectType* t) { bits |= Object_DrawHandlers(t); });
+        g_anyDrawHandlers = bits;
+        g_anyDrawHandlersVersion = g_HandlersVersion;
+    }
+    return g_anyDrawHandlers;
 }
 
 // --- Dispatch -------------------------------------------------------------------------------
@@ -205,6 +254,7 @@ namespace {
 
 EventList g_lists[OBJECT_EVENT_TYPE_COUNT][EVENT_LIST_SUBTYPES];
 const EventList g_emptyList;
+bool g_anyListed[OBJECT_EVENT_TYPE_COUNT] = {};
 CollisionPair* g_pairs = nullptr;
 int32_t g_pairCount = 0;
 int32_t g_pairCapacity = 0;
@@ -275,18 +325,28 @@ const EventList& Object_GetEventList(int eventType, int subtype)
     return g_lists[eventType][subtype];
 }
 
+bool Object_AnyListed(int eventType)
+{
+    return eventType >= 0 && eventType < OBJECT_EVENT_TYPE_COUNT && g_anyListed[eventType];
+}
+
 int32_t Object_GetCollisionPairCount() { return g_pairCount; }
 const CollisionPair* Object_GetCollisionPairs() { return g_pairs; }
 
 void Object_CreateEventLists()
 {
+    Object_HandlersChanged();
     std::vector<int32_t> types = SortedTypes();
     for (int t = 0; t < OBJECT_EVENT_TYPE_COUNT; ++t) {
         for (EventList& list : g_lists[t]) list.count = 0;
+        g_anyListed[t] = false;
         int last = LastListedSubtype(t);
         for (int s = 0; s <= last; ++s)
             for (int32_t i : types)
-                if (Search(Object_Get(i), t, s, nullptr)) Append(g_lists[t][s], i);
+                if (Search(Object_Get(i), t, s, nullptr)) {
+                    Append(g_lists[t][s], i);
+                    g_anyListed[t] = true;
+                }
     }
 
     g_pairCount = 0;
@@ -309,6 +369,7 @@ void Object_CreateEventLists()
 
 void Object_FreeEventLists()
 {
+    for (bool& any : g_anyListed) any = false;
     for (auto& row : g_lists) {
         for (EventList& list : row) {
             MEM_FREE(list.objects);

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Files/Code/Code_GameData.h"
+#include "Files/Object/Object_Class.h"
 
 class CCode;
 class CInstance;
@@ -65,6 +66,36 @@ CEvent* Event_FindHandler(int32_t objectIndex, int eventType, int subtype, int32
 // A present handler in the type or an ancestor (no collision widening).
 bool Object_HasEvent(CObjectType* type, int eventType, int subtype);
 
+// --- Draw handlers --------------------------------------------------------------------
+// The draw events the draw stage raises on every instance each have a slot:
+// Draw (0), Draw GUI (64), Draw Begin (72), Draw End (73), Draw GUI Begin
+// (74), Draw GUI End (75), Pre-Draw (76) and Post-Draw (77).
+constexpr int DRAW_EVENT_SLOTS = 8;
+// The slot of a draw subtype, or -1 for any other.
+int Event_DrawSlot(int subtype);
+// Bit s set: the type or an ancestor has a present handler for the draw
+// event of slot s (Object_HasEvent for each).  Kept per type and worked out
+// again after the handlers, the parents or the object table change.
+uint32_t Object_DrawHandlers(CObjectType* type);  // (inline below)
+// The same for every type of the table together: bit s clear when no type
+// has that handler, so that no instance can run it.
+uint32_t Object_AnyDrawHandlers();
+
+// Grows with every change of a handler, of a parent, or of the object table
+// (a type made, loaded, cleared or deleted): what was worked out from the
+// handlers before is out of date.  Every such change also counts as a
+// change of the instance order (g_InstanceOrderVersion).
+extern uint64_t g_HandlersVersion;
+void Object_HandlersChanged();
+
+// Works out and keeps the bits of Object_DrawHandlers.
+uint32_t Object_WorkOutDrawHandlers(CObjectType* type);
+inline uint32_t Object_DrawHandlers(CObjectType* type)
+{
+    if (!type) return 0;
+    return type->m_drawHandlersVersion == g_HandlersVersion ? type->m_drawHandlers : Object_WorkOutDrawHandlers(type);
+}
+
 // --- Dispatch -------------------------------------------------------------------------
 
 // The current event (event_object, event_type, event_number) lives in
@@ -111,6 +142,8 @@ struct CollisionPair {
 // The list of object types with a handler (through their parents) for
 // (type, subtype); an empty list outside the built ones.
 const EventList& Object_GetEventList(int eventType, int subtype);
+// Whether any list of the event type holds a type (as the lists were made).
+bool Object_AnyListed(int eventType);
 int32_t Object_GetCollisionPairCount();
 const CollisionPair* Object_GetCollisionPairs();
 void Object_CreateEventLists();

@@ -30,6 +30,7 @@ ObjectTableNode* FindNode(int32_t index)
 
 void Insert(int32_t index, CObjectType* type)
 {
+    Object_HandlersChanged();
     ObjectTableNode* n = static_cast<ObjectTableNode*>(MEM_ALLOC(sizeof(ObjectTableNode), false));
     int b = Bucket(index);
     n->key = index;
@@ -45,6 +46,7 @@ void Insert(int32_t index, CObjectType* type)
 
 void Unlink(ObjectTableNode* n)
 {
+    Object_HandlersChanged();
     int b = Bucket(n->key);
     if (n->prev)
         n->prev->next = n->next;
@@ -59,6 +61,7 @@ void Unlink(ObjectTableNode* n)
 
 void DeleteAll()
 {
+    Object_HandlersChanged();
     for (int b = 0; b < OBJECT_TABLE_BUCKETS; ++b) {
         for (ObjectTableNode* n = g_buckets[b]; n;) {
             ObjectTableNode* next = n->next;
@@ -158,6 +161,7 @@ bool Object_Delete(int32_t index)
 
 void Object_LinkParents()
 {
+    Object_HandlersChanged();
     Object_ForEach([](CObjectType* t) {
         if (t->m_parent >= 0 && t->m_parent <= 99999)
             if (CObjectType* p = Object_Get(t->m_parent)) t->m_pParent = p;
@@ -184,6 +188,7 @@ bool Object_SetParent(int32_t index, int32_t parent)
         }
     }
     t->m_parent = parent;
+    Object_HandlersChanged();
     CObjectType* pt = (parent >= 0 && parent <= 99999) ? Object_Get(parent) : nullptr;
     t->m_pParent = pt;
     return true;

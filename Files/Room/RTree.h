@@ -71,8 +71,9 @@ public:
         };
         Node* parent;
         int16_t count;
-        int16_t level;  // 0 for a leaf; -1 until placed
-        int32_t slot;   // its index among its parent's branches
+        int8_t level;   // 0 for a leaf; -1 until placed
+        int8_t slot;    // its index among its parent's branches
+        uint32_t mark;  // the user's stamp (MarkPath), 0 when made
         bool IsLeaf() const { return level == 0; }
         Rect RectAt(int i) const { return Rect{{minX[i], minY[i]}, {maxX[i], maxY[i]}}; }
         void SetRect(int i, const Rect& r)
@@ -254,6 +255,39 @@ public:
         return ValidateNode(m_root, exactCovers);
     }
 
+    // Stamps `mark` on the leaf and the nodes above it, up to the first that
+    // has it already.
+    static void MarkPath(void* leaf, uint32_t mark)
+    {
+        for (Node* node = static_cast<Node*>(leaf); node && node->mark != mark; node = node->parent) node->mark = mark;
+    }
+
+    // Whether the entry at `indexA` of `leafA` comes before the one at
+    // `indexB` of `leafB` in the order a search visits the entries it finds
+    // (depth first, each node's branches in their order).
+    static bool VisitedBefore(const void* leafA, int indexA, const void* leafB, int indexB)
+    {
+        const Node* a = static_cast<const Node*>(leafA);
+        const Node* b = static_cast<const Node*>(leafB);
+        if (a == b) return indexA < indexB;
+        // Leaves lie at one depth: up both paths to where they meet.
+        while (a->parent != b->parent) {
+            a = a->parent;
+            b = b->parent;
+        }
+        return a->slot < b->slot;
+    }
+
+    // Calls f(a, b, rect of a, rect of b) once for every unordered pair of
+    // leaf entries whose rectangles overlap, in one walk of the tree against
+    // itself, leaving out the pairs in which neither entry's leaf carries
+    // `mark` (MarkPath).  f must not change the tree.
+    template <class F>
+    void ForEachOverlappingPair(uint32_t mark, F&& f) const
+    {
+        if (m_root->count > 0) JoinWithin(m_root, mark, f);
+    }
+
     static bool Overlap(const Rect& a, const Rect& b)
     {
         return a.min[0] <= b.max[0] && b.min[0] <= a.max[0] && a.min[1] <= b.max[1] && b.min[1] <= a.max[1];
@@ -292,6 +326,7 @@ private:
         node->count = 0;
         node->level = -1;
         node->parent = nullptr;
+        node->mark = 0;
         return node;
     }
 
@@ -387,7 +422,7 @@ private:
         } else {
             node->child[i] = b.child;
             b.child->parent = node;
-            b.child->slot = i;
+            b.child->slot = int8_t(i);
         }
     }
 
@@ -485,7 +520,7 @@ private:
         Node* newNode = nullptr;
         if (InsertRectRec(branch, *root, &newNode, level)) {
             Node* newRoot = AllocNode();
-            newRoot->level = (*root)->level + 1;
+            newRoot->level = int8_t((*root)->level + 1);
             Branch b;
             b.rect = NodeCover(*root);
             b.child = *root;
@@ -594,7 +629,7 @@ private:
         int level = node->level;
         Node* second = AllocNode();
         node->count = 0;
-        node->level = second->level = level;
+        node->level = second->level = int8_t(level);
         for (int i = 0; i < total; ++i) {
             Node* target = p.group[i] == 0 ? node : second;
             Store(target, target->count++, p.buffer[i]);
@@ -757,6 +792,68 @@ private:
             --depth;
             node = stack[depth].node;
             mask = stack[depth].mask;
+        }
+    }
+
+    // The pairs inside one node's subtree.
+    template <class F>
+    static void JoinWithin(const Node* node, uint32_t mark, F& f)
+    {
+        if (node->mark != mark) return;
+        const int n = node->count;
+        if (node->IsLeaf()) {
+            for (int i = 0; i < n; ++i) {
+                const Rect a = node->RectAt(i);
+                for (int j = i + 1; j < n; ++j)
+                    if (Overlap(a, node->RectAt(j))) f(node->data[i], node->data[j], a, node->RectAt(j));
+            }
+            return;
+        }
+        for (int i = 0; i < n; ++i) JoinWithin(node->child[i], mark, f);
+        for (int i = 0; i < n; ++i) {
+            const Rect a = node->RectAt(i);
+            const bool markedA = node->child[i]->mark == mark;
+            for (int j = i + 1; j < n; ++j) {
+                if (!markedA && node->child[j]->mark != mark) continue;
+                const Rect b = node->RectAt(j);
+                if (Overlap(a, b)) JoinBetween(node->child[i], a, node->child[j], b, mark, f);
+            }
+        }
+    }
+
+    // The pairs with one entry under `a` and one under `b`, two different
+    // subtrees whose rectangles overlap and one of which is marked.  The
+    // higher of the two (the first on equal levels) is opened, each of its
+    // branches that meets the other's rectangle in turn.
+    template <class F>
+    static void JoinBetween(const Node* a, const Rect& rectA, const Node* b, const Rect& rectB, uint32_t mark, F& f)
+    {
+        if (a->IsLeaf() && b->IsLeaf()) {
+            const Query q(rectA);
+            for (unsigned hits = OverlapMask(b, q); hits; hits &= hits - 1) {
+                const int j = __builtin_ctz(hits);
+                const Rect rb = b->RectAt(j);
+                const Query qb(rb);
+                for (unsigned inA = OverlapMask(a, qb); inA; inA &= inA - 1) {
+                    const int i = __builtin_ctz(inA);
+                    f(a->data[i], b->data[j], a->RectAt(i), rb);
+                }
+            }
+            return;
+        }
+        const bool openA = a->level >= b->level;
+        const Node* open = openA ? a : b;
+        const Node* other = openA ? b : a;
+        const Rect& otherRect = openA ? rectB : rectA;
+        const bool otherMarked = other->mark == mark;
+        for (unsigned hits = OverlapMask(open, Query(otherRect)); hits; hits &= hits - 1) {
+            const int i = __builtin_ctz(hits);
+            const Node* child = open->child[i];
+            if (!otherMarked && child->mark != mark) continue;
+            if (openA)
+                JoinBetween(child, open->RectAt(i), other, otherRect, mark, f);
+            else
+                JoinBetween(other, otherRect, child, open->RectAt(i), mark, f);
         }
     }
 

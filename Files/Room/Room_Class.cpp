@@ -165,6 +165,7 @@ CRoom::~CRoom()
     // may be gone already).
     m_Active = RoomInstanceList{};
     m_Deactive = RoomInstanceList{};
+    RoomDrawLists_Clear(this);
     Layer_FreeAll(this);
     FreeRecordLists();
     FreeTexts();
@@ -781,12 +782,14 @@ void CRoom::InsertActiveByDepth(CInstance* instance)
     ++m_Active.count;
     instance->i_depth_key = depth;
     instance->i_room_list = &m_Active;
+    RoomDrawLists_Entered(this, instance);
 }
 
 namespace {
-bool UnlinkFrom(RoomInstanceList& list, CInstance* instance)
+bool UnlinkFrom(CRoom* room, RoomInstanceList& list, CInstance* instance)
 {
     if (instance->i_room_list != &list) return false;
+    if (&list == &room->m_Active) RoomDrawLists_Left(room, instance);
     if (instance->i_active_prev)
         instance->i_active_prev->i_active_next = instance->i_active_next;
     else
@@ -805,11 +808,13 @@ bool UnlinkFrom(RoomInstanceList& list, CInstance* instance)
 // layer, the id map and the list first.
 void FreeInstances(CRoom* room, RoomInstanceList& list)
 {
+    // The draw lists go at once rather than an entry at a time.
+    if (&list == &room->m_Active) RoomDrawLists_Clear(room);
     for (CInstance* inst = list.first; inst;) {
         CInstance* next = inst->i_active_next;
         Layer_RemoveInstance(room, inst);
         InstanceIdMap.Delete(inst->i_id, inst);
-        UnlinkFrom(list, inst);
+        UnlinkFrom(room, list, inst);
         delete inst;
         inst = next;
     }
@@ -820,8 +825,8 @@ void FreeInstances(CRoom* room, RoomInstanceList& list)
 void CRoom::FreeActiveList() { FreeInstances(this, m_Active); }
 void CRoom::FreeDeactivatedList() { FreeInstances(this, m_Deactive); }
 
-bool CRoom::UnlinkActive(CInstance* instance) { return UnlinkFrom(m_Active, instance); }
-bool CRoom::UnlinkDeactive(CInstance* instance) { return UnlinkFrom(m_Deactive, instance); }
+bool CRoom::UnlinkActive(CInstance* instance) { return UnlinkFrom(this, m_Active, instance); }
+bool CRoom::UnlinkDeactive(CInstance* instance) { return UnlinkFrom(this, m_Deactive, instance); }
 bool CRoom::Unlink(CInstance* instance) { return UnlinkActive(instance) || UnlinkDeactive(instance); }
 
 void CRoom::AppendDeactive(CInstance* instance)

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "Files/Code/Code_GameData.h"
+#include "Files/Room/Room_DrawLists.h"
 #include "Files/Room/Room_Layers.h"
 
 class CCode;
@@ -295,6 +296,8 @@ public:
     float m_physicsPixToMeters = 0.0f;
     RoomInstanceList m_Active;
     RoomInstanceList m_Deactive;
+    // The draw stage's lists of the active list's instances (Room_DrawLists.h).
+    RoomDrawLists m_drawLists;
     int32_t* m_pOwnIds = nullptr;       // ids of the instances made by the last copy
     int32_t m_ownIdCount = 0;
     // The room's ROOM record in the game data; null for a private record.

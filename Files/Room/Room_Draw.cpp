@@ -28,6 +28,7 @@
 #include "Files/Room/Layer_TileBlock.h"
 #include "Files/Room/Room_Camera.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_DrawLists.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/State/Run_Globals.h"
@@ -74,7 +75,7 @@ GRViewRect DeviceViewRect()
 // The default drawing of an instance: its Draw handler, else its sprite.
 void DrawInstance(CInstance* instance)
 {
-    if (Object_HasEvent(instance->i_object, kEventDraw, kDrawNormal)) {
+    if (Object_DrawHandlers(instance->i_object) & 1u) {
         PerformEventForInstance(instance, instance, kEventDraw, kDrawNormal);
         return;
     }
@@ -132,6 +133,16 @@ void DrawRoomTile(const GRViewRect& rect, const CRoomTile& tile)
                          tile.yscale, tile.blend, tile.alpha);
 }
 
+// Fetches what the default draw of an instance reads: its flags, its image
+// and position, and its link to the one drawn after it.
+inline void PrefetchForDraw(const CInstance* instance)
+{
+    if (!instance) return;
+    __builtin_prefetch(&instance->i_visible);
+    __builtin_prefetch(&instance->i_x);
+    __builtin_prefetch(&instance->i_active_prev);
+}
+
 // The previous instance of the active list that is valid for drawing.
 CInstance* PreviousDrawable(CInstance* instance)
 {
@@ -139,16 +150,54 @@ CInstance* PreviousDrawable(CInstance* instance)
     return instance;
 }
 
+// Whether the instance's object (or an ancestor) has the handler: through
+// the kept bits for the draw stage's own events.
+bool HasDrawHandler(CInstance* instance, int type, int number, int slot)
+{
+    if (slot >= 0) return (Object_DrawHandlers(instance->i_object) >> slot) & 1u;
+    return Object_HasEvent(instance->i_object, type, number);
+}
+
 // Raises the event on one instance when its object has a handler, clearing
 // first when that is still to be done.
-void PerformDrawEvent(CInstance* instance, int type, int number, bool* clearPending)
+void PerformDrawEvent(CInstance* instance, int type, int number, int slot, bool* clearPending)
 {
-    if (!DrawValid(instance) || !Object_HasEvent(instance->i_object, type, number)) return;
+    if (!DrawValid(instance) || !HasDrawHandler(instance, type, number, slot)) return;
     if (*clearPending) {
         GR_Draw_Clear(WindowColourWord());
         *clearPending = false;
     }
     PerformEventForInstance(instance, instance, type, number);
+}
+
+// The pass of a draw event over the active list, from `instance` towards
+// the first (highest depth first); each instance's predecessor is read
+// before its handler runs.
+void PerformDrawEventFrom(CInstance* instance, int type, int number, int slot, bool* clearPending)
+{
+    while (instance) {
+        CInstance* previous = instance->i_active_prev;
+        PerformDrawEvent(instance, type, number, slot, clearPending);
+        instance = previous;
+    }
+}
+
+// The same pass through the room's list of that event: only the instances
+// that have the handler, unless a handler changes the active list, after
+// which the pass goes on along the active list itself.
+void PerformListedDrawEvent(CRoom* room, int type, int number, int slot, bool* clearPending)
+{
+    const std::vector<RoomDrawEntry>& list = RoomDrawLists_Get(room, slot);
+    const uint64_t version = g_InstanceOrderVersion;
+    for (size_t i = list.size(); i-- > 0;) {
+        CInstance* instance = list[i].instance;
+        CInstance* previous = instance->i_active_prev;
+        PerformDrawEvent(instance, type, number, slot, clearPending);
+        if (g_InstanceOrderVersion != version) {
+            PerformDrawEventFrom(previous, type, number, slot, clearPending);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -163,22 +212,25 @@ bool DrawEvent_PerformClearing(const GRViewRect& rect, int type, int number, boo
     bool clearPending = clear;
     CRoom* room = Run_Room;
     if (!room) return false;
+    const int slot = type == kEventDraw ? Event_DrawSlot(number) : -1;
     if (room->m_Layers.m_Count > 0) {
         for (CLayer* layer = room->m_Layers.m_pLast; layer; layer = layer->m_pPrev) {
             if (!layer->m_visible) continue;
             Shader_SetIfValid(layer->m_shaderID);
             Layer_RunScript(layer->m_id, layer->m_beginScript, type, number);
-            for (CLayerElement* e = layer->m_elements.m_pFirst; e; e = e->m_pNext)
-                if (e->m_type == LAYER_ELEMENT_INSTANCE) PerformDrawEvent(ElementInstance(e), type, number, &clearPending);
+            // No type has the handler (asked again for every layer: a layer
+            // script may change the handlers): no instance can run it.
+            const bool none = slot >= 0 && !((Object_AnyDrawHandlers() >> slot) & 1u);
+            for (CLayerElement* e = none ? nullptr : layer->m_elements.m_pFirst; e; e = e->m_pNext)
+                if (e->m_type == LAYER_ELEMENT_INSTANCE)
+                    PerformDrawEvent(ElementInstance(e), type, number, slot, &clearPending);
             Layer_RunScript(layer->m_id, layer->m_endScript, type, number);
             Shader_ResetIfValid(layer->m_shaderID);
         }
+    } else if (slot >= 0) {
+        PerformListedDrawEvent(room, type, number, slot, &clearPending);
     } else {
-        for (CInstance* instance = room->m_Active.last; instance;) {
-            CInstance* previous = instance->i_active_prev;
-            PerformDrawEvent(instance, type, number, &clearPending);
-            instance = previous;
-        }
+        PerformDrawEventFrom(room->m_Active.last, type, number, slot, &clearPending);
     }
     return clear && !clearPending;
 }
@@ -256,6 +308,9 @@ void Room_DrawInstances(const GRViewRect&)
     if (!room) return;
     for (CInstance* instance = room->m_Active.last; instance;) {
         CInstance* previous = instance->i_active_prev;
+        // The walk waits on memory: the next instance's fields are fetched
+        // while this one is drawn.
+        PrefetchForDraw(previous);
         if (DrawValid(instance)) {
             if (GR_3D_IsEnabled()) GR_3D_SetDepth(LegacyDepth(instance->i_depth));
             DrawInstance(instance);
@@ -275,6 +330,7 @@ void Room_DrawInstancesAndParticles(const GRViewRect&)
     };
     for (CInstance* instance = room->m_Active.last; instance;) {
         CInstance* previous = instance->i_active_prev;
+        PrefetchForDraw(previous);
         if (DrawValid(instance)) {
             while (particles > kParticlesNone && particles > instance->i_depth) {
                 drawParticles(particles);
@@ -792,6 +848,40 @@ void Room_ApplyDisplaySize()
 
 // --- Window space ---------------------------------------------------------------------------------
 
+namespace {
+
+int g_blits = 0;
+bool g_blitAllowed = true;
+
+// The frame's own copy of a surface onto the window as one blit, pixel for
+// pixel, where that gives what drawing it would: the surface is the size of
+// the window and covers all of it unscaled, the states the copy switches off
+// are off (blending among them), every colour channel is written and no
+// shader is set.  False (nothing done) otherwise.
+bool CopyWhole(int32_t surface, float x, float y, float width, float height, bool statesOff)
+{
+    if (!g_blitAllowed) return false;
+    if (!statesOff || x != 0.0f || y != 0.0f) return false;
+    const int w = GR_Surface_GetWidth(surface), h = GR_Surface_GetHeight(surface);
+    if (float(w) != width || float(h) != height || w != GR_Window_GetWidth() || h != GR_Window_GetHeight())
+        return false;
+    if (Shader_GetCurrent() || Shader_ChangePending()) return false;
+    if (g_RenderStateManager.GetRenderState(RS_COLORWRITEENABLE) != 15) return false;
+    const GRTexture* texture = GR_Texture_Get(GR_Surface_GetTexture(surface));
+    if (!texture || !texture->texture || texture->texture->Width() != w || texture->texture->Height() != h) return false;
+    // The states switched off just now reach GL first.
+    GR_Batch_Flush();
+    // A render target holds its picture upside down; the window shows it upright.
+    if (!CopyRenderTargetToCurrent(texture->texture, g_RenderTargetSign > 0)) return false;
+    ++g_blits;
+    return true;
+}
+
+}  // namespace
+
+int ApplicationSurface_BlitCount() { return g_blits; }
+void ApplicationSurface_AllowBlit(bool allowed) { g_blitAllowed = allowed; }
+
 void ApplicationSurface_Draw(int32_t surface, float x, float y, float width, float height, bool keepAspect,
                              bool restoreStates)
 {
@@ -817,7 +907,7 @@ void ApplicationSurface_Draw(int32_t surface, float x, float y, float width, flo
             }
         }
     }
-    GR_Surface_DrawStretched(surface, x, y, width, height, 0xFFFFFF, 1.0f);
+    if (!CopyWhole(surface, x, y, width, height, restoreStates)) GR_Surface_DrawStretched(surface, x, y, width, height, 0xFFFFFF, 1.0f);
     GR_Batch_Flush();
     if (restoreStates) {
         g_ApplicationSurfaceDrawnLeft = Real_TruncInt32(x);

@@ -38,9 +38,17 @@ void View_SetDrawArea(float x, float y, float width, float height, float angle);
 void Room_ApplyDisplaySize();
 // Puts a surface on the window over (x, y, width, height), keeping the
 // surface's aspect when asked; with restoreStates the render states are
-// switched off for the copy and applied again afterwards.
+// switched off for the copy and applied again afterwards.  A surface of the
+// window's size put over all of it with the states off (the frame's own
+// copy of the application surface, as a rule) is copied as one blit instead
+// of being drawn, when nothing could make the two differ (no shader set, all
+// colour channels written).
 void ApplicationSurface_Draw(int32_t surface, float x, float y, float width, float height, bool keepAspect,
                              bool restoreStates);
+// Tests: the copies ApplicationSurface_Draw made as one blit since the
+// start, and whether it may make them (on at the start).
+int ApplicationSurface_BlitCount();
+void ApplicationSurface_AllowBlit(bool allowed);
 // The GUI matrix, its inverse, scales and offsets for the window's size and
 // the display GUI settings.
 void GUI_BuildTransform(Matrix44* matrix, Matrix44* inverse, float* scaleX, float* scaleY, float* offsetX,

@@ -1,5 +1,6 @@
 #include "Files/Room/Room_RTree.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "Files/Object/Instance_Class.h"
@@ -48,12 +49,40 @@ bool TakesPart(const CInstance* inst)
     return inst->i_object && (inst->i_object->m_flags & OBJECT_FLAG_COLLISIONS) != 0;
 }
 
+// The rectangle an entry is made with: the instance's box grown on every
+// side by a margin, and on the sides it moves towards by four steps of its
+// speed (at most 64 pixels), so that an instance moving at its speed stays
+// inside it for a few steps.  Searches test every entry they find against
+// the instance's own box.
+RTreeRect EntryRect(const CInstance* inst)
+{
+    constexpr int64_t kMargin = 2, kSteps = 4, kMost = 64;
+    const RTreeRect box = RTree_RectOf(inst->i_bbox);
+    auto ahead = [](float speed) {
+        const float d = speed * float(kSteps);
+        if (!(d == d)) return int64_t(0);
+        return d >= float(kMost) ? kMost : d <= -float(kMost) ? -kMost : int64_t(d);
+    };
+    const int64_t dx = ahead(inst->i_hspeed), dy = ahead(inst->i_vspeed);
+    auto clamp = [](int64_t v) {
+        return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    };
+    RTreeRect r;
+    r.min[0] = clamp(int64_t(box.min[0]) - kMargin + (dx < 0 ? dx : 0));
+    r.min[1] = clamp(int64_t(box.min[1]) - kMargin + (dy < 0 ? dy : 0));
+    r.max[0] = clamp(int64_t(box.max[0]) + kMargin + (dx > 0 ? dx : 0));
+    r.max[1] = clamp(int64_t(box.max[1]) + kMargin + (dy > 0 ? dy : 0));
+    return r;
+}
+
+tagQKRECT BoxOf(const RTreeRect& r) { return tagQKRECT{r.min[0], r.min[1], r.max[0], r.max[1]}; }
+
 void Enter(CInstance* inst)
 {
-    RTreeRect r = RTree_RectOf(inst->i_bbox);
+    const RTreeRect r = EntryRect(inst);
     Tree()->Insert(r, inst);
     inst->i_in_rtree = true;
-    inst->i_rtree_box = inst->i_bbox;
+    inst->i_rtree_box = BoxOf(r);
 }
 
 void Leave(CInstance* inst)
@@ -137,11 +166,13 @@ void RTree_UpdateInstance(CInstance* instance, const tagQKRECT&)
         Enter(instance);
         return;
     }
-    const tagQKRECT& b = instance->i_bbox;
+    // A box that stays inside the entry's rectangle changes nothing.
+    const RTreeRect b = RTree_RectOf(instance->i_bbox);
     const tagQKRECT& e = instance->i_rtree_box;
-    if (b.left == e.left && b.top == e.top && b.right == e.right && b.bottom == e.bottom) return;
-    g_tree->Update(instance->i_rtree_leaf, instance->i_rtree_index, RTree_RectOf(b));
-    instance->i_rtree_box = b;
+    if (e.left <= b.min[0] && e.top <= b.min[1] && b.max[0] <= e.right && b.max[1] <= e.bottom) return;
+    const RTreeRect r = EntryRect(instance);
+    g_tree->Update(instance->i_rtree_leaf, instance->i_rtree_index, r);
+    instance->i_rtree_box = BoxOf(r);
 }
 
 void RTree_UpdateDirtyBounds()

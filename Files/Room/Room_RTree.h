@@ -46,12 +46,18 @@ void RTree_AddInstance(CInstance* instance);
 // the instance goes to the head of the collision queue and of the box update
 // queue.
 void RTree_MarkInstanceDirty(CInstance* instance);
-// Called by CInstance::Compute_BoundingBox with tree update: moves the
-// instance's entry to its current box (inserting it when it has none); a box
-// that still fits its leaf's box changes nothing in the tree's shape.  Only
-// for an unmarked instance held by a room list whose object takes part in the
-// tree; `previousBox` is the box before the computation (the entry itself
-// remembers where it lies).
+// Called by CInstance::Compute_BoundingBox with tree update: keeps the
+// instance's entry around its current box (inserting it when it has none).
+// An entry's rectangle is the box enlarged (a margin, and the way the
+// instance's speed takes it in a few steps), kept in i_rtree_box: a box that
+// stays inside it changes nothing in the tree; one that leaves it gives the
+// entry a new enlarged rectangle, which still changes nothing in the tree's
+// shape when it fits the leaf's rectangle.  Searches of the tree therefore
+// find every entry whose box meets what they look for, and some whose box
+// does not: each tests the instances it finds.  Only for an unmarked
+// instance held by a room list whose object takes part in the tree;
+// `previousBox` is the box before the computation (the entry itself remembers
+// where it lies).
 void RTree_UpdateInstance(CInstance* instance, const tagQKRECT& previousBox);
 // Recomputes, with tree update, the box of every unmarked instance on the box
 // update queue, and empties it.

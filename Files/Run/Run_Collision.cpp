@@ -60,21 +60,23 @@ StageArray<GatheredPair> g_pairs;
 StageArray<CInstance*> g_setAside;
 
 // The stage's searches: the queued instances in queue order (each knows its
-// place, i_collision_order), and what each one's search gathered, one buffer
-// for all of them: search p's instances are
-// g_found[g_foundStart[p] .. g_foundStart[p] + g_foundCount[p]).
+// place, i_collision_order).
 StageArray<CInstance*> g_order;
-StageArray<int32_t> g_foundStart;
-StageArray<int32_t> g_foundCount;  // -1: not searched yet
-StageArray<CInstance*> g_found;
 
-// What the search for a whole leaf's instances found: each instance with the
-// rectangle of its entry.
-struct Candidate {
-    CInstance* inst;
-    RTreeRect rect;
+// The pairs as the walk of the tree finds them, each with the place of the
+// instance that gathers it; then sorted by that place (g_placeStart counts
+// them out).
+struct FoundPair {
+    int32_t place;
+    CInstance* a;
+    CInstance* b;
 };
-StageArray<Candidate> g_candidates;
+StageArray<FoundPair> g_found;
+StageArray<int32_t> g_placeStart;
+
+// The stamp that marks the tree's nodes above searched entries this stage
+// (never 0, which new nodes carry).
+uint32_t g_markStamp = 0;
 
 struct ProfileZone : ProfileScope {
     ProfileZone() : ProfileScope(kProfileEngine, kZoneHandleCollision) {}
@@ -100,14 +102,16 @@ bool HasHandlerFor(const CInstance* self, const CInstance* other)
 const RoomInstanceList* g_activeList = nullptr;
 inline bool InCurrentRoom(const CInstance* inst) { return g_activeList && inst->i_room_list == g_activeList; }
 
-// Whether the R-tree gathering takes the pair of the searching instance
-// `self` (at `place` in the queue) and an instance its search found.
+inline bool Searched(const CInstance* inst) { return inst->i_collision_stamp == g_collisionFrame; }
+
+// Whether the searching instance `self` (at `place` in the queue) gathers
+// the pair with an instance whose box meets its own.
 bool Gathers(CInstance* found, CInstance* self, int32_t place)
 {
     if (found == self) return false;
     // Searched before self in this stage: it gathered the pair already.
     // (Tested first: it shares its memory with the box.)
-    if (found->i_collision_stamp == g_collisionFrame && found->i_collision_order < place) return false;
+    if (Searched(found) && found->i_collision_order < place) return false;
     // Mended: the search took deactivated instances (whose entries stay in
     // the tree) and instances of a persistent room that is not being played;
     // collisions, as every pass, consider live instances of the current room
@@ -116,75 +120,35 @@ bool Gathers(CInstance* found, CInstance* self, int32_t place)
     return HasHandlerFor(self, found) || HasHandlerFor(found, self);
 }
 
-// The search of the queued instance at `place` by its box: what it gathers
-// goes to the shared buffer.
-void SearchFor(const CInstanceRTree* tree, int32_t place)
+inline bool BoxesMeet(const CInstance* a, const CInstance* b)
 {
-    CInstance* self = g_order[place];
-    g_foundStart[place] = g_found.count;
-    tree->Visit(RTree_RectOf(self->i_bbox), [self, place](CInstance* found) {
-        if (Gathers(found, self, place)) g_found.Append(found);
-        return true;
-    });
-    g_foundCount[place] = g_found.count - g_foundStart[place];
+    return CInstanceRTree::Overlap(RTree_RectOf(a->i_bbox), RTree_RectOf(b->i_bbox));
 }
 
-// The searches of the queued instances of one leaf, as one search of the
-// tree by the cover of their boxes: what each instance's own search finds is
-// what overlaps its box, in the same order, so each takes from the shared
-// result the entries whose rectangles overlap its box.
-void SearchLeaf(const CInstanceRTree* tree, CInstance* const* entries, int count)
+// A pair of tree entries whose rectangles overlap: when the boxes meet, the
+// one of the two searched first (the only one searched) gathers it, as its
+// own search of the tree would have.
+void TakePair(CInstance* a, CInstance* b)
 {
-    // The leaf's instances are read together, so that their memory is
-    // fetched at once rather than one after the other.
-    for (int i = 0; i < count; ++i) {
-        __builtin_prefetch(&entries[i]->i_collision_stamp);
-        __builtin_prefetch(&entries[i]->i_bbox);
-        __builtin_prefetch(&entries[i]->i_marked);
-    }
-    constexpr int kMost = 32;  // a leaf holds 6
-    if (count > kMost) {
-        for (int i = 0; i < count; ++i)
-            if (entries[i]->i_collision_stamp == g_collisionFrame) SearchFor(tree, entries[i]->i_collision_order);
-        return;
-    }
-    // Each instance has one entry, so none of these was searched yet.
-    CInstance* searching[kMost];
-    RTreeRect boxes[kMost];
-    int n = 0;
-    RTreeRect cover{};
-    for (int i = 0; i < count; ++i) {
-        CInstance* e = entries[i];
-        if (e->i_collision_stamp != g_collisionFrame) continue;
-        searching[n] = e;
-        boxes[n] = RTree_RectOf(e->i_bbox);
-        cover = n == 0 ? boxes[n] : CInstanceRTree::MakeRect(std::min(cover.min[0], boxes[n].min[0]),
-                                                             std::min(cover.min[1], boxes[n].min[1]),
-                                                             std::max(cover.max[0], boxes[n].max[0]),
-                                                             std::max(cover.max[1], boxes[n].max[1]));
-        ++n;
-    }
-    if (n == 0) return;
-    if (n == 1) {
-        SearchFor(tree, searching[0]->i_collision_order);
-        return;
-    }
-    g_candidates.count = 0;
-    tree->VisitEntries(cover, [](CInstance* found, const RTreeRect& rect) {
-        g_candidates.Append(Candidate{found, rect});
+    const bool searchedA = Searched(a), searchedB = Searched(b);
+    if (!searchedA && !searchedB) return;
+    if (!BoxesMeet(a, b)) return;
+    const bool aFirst = searchedA && (!searchedB || a->i_collision_order < b->i_collision_order);
+    CInstance* self = aFirst ? a : b;
+    CInstance* found = aFirst ? b : a;
+    const int32_t place = self->i_collision_order;
+    if (Gathers(found, self, place)) g_found.Append(FoundPair{place, self, found});
+}
+
+// The search of a queued instance that has no entry of its own (its object
+// takes no part in the tree): the entries whose boxes meet its box.
+void SearchWithoutEntry(const CInstanceRTree* tree, CInstance* self)
+{
+    const int32_t place = self->i_collision_order;
+    tree->Visit(RTree_RectOf(self->i_bbox), [self, place](CInstance* found) {
+        if (BoxesMeet(self, found) && Gathers(found, self, place)) g_found.Append(FoundPair{place, self, found});
         return true;
     });
-    for (int k = 0; k < n; ++k) {
-        CInstance* self = searching[k];
-        int32_t place = self->i_collision_order;
-        g_foundStart[place] = g_found.count;
-        for (int32_t c = 0; c < g_candidates.count; ++c) {
-            const Candidate& cand = g_candidates[c];
-            if (CInstanceRTree::Overlap(boxes[k], cand.rect) && Gathers(cand.inst, self, place))
-                g_found.Append(cand.inst);
-        }
-        g_foundCount[place] = g_found.count - g_foundStart[place];
-    }
 }
 
 // Whether the instance's mask can change with its animation.
@@ -193,6 +157,33 @@ bool AnimatedMask(const CInstance* inst)
     if (!inst->i_precise) return false;
     CSprite* s = Sprite_Get(inst->CollisionSpriteIndex());
     return s && s->m_numFrames > 1;
+}
+
+// The found pairs in the order of the searches that gathered them, and each
+// search's own in the order its search of the tree would have visited them.
+void SortByPlace(int32_t searches)
+{
+    g_placeStart.Reserve(searches + 1);
+    for (int32_t p = 0; p <= searches; ++p) g_placeStart[p] = 0;
+    for (int32_t i = 0; i < g_found.count; ++i) ++g_placeStart[g_found[i].place + 1];
+    for (int32_t p = 0; p < searches; ++p) g_placeStart[p + 1] += g_placeStart[p];
+    g_pairs.Reserve(g_found.count);
+    g_pairs.count = g_found.count;
+    for (int32_t i = 0; i < g_found.count; ++i) {
+        const FoundPair& f = g_found[i];
+        g_pairs[g_placeStart[f.place]++] = GatheredPair{f.a, f.b};
+    }
+    g_found.count = 0;
+    // g_placeStart[p] is now where the pairs of search p + 1 begin.  (Every
+    // instance found has an entry: only entries are found.)
+    auto visitedBefore = [](const GatheredPair& x, const GatheredPair& y) {
+        return CInstanceRTree::VisitedBefore(x.b->i_rtree_leaf, x.b->i_rtree_index, y.b->i_rtree_leaf,
+                                             y.b->i_rtree_index);
+    };
+    for (int32_t p = 0, begin = 0; p < searches; begin = g_placeStart[p++]) {
+        const int32_t end = g_placeStart[p];
+        if (end - begin > 1) std::sort(&g_pairs[begin], &g_pairs[begin] + (end - begin), visitedBefore);
+    }
 }
 
 void CollisionRTree()
@@ -220,21 +211,21 @@ void CollisionRTree()
             if (AnimatedMask(s)) g_setAside.Append(s);
         }
         const int32_t searches = g_order.count;
-        g_foundStart.Reserve(searches);
-        g_foundCount.Reserve(searches);
-        for (int32_t p = 0; p < searches; ++p) g_foundCount[p] = -1;
-        // Nothing changes the tree while it is searched, and what a search
-        // gathers depends only on which instances come before it in the
-        // queue: the searches run in the tree's own order, so that each
-        // finds the nodes the last one used still at hand, and the pairs are
-        // then taken in queue order.
+        // Nothing changes the tree from here until the pairs are taken.  All
+        // the searches are one walk of the tree against itself, which leaves
+        // out the parts of the tree that hold no searched entry; every pair
+        // it finds is then gathered by the instance that would have gathered
+        // it by its own search, and the pairs are taken in queue order.
+        if (++g_markStamp == 0) g_markStamp = 1;
+        for (int32_t p = 0; p < searches; ++p)
+            if (g_order[p]->i_in_rtree) CInstanceRTree::MarkPath(g_order[p]->i_rtree_leaf, g_markStamp);
         g_found.count = 0;
-        tree->ForEachLeafNode([tree](CInstance* const* entries, int count) { SearchLeaf(tree, entries, count); });
+        tree->ForEachOverlappingPair(g_markStamp, [](CInstance* a, CInstance* b, const RTreeRect&, const RTreeRect&) {
+            TakePair(a, b);
+        });
         for (int32_t p = 0; p < searches; ++p)
-            if (g_foundCount[p] < 0) SearchFor(tree, p);
-        for (int32_t p = 0; p < searches; ++p)
-            for (int32_t i = 0; i < g_foundCount[p]; ++i)
-                g_pairs.Append(GatheredPair{g_order[p], g_found[g_foundStart[p] + i]});
+            if (!g_order[p]->i_in_rtree) SearchWithoutEntry(tree, g_order[p]);
+        SortByPlace(searches);
         ++g_collisionFrame;
         for (int32_t i = 0; i < g_setAside.count; ++i) RTree_QueueForCollision(g_setAside[i]);
         g_setAside.count = 0;
@@ -327,8 +318,6 @@ void Collision_Free()
     g_pairs.Free();
     g_setAside.Free();
     g_order.Free();
-    g_foundStart.Free();
-    g_foundCount.Free();
     g_found.Free();
-    g_candidates.Free();
+    g_placeStart.Free();
 }

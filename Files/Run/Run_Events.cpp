@@ -1,6 +1,7 @@
 #include "Files/Run/Run_Events.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Files/Code/RValue_Convert.h"
 #include "Files/State/Profiler_Hooks.h"
@@ -56,6 +57,20 @@ inline void ForListed(int type, int subtype, uint64_t stamp, F&& visit)
 }
 
 inline uint64_t TakeStamp() { return g_PassStamp++; }
+
+// Whether any of n bytes is not zero (eight at a time).
+inline bool AnyByteSet(const uint8_t* bytes, size_t n)
+{
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        memcpy(&word, bytes + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i) any |= bytes[i];
+    return any != 0;
+}
 
 void RaiseListed(int type, int subtype) { PerformListedEvent(type, subtype, false); }
 
@@ -211,9 +226,16 @@ void HandleAlarm()
 
 void HandleKeyboard()
 {
+    // Without a handler of any of the three kinds nothing can run.
+    if (!Object_AnyListed(EVENT_KEYBOARD) && !Object_AnyListed(EVENT_KEYPRESS) && !Object_AnyListed(EVENT_KEYRELEASE))
+        return;
     bool anyDown = false, anyPressed = false, anyReleased = false;
     // Object lists stop at subtype 128, so higher key codes raise nothing.
-    for (int key = 8; key < IO_KEY_COUNT; ++key) {
+    // A step without any key down or changed has no key to look at.
+    const bool anyKey = AnyByteSet(IO_KeyState.down + 8, IO_KEY_COUNT - 8) ||
+                        AnyByteSet(IO_KeyState.pressed + 8, IO_KEY_COUNT - 8) ||
+                        AnyByteSet(IO_KeyState.released + 8, IO_KEY_COUNT - 8);
+    for (int key = anyKey ? 8 : IO_KEY_COUNT; key < IO_KEY_COUNT; ++key) {
         bool pressed = IO_KeyState.pressed[key] != 0;
         if (IO_KeyState.down[key] || pressed) {
             RaiseListed(EVENT_KEYBOARD, key);
@@ -237,6 +259,8 @@ void HandleMouse()
 {
     if (!GR_Window_IsVisible()) return;
     Zone zone(kZoneMouse);
+    // Without a mouse handler nothing can run (nor needs the mouse's place).
+    if (!Object_AnyListed(EVENT_MOUSE)) return;
     const float mx = float(View_GetMouseRoomX(0));
     const float my = float(View_GetMouseRoomY(0));
     // The instance form: only the listed instances whose mask holds the point.

@@ -35,6 +35,9 @@ constexpr int kProfilerEngine = 6;
 constexpr int kZoneRoomSpeedSync = 20;
 constexpr int32_t kDefaultRate = 60;
 constexpr int64_t kSecond = 1000000;
+// The frame wait's sleep margin without -sleepmargin (microseconds): a
+// sleep on this system ends well within it.
+constexpr int64_t kDefaultSleepMargin = 1000;
 
 // Pacing and frame counting (microseconds of Clock_Now).
 int64_t g_lastFrameTime = 0;      // right after the previous frame's wait
@@ -155,6 +158,15 @@ bool CheckStarted()
 
 }  // namespace
 
+int64_t Run_SleepMargin()
+{
+    if (!g_StoredSwitches.sleepMarginGiven) return kDefaultSleepMargin;
+    // Milliseconds, up to one second (a margin of a whole frame or more
+    // busy-waits all of it).
+    const int margin = g_StoredSwitches.sleepMargin;
+    return margin <= 0 ? 0 : int64_t(margin > 1000 ? 1000 : margin) * 1000;
+}
+
 void Run_Start()
 {
     g_startFailed = false;
@@ -223,7 +235,12 @@ int32_t Run_Tick()
     if (g_FramePacing) {
         TimingMarker marker(0xff804040u, "TimingWait");
         if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneRoomSpeedSync);
-        Clock_BusyWait(wait);
+        // The wait sleeps until the sleep margin before the frame's time and
+        // busy-waits only the rest, so the frame starts as precisely as
+        // after a busy-wait of the whole time.  This departs on purpose from
+        // a busy-wait of the whole frame: that holds a full core even while
+        // the game is idle, which is a fault for a desktop game.
+        Clock_SleepThenBusyWait(wait, Run_SleepMargin());
         if (profiling) Profiler_EndSample();
     }
 

@@ -31,6 +31,9 @@ bool Run_StartFailed();
 int32_t Run_Tick();
 // One game step.
 void DoAStep();
+// The frame wait's sleep margin in microseconds: -sleepmargin's
+// milliseconds when given (0 .. 1000), else 1 ms.
+int64_t Run_SleepMargin();
 
 // Run-wide defaults (core initialisation) and their release (teardown).
 void Runner_InitCaptions();

@@ -65,7 +65,8 @@ extern int g_ProfileDumpFrames;
 // The text after "moldraplayer:" (qkg_player_launch_args), or null.
 extern char* g_LaunchArguments;
 
-// Stored switches that nothing reads.
+// Stored switches; nothing reads them but the sleep margin (the frame wait,
+// Run_SleepMargin, when it was given).
 struct StoredSwitches {
     char* dir;            // -dir
     bool software;        // -software
@@ -76,7 +77,7 @@ struct StoredSwitches {
     char* debugOutput;    // -debugoutput
     bool debugOutputGiven;
     bool headless2, headless3;
-    int sleepMargin;      // -sleepmargin, initially 10
+    int sleepMargin;      // -sleepmargin (milliseconds), initially 10
     bool sleepMarginGiven;
     bool multiVB, noVB, compressTextures, manualVSync, noDirectInput;
 };

@@ -1,5 +1,6 @@
 #include "Files/Support/Support_Various.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -62,6 +63,27 @@ void Clock_BusyWait(int64_t n)
         return;
     }
     int64_t target = Clock_Now() + n;
+    while (Clock_Now() < target) {
+    }
+}
+
+void Clock_SleepThenBusyWait(int64_t n, int64_t margin)
+{
+    if (n <= 0) return;
+    if (g_testNow) {
+        if (g_testAdvance) g_testAdvance(n);
+        return;
+    }
+    const int64_t target = Clock_Now() + n;
+    if (margin < 0) margin = 0;
+    if (n > margin) {
+        // Until the margin before the target, on the same steady clock: a
+        // sleep cut short by a signal sleeps again for the rest.
+        const int64_t wake = g_clockStart + target - margin;
+        const timespec at{time_t(wake / 1000000), long(wake % 1000000) * 1000};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+    }
     while (Clock_Now() < target) {
     }
 }

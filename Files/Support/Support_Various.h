@@ -27,8 +27,15 @@ int64_t Clock_Now();
 void Clock_Sleep(int64_t n);
 // The same without sleeping: polls the clock until the time has passed.
 void Clock_BusyWait(int64_t n);
+// Waits until n microseconds have passed: sleeps until `margin` microseconds
+// before that time, then polls the clock for the rest, so that the wait ends
+// as precisely as a busy-wait but without holding the processor for all of
+// it (returns at once for n <= 0; with a margin of n or more it is a
+// busy-wait).
+void Clock_SleepThenBusyWait(int64_t n, int64_t margin);
 // Tests: a clock of their own.  With a source set, Clock_Now answers now()
-// (no Clock_Init offset) and Clock_Sleep and Clock_BusyWait call advance(n)
+// (no Clock_Init offset) and Clock_Sleep, Clock_BusyWait and
+// Clock_SleepThenBusyWait call advance(n)
 // instead of waiting (n > 0 only).  Null for both restores the steady clock.
 void Clock_SetTestSource(int64_t (*now)(), void (*advance)(int64_t n));
 

@@ -11,7 +11,9 @@ void qvl_Object_obj_bullet_menu_Collision_35(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
     if (Game_Equal(g.Other(GameVar::actual_id), g.Self(GameVar::actual_id))) return;
-    const std::string partner = "," + std::to_string(g.other->i_id) + ",";
+    std::string partner = ",";
+    partner += std::to_string(g.other->i_id);
+    partner += ',';
     const std::string met = g.Self(GameVar::met).Text();
     if (met.find(partner) != std::string::npos) return;
     g.Self(GameVar::met) = (met + partner).c_str();

@@ -136,6 +136,12 @@ void BindFramebufferTraced(int framebuffer);
 // the bottom, nothing rebound).
 bool PushRenderTargetFrame();
 void PopRenderTargetFrame();
+// Copies the whole picture of a render target onto the current framebuffer
+// at its bottom left, pixel for pixel, as one blit (rows in reverse order when
+// `flipRows`); nothing else of the GL state changes.  False, with nothing
+// done, without a device, for a texture that is no render target, or onto a
+// multisampled framebuffer.
+bool CopyRenderTargetToCurrent(GLTexture* texture, bool flipRows);
 // The stack's top index (0 at start).
 int GR_RenderTarget_Depth();
 // Everything back to the start: stack empty, window framebuffer, sign +1,

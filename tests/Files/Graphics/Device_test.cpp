@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Main.h"
@@ -245,6 +246,60 @@ TEST_F(Device, ADisplayResetClearsTheTargetAndReappliesTheDefaults)
     EXPECT_EQ(session.Pixel(3, 3), 0u);
     EXPECT_EQ(g_RenderStateManager.GetRenderState(RS_ALPHABLENDENABLE), 1u);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+// The view area keeps the matrices it built last: setting an area again
+// gives the matrices of that area, never those of the one before, whichever
+// of its inputs differs (position, size, angle, target orientation, 3D mode,
+// perspective).
+TEST_F(Device, EachViewAreaSetsItsOwnMatricesWhateverWasSetBefore)
+{
+    struct Area {
+        float x, y, w, h, angle;
+        int sign;
+        bool threeD, perspective;
+    };
+    const Area plain{0, 0, 640, 480, 0, 1, false, false};
+    const Area areas[] = {
+        plain,
+        {8, 0, 640, 480, 0, 1, false, false},   {0, -8, 640, 480, 0, 1, false, false},
+        {0, 0, 320, 480, 0, 1, false, false},   {0, 0, 640, 240, 0, 1, false, false},
+        {0, 0, 640, 480, 30, 1, false, false},  {0, 0, 640, 480, 0, -1, false, false},
+        {0, 0, 640, 480, 0, 1, true, false},    {0, 0, 640, 480, 0, 1, true, true},
+        {0, 0, 640, 480, -0.0f, 1, false, false},
+    };
+    const bool saved3D = g_3DMode, savedPerspective = g_RenderOptions.perspective;
+    const int savedSign = g_RenderTargetSign;
+    auto set = [](const Area& a) {
+        g_3DMode = a.threeD;
+        g_RenderOptions.perspective = a.perspective;
+        g_RenderTargetSign = a.sign;
+        GR_D3D_SetViewArea(a.x, a.y, a.w, a.h, a.angle);
+        Matrix44 view, projection;
+        GR_Matrix_Get(MATRIX_VIEW, view);
+        GR_Matrix_Get(MATRIX_PROJECTION, projection);
+        std::vector<float> both(view.m, view.m + 16);
+        both.insert(both.end(), projection.m, projection.m + 16);
+        return both;
+    };
+    // Each area's matrices, built with a different area set just before.
+    std::vector<std::vector<float>> fresh;
+    for (const Area& a : areas) {
+        set(a.w == 640 && a.h == 480 && a.x == 0 ? Area{1, 2, 3, 4, 5, 1, false, false} : plain);
+        fresh.push_back(set(a));
+    }
+    for (size_t i = 0; i < std::size(areas); ++i) {
+        for (size_t j = 0; j < std::size(areas); ++j) {
+            set(areas[j]);
+            EXPECT_EQ(set(areas[i]), fresh[i]) << "area " << i << " after area " << j;
+        }
+        if (i > 0 && i + 1 < std::size(areas)) {
+            EXPECT_NE(fresh[i], fresh[0]) << "area " << i << " differs from the plain one";
+        }
+    }
+    g_3DMode = saved3D;
+    g_RenderOptions.perspective = savedPerspective;
+    g_RenderTargetSign = savedSign;
 }
 
 }  // namespace

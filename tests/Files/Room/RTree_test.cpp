@@ -340,8 +340,9 @@ TEST_F(InstanceRTree, EntriesFollowTheBoxesLazily)
     EXPECT_EQ(RTree_Get()->Count(), 0);
 }
 
-// Each instance's entry is where the instance says, under its current box,
-// however it moved: by steps within its leaf's box or beyond.
+// Each instance's entry is where the instance says, and its rectangle holds
+// the instance's current box, however it moved: by steps within the entry's
+// rectangle, within its leaf's box or beyond.
 TEST_F(InstanceRTree, EveryInstanceKnowsWhereItsEntryLies)
 {
     std::mt19937 rng(4242);
@@ -363,8 +364,8 @@ TEST_F(InstanceRTree, EveryInstanceKnowsWhereItsEntryLies)
             ASSERT_TRUE(leaf && leaf->IsLeaf() && inst->i_rtree_index < leaf->count);
             ASSERT_EQ(leaf->data[inst->i_rtree_index], inst);
             RTreeRect entry = leaf->RectAt(inst->i_rtree_index), box = RTree_RectOf(inst->i_bbox);
-            ASSERT_TRUE(entry.min[0] == box.min[0] && entry.min[1] == box.min[1] && entry.max[0] == box.max[0] &&
-                        entry.max[1] == box.max[1]);
+            ASSERT_TRUE(entry.min[0] <= box.min[0] && entry.min[1] <= box.min[1] && entry.max[0] >= box.max[0] &&
+                        entry.max[1] >= box.max[1]);
         }
     }
     EXPECT_EQ(RTree_GetStats().removals, removals) << "moves remove nothing";

@@ -15,6 +15,8 @@
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Graphics/GR_Main.h"
+#include "Files/Graphics/GR_RenderStates.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_RenderState.h"
 #include "Files/Graphics/GR_Surface.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/GR_ViewMap.h"
@@ -376,6 +378,57 @@ TEST_F(RoomPixels, TheApplicationSurfaceIsFreedWhenDisabledAndComesBackAtItsSize
     ASSERT_TRUE(GR_Surface_Exists(g_ApplicationSurfaceId));
     EXPECT_EQ(GR_Surface_GetWidth(g_ApplicationSurfaceId), 100) << "the size it had";
     EXPECT_EQ(GR_Surface_GetHeight(g_ApplicationSurfaceId), 50);
+}
+
+// The frame's copy of the application surface (the window's size, unscaled,
+// untinted) is one blit; it gives exactly what drawing the surface with the
+// copy's states gives, every channel of every pixel.  A surface of another
+// size is still drawn (scaled).
+TEST_F(RoomPixels, TheApplicationSurfaceReachesTheWindowAsOneBlitPixelForPixel)
+{
+    // Columns in colours of their own over the top half, rows over the
+    // bottom half, with alphas that differ too.
+    const int32_t code = h.Code("pattern", [](CInstance*, CInstance*) {
+        for (int x = 0; x < 400; ++x) {
+            GR_Draw_SetColour(uint32_t(x * 7 % 256) | uint32_t(x % 256) << 8 | uint32_t(255 - x % 256) << 16);
+            GR_Draw_SetAlpha(float(128 + x % 128) / 255.0f);
+            GR_Draw_Rectangle(float(x), 0.0f, float(x), 99.0f, false);
+        }
+        for (int y = 100; y < 200; ++y) {
+            GR_Draw_SetColour(uint32_t(y * 13 % 256) << 8 | uint32_t(y % 256) << 16 | 0x40);
+            GR_Draw_SetAlpha(1.0f);
+            GR_Draw_Rectangle(0.0f, float(y), 399.0f, float(y), false);
+        }
+    });
+    gdw::Object o("pattern");
+    o.On(kDraw, 0, code);
+    const int32_t obj = h.AddObject(o);
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.width = 400;
+    room.height = 200;
+    room.colour = 0;
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    const int before = ApplicationSurface_BlitCount();
+    h.Tick();
+    EXPECT_EQ(ApplicationSurface_BlitCount(), before + 1);
+    const std::vector<uint32_t> blitted = gl.Pixels(0, 0, 400, 200);
+    EXPECT_EQ(blitted[size_t(150 * 400 + 3)] & 0xFFFFFF, uint32_t(0x40 | (150 * 13 % 256) << 8 | 150 << 16))
+        << "an opaque row, upright";
+
+    // The same frame with the surface drawn onto the window.
+    ApplicationSurface_AllowBlit(false);
+    h.Tick();
+    ApplicationSurface_AllowBlit(true);
+    EXPECT_EQ(ApplicationSurface_BlitCount(), before + 1) << "drawn, not blitted";
+    EXPECT_EQ(gl.Pixels(0, 0, 400, 200), blitted);
+
+    // A smaller surface is scaled onto the window: drawn.
+    g_ApplicationSurfaceResizePending = true;
+    g_ApplicationSurfaceResizeWidth = 200;
+    g_ApplicationSurfaceResizeHeight = 100;
+    h.Tick();
+    EXPECT_EQ(ApplicationSurface_BlitCount(), before + 1);
 }
 
 TEST_F(RoomPixels, WithoutTheApplicationSurfaceTheRoomIsDrawnOnTheWindow)

@@ -2,6 +2,13 @@
 // how often, solid instances moved back, destruction during the stage, and
 // the collision queue.
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "tests/Files/Run/collide_test_support.h"
 
 namespace {
@@ -221,6 +228,140 @@ TEST_F(CollisionRTree, OnlyQueuedInstancesAreSearched)
     HandleCollision();
     EXPECT_EQ(CollisionsOf(first), 1);
     EXPECT_EQ(Queue(), std::vector<CInstance*>{far});
+}
+
+// An entry's rectangle is the instance's box enlarged: a move that keeps the
+// box inside it changes nothing in the tree; one that leaves it gives the
+// entry a new rectangle around the new box.
+TEST_F(CollisionRTree, AMoveWithinTheEntryChangesNothingInTheTree)
+{
+    int a = BoxType("obj_a", 8);
+    CInstance* inst = Make(a, 100, 100);
+    RTree_UpdateDirtyBounds();
+    auto entry = [inst] {
+        return static_cast<const CInstanceRTree::Node*>(inst->i_rtree_leaf)->RectAt(inst->i_rtree_index);
+    };
+    auto holdsBox = [inst](const RTreeRect& r) {
+        const RTreeRect b = RTree_RectOf(inst->i_bbox);
+        return r.min[0] <= b.min[0] && r.min[1] <= b.min[1] && r.max[0] >= b.max[0] && r.max[1] >= b.max[1];
+    };
+    const void* leaf = inst->i_rtree_leaf;
+    const RTreeRect before = entry();
+    EXPECT_TRUE(holdsBox(before));
+    EXPECT_LT(before.min[0], 100) << "enlarged";
+    inst->SetPosition(101, 99);
+    RTree_UpdateDirtyBounds();
+    EXPECT_EQ(inst->i_rtree_leaf, leaf);
+    const RTreeRect same = entry();
+    EXPECT_TRUE(same.min[0] == before.min[0] && same.min[1] == before.min[1] && same.max[0] == before.max[0] &&
+                same.max[1] == before.max[1])
+        << "unchanged";
+    inst->SetPosition(400, 300);
+    RTree_UpdateDirtyBounds();
+    EXPECT_TRUE(holdsBox(entry()));
+    EXPECT_FALSE(holdsBox(before));
+    EXPECT_TRUE(RTree_Get()->Validate());
+    // An instance moving right has its entry reach further to the right.
+    inst->SetHspeed(3);
+    inst->SetPosition(800, 300);
+    RTree_UpdateDirtyBounds();
+    EXPECT_GT(entry().max[0] - inst->i_bbox.right, inst->i_bbox.left - entry().min[0]);
+}
+
+// Many instances moving at random speeds (some standing still, some with no
+// handler): every step gathers exactly the pairs a search of every queued
+// instance against every other gives (boxes that meet, a handler for either,
+// one of the two queued), each once, in the order of the queue, and each
+// queued instance's own pairs in the order its search of the tree finds them.
+TEST_F(CollisionRTree, EveryStepGathersThePairsWhoseBoxesMeetOnceEach)
+{
+    int a = BoxType("obj_a", 8), b = BoxType("obj_b", 6), c = BoxType("obj_c", 10);
+    On(a, EVENT_COLLISION, a);
+    On(b, EVENT_COLLISION, a);  // b with a only; c has no handler
+    Object_CreateEventLists();
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> x(0, 300), y(0, 200), speed(-2.5f, 2.5f);
+    std::vector<CInstance*> all;
+    for (int i = 0; i < 400; ++i) {
+        const int type = i % 5 == 4 ? c : i % 3 == 0 ? b : a;
+        CInstance* inst = Make(type, x(rng), y(rng));
+        if (i % 7 != 0) {  // every seventh stands still
+            inst->SetHspeed(speed(rng));
+            inst->SetVspeed(speed(rng));
+        }
+        all.push_back(inst);
+    }
+    HandleCollision();
+    auto handles = [](const CInstance* p, const CInstance* q) {
+        return Object_FindEvent(p->i_object, EVENT_COLLISION, q->i_objindex) != nullptr;
+    };
+    int64_t gathered = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        for (CInstance* inst : all) {
+            inst->i_xprevious = inst->i_x;
+            inst->i_yprevious = inst->i_y;
+            float nx = inst->i_x + inst->i_hspeed, ny = inst->i_y + inst->i_vspeed;
+            if (nx < 0 || nx > 300) inst->SetHspeed(-inst->i_hspeed);
+            if (ny < 0 || ny > 200) inst->SetVspeed(-inst->i_vspeed);
+            inst->SetPosition(inst->i_x + inst->i_hspeed, inst->i_y + inst->i_vspeed);
+        }
+        RTree_UpdateDirtyBounds();
+        const std::vector<CInstance*> queue = Queue();
+        std::vector<int> place(all.size(), -1);
+        for (size_t p = 0; p < queue.size(); ++p) {
+            auto it = std::find(all.begin(), all.end(), queue[p]);
+            ASSERT_NE(it, all.end());
+            place[size_t(it - all.begin())] = int(p);
+        }
+        // What each queued instance's own search of the tree visits, in the
+        // order it visits it: its pairs are resolved in that order.
+        std::map<CInstance*, std::vector<CInstance*>> visits;
+        for (CInstance* q : queue)
+            RTree_Get()->Visit(RTree_RectOf(q->i_bbox), [&visits, q](CInstance* found) {
+                visits[q].push_back(found);
+                return true;
+            });
+        // Brute force: the unordered pairs, each with the instance that
+        // gathers it (the first of the two in the queue).
+        std::set<std::pair<CInstance*, CInstance*>> expected;
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                CInstance *p = all[i], *q = all[j];
+                if (place[i] < 0 && place[j] < 0) continue;
+                const tagQKRECT &u = p->i_bbox, &v = q->i_bbox;
+                if (u.right < v.left || v.right < u.left || u.bottom < v.top || v.bottom < u.top) continue;
+                if (!handles(p, q) && !handles(q, p)) continue;
+                if (!p->Collision_Instance(q, true)) continue;  // gathered, but no event
+                const bool pFirst = place[i] >= 0 && (place[j] < 0 || place[i] < place[j]);
+                expected.insert(pFirst ? std::make_pair(p, q) : std::make_pair(q, p));
+            }
+        g_recorder.events.clear();
+        HandleCollision();
+        // Each gathered pair raises a's event (when a has the handler) and
+        // then b's: the pairs, in the order they were resolved.
+        std::vector<std::pair<CInstance*, CInstance*>> resolved;
+        for (const CollideTest::Event& e : g_recorder.events) {
+            if (e.type != EVENT_COLLISION) continue;
+            auto forward = std::make_pair(e.self, e.other), backward = std::make_pair(e.other, e.self);
+            if (!resolved.empty() && (resolved.back() == backward || resolved.back() == forward)) continue;
+            resolved.push_back(expected.count(backward) ? backward : forward);
+        }
+        std::set<std::pair<CInstance*, CInstance*>> got(resolved.begin(), resolved.end());
+        ASSERT_EQ(got.size(), resolved.size()) << "frame " << frame << ": a pair gathered twice";
+        ASSERT_EQ(got, expected) << "frame " << frame;
+        for (size_t k = 1; k < resolved.size(); ++k) {
+            auto at = [&](CInstance* inst) { return std::find(queue.begin(), queue.end(), inst) - queue.begin(); };
+            ASSERT_LE(at(resolved[k - 1].first), at(resolved[k].first)) << "frame " << frame << ": queue order";
+            if (resolved[k - 1].first != resolved[k].first) continue;
+            const std::vector<CInstance*>& seen = visits[resolved[k].first];
+            auto visited = [&seen](CInstance* inst) { return std::find(seen.begin(), seen.end(), inst) - seen.begin(); };
+            ASSERT_LT(visited(resolved[k - 1].second), visited(resolved[k].second))
+                << "frame " << frame << ": one search's pairs in the order the tree gives them";
+        }
+        gathered += int64_t(resolved.size());
+        ASSERT_TRUE(RTree_Get()->Validate());
+    }
+    EXPECT_GT(gathered, 100) << "the world is dense enough to test something";
 }
 
 TEST_F(CollisionRTree, PreciseAnimatedMasksStayQueued)

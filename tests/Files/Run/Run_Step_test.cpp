@@ -146,6 +146,24 @@ TEST(RunStep, APausedTickRunsNoStepButCountsFramesAndRunsTheAudio)
     EXPECT_EQ(h.Labels(), (Events{"step"}));
 }
 
+// The frame wait's sleep margin: 1 ms unless -sleepmargin gives one (in
+// milliseconds, 0 .. 1000).
+TEST(RunStep, TheSleepMarginComesFromTheSwitch)
+{
+    const StoredSwitches saved = g_StoredSwitches;
+    const struct {
+        bool given;
+        int margin;
+        int64_t expected;
+    } cases[] = {{false, 10, 1000}, {true, 4, 4000}, {true, 0, 0}, {true, -3, 0}, {true, 5000, 1000000}};
+    for (const auto& c : cases) {
+        g_StoredSwitches.sleepMarginGiven = c.given;
+        g_StoredSwitches.sleepMargin = c.margin;
+        EXPECT_EQ(Run_SleepMargin(), c.expected) << c.given << " " << c.margin;
+    }
+    g_StoredSwitches = saved;
+}
+
 TEST(RunStep, TheFirstTickAfterStartIsExactlyOneStep)
 {
     RunHarness h;

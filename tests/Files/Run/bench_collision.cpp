@@ -16,9 +16,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <random>
 
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/Console.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Event.h"
@@ -35,6 +38,23 @@
 namespace {
 
 int64_t g_collisions = 0;
+
+// The runner's console lines (the texture uploads of the sprite fixture among
+// them) go to standard error: standard output holds the benchmark's report
+// alone, which is JSON with --benchmark_format=json.
+class ErrorConsole : public tagIConsole {
+public:
+    bool Init() override { return true; }
+    int Output(const char* format, ...) override __attribute__((format(printf, 2, 3)))
+    {
+        va_list args;
+        va_start(args, format);
+        const int n = vfprintf(stderr, format, args);
+        va_end(args);
+        return n;
+    }
+};
+ErrorConsole g_errorConsole;
 
 void OnCollision(CInstance*, CInstance*) { ++g_collisions; }
 
@@ -60,6 +80,7 @@ struct World {
     World(int count, bool rtree)
     {
         static bool once = [] {
+            gMainConsole = gDebugConsole = &g_errorConsole;
             MemoryManager_CreateMutex();
             Variable_BuiltIn_Init();
             Code_Link_SetProvider(Fill);

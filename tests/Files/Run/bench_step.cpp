@@ -8,11 +8,14 @@
 // Reported: time per frame, and the frame's time divided by the instance
 // count ("time_per_instance", in seconds with an SI prefix).
 //
-// Left out: drawing.  The harness has no window and no OpenGL context, so the
-// draw stage walks the room and its instances but nothing is rendered or
-// presented; a frame of the running game adds the batch and the GPU's work
-// (bench_batch times the batch).  The instances have no collision events, so
-// the collision stage finds nothing to do (bench_collision times it).
+// Drawing is measured with the rest: the draw stage raises its draw events
+// (no object here has a handler for any of them) and draws every instance's
+// sprite, which puts its quad into the vertex batch.  The harness has no
+// window and no OpenGL context, so the batch is never sent to a GPU and
+// nothing is presented: a frame of the running game adds the GPU's work and
+// the present (bench_batch times the batch).  The instances have no
+// collision events, so the collision stage finds nothing to do
+// (bench_collision times it).
 
 #include <benchmark/benchmark.h>
 

@@ -33,6 +33,32 @@ TEST(Clock, SleepsAtLeastAsLongAsAsked)
     EXPECT_GE(Clock_Now() - t2, 500);
 }
 
+// The frame wait: sleeps to the margin before the time, then polls the
+// clock; it never ends early, with any margin (a margin of the whole wait or
+// more is a busy-wait), and a test clock is advanced by the whole wait once.
+TEST(Clock, TheFrameWaitSleepsToItsMarginAndEndsNoEarlierThanAsked)
+{
+    Clock_Init();
+    for (int64_t margin : {int64_t(0), int64_t(1000), int64_t(3000), int64_t(-4)}) {
+        SCOPED_TRACE(margin);
+        const int64_t t = Clock_Now();
+        Clock_SleepThenBusyWait(3000, margin);
+        EXPECT_GE(Clock_Now() - t, 3000);
+    }
+    const int64_t t = Clock_Now();
+    Clock_SleepThenBusyWait(0, 1000);
+    Clock_SleepThenBusyWait(-7, 1000);
+    EXPECT_LT(Clock_Now() - t, 1000000) << "returns at once (bounded loosely: the machine may be loaded)";
+
+    static std::vector<int64_t> advanced;
+    advanced.clear();
+    Clock_SetTestSource([] { return int64_t(5); }, [](int64_t n) { advanced.push_back(n); });
+    Clock_SleepThenBusyWait(16666, 1000);
+    Clock_SleepThenBusyWait(0, 1000);
+    Clock_SetTestSource(nullptr, nullptr);
+    EXPECT_EQ(advanced, (std::vector<int64_t>{16666}));
+}
+
 TEST(GameTimerTest, FixedRateTicksWholeFrames)
 {
     Clock_Init();
