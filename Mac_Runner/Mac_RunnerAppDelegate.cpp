@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "Files/Base/IniFile.h"
@@ -24,6 +25,7 @@
 #include "Mac_Runner/Mac_KeyCodes.h"
 #include "Mac_Runner/MessageView.h"
 #include "Mac_Runner/QuestionView.h"
+#include "Mac_Runner/Mac_X11.h"
 #include "Mac_Runner/QKGLView.h"
 
 Mac_RunnerAppDelegate* g_AppDelegate = nullptr;
@@ -72,6 +74,22 @@ void DownloadDone(void* user, bool ok, const char* error)
 }
 
 }  // namespace
+
+bool Mac_VideoDriverIsVisible(const char* driver, const char* asked)
+{
+    if (!driver) return false;
+    if (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0) return true;
+    // The driver list asked for (SDL_VIDEODRIVER) names it: the user wants it.
+    std::string list = asked ? asked : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (list.compare(start, end - start, driver) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 // --- Process-wide helpers ----------------------------------------------------------------------------
 
@@ -123,17 +141,24 @@ Mac_RunnerAppDelegate::~Mac_RunnerAppDelegate()
     if (g_AppDelegate == this) g_AppDelegate = nullptr;
 }
 
-void Mac_RunnerAppDelegate::createWindow()
+bool Mac_RunnerAppDelegate::createWindow(std::string* reason)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            gMainConsole->Output("No window can be opened (%s): running without one\n", SDL_GetError());
-            return;
+            *reason = SDL_GetError();
+            return false;
         }
         // The GL library stays loaded for the rest of the process: closing
         // the last GL window would otherwise unload the driver with
         // allocations of its own still held (a later window loads it again).
         SDL_GL_LoadLibrary(nullptr);
+    }
+    // With no display to use the window system falls back to a driver whose
+    // windows nobody sees; that is only right when it was asked for.
+    if (!Mac_VideoDriverIsVisible(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+        *reason = std::string("no display was found (the window system fell back to its ") +
+                  SDL_GetCurrentVideoDriver() + " driver)";
+        return false;
     }
     QKGLView::preparePixelFormat();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
@@ -141,20 +166,25 @@ void Mac_RunnerAppDelegate::createWindow()
     m_window = SDL_CreateWindow(Mac_GetBundleValue("DisplayName", "Corvane"), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, kFirstWindowWidth, kFirstWindowHeight, flags);
     if (!m_window) {
-        gMainConsole->Output("No window can be opened (%s): running without one\n", SDL_GetError());
-        return;
+        *reason = SDL_GetError();
+        return false;
     }
+    // On X11 the window's real size and the errors about it come from the X
+    // server itself.
+    Mac_X11_Attach(m_window);
     m_glView = new QKGLView(m_window);
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(m_window, &w, &h);
     m_glView->backingSize(&pw, &ph);
     g_BackingScale = w > 0 && pw > 0 ? float(pw) / float(w) : 1.0f;
+    return true;
 }
 
 void Mac_RunnerAppDelegate::destroyWindow()
 {
     delete m_glView;
     m_glView = nullptr;
+    Mac_X11_Detach();
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
     if (m_cursorHidden) SDL_ShowCursor(SDL_ENABLE);
@@ -166,7 +196,22 @@ void Mac_RunnerAppDelegate::applicationDidFinishLaunching()
     g_AppDelegate = this;
     Mac_ProcessLaunchCommandLine();
     g_BackingScale = 1.0f;
-    if (!g_Headless) createWindow();
+    std::string reason;
+    if (!g_Headless && !createWindow(&reason)) {
+        // A game nobody can see or play would run on invisibly: the user is
+        // told why, and the process fails.
+        gMainConsole->Output("No window can be opened: %s\n", reason.c_str());
+        fprintf(stderr,
+                "Corvane: no window can be opened: %s.\n"
+                "Run it on a display (DISPLAY or WAYLAND_DISPLAY), or with -headless to run without a window.\n",
+                reason.c_str());
+        fflush(stderr);
+        destroyWindow();
+        m_exitStatus = 1;
+        m_engineState = 13;
+        m_terminated = true;
+        return;
+    }
     // Without a window the event loop still needs the window system's quit
     // event (Ctrl-C in the terminal).
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_InitSubSystem(SDL_INIT_EVENTS);
@@ -182,6 +227,20 @@ void Mac_RunnerAppDelegate::pumpEvents()
 {
     SDL_Event event;
     while (!m_terminated && SDL_PollEvent(&event)) handleEvent(event);
+    if (!m_terminated && !m_windowLost && Mac_X11_WindowLost()) windowDestroyed();
+}
+
+void Mac_RunnerAppDelegate::windowDestroyed()
+{
+    // Another program destroyed the window: the game ends as when the user
+    // closes it (Room End, Game End and the saves they make), and nothing is
+    // drawn into the window any more.
+    m_windowLost = true;
+    gMainConsole->Output("The game window was destroyed by another program: the game ends as when it is closed\n");
+    if (windowShouldClose()) {
+        windowWillClose();
+        mainWindowIsClosing();
+    }
 }
 
 void Mac_RunnerAppDelegate::runOnce()
@@ -228,12 +287,7 @@ void Mac_RunnerAppDelegate::startGame()
     std::string path = named ? std::string(GamePath) : std::string(Mac_GetBundleResourcesPath()) + "/game.ios";
     Runner_SetText(&GamePath, nullptr);
     m_gamePath = named ? path : std::string();
-    if (!named && g_HeadlessNoGameQuery) {
-        // -headless asks the platform for no game: the runner reports the
-        // missing name itself.
-        Runner_SetShellGame(nullptr, false);
-        enterState(5);
-    } else if (FileExists(path)) {
+    if (FileExists(path)) {
         size_t slash = path.rfind('/');
         std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
         gMainConsole->Output("Requested file: %s\n", base.c_str());
@@ -248,6 +302,11 @@ void Mac_RunnerAppDelegate::startGame()
     } else if (named) {
         // A named file that is not there: the runner's load reports it.
         Runner_SetShellGame(path.c_str(), true);
+        enterState(5);
+    } else if (g_HeadlessNoGameQuery) {
+        // Without a window no host is asked for the game (the development
+        // download): the runner reports that there is none.
+        Runner_SetShellGame(nullptr, false);
         enterState(5);
     } else {
         Runner_SetShellGame(nullptr, false);
@@ -277,7 +336,7 @@ void Mac_RunnerAppDelegate::performGameStep()
         stateWork();
         contentSize(&w, &h);
     }
-    if (m_engineState >= 10 && m_glView && m_glView->contextCreated()) {
+    if (m_engineState >= 10 && m_glView && m_glView->contextCreated() && !m_windowLost) {
         m_glView->endRender(w, h, g_Device.present);
     }
 }
@@ -326,10 +385,9 @@ void Mac_RunnerAppDelegate::stateWork()
             }
             break;
         }
-        if (OptionFlags & 1) {
-            safeToggleFullScreen();
-            g_MacFullScreen = true;
-        }
+        // The full-screen flag is set when the window really went full
+        // screen (windowDidEnterFullScreen), not when it was asked for.
+        if (OptionFlags & 1) safeToggleFullScreen();
         enterState(6);
         break;
     }
@@ -445,7 +503,7 @@ void Mac_RunnerAppDelegate::endRunner()
 void Mac_RunnerAppDelegate::contentSize(float* width, float* height) const
 {
     int w = 0, h = 0;
-    if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    if (m_window && !Mac_X11_WindowSize(&w, &h)) SDL_GetWindowSize(m_window, &w, &h);
     *width = float(w);
     *height = float(h);
 }
@@ -672,6 +730,9 @@ void Mac_RunnerAppDelegate::handleEvent(const SDL_Event& event)
     if (routePanelEvent(event)) return;
     QKGLView* view = m_glView;
     switch (event.type) {
+    case SDL_SYSWMEVENT:
+        Mac_X11_HandleEvent(event);
+        break;
     case SDL_QUIT:
         terminate();
         break;

@@ -68,6 +68,11 @@ void Mac_ProcessLaunchCommandLine();
 
 // The user defaults (a small INI file in the save area, "userdefaults.ini",
 // section [Defaults]): the development download's host and port.
+// Whether windows of the window system's video driver can be seen: any
+// driver but offscreen and dummy, and those two only when the driver list
+// asked for (SDL_VIDEODRIVER, `asked`, comma-separated) names them.
+bool Mac_VideoDriverIsVisible(const char* driver, const char* asked);
+
 std::string Mac_UserDefaults_Get(const char* key);
 void Mac_UserDefaults_Set(const char* key, const char* value);
 
@@ -216,6 +221,8 @@ public:
     bool windowShouldZoom() const;
     void windowWillEnterFullScreen();
     void windowDidEnterFullScreen();
+    // The window system would not make the window full screen: it stays as it is.
+    void windowDidFailToEnterFullScreen();
     void windowWillExitFullScreen();
     void windowDidExitFullScreen();
     void mainWindowResized();
@@ -233,8 +240,11 @@ public:
     void setNeedsResize() { m_needsResize = true; }
 
 private:
-    void createWindow();
+    // The game's window and its view; false (with the reason) when no window
+    // a user can see can be opened.
+    bool createWindow(std::string* reason);
     void destroyWindow();
+    void windowDestroyed();
     void contentSize(float* width, float* height) const;
     void decorations(float* width, float* height) const;
     void stateWork();
@@ -257,6 +267,7 @@ private:
     bool m_haveInternet = false;
     bool m_windowResizable = false;
     bool m_terminated = false;
+    bool m_windowLost = false;  // another program destroyed the window
     int m_exitStatus = 0;
     std::string m_gamePath;     // the game named with -game (an archive to expand)
     std::unique_ptr<MessageView> m_messagePanel;

@@ -11,6 +11,7 @@
 #include "Files/State/Runner_Globals.h"
 #include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
+#include "Mac_Runner/Mac_X11.h"
 #include "Mac_Runner/QKGLView.h"
 
 namespace {
@@ -60,11 +61,23 @@ void Mac_RunnerAppDelegate::safeToggleFullScreen()
     if (!m_window) return;
     if (!FullScreenShown(m_window)) {
         windowWillEnterFullScreen();
-        SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // On X11 only a window manager makes a window full screen; without
+        // one that offers it the window keeps its size while the layer
+        // would report the screen's, so the request is taken back.
+        if (Mac_X11_Attached() && !Mac_X11_FullScreenAvailable()) {
+            windowDidFailToEnterFullScreen();
+            return;
+        }
+        if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            windowDidFailToEnterFullScreen();
+            return;
+        }
+        Mac_X11_Refresh();
         windowDidEnterFullScreen();
     } else {
         windowWillExitFullScreen();
         SDL_SetWindowFullscreen(m_window, 0);
+        Mac_X11_Refresh();
         windowDidExitFullScreen();
     }
 }
@@ -183,6 +196,21 @@ void Mac_RunnerAppDelegate::windowDidEnterFullScreen()
 {
     g_MacFullScreen = true;
     gMainConsole->Output("windowDidEnterFullScreen\n");
+    if (m_glView) m_glView->reshape();
+}
+
+void Mac_RunnerAppDelegate::windowDidFailToEnterFullScreen()
+{
+    // The window stays as it is, and so do the drawing and the mouse; the
+    // game's wish for full screen stays too (a later display reset asks
+    // again).
+    if (FullScreenShown(m_window)) SDL_SetWindowFullscreen(m_window, 0);
+    Mac_X11_Refresh();
+    float w, h;
+    contentSize(&w, &h);
+    gMainConsole->Output("windowDidFailToEnterFullScreen: the window system refused full screen; the window stays "
+                         "%d x %d\n",
+                         int(w), int(h));
     if (m_glView) m_glView->reshape();
 }
 

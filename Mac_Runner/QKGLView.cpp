@@ -13,6 +13,7 @@
 #include "Mac_Runner/Mac_KeyCodes.h"
 #include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
+#include "Mac_Runner/Mac_X11.h"
 
 int32_t g_DrawableWidth = 0, g_DrawableHeight = 0;
 int32_t g_DisplayWidth = 0, g_DisplayHeight = 0;
@@ -187,7 +188,9 @@ void QKGLView::renderSize(float* width, float* height) const
 void QKGLView::frameSize(float* width, float* height) const
 {
     int w = 0, h = 0;
-    if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    // The size the window really has (X11 tells it when a refused full
+    // screen left the window system layer reporting the screen's).
+    if (m_window && !Mac_X11_WindowSize(&w, &h)) SDL_GetWindowSize(m_window, &w, &h);
     *width = float(w);
     *height = float(h);
 }
@@ -202,7 +205,8 @@ void QKGLView::backingSize(int* width, int* height) const
         return;
     }
     *width = *height = 0;
-    if (m_window) SDL_GL_GetDrawableSize(m_window, width, height);
+    // X11 drawables have the window's own size.
+    if (m_window && !Mac_X11_WindowSize(width, height)) SDL_GL_GetDrawableSize(m_window, width, height);
 }
 
 void QKGLView::measureDrawable()

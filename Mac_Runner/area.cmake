@@ -11,3 +11,6 @@ if(NOT TARGET PkgConfig::MPG123)
   pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 endif()
 target_link_libraries(${AREA_TARGET} PUBLIC PkgConfig::MPG123)
+# Xlib for the X11 side of the game window (its real size, X errors).
+find_package(X11 REQUIRED)
+target_link_libraries(${AREA_TARGET} PUBLIC X11::X11)

@@ -7,6 +7,10 @@
 // executable.  A build without the game runs the code-free sample game made
 // from tools/sample/game.txt instead.
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
@@ -17,12 +21,21 @@
 
 int main(int argc, char** argv)
 {
+    // A user asking how to run the game gets the answer, not the game.
+    if (Runner_AsksForHelp(argc, argv)) {
+        fputs(Runner_UsageText(), stdout);
+        return 0;
+    }
     MemoryManager_CreateMutex();
+    // The memory log (the runner's room changes among its events), for
+    // whoever runs the game and wants to follow it from outside.
+    if (const char* log = std::getenv("CORVANE_MEMORY_LOG")) MemoryManager::OpenLog(log);
 #ifdef CORVANE_LINKS_GAME
     Code_Link_SetProvider(LinkDescriptor_Fill);
 #endif
     Runner_StoreArguments(argc, argv, Mac_GetBundleShortVersion(), Mac_GetBundleIdentifier());
     int status = Mac_ApplicationMain();
     Runner_FreeProcess();
+    MemoryManager::CloseLog();
     return status;
 }

@@ -283,7 +283,39 @@ void MemoryManager::ResetPeak()
     g_peak = g_total1;
 }
 
-void MemoryManager::LogEvent(const char* /*format*/, ...)
+namespace {
+FILE* g_log;
+}  // namespace
+
+bool MemoryManager::OpenLog(const char* path)
 {
-    // No memory log is ever opened by this runner, so events are dropped.
+    MutexLock lock(Lock());
+    if (g_log) fclose(g_log);
+    g_log = path && *path ? fopen(path, "ab") : nullptr;
+    return g_log != nullptr;
+}
+
+void MemoryManager::CloseLog()
+{
+    MutexLock lock(Lock());
+    if (g_log) fclose(g_log);
+    g_log = nullptr;
+}
+
+void MemoryManager::LogEvent(const char* format, ...)
+{
+    MutexLock lock(Lock());
+    if (!g_log) return;
+    char record[8 + 513];
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(record + 8, 513, format, args);
+    va_end(args);
+    const uint32_t length = n < 0 ? 0u : n > 512 ? 512u : uint32_t(n);
+    memcpy(record, "EVNT", 4);
+    for (int i = 0; i < 4; ++i) record[4 + i] = char(uint8_t(length >> (8 * i)));
+    // One record per write, flushed: a run that ends abruptly leaves whole
+    // records behind.
+    fwrite(record, 1, 8 + length, g_log);
+    fflush(g_log);
 }

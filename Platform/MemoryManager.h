@@ -59,10 +59,19 @@ public:
     // tests measure what one call took at most).
     static void ResetPeak();
 
-    // Diagnostic hooks; no memory log is opened by this runner.
+    // Diagnostic hooks that do nothing here.
     static void PushContext(const char* /*tag*/) {}
     static void PopContext() {}
     static void ReportStats(int /*level*/, const char* /*title*/) {}
+    // The memory log: a file of event records, each the tag "EVNT", a
+    // little-endian u32 length and at most 512 bytes of text (no
+    // terminator), appended and flushed one record at a time.  The runner
+    // logs its room changes there ("SwitchRoom to <room name>").  It is
+    // closed unless the application opens it (Corvane does when the
+    // environment names a file in CORVANE_MEMORY_LOG); while it is closed
+    // LogEvent does nothing.
+    static bool OpenLog(const char* path);
+    static void CloseLog();
     static void LogEvent(const char* format, ...) __attribute__((format(printf, 1, 2)));
 };
 

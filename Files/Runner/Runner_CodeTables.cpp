@@ -11,6 +11,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Runner/Runner_GameData.h"
 #include "Files/State/Runner_Globals.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool Text(uint32_t offset, const char** out, const char* what, uint32_t index)
     bool ok;
     *out = GameData_TextAt(g_data, offset, &ok);
     if (!ok)
-        gMainConsole->Output("%s: the name of %s %u (offset %u) lies outside the file\n", kDamaged, what, index,
+        GameData_LoadError("%s: the name of %s %u (offset %u) lies outside the file\n", kDamaged, what, index,
                              offset);
     return ok;
 }
@@ -74,7 +75,7 @@ bool PatchChain(ChainKind kind, uint32_t count, uint32_t first, int32_t id, cons
     if (count == 0) return true;
     size_t codeSize = g_codeBegin ? size_t(g_codeEnd - g_codeBegin) : 0;
     if (count > codeSize / 8) {
-        gMainConsole->Output("%s: %s has %u references, more than the code chunk holds\n", kDamaged,
+        GameData_LoadError("%s: %s has %u references, more than the code chunk holds\n", kDamaged,
                              name ? name : "(no name)", count);
         return false;
     }
@@ -82,7 +83,7 @@ bool PatchChain(ChainKind kind, uint32_t count, uint32_t first, int32_t id, cons
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* ins = pos >= 0 && uint64_t(pos) <= g_data.size ? g_data.base + pos : nullptr;
         if (!ins || !InsideCode(ins, 8) || (ins - g_codeBegin) % 4 != 0) {
-            gMainConsole->Output("%s: reference %u of %s (offset %lld) lies outside the code\n", kDamaged, i,
+            GameData_LoadError("%s: reference %u of %s (offset %lld) lies outside the code\n", kDamaged, i,
                                  name ? name : "(no name)", static_cast<long long>(pos));
             return false;
         }
@@ -174,19 +175,19 @@ static bool CodeEntryBytes(uint32_t i, const uint8_t* record, uint8_t** code, in
         *code = const_cast<uint8_t*>(record) + 8;
     } else {
         if (*length < 0) {
-            gMainConsole->Output("%s: code entry %u has a negative length\n", kDamaged, i);
+            GameData_LoadError("%s: code entry %u has a negative length\n", kDamaged, i);
             return false;
         }
         *skip = GameData_ReadU32(record + 16) != 0;
         int64_t start = int64_t(record + 12 - g_data.base) + GameData_ReadI32(record + 12);
         if (start < 0 || uint64_t(start) > g_data.size) {
-            gMainConsole->Output("%s: the bytecode of code entry %u lies outside the file\n", kDamaged, i);
+            GameData_LoadError("%s: the bytecode of code entry %u lies outside the file\n", kDamaged, i);
             return false;
         }
         *code = const_cast<uint8_t*>(g_data.base) + start;
     }
     if (!InsideCode(*code, size_t(*length))) {
-        gMainConsole->Output("%s: the bytecode of code entry %u (%d bytes) runs outside the code chunk\n", kDamaged,
+        GameData_LoadError("%s: the bytecode of code entry %u (%d bytes) runs outside the code chunk\n", kDamaged,
                              i, *length);
         return false;
     }
@@ -197,12 +198,12 @@ bool CODE_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
 {
     g_data = data;
     if (size < 4) {
-        gMainConsole->Output("%s: the code chunk is too short\n", kDamaged);
+        GameData_LoadError("%s: the code chunk is too short\n", kDamaged);
         return false;
     }
     uint32_t count = GameData_ReadU32(payload);
     if (count > (size - 4) / 4) {
-        gMainConsole->Output("%s: the code chunk lists %u entries but holds %zu bytes\n", kDamaged, count, size);
+        GameData_LoadError("%s: the code chunk lists %u entries but holds %zu bytes\n", kDamaged, count, size);
         return false;
     }
     // Mended: code entry i runs compiled function i, so the game data may not
@@ -210,7 +211,7 @@ bool CODE_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
     // otherwise the file belongs to another build of the game.
     int compiled = Code_Link_GetCompiledCount();
     if (int64_t(count) > compiled) {
-        gMainConsole->Output("Error on load\nThe game data has %u code entries but the compiled game has %d\n",
+        GameData_LoadError("Error on load\nThe game data has %u code entries but the compiled game has %d\n",
                              count, compiled);
         return false;
     }
@@ -219,7 +220,7 @@ bool CODE_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
         uint32_t offset = GameData_ReadU32(payload + 4 + 4 * size_t(i));
         const uint8_t* record = At(offset, recordSize);
         if (!record || !InsideCode(record, recordSize)) {
-            gMainConsole->Output("%s: code entry %u (offset %u) lies outside the code chunk\n", kDamaged, i, offset);
+            GameData_LoadError("%s: code entry %u (offset %u) lies outside the code chunk\n", kDamaged, i, offset);
             return false;
         }
         const char* name;
@@ -231,7 +232,7 @@ bool CODE_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
         const CompiledCodeEntry* entry = Code_Link_GetCompiled(int(i));
         const char* compiledName = entry ? entry->name : nullptr;
         if ((name || compiledName) && (!name || !compiledName || strcmp(name, compiledName) != 0)) {
-            gMainConsole->Output("Error on load\nCode entry %u is %s in the game data but %s in the compiled game\n",
+            GameData_LoadError("Error on load\nCode entry %u is %s in the game data but %s in the compiled game\n",
                                  i, NameOrNone(name), NameOrNone(compiledName));
             return false;
         }
@@ -283,12 +284,12 @@ bool STRG_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
 {
     g_data = data;
     if (size < 4) {
-        gMainConsole->Output("%s: the string chunk is too short\n", kDamaged);
+        GameData_LoadError("%s: the string chunk is too short\n", kDamaged);
         return false;
     }
     uint32_t count = GameData_ReadU32(payload);
     if (count > (size - 4) / 4 || count > 0x7FFFFFFF) {
-        gMainConsole->Output("%s: the string chunk lists %u strings but holds %zu bytes\n", kDamaged, count, size);
+        GameData_LoadError("%s: the string chunk lists %u strings but holds %zu bytes\n", kDamaged, count, size);
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -296,7 +297,7 @@ bool STRG_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
         const uint8_t* record = At(offset, 4);
         uint32_t length = record ? GameData_ReadU32(record) : 0;
         if (!record || size_t(length) + 1 > g_data.size - offset - 4 || record[4 + size_t(length)] != 0) {
-            gMainConsole->Output("%s: string %u (offset %u) does not end inside the file\n", kDamaged, i, offset);
+            GameData_LoadError("%s: string %u (offset %u) does not end inside the file\n", kDamaged, i, offset);
             return false;
         }
     }
@@ -334,7 +335,7 @@ bool VARI_Load(uint8_t* payload, size_t size, const GameDataSpan& data)
     if (NewCodeFormat) {
         g_globalCount = g_instanceCount = g_localCount = 0;
         if (size < 12) {
-            gMainConsole->Output("%s: the variable chunk is too short\n", kDamaged);
+            GameData_LoadError("%s: the variable chunk is too short\n", kDamaged);
             return false;
         }
         int32_t globals = GameData_ReadI32(payload);
@@ -345,7 +346,7 @@ bool VARI_Load(uint8_t* payload, size_t size, const GameDataSpan& data)
         // (more slots than the file has bytes) are refused.
         if (globals < 0 || instances < 0 || locals < 0 || size_t(globals) > g_data.size ||
             size_t(instances) > g_data.size || size_t(locals) > g_data.size) {
-            gMainConsole->Output("%s: bad variable counts %d, %d, %d\n", kDamaged, globals, instances, locals);
+            GameData_LoadError("%s: bad variable counts %d, %d, %d\n", kDamaged, globals, instances, locals);
             return false;
         }
         g_globalCount = globals;
@@ -421,12 +422,12 @@ bool FUNC_Load(uint8_t* payload, size_t size, const GameDataSpan& data)
     g_data = data;
     if (NewCodeFormat) {
         if (size < 4) {
-            gMainConsole->Output("%s: the function chunk is too short\n", kDamaged);
+            GameData_LoadError("%s: the function chunk is too short\n", kDamaged);
             return false;
         }
         uint32_t count = GameData_ReadU32(payload);
         if (count > (size - 4) / 12) {
-            gMainConsole->Output("%s: the function chunk lists %u functions but holds %zu bytes\n", kDamaged, count,
+            GameData_LoadError("%s: the function chunk lists %u functions but holds %zu bytes\n", kDamaged, count,
                                  size);
             return false;
         }

@@ -158,3 +158,44 @@ void Runner_ProcessCommandLine(const char* text)
         // Anything else is ignored.
     }
 }
+
+bool Runner_AsksForHelp(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc && argv; ++i)
+        if (argv[i] && (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0)) return true;
+    return false;
+}
+
+const char* Runner_UsageText()
+{
+    return "usage: Corvane [switches]\n"
+           "Runs the game data file assets/game.ios beside the executable, or the one named with -game.\n"
+           "\n"
+           "  -game FILE          run this game data file (an absolute path; a name without a folder\n"
+           "                      is looked for in / and then in the save area)\n"
+           "  -headless           run without a window and without error boxes; the process ends\n"
+           "                      with status 0 once a room's creation code has run\n"
+           "  -noaudio            run without sound\n"
+           "  -inawindow          never switch to full screen\n"
+           "  -record FILE        write the input of every step to FILE\n"
+           "  -playback FILE      take the input of every step from FILE (made by -record or by\n"
+           "                      mkplayback from an input script) instead of the keyboard and mouse\n"
+           "  -debug              debug mode with the frame-rate line (before -game only)\n"
+           "  -trace              print a line for every script call\n"
+           "  -noerrors           no error boxes while the game data is loaded\n"
+           "  -networkdebug       log the socket traffic\n"
+           "  -audiodebug         show the audio debug display\n"
+           "  -profiledump FILE N write the profile of N frames to FILE\n"
+           "  -exit FILE          the game to return to when this one ends\n"
+           "  -ext, -steam, -intel, -oldexec, -software, -vanillaGFX, -dir X, -output FILE,\n"
+           "  -debugoutput FILE, -sleepmargin N, -multivb, -novb, -compresstextures,\n"
+           "  -manualvsync, -nodirectinput\n"
+           "                      switches kept for the game's launcher; see the documentation\n"
+           "  -h, --help          print this text and end\n"
+           "\n"
+           "Environment:\n"
+           "  XDG_DATA_HOME       the save area is $XDG_DATA_HOME/corvane (default ~/.local/share/corvane)\n"
+           "  SDL_VIDEODRIVER     the window system driver (offscreen runs without a visible window)\n"
+           "  SDL_AUDIODRIVER     the sound output driver (dummy for none)\n"
+           "  CORVANE_MEMORY_LOG  append the runner's event records (room changes) to this file\n";
+}

@@ -12,3 +12,10 @@ void Runner_ProcessCommandLine(const char* text);
 
 // The tokens of the last line (Runner_GetArgument), GamePath, ExitGamePath
 // and Runner_SetText are runner-wide state (Files/State/Runner_Globals.h).
+
+// A process argument list that asks for the usage text (-h or --help as an
+// argument of its own, after the program name).
+bool Runner_AsksForHelp(int argc, const char* const* argv);
+// The usage text: the switches the command line takes and the environment
+// the application reads.
+const char* Runner_UsageText();

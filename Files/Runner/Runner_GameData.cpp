@@ -1,5 +1,7 @@
 #include "Files/Runner/Runner_GameData.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,7 +93,7 @@ struct HeaderLayout {
 bool CheckHeader(const uint8_t* p, size_t size, HeaderLayout* out)
 {
     if (size < 48) {
-        gMainConsole->Output("%s: the header chunk is too short (%zu bytes)\n", kDamaged, size);
+        GameData_LoadError("%s: the header chunk is too short (%zu bytes)\n", kDamaged, size);
         return false;
     }
     out->version = p[1];
@@ -100,19 +102,19 @@ bool CheckHeader(const uint8_t* p, size_t size, HeaderLayout* out)
     // layer-mode word; those fields are not read for them.
     out->layerMode = out->version > 7 && GameData_ReadU32(p + 44) > 1;
     if (size < size_t(out->orderAt) + 4) {
-        gMainConsole->Output("%s: the version %d header chunk is too short (%zu bytes)\n", kDamaged, out->version,
+        GameData_LoadError("%s: the version %d header chunk is too short (%zu bytes)\n", kDamaged, out->version,
                              size);
         return false;
     }
     out->orderCount = GameData_ReadU32(p + out->orderAt);
     size_t need = size_t(out->orderAt) + 4 + 4 * size_t(out->orderCount);
     if (out->orderCount > size / 4 || need > size) {
-        gMainConsole->Output("%s: the header's room order of %u rooms does not fit its chunk\n", kDamaged,
+        GameData_LoadError("%s: the header's room order of %u rooms does not fit its chunk\n", kDamaged,
                              out->orderCount);
         return false;
     }
     if (out->version >= 14 && out->layerMode && need + 44 > size) {
-        gMainConsole->Output("%s: the header's game speed lies past its chunk\n", kDamaged);
+        GameData_LoadError("%s: the header's game speed lies past its chunk\n", kDamaged);
         return false;
     }
     return true;
@@ -124,7 +126,7 @@ bool HeaderText(const GameDataSpan& data, uint32_t offset, std::string* out, con
     bool ok;
     const char* text = GameData_TextAt(data, offset, &ok);
     if (!ok) {
-        gMainConsole->Output("%s: the header's %s (offset %u) lies outside the file\n", kDamaged, what, offset);
+        GameData_LoadError("%s: the header's %s (offset %u) lies outside the file\n", kDamaged, what, offset);
         return false;
     }
     if (text) *out = text;
@@ -332,21 +334,21 @@ bool GameData_ScanChunks(uint8_t* data, size_t size, const char* who, std::vecto
 {
     chunks->clear();
     if (!data || size < 8 || memcmp(data, "FORM", 4) != 0) {
-        gMainConsole->Output("%s: %s: it is not a FORM file\n", who, kDamaged);
+        GameData_LoadError("%s: %s: it is not a FORM file\n", who, kDamaged);
         return false;
     }
     // A FORM whose size word does not match the file is refused: both walks
     // would skip it, and the game would "load" with empty tables.
     uint32_t formSize = GameData_ReadU32(data + 4);
     if (size_t(formSize) + 8 != size) {
-        gMainConsole->Output("%s: %s: its FORM size %u does not match the file size %zu (truncated or damaged)\n",
+        GameData_LoadError("%s: %s: its FORM size %u does not match the file size %zu (truncated or damaged)\n",
                              who, kDamaged, formSize, size);
         return false;
     }
     size_t pos = 8;
     while (pos < size) {
         if (size - pos < 8) {
-            gMainConsole->Output("%s: %s: %zu stray bytes at its end\n", who, kDamaged, size - pos);
+            GameData_LoadError("%s: %s: %zu stray bytes at its end\n", who, kDamaged, size - pos);
             return false;
         }
         GameDataChunk c;
@@ -356,7 +358,7 @@ bool GameData_ScanChunks(uint8_t* data, size_t size, const char* who, std::vecto
         c.size = GameData_ReadU32(data + pos + 4);
         pos += 8;
         if (c.size > size - pos) {
-            gMainConsole->Output("%s: %s: chunk %s at offset %zu claims %u bytes, only %zu remain\n", who, kDamaged,
+            GameData_LoadError("%s: %s: chunk %s at offset %zu claims %u bytes, only %zu remain\n", who, kDamaged,
                                  c.shown, pos - 8, c.size, size - pos);
             return false;
         }
@@ -365,6 +367,18 @@ bool GameData_ScanChunks(uint8_t* data, size_t size, const char* who, std::vecto
         pos += c.size;
     }
     return true;
+}
+
+void GameData_LoadError(const char* format, ...)
+{
+    char text[2400];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    gMainConsole->Output("%s", text);
+    fputs(text, stderr);
+    fflush(stderr);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,6 +390,9 @@ bool RunnerLoadGame()
     const LinkDescriptor* link = Code_Link_Load();
     if (!link) gMainConsole->Output("RunnerLoadGame: no compiled game is linked; only code-free game data can run\n");
 
+    // The name as the user gave it: a path of their own is what a failure
+    // names, not the place in the save area that was also tried.
+    const std::string given = GamePath ? GamePath : "";
     std::string name;
     bool bundle = false;
     bool linkedImage = link && link->gameData;
@@ -395,7 +412,7 @@ bool RunnerLoadGame()
         name = mapped;
         gMainConsole->Output("RunnerLoadGame() - %s\n", name.c_str());
     } else {
-        gMainConsole->Output("RunnerLoadGame: no game data file was named (-game) or found\n");
+        GameData_LoadError("RunnerLoadGame: no game data file was named (-game) or found\n");
         return false;
     }
     Runner_SetText(&GamePath, name.c_str());
@@ -429,9 +446,15 @@ bool RunnerLoadGame()
         gMainConsole->Output("IFF wad found\n");
     if (!image) {
         char message[2300];
-        snprintf(message, sizeof message, "Unable to find game!!: %s", GamePath);
-        if (!g_Headless) Mac_ShowErrorBox(message);
-        gMainConsole->Output("%s\n", message);
+        snprintf(message, sizeof message, "Unable to find game!!: %s",
+                 !given.empty() && given[0] == '/' ? given.c_str() : GamePath);
+        if (g_Headless) {
+            // No box: the reason still reaches the standard error.
+            GameData_LoadError("%s\n", message);
+        } else {
+            Mac_ShowErrorBox(message);
+            gMainConsole->Output("%s\n", message);
+        }
         return false;
     }
     if (!g_firstGamePath) g_firstGamePath = String_Duplicate(GamePath);
@@ -459,7 +482,7 @@ bool Code_Load(uint8_t* data, size_t size)
         if (codeTable && !headerSeen) {
             // The header registers the built-ins and selects the layouts these
             // tables are read with.
-            gMainConsole->Output("%s: chunk %s comes before the header\n", kDamaged, c.shown);
+            GameData_LoadError("%s: chunk %s comes before the header\n", kDamaged, c.shown);
             return false;
         }
         if (header) {
@@ -468,7 +491,7 @@ bool Code_Load(uint8_t* data, size_t size)
         } else if (strcmp(c.tag, "CODE") == 0) {
             gMainConsole->Output("Code_Load()\n");
             if (&c != code) {
-                gMainConsole->Output("%s: it has more than one code chunk\n", kDamaged);
+                GameData_LoadError("%s: it has more than one code chunk\n", kDamaged);
                 return false;
             }
             if (!CODE_Load(c.payload, c.size, span)) return false;
@@ -579,7 +602,7 @@ bool GameData_ProcessChunks(uint8_t* data, size_t size)
         MemoryManager::PopContext();
         if (!ok) {
             if (!CodeTables_LinkFailed()) {
-                gMainConsole->Output("%s: its %s chunk is damaged\n", kDamaged, c.shown);
+                GameData_LoadError("%s: its %s chunk is damaged\n", kDamaged, c.shown);
                 g_loadDamaged = true;
             }
             return false;
@@ -596,20 +619,20 @@ bool TXTR_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
     if (size < 4) return false;
     uint32_t count = GameData_ReadU32(payload);
     if (count > (size - 4) / 4) {
-        gMainConsole->Output("%s: the texture chunk lists %u textures but holds %zu bytes\n", kDamaged, count, size);
+        GameData_LoadError("%s: the texture chunk lists %u textures but holds %zu bytes\n", kDamaged, count, size);
         return false;
     }
     const uint8_t* chunkEnd = payload + size;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t at = GameData_ReadU32(payload + 4 + 4 * size_t(i));
         if (at == 0 || at > data.size || data.size - at < 8) {
-            gMainConsole->Output("%s: texture record %u (offset %u) lies outside the file\n", kDamaged, i, at);
+            GameData_LoadError("%s: texture record %u (offset %u) lies outside the file\n", kDamaged, i, at);
             return false;
         }
         uint32_t flags = GameData_ReadU32(data.base + at);
         uint32_t imageAt = GameData_ReadU32(data.base + at + 4);
         if (imageAt == 0 || imageAt >= data.size) {
-            gMainConsole->Output("%s: the image of texture %u (offset %u) lies outside the file\n", kDamaged, i,
+            GameData_LoadError("%s: the image of texture %u (offset %u) lies outside the file\n", kDamaged, i,
                                  imageAt);
             return false;
         }

@@ -52,6 +52,12 @@ void GameData_FreeFirstGamePath();
 // The last full walk failed because the file or a chunk was damaged.
 bool GameData_LoadWasDamaged();
 
+// A reason the game data cannot be loaded (a damaged file, a missing one, a
+// file of another build): on the console like every start-up line, and on
+// the standard error, where a user who started the game from a terminal
+// looks for why it did not start.
+void GameData_LoadError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The first walk.  False for a damaged file or a link error.
 bool Code_Load(uint8_t* data, size_t size);
 // The header reader of the full walk.

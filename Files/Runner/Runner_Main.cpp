@@ -441,7 +441,9 @@ void Runner_FreeProcess()
     Runner_SetText(&CommandLineText, nullptr);
     Runner_SetText(&GamePath, nullptr);
     Runner_SetText(&ExitGamePath, nullptr);
+    // The shell's game goes, and with it the wish to append it to a line.
     Runner_SetText(&g_shellGameFile, nullptr);
+    g_appendGame = false;
     Runner_SetText(&g_NextGame, nullptr);
     Runner_SetText(&g_ReturnGame, nullptr);
     Runner_SetText(&g_InputFileName, nullptr);

@@ -5,7 +5,9 @@ using namespace Lan;
 // The joining side: the server chosen in the menu's list (the first one when
 // no main menu is there to choose), a socket of its own in place of the
 // game's listening one, network play on, and the join request (reliable,
-// with client id 0).  The pool starts empty.
+// with client id 0).  The pool starts empty.  With no server found there is
+// nowhere to send the request: the copy sends nothing (no request, so no
+// resends either) and waits as it does for a server that does not answer.
 void qvl_Object_obj_client_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -31,7 +33,7 @@ void qvl_Object_obj_client_Create_0(CInstance* self, CInstance* other)
     g.Global(GameVar::mUDPSocket) = g.Call(GameFn::network_create_socket, 1);
     g.Global(GameVar::gNetworked) = 1;
     EmptyPool(g);
-    if (!setup) return;
+    if (!setup || !Game_Greater(g.Self(GameVar::serverPort), 0)) return;
 
     const CValue buffer = g.Script(qvl_Script_scr_setup_network_buffer, -1, 1);
     if (Game_Equal(buffer, -1)) return;

@@ -218,4 +218,23 @@ TEST(WindowWithoutApplication, EverythingAnswersZeroOrDoesNothing)
     RunnerTest::ResetRunnerState();
 }
 
+// A window of the offscreen or dummy driver is seen by nobody: it is only
+// right when that driver was asked for; any other driver shows its windows.
+TEST(WindowDriver, OnlyAVisibleDriverOrOneAskedForOpensTheGameWindow)
+{
+    struct Case {
+        const char* driver;
+        const char* asked;
+        bool visible;
+    };
+    for (const Case& c : {Case{"x11", nullptr, true}, Case{"wayland", "x11", true}, Case{"KMSDRM", nullptr, true},
+                          Case{"offscreen", nullptr, false}, Case{"dummy", nullptr, false},
+                          Case{"offscreen", "offscreen", true}, Case{"offscreen", "x11,offscreen", true},
+                          Case{"offscreen", "x11", false}, Case{"offscreen", "offscreenx", false},
+                          Case{"dummy", "dummy", true}, Case{nullptr, nullptr, false}}) {
+        EXPECT_EQ(Mac_VideoDriverIsVisible(c.driver, c.asked), c.visible)
+            << (c.driver ? c.driver : "(none)") << " asked " << (c.asked ? c.asked : "(none)");
+    }
+}
+
 }  // namespace

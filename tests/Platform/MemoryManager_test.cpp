@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -250,3 +256,56 @@ TEST(MemoryManager, PeakHoldsTheMostInUseSinceItsReset)
     MemoryManager::ResetPeak();
     EXPECT_EQ(Stats().peakBytes, start.totalBytes) << "a reset starts over at what is in use";
 }
+
+namespace {
+
+// The records of a memory log file: (tag, text) in file order.
+std::vector<std::pair<std::string, std::string>> LogRecords(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return out;
+    unsigned char head[8];
+    while (fread(head, 1, 8, f) == 8) {
+        const uint32_t n = head[4] | head[5] << 8 | head[6] << 16 | uint32_t(head[7]) << 24;
+        std::string text(n, '\0');
+        if (n && fread(text.data(), 1, n, f) != n) break;
+        out.emplace_back(std::string(reinterpret_cast<char*>(head), 4), text);
+    }
+    fclose(f);
+    return out;
+}
+
+TEST(MemoryManager, TheMemoryLogKeepsEventRecordsOnlyWhileOpen)
+{
+    char dir[] = "/tmp/memlogXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/memory.log";
+    MemoryManager::LogEvent("before %d", 1);  // no log: dropped
+    ASSERT_TRUE(MemoryManager::OpenLog(path.c_str()));
+    MemoryManager::LogEvent("SwitchRoom to %s", "rm_menu");
+    MemoryManager::LogEvent("%s", std::string(600, 'x').c_str());
+    MemoryManager::LogEvent("%s", "");
+    // Records are written as they come: a reader sees them before the close.
+    auto records = LogRecords(path);
+    ASSERT_EQ(records.size(), 3u);
+    MemoryManager::CloseLog();
+    MemoryManager::LogEvent("after");
+    // Opening again appends.
+    ASSERT_TRUE(MemoryManager::OpenLog(path.c_str()));
+    MemoryManager::LogEvent("again");
+    MemoryManager::CloseLog();
+    EXPECT_FALSE(MemoryManager::OpenLog("/nonexistent-dir/memory.log"));
+    MemoryManager::LogEvent("nowhere");
+
+    records = LogRecords(path);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0], std::make_pair(std::string("EVNT"), std::string("SwitchRoom to rm_menu")));
+    EXPECT_EQ(records[1].second, std::string(512, 'x')) << "a text is cut at 512 bytes";
+    EXPECT_EQ(records[2].second, "");
+    EXPECT_EQ(records[3].second, "again");
+    remove(path.c_str());
+    rmdir(dir);
+}
+
+}  // namespace

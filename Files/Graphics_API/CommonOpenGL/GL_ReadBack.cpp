@@ -40,6 +40,11 @@ uint8_t* GR_Screen_ReadPixels(int, int, int x, int y, int32_t* w, int32_t* h)
     if (!w || !h || !g_Device.ready) return nullptr;
     const int width = *w, height = *h;
     GR_Batch_Flush();
+    // While a surface is the target (the application surface during the
+    // draw events, where the game takes its screenshots) the bound picture
+    // is that surface's, drawn upside down with respect to the window: its
+    // rows are already top row first, counted from its own top.
+    if (g_RenderTargetSign < 0) return ReadBound(x, y, width, height);
     uint8_t* raw = ReadBound(x, GR_Window_GetHeight() - y - height, width, height);
     if (!raw) return nullptr;
     uint8_t* rows = NewPixels(width, height, false);

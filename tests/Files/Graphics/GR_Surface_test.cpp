@@ -182,6 +182,31 @@ TEST_F(Surfaces, CopyLeavesViewportMatricesAndFramebuffer)
     MEM_FREE(pixels);
 }
 
+// The screen read while a surface is the target (a screenshot taken during
+// the draw events, which draw into the application surface) is that
+// surface's picture the right way up, from its own top row, however much
+// smaller than the window it is.
+TEST_F(Surfaces, ScreenReadBackInsideASurfaceIsItsPictureUpright)
+{
+    const int id = GR_Surface_Create(16, 8, -1);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, id));
+    ASSERT_TRUE(GLTest::FillQuad(0, 0, 16, 8, RGBA(0, 0, 255)));
+    ASSERT_TRUE(GLTest::FillQuad(0, 0, 16, 1, RGBA(255, 0, 0)));
+    ASSERT_TRUE(GLTest::FillQuad(0, 7, 16, 1, RGBA(0, 255, 0)));
+    int32_t w = 16, h = 8;
+    uint8_t* pixels = GR_Screen_ReadPixels(0, 0, 0, 0, &w, &h);
+    ASSERT_NE(pixels, nullptr);
+    uint32_t row[8];
+    for (int r = 0; r < 8; ++r) memcpy(&row[r], pixels + size_t(r) * 16 * 4 + 5 * 4, 4);
+    MEM_FREE(pixels);
+    EXPECT_EQ(row[0], RGBA(255, 0, 0)) << "the top row first";
+    EXPECT_EQ(row[3], RGBA(0, 0, 255));
+    EXPECT_EQ(row[7], RGBA(0, 255, 0)) << "the bottom row last";
+    EXPECT_EQ(GR_Screen_GetPixel(3, 0), RGBA(255, 0, 0));
+    EXPECT_EQ(GR_Screen_GetPixel(3, 7), RGBA(0, 255, 0));
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+}
+
 TEST_F(Surfaces, ScreenReadBackIsTopRowFirst)
 {
     ASSERT_TRUE(GLTest::FillQuad(0, 0, 64, 64, RGBA(0, 0, 255)));

@@ -16,6 +16,7 @@
 #include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Variable/Variable_Global.h"
+#include "Platform/MemoryManager.h"
 #include "run_test_support.h"
 
 namespace {
@@ -226,6 +227,47 @@ TEST(RunRoom, ARoomGotoInTheFirstRoomsRoomStartSwitchesBeforeTheFirstStep)
     h.Tick();
     EXPECT_EQ(Current_Room, room3);
     EXPECT_EQ(Trace(h), (Events{"room start@100003"})) << "the pending change ended that step at once";
+}
+
+// Every room change goes into the memory log by the room's name, restarts
+// of the same room too; the first room of the game is entered, not changed
+// to.  (Corvane opens the log when CORVANE_MEMORY_LOG names a file, so that
+// a run can be followed from outside.)
+TEST(RunRoom, TheMemoryLogNamesEveryRoomTheGameChangesTo)
+{
+    RunHarness h;
+    int32_t room2 = 1, room3 = 2;
+    int steps = 0;
+    int32_t step = h.Code("step", [&](CInstance*, CInstance*) {
+        ++steps;
+        if (Current_Room == 0 && steps == 2) New_Room = room2;
+        else if (Current_Room == room2 && steps == 4) New_Room = room2;  // room_restart
+        else if (Current_Room == room2 && steps == 6) New_Room = room3;
+        else if (Current_Room == room3 && steps == 8) New_Room = 0;
+    });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step));
+    h.AddRoom(MakeRoom("rm_a", {Placed(obj, 100001)}));
+    h.AddRoom(MakeRoom("rm_b", {Placed(obj, 100002)}));
+    h.AddRoom(MakeRoom("rm_c", {Placed(obj, 100003)}));
+    h.game.header.lastInstanceId = 100003;
+    RunnerTest::TempArea area;
+    const std::string log = area.root + "/memory.log";
+    ASSERT_TRUE(MemoryManager::OpenLog(log.c_str()));
+    const bool started = h.Start();
+    h.Tick(9);
+    MemoryManager::CloseLog();
+    ASSERT_TRUE(started);
+    std::vector<std::string> texts;
+    const std::vector<uint8_t> bytes = area.Read(log);
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const uint32_t n = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | uint32_t(bytes[at + 7]) << 24;
+        ASSERT_EQ(std::string(bytes.begin() + long(at), bytes.begin() + long(at) + 4), "EVNT");
+        ASSERT_LE(at + 8 + n, bytes.size());
+        texts.emplace_back(bytes.begin() + long(at) + 8, bytes.begin() + long(at) + 8 + n);
+        at += 8 + n;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"SwitchRoom to rm_b", "SwitchRoom to rm_b", "SwitchRoom to rm_c",
+                                               "SwitchRoom to rm_a"}));
 }
 
 TEST(RunRoom, RestartEndsTheGameAndStartsItAgainWithTheSystemGeneratorReseeded)

@@ -147,4 +147,29 @@ TEST_F(CommandLine, VeryLongTokensAreCutNotOverflowed)
     EXPECT_TRUE(g_NoAudio);
 }
 
+// -h or --help anywhere after the program name asks for the usage text; a
+// path or value that only starts so does not.
+TEST(CommandLineHelp, HelpIsAnArgumentOfItsOwn)
+{
+    struct Case {
+        std::vector<const char*> argv;
+        bool help;
+    };
+    for (const Case& c : std::vector<Case>{{{"Corvane", "--help"}, true},
+                                           {{"Corvane", "-game", "x.ios", "-h"}, true},
+                                           {{"Corvane"}, false},
+                                           {{"--help"}, false},  // the program name itself
+                                           {{"Corvane", "-help"}, false},
+                                           {{"Corvane", "--helpful"}, false},
+                                           {{"Corvane", "-game", "/h/--help.ios"}, false}}) {
+        EXPECT_EQ(Runner_AsksForHelp(int(c.argv.size()), c.argv.data()), c.help) << c.argv.back();
+    }
+    EXPECT_FALSE(Runner_AsksForHelp(0, nullptr));
+    // The text names the switches a user needs and the help itself.
+    const std::string usage = Runner_UsageText();
+    for (const char* word : {"usage: Corvane", "-game FILE", "-headless", "-playback FILE", "-record FILE",
+                             "-noaudio", "-inawindow", "--help", "XDG_DATA_HOME", "CORVANE_MEMORY_LOG"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
 }  // namespace

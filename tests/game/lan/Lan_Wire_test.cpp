@@ -250,6 +250,9 @@ TEST_F(LanWire, ThePoolIsEmptiedWhenARoleBeginsOrEnds)
     ASSERT_NE(game.Server(), nullptr);
     EXPECT_EQ(pending(), 0) << "server made";
     fill();
+    // A host found on this machine, for the client to send its request to.
+    Call("ds_list_add", {Global(GameVar::SERVER_LIST).Real(), "127.0.0.1"});
+    Call("ds_list_add", {Global(GameVar::SERVER_NAMES).Real(), "KELDAN"});
     Var(game.Setup(), GameVar::create_server) = 0;
     Var(game.Setup(), GameVar::client_join) = 1;
     game.h.Tick();
@@ -433,6 +436,34 @@ protected:
     uint32_t joinSequence = 0, serverSequence = 1000, tag = 0;
     int clientPort = 0;
 };
+
+// A copy asked to join before any host was found has no address to send its
+// request to: it sends nothing at all, neither the request nor, a second
+// and more later, resends of it, and waits with network play on.
+TEST_F(LanClient, WithNoServerFoundNothingIsSent)
+{
+    game.Start(server.Port());
+    std::vector<std::string> sent;
+    Network_SetSendFilter(NetGuard_SendFilter([&](const sockaddr_in& to, const void*, int32_t) {
+        char address[INET_ADDRSTRLEN] = "";
+        inet_ntop(AF_INET, &to.sin_addr, address, sizeof address);
+        sent.push_back(std::string(address) + ":" + std::to_string(ntohs(to.sin_port)));
+        return true;
+    }));
+    ASSERT_EQ(Real(Call("ds_list_size", {Global(GameVar::SERVER_LIST).Real()}).v), 0);
+    Var(game.Setup(), GameVar::client_join) = 1;
+    game.h.Tick();
+    ASSERT_NE(game.Client(), nullptr);
+    EXPECT_EQ(Real(Var(game.Client(), GameVar::serverPort)), 0);
+    EXPECT_EQ(Global(GameVar::gNetworked).Real(), 1);
+    game.h.Tick(150);
+    EXPECT_EQ(sent, std::vector<std::string>{});
+    int pending = 0;
+    for (int i = 0; i < 96; ++i) pending += Real(Var(game.Setup(), GameVar::buffer_ack_array).Read(i)) >= 0;
+    EXPECT_EQ(pending, 0) << "no request waits to be resent";
+    EXPECT_TRUE(server.Take().empty());
+    EXPECT_EQ(game.h.Console().find("ERROR"), std::string::npos) << game.h.Console();
+}
 
 TEST_F(LanClient, TakesItsIdAcknowledgesAndAppliesEachPacketOnce)
 {

@@ -1,0 +1,172 @@
+// The game window on a real X server (Xvfb, no window manager): a full
+// screen that nobody grants leaves the window as it is, and the game draws
+// into it and reads the mouse in it at its real size; a window destroyed by
+// another program ends the game as closing it does, not on an X error.
+//
+// Each case runs in a process of its own (a death test) with its own Xvfb,
+// since the window system's driver is chosen once per process.  Without
+// Xvfb (tools/install-deps installs it) the cases are skipped.
+
+#include <cstdio>
+#include <string>
+
+#include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
+#include "Files/Graphics_API/CommonOpenGL/gl_test_support.h"
+#include "Files/IO/IO_Input.h"
+#include "Files/Run/run_test_support.h"
+#include "Files/State/Runner_Globals.h"
+#include "Files/State/Shell.h"
+#include "Mac_Runner/QKGLView.h"
+#include "app_test_support.h"
+#include "support/OffscreenGL.h"
+#include "support/XServer.h"
+
+namespace {
+
+using namespace RunTestSupport;
+
+template <typename Done>
+void RunUntil(Mac_RunnerAppDelegate& app, Done done)
+{
+    for (int i = 0; i < 20000 && !app.terminated() && !done(); ++i) app.runOnce();
+}
+
+// Runs `body` on a fresh Xvfb with the x11 driver; its failures (texts) end
+// the process with status 1 and are shown on the standard error.
+template <typename Body>
+[[noreturn]] void OnXvfb(const char* screen, Body body)
+{
+    std::string failure;
+    {
+        XTest::Xvfb server;
+        if (!server.Start(screen)) {
+            failure = "Xvfb did not start";
+        } else {
+            setenv("DISPLAY", server.display.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            failure = body(server.display);
+        }
+    }
+    fprintf(stderr, "%s\n", failure.empty() ? "passed" : failure.c_str());
+    fflush(stderr);
+    _exit(failure.empty() ? 0 : 1);
+}
+
+// A 1280 x 720 game asking for full screen on a 1280 x 800 screen that no
+// window manager serves: a red band along the room's top, a green one along
+// its bottom, blue between.
+std::string RefusedFullScreen(const std::string& display)
+{
+    RunHarness h;
+    h.game.header.windowWidth = 1280;
+    h.game.header.windowHeight = 720;
+    h.game.header.optionFlags = 2 | 1 | 128;  // start in full screen, full screen allowed
+    int draws = 0;
+    int32_t draw = h.Code("draw", [&](CInstance*, CInstance*) {
+        ++draws;
+        GR_D3D_Clear(GLTest::RGBA(0, 0, 255), 1.0f, 0, 3);
+        GLTest::ColourQuad(0, 0, 1280, 40, GLTest::RGBA(255, 0, 0));
+        GLTest::ColourQuad(0, 680, 1280, 40, GLTest::RGBA(0, 255, 0));
+    });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvDraw, 0, draw));
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.width = 1280;
+    room.height = 720;
+    h.AddRoom(room);
+    h.PrepareApplication();
+
+    Mac_RunnerAppDelegate app;
+    app.applicationDidFinishLaunching();
+    if (!app.window()) return "no window";
+    RunUntil(app, [&] { return draws >= 3; });
+    if (draws < 3) return "the game did not draw: " + h.Console();
+    const std::string console = h.Console();
+    if (console.find("windowDidFailToEnterFullScreen") == std::string::npos)
+        return "the refusal was not reported:\n" + console;
+    if (console.find("windowDidEnterFullScreen") != std::string::npos)
+        return "full screen was claimed although the window did not get it";
+    if (g_MacFullScreen) return "the full-screen flag is set";
+
+    XTest::Client x(display);
+    if (!x.Open()) return "cannot open the display";
+    const unsigned long window = XTest::WindowId(app.window());
+    int width = 0, height = 0;
+    x.Size(window, &width, &height);
+    std::string failure;
+    if (width != 1280 || height != 720)
+        failure = "the window is " + std::to_string(width) + " x " + std::to_string(height);
+    else if (g_DrawableWidth != 1280 || g_DrawableHeight != 720)
+        failure = "drawn for " + std::to_string(g_DrawableWidth) + " x " + std::to_string(g_DrawableHeight) +
+                  " in a 1280 x 720 window";
+    if (failure.empty()) {
+        // What the window shows, read from the X server: the room's top and
+        // bottom bands at the window's top and bottom.
+        const int points[] = {640, 2, 640, 38, 640, 360, 640, 717};
+        const uint32_t want[] = {0xFF0000, 0xFF0000, 0x0000FF, 0x00FF00};
+        uint32_t got[4] = {};
+        if (!x.Pixels(window, points, 4, got)) return "no image of the window";
+        for (int i = 0; i < 4 && failure.empty(); ++i) {
+            if (got[i] == want[i]) continue;
+            char text[120];
+            snprintf(text, sizeof text, "pixel (%d, %d) is %06x, not %06x", points[2 * i], points[2 * i + 1],
+                     unsigned(got[i]), unsigned(want[i]));
+            failure = text;
+        }
+    }
+    if (failure.empty()) {
+        // The pointer near the window's bottom is near the room's bottom.
+        x.WarpPointer(window, 640, 700);
+        for (int i = 0; i < 50 && PendingInput.mouseY != 700; ++i) app.runOnce();
+        if (PendingInput.mouseX != 640 || PendingInput.mouseY != 700)
+            failure = "the pointer at (640, 700) maps to (" + std::to_string(PendingInput.mouseX) + ", " +
+                      std::to_string(PendingInput.mouseY) + ")";
+    }
+    app.terminate();
+    return failure;
+}
+
+TEST(X11WindowDeathTest, ARefusedFullScreenKeepsDrawingAndTheMouseInTheWindowItHas)
+{
+    if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+    EXPECT_EXIT(OnXvfb("1280x800x24", RefusedFullScreen), testing::ExitedWithCode(0), "passed");
+}
+
+// Another program destroys the window while the game runs.
+std::string DestroyedFromOutside(const std::string& display)
+{
+    RunHarness h;
+    h.game.header.windowWidth = 320;
+    h.game.header.windowHeight = 240;
+    int steps = 0;
+    int32_t step = h.Code("step", [&](CInstance*, CInstance*) { ++steps; });
+    int32_t gameEnd = h.Code("game end");
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step).On(gdw::kEvOther, 3, gameEnd));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    h.PrepareApplication();
+
+    Mac_RunnerAppDelegate app;
+    app.applicationDidFinishLaunching();
+    RunUntil(app, [&] { return steps >= 5; });
+    if (steps < 5) return "the game did not run: " + h.Console();
+    {
+        XTest::Client x(display);
+        if (!x.Open()) return "cannot open the display";
+        x.Destroy(XTest::WindowId(app.window()));
+    }
+    RunUntil(app, [] { return false; });
+    if (!app.terminated()) return "the application did not end";
+    if (app.exitStatus() != 0) return "status " + std::to_string(app.exitStatus());
+    const auto labels = h.Labels();
+    if (labels.empty() || labels.back() != "game end") return "Game End did not run last";
+    if (h.Console().find("The game window was destroyed by another program") == std::string::npos)
+        return "the lost window was not reported:\n" + h.Console();
+    return "";
+}
+
+TEST(X11WindowDeathTest, AWindowDestroyedByAnotherProgramEndsTheGameAsClosingItDoes)
+{
+    if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+    EXPECT_EXIT(OnXvfb("640x480x24", DestroyedFromOutside), testing::ExitedWithCode(0), "passed");
+}
+
+}  // namespace

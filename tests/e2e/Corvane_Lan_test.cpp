@@ -1,0 +1,307 @@
+// Two copies of the shipped game playing over the local network, as two
+// players on one machine would run them: both in a network namespace of the
+// test's own that has only the loopback interface (a route keeps the
+// discovery broadcast to 255.255.255.255 on it), each on an X server of its
+// own so that the test sees what each window shows.  The first copy hosts
+// and plays a whole match with its two keyboard players; the second joins
+// and only watches.  The joined copy must show what the host shows: the
+// characters where the host has them, the bullets, the score tally, and the
+// rooms in step, to the victory room.
+//
+// The test needs root, unshare and ip (for the namespace) and Xvfb; without
+// them it is skipped with the reason.
+
+#include <unistd.h>
+
+#include <cmath>
+
+#include "support/XServer.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+using namespace E2E;
+
+bool NamespacesAvailable(std::string* why)
+{
+    if (geteuid() != 0) {
+        *why = "a network namespace needs root";
+        return false;
+    }
+    if (system("command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1") != 0) {
+        *why = "unshare or ip is missing";
+        return false;
+    }
+    if (system("unshare --net true >/dev/null 2>&1") != 0) {
+        *why = "unshare --net fails here (no permission for namespaces)";
+        return false;
+    }
+    return true;
+}
+
+// A copy's window, seen at one moment: block means of its picture.
+struct Sample {
+    double t = 0;  // seconds since the start
+    std::vector<float> host, joined;
+};
+
+// What one copy went through, as the test saw it from outside.
+struct Copy {
+    fs::path folder;
+    std::string display;
+    unsigned long window = 0;
+    std::vector<std::pair<double, std::string>> rooms;  // when the test saw each room change
+    size_t seen = 0;
+
+    void ReadRooms(double now)
+    {
+        const std::vector<std::string> all = RoomsEntered(folder / "memory.log");
+        for (size_t i = rooms.size(); i < all.size(); ++i) rooms.emplace_back(now, all[i]);
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& r : rooms) names.push_back(r.second);
+        return names;
+    }
+    double When(const std::string& room, int nth = 1) const
+    {
+        for (const auto& r : rooms)
+            if (r.second == room && --nth == 0) return r.first;
+        return -1;
+    }
+};
+
+// The number of blocks where the two copies' pictures differ by more than
+// `level` grey levels beyond how they differed at the reference sample
+// (which takes out what differs for good, such as the floor tiles each copy
+// draws at random).
+int Disagreements(const Sample& s, const Sample& reference, float level)
+{
+    int n = 0;
+    for (size_t b = 0; b < s.host.size() && b < reference.host.size(); ++b) {
+        const float now = std::fabs(s.host[b] - s.joined[b]);
+        const float before = std::fabs(reference.host[b] - reference.joined[b]);
+        if (now - before > level) ++n;
+    }
+    return n;
+}
+
+// The sample closest to a moment.
+const Sample* At(const std::vector<Sample>& samples, double t)
+{
+    const Sample* best = nullptr;
+    for (const Sample& s : samples)
+        if (!best || std::fabs(s.t - t) < std::fabs(best->t - t)) best = &s;
+    return best;
+}
+
+TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
+{
+    std::string why;
+    if (!NamespacesAvailable(&why))
+        GTEST_SKIP() << "no loopback-only network namespace can be made (" << why
+                     << "); the LAN game is only run inside one, so that nothing it sends leaves this machine";
+    if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+
+    const fs::path folder = OutputFolder("lan");
+    Copy host, joined;
+    host.folder = folder / "host";
+    joined.folder = folder / "joined";
+    XTest::Xvfb hostScreen, joinedScreen;
+    ASSERT_TRUE(hostScreen.Start("1280x800x24") && joinedScreen.Start("1280x800x24")) << "Xvfb did not start";
+    host.display = hostScreen.display;
+    joined.display = joinedScreen.display;
+    for (Copy* c : {&host, &joined}) fs::create_directories(c->folder / "data");
+    ASSERT_TRUE(MakePlayback("lan_host.txt", host.folder / "input.playback"));
+    ASSERT_TRUE(MakePlayback("lan_join.txt", joined.folder / "input.playback"));
+
+    // Both copies in one namespace: lo up, the broadcast routed on it.
+    auto command = [](const Copy& c, const char* extra) {
+        const fs::path f = c.folder;
+        return std::string("(cd '") + f.string() + "' && env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" +
+               c.display + " XDG_DATA_HOME='" + (f / "data").string() + "' CORVANE_MEMORY_LOG='" +
+               (f / "memory.log").string() + "' '" + CorvanePath() + "' " + extra +
+               " -playback input.playback > out.txt 2> err.txt) &";
+    };
+    const std::string script = "ip link set lo up && ip route add 255.255.255.255/32 dev lo || exit 99\n" +
+                               command(host, "") + "\nsleep 1\n" + command(joined, "") + "\nwait\n";
+    Process run({"/usr/bin/env", "unshare", "--net", "sh", "-c", script}, {}, folder / "namespace.out.txt",
+                folder / "namespace.err.txt");
+    ASSERT_TRUE(run.Started());
+
+    // Watch both copies: their rooms from their memory logs, their windows
+    // from their X servers, five times a second, until both are in the
+    // victory room (or the bound).
+    XTest::Client hostX(host.display), joinedX(joined.display);
+    std::vector<Sample> samples;
+    int blockColumns = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    double bothInVictory = -1;
+    std::optional<int> status;
+    while (now() < 850) {
+        const double t = now();
+        host.ReadRooms(t);
+        joined.ReadRooms(t);
+        if (!host.window) host.window = hostX.FindWindow("Corvane");
+        if (!joined.window) joined.window = joinedX.FindWindow("Corvane");
+        Sample s;
+        s.t = t;
+        int columns = 0, rows = 0;
+        if (host.window && joined.window && hostX.BlockMeans(host.window, 40, &s.host, &columns, &rows) &&
+            joinedX.BlockMeans(joined.window, 40, &s.joined, &columns, &rows) && s.host.size() == s.joined.size()) {
+            samples.push_back(std::move(s));
+            blockColumns = columns;
+        }
+        if (bothInVictory < 0 && host.When("WIN") >= 0 && joined.When("WIN") >= 0) bothInVictory = t;
+        if (bothInVictory >= 0 && t > bothInVictory + 3) break;
+        status = run.Poll();
+        if (status) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.Stop();
+    {
+        // The pictures as the test saw them, for a look afterwards: one line
+        // a sample, its time, then the host's block means, then the joined
+        // copy's.
+        std::ofstream out(folder / "windows.txt");
+        for (const Sample& s : samples) {
+            out << s.t;
+            for (float v : s.host) out << ' ' << int(v);
+            for (float v : s.joined) out << ' ' << int(v);
+            out << '\n';
+        }
+    }
+    const std::string namespaceErrors = ReadText(folder / "namespace.err.txt");
+    ASSERT_NE(status, std::optional<int>(99)) << "the namespace's loopback could not be set up: " << namespaceErrors;
+
+    // The rooms, in step: the joined copy goes where the host goes, each
+    // change within a few seconds of the host's.
+    std::vector<std::string> match = {"LEVELS", "WARNING"};
+    match.insert(match.end(), 16, "GAME");
+    match.push_back("WIN");
+    const std::vector<std::string> hostRooms = host.Names(), joinedRooms = joined.Names();
+    ASSERT_GE(hostRooms.size(), 2u) << ReadText(host.folder / "err.txt");
+    EXPECT_EQ(std::vector<std::string>(hostRooms.begin() + 2, hostRooms.end()), match) << "the host's match";
+    ASSERT_GE(joinedRooms.size(), 2u) << ReadText(joined.folder / "err.txt");
+    EXPECT_EQ(std::vector<std::string>(joinedRooms.begin() + 2, joinedRooms.end()), match)
+        << "the joined copy follows the host to the victory room";
+    for (size_t i = 2; i < hostRooms.size() && i < joinedRooms.size(); ++i)
+        EXPECT_LT(std::fabs(host.rooms[i].first - joined.rooms[i].first), 5.0)
+            << "room change " << i << " (" << hostRooms[i] << ") out of step";
+
+    // The host's screenshots mark moments of the first round: both players
+    // on their spawn nodes, player 1 moved, a shot in flight, the winner
+    // banner, the score tally.  The test saw each when its file appeared.
+    const std::vector<fs::path> shots = Screenshots(host.folder / "data" / "corvane");
+    ASSERT_GE(shots.size(), 5u) << "the host's marks";
+    std::vector<double> marks;
+    for (size_t i = 0; i < 5; ++i) {
+        const auto written = fs::last_write_time(shots[i]);
+        const auto age = std::chrono::duration<double>(fs::file_time_type::clock::now() - written).count();
+        marks.push_back(now() - age);
+    }
+    {
+        std::ofstream out(folder / "marks.txt");
+        for (double m : marks) out << m << '\n';
+    }
+    const Sample* spawn = At(samples, marks[0]);
+    ASSERT_NE(spawn, nullptr) << "no pictures of the windows";
+    // How far the copies' pictures disagree around a moment: the fewest
+    // blocks (40 x 40 pixels) that differ by more than 24 grey levels beyond
+    // how they differed with everyone on the spawn nodes (which takes out
+    // what differs for good, such as the floor tiles each copy lays at
+    // random; their pulse, also of a random phase, stays under 24 levels),
+    // over the pictures taken from `from` to `to` seconds after it.  The
+    // joined copy shows what the host shows a moment later (the network, the
+    // two copies' own step rates), so some picture must agree.
+    auto agreement = [&](double mark, double from, double to) {
+        int fewest = -1, pictures = 0;
+        for (const Sample& s : samples) {
+            if (s.t < mark + from || s.t > mark + to) continue;
+            ++pictures;
+            const int n = Disagreements(s, *spawn, 24);
+            if (fewest < 0 || n < fewest) fewest = n;
+        }
+        EXPECT_GT(pictures, 0) << "no picture between " << mark + from << " and " << mark + to << " s";
+        return fewest;
+    };
+    // What moved: each copy is compared with itself, the blocks that changed
+    // by more than 24 grey levels since its own earlier picture; and whether
+    // the joined copy changed in the same block as the host, or a
+    // neighbouring one (a frame or two later).  A copy that does not show
+    // the move has no change there.
+    auto changed = [](const std::vector<float>& now, const std::vector<float>& then) {
+        std::vector<int> blocks;
+        for (size_t b = 0; b < now.size() && b < then.size(); ++b)
+            if (std::fabs(now[b] - then[b]) > 24) blocks.push_back(int(b));
+        return blocks;
+    };
+    auto near = [&](int a, int b) {
+        const int c = std::max(blockColumns, 1);
+        return std::abs(a % c - b % c) <= 1 && std::abs(a / c - b / c) <= 1;
+    };
+    // How many of the host's changed blocks the joined copy matches.
+    auto matched = [&](const Sample& s, const Sample& before, int* hostBlocks) {
+        const std::vector<int> host = changed(s.host, before.host), joined = changed(s.joined, before.joined);
+        *hostBlocks = int(host.size());
+        int n = 0;
+        for (int h : host) {
+            bool alike = false;
+            for (int j : joined) alike = alike || near(h, j);
+            n += alike ? 1 : 0;
+        }
+        return n;
+    };
+    // Player 1 stepped down and stays there for a while: since the spawn
+    // picture the joined copy changed where the host did (his old and his
+    // new place) in at least half of the host's changed blocks, in some
+    // picture around the mark.
+    {
+        bool shown = false;
+        int pictures = 0;
+        for (const Sample& s : samples) {
+            if (s.t < marks[1] - 0.5 || s.t > marks[1] + 1.5) continue;
+            ++pictures;
+            int hostBlocks = 0;
+            const int n = matched(s, *spawn, &hostBlocks);
+            shown = shown || (hostBlocks > 0 && 2 * n >= hostBlocks);
+        }
+        EXPECT_GT(pictures, 0) << "no picture around mark 1";
+        EXPECT_TRUE(shown) << "player 1 where the host has him";
+    }
+    // Player 2's first shot in flight, against each copy's picture 1.5 s
+    // before the mark: the joined copy draws the bullet where the host has
+    // it in at least a third of the pictures in which the host's bullet
+    // shows (a copy that draws no bullet has it in none).
+    {
+        const Sample* before = At(samples, marks[2] - 1.5);
+        ASSERT_NE(before, nullptr);
+        int withBullet = 0, drawnAlike = 0;
+        for (const Sample& s : samples) {
+            if (s.t < marks[2] - 0.5 || s.t > marks[2] + 1.0) continue;
+            int hostBlocks = 0;
+            const int n = matched(s, *before, &hostBlocks);
+            if (hostBlocks == 0) continue;
+            ++withBullet;
+            drawnAlike += n > 0 ? 1 : 0;
+        }
+        EXPECT_GE(withBullet, 3) << "the host's bullet in too few pictures";
+        EXPECT_GE(3 * drawnAlike, withBullet)
+            << "the shot in flight: the joined copy draws it where the host does in " << drawnAlike << " of "
+            << withBullet << " pictures";
+    }
+    // The score tally (mark 4): the joined copy opens its tally with the
+    // host's rather than keep the winner banner.  The banner itself (mark 3)
+    // is not compared: its badge spins and its coins fly at random, so the
+    // two copies never draw it alike.
+    EXPECT_LE(agreement(marks[4], 0.3, 3.0), 2) << "the score tally";
+
+    EXPECT_EQ(ErrorLines(ReadText(host.folder / "out.txt") + ReadText(host.folder / "err.txt")),
+              std::vector<std::string>{});
+    EXPECT_EQ(ErrorLines(ReadText(joined.folder / "out.txt") + ReadText(joined.folder / "err.txt")),
+              std::vector<std::string>{});
+}
+
+}  // namespace

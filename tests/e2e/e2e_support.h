@@ -1,0 +1,271 @@
+#pragma once
+// Running the built game as a user does: the Corvane executable on its own
+// assets/game.ios, with SDL's offscreen video, dummy audio, a fresh save area
+// (XDG_DATA_HOME) and input played back from a file that mkplayback writes
+// from a readable script.  Every run keeps what it left in a folder of its
+// own under the build tree (e2e-output/<name>/): its standard output and
+// error, the save area, the memory log whose records name the rooms entered,
+// and the game's own screenshots.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace E2E {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A process started with the given arguments and environment changes
+// (an empty value removes the variable), its output in files.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            const fs::path& out, const fs::path& err)
+    {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (!env.count(name)) environment.push_back(entry);
+        }
+        for (const auto& [name, value] : env)
+            if (!value.empty()) environment.push_back(name + "=" + value);
+        std::vector<char*> args, envp;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // A process group of its own: stopping it stops what it started.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawn(&m_pid, args[0], &actions, &attributes, args.data(), envp.data()) != 0) m_pid = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Process() { Stop(); }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // The exit status once the process has ended, else nothing (no wait).
+    std::optional<int> Poll()
+    {
+        if (m_pid <= 0) return m_status;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) != m_pid) return std::nullopt;
+        m_pid = -1;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return m_status;
+    }
+    // Waits up to `seconds` for the process to end by itself; its exit status,
+    // or nothing when it did not end (it is then stopped).
+    std::optional<int> Wait(double seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            if (std::optional<int> status = Poll()) return status;
+            if (m_pid <= 0 || std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Stop();
+        return std::nullopt;
+    }
+    // Ends the process and everything it started (its process group).
+    void Stop()
+    {
+        if (m_pid <= 0) return;
+        kill(-m_pid, SIGTERM);
+        for (int i = 0; i < 100 && waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(-m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+// One run of the game and what it left.
+struct GameRun {
+    std::optional<int> status;  // none: it did not end by itself in time
+    double seconds = 0;
+    std::string out, err;
+};
+
+// The folder of one test's runs, emptied first.
+inline fs::path OutputFolder(const std::string& name)
+{
+    const fs::path folder = fs::path(E2E_OUTPUT_DIR) / name;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// The environment of a run as a user's: the offscreen video driver, no sound
+// device, the save area and the memory log inside `folder`.
+inline std::map<std::string, std::string> UserEnvironment(const fs::path& folder)
+{
+    return {{"SDL_VIDEODRIVER", "offscreen"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"XDG_DATA_HOME", (folder / "data").string()},
+            {"CORVANE_MEMORY_LOG", (folder / "memory.log").string()},
+            {"DISPLAY", ""},
+            {"WAYLAND_DISPLAY", ""}};
+}
+
+// The playback file made from a script of tests/e2e/scripts (false with the
+// tool's message as a test failure).
+inline bool MakePlayback(const std::string& script, const fs::path& file)
+{
+    const fs::path err = file.string() + ".log";
+    Process tool({MKPLAYBACK_PATH, std::string(E2E_SCRIPTS_DIR) + "/" + script, "-o", file.string()}, {}, err, err);
+    const std::optional<int> status = tool.Wait(60);
+    if (status == 0) return true;
+    ADD_FAILURE() << "mkplayback " << script << ": " << ReadText(err);
+    return false;
+}
+
+// The executable the tests run: the one this build made, or another build's
+// (E2E_CORVANE, e.g. a Release build's bin/Corvane, which must have its own
+// assets/game.ios beside it).
+inline std::string CorvanePath()
+{
+    const char* other = getenv("E2E_CORVANE");
+    return other && *other ? other : CORVANE_PATH;
+}
+
+// Runs Corvane with the arguments in `folder` (its working folder).
+inline GameRun RunCorvane(const fs::path& folder, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env, double seconds, const std::string& tag = "run")
+{
+    std::vector<std::string> argv = {CorvanePath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path out = folder / (tag + ".out.txt"), err = folder / (tag + ".err.txt");
+    const auto start = std::chrono::steady_clock::now();
+    Process game(argv, env, out, err);
+    GameRun run;
+    if (game.Started()) run.status = game.Wait(seconds);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.out = ReadText(out);
+    run.err = ReadText(err);
+    return run;
+}
+
+// The rooms the game changed to, in order, from the memory log's records
+// ("SwitchRoom to <name>").
+inline std::vector<std::string> RoomsEntered(const fs::path& memoryLog)
+{
+    std::vector<std::string> rooms;
+    const std::string bytes = ReadText(memoryLog);
+    const std::string prefix = "SwitchRoom to ";
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const auto b = [&](size_t i) { return uint32_t(uint8_t(bytes[at + i])); };
+        const uint32_t n = b(4) | b(5) << 8 | b(6) << 16 | b(7) << 24;
+        if (bytes.compare(at, 4, "EVNT") != 0 || at + 8 + n > bytes.size()) {
+            ADD_FAILURE() << "a damaged memory log record at " << at;
+            break;
+        }
+        const std::string text = bytes.substr(at + 8, n);
+        if (text.compare(0, prefix.size(), prefix) == 0) rooms.push_back(text.substr(prefix.size()));
+        at += 8 + n;
+    }
+    return rooms;
+}
+
+// The keys of one section of an INI file the game wrote (values without
+// their quotes).
+inline std::map<std::string, std::string> IniSection(const fs::path& file, const std::string& section)
+{
+    std::map<std::string, std::string> keys;
+    std::istringstream in(ReadText(file));
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[" + section + "]";
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (!inside || eq == std::string::npos) continue;
+        std::string value = line.substr(eq + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        keys[line.substr(0, eq)] = value;
+    }
+    return keys;
+}
+
+// The lines of a run's output that report an error of the game or the runner.
+inline std::vector<std::string> ErrorLines(const std::string& text)
+{
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    std::string line;
+    for (const char* marker : {"ERROR!!!", "FATAL", "Error on load", "X error", "damaged", "Unable to find",
+                               "Failed to load", "AddressSanitizer", "runtime error"}) {
+        in.clear();
+        in.seekg(0);
+        while (std::getline(in, line))
+            if (line.find(marker) != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
+
+// The screenshots the game's own key saved, oldest first (their names are
+// the local time: year_month_day_hour_minute_second.png).
+inline std::vector<fs::path> Screenshots(const fs::path& saveArea)
+{
+    std::vector<std::pair<std::vector<int>, fs::path>> shots;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(saveArea / "Screenshots", ignored)) {
+        if (entry.path().extension() != ".png") continue;
+        std::vector<int> when;
+        std::istringstream parts(entry.path().stem().string());
+        std::string part;
+        while (std::getline(parts, part, '_')) when.push_back(std::atoi(part.c_str()));
+        shots.emplace_back(when, entry.path());
+    }
+    std::sort(shots.begin(), shots.end());
+    std::vector<fs::path> out;
+    for (const auto& s : shots) out.push_back(s.second);
+    return out;
+}
+
+}  // namespace E2E

@@ -1,0 +1,14 @@
+# The end-to-end tests start the built Corvane on its built assets/game.ios
+# with input files that mkplayback writes from the scripts beside them; what
+# the runs leave (logs, save areas, the game's own screenshots) stays in the
+# build tree under e2e-output/.
+add_dependencies(${TEST_TARGET} Corvane mkplayback)
+target_compile_definitions(${TEST_TARGET} PRIVATE
+  CORVANE_PATH="$<TARGET_FILE:Corvane>"
+  MKPLAYBACK_PATH="$<TARGET_FILE:mkplayback>"
+  E2E_SCRIPTS_DIR="${CMAKE_CURRENT_LIST_DIR}/scripts"
+  E2E_OUTPUT_DIR="${CMAKE_BINARY_DIR}/e2e-output")
+# A whole match is sixteen rounds (the winning score, one point an
+# elimination) played at the game's own 60 steps a second: about three
+# minutes on an idle machine, more on a busy one.
+set(TEST_TIMEOUT 900)

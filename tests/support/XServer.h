@@ -1,0 +1,65 @@
+#pragma once
+// A private X server for tests that need a real window system (Xvfb, no
+// window manager) and a small X client that looks at and acts on windows the
+// way another program would.  No X header is included here (its macros clash
+// with GoogleTest's); windows are passed as their X ids.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace XTest {
+
+// The X id of a window of the window system's layer (0 when it is not an
+// X11 window).
+unsigned long WindowId(SDL_Window* window);
+
+// Xvfb can be run (tools/install-deps installs it).
+bool XvfbInstalled();
+
+// An Xvfb of the test's own on a free display, ended with the object.
+class Xvfb {
+public:
+    Xvfb() = default;
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    ~Xvfb();
+    // Starts the server with one screen ("1280x800x24"); false when it did
+    // not come up within 20 seconds.
+    bool Start(const char* screen);
+    std::string display;  // ":N"
+
+private:
+    pid_t m_pid = -1;
+};
+
+// A connection of another program to the display.
+class Client {
+public:
+    explicit Client(const std::string& display);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    bool Open() const { return m_display != nullptr; }
+    // The window's size as the server knows it; false when it has none.
+    bool Size(unsigned long window, int* width, int* height);
+    // The 0xRRGGBB colours the window shows at the points (x, y pairs).
+    bool Pixels(unsigned long window, const int* points, int count, uint32_t* rgb);
+    void WarpPointer(unsigned long window, int x, int y);
+    void Destroy(unsigned long window);
+    // A top-level window of the screen with this name (WM_NAME), or 0.
+    unsigned long FindWindow(const std::string& name);
+    // The window's picture as the mean grey level (0 to 255) of each block of
+    // `block` x `block` pixels, row by row (columns = width / block, rows =
+    // height / block); false when it cannot be read.
+    bool BlockMeans(unsigned long window, int block, std::vector<float>* means, int* columns, int* rows);
+
+private:
+    void* m_display = nullptr;
+};
+
+}  // namespace XTest
