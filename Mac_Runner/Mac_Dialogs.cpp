@@ -1,4 +1,4 @@
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 
 #include <SDL2/SDL.h>
 
@@ -11,8 +11,8 @@
 #include "Files/Code/Console.h"
 #include "Files/Debug/Debug_Dialog.h"
 #include "Files/Graphics/GR_Window.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
 #include "Mac_Runner/LoginView.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"

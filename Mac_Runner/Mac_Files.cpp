@@ -1,4 +1,4 @@
-#include "Mac_Runner/Mac_Files.h"
+#include "Files/State/Shell.h"
 
 #include <ftw.h>
 #include <sys/stat.h>

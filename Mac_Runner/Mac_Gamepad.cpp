@@ -1,4 +1,4 @@
-#include "Mac_Runner/Mac_Gamepad.h"
+#include "Files/State/Shell.h"
 
 #include <SDL2/SDL.h>
 

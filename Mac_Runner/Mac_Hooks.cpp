@@ -1,4 +1,4 @@
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 
 #include <SDL2/SDL.h>
 #include <ifaddrs.h>
@@ -337,3 +337,8 @@ int Mac_FacebookPostMessage(const char*, const char*, const char*, const char*, 
 int Mac_FacebookSendInvite(const char*, const char*, const char*, const char*, int) { return 0; }
 int Mac_FacebookLogout() { return 0; }
 int Mac_OFIsOnline() { return 0; }
+
+void ProcessMessages() {}
+bool Mac_ShowVideo(const char*, bool, bool) { return true; }
+bool Mac_ShowImage(const char*, bool, int) { return true; }
+bool Mac_ShowText(const char*, bool, int, int) { return true; }

@@ -1,4 +1,4 @@
-#include "Mac_Runner/Mac_Http.h"
+#include "Files/State/Shell.h"
 
 #include <curl/curl.h>
 

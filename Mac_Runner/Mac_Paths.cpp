@@ -1,4 +1,4 @@
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -13,25 +13,30 @@
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Runner/Runner_CommandLine.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"
-#include "Mac_Runner/Mac_Hooks.h"
-#include "Mac_Runner/Mac_Http.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/LoginView.h"
 #include "Mac_Runner/Mac_KeyCodes.h"
 #include "Mac_Runner/MessageView.h"
 #include "Mac_Runner/QuestionView.h"
-#include "Mac_Runner/Mac_Paths.h"
-#include "Mac_Runner/Mac_Window.h"
 #include "Mac_Runner/Mac_X11.h"
 #include "Mac_Runner/QKGLView.h"
 
 Mac_RunnerAppDelegate* g_AppDelegate = nullptr;
+
+void* Mac_GetWindowHandle() { return g_AppDelegate ? static_cast<void*>(g_AppDelegate->window()) : nullptr; }
+
+void* Mac_GetDeviceHandle()
+{
+    QKGLView* view = g_AppDelegate ? g_AppDelegate->glView() : nullptr;
+    return view ? static_cast<void*>(view->getContext()) : nullptr;
+}
 
 namespace {
 

@@ -8,10 +8,9 @@
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics/GR_Window.h"
-#include "Files/Runner/Runner_Globals.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Runner_Globals.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
-#include "Mac_Runner/Mac_Window.h"
 #include "Mac_Runner/Mac_X11.h"
 #include "Mac_Runner/QKGLView.h"
 

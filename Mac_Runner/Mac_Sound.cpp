@@ -17,7 +17,7 @@
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Sound/Audio_Internal.h"
 #include "Files/Sound/QKOpenAL/QKOpenAL_Internal.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Mac_Runner/Mac_UDID.h"
+#include "Files/State/Shell.h"
 
 #include <dirent.h>
 

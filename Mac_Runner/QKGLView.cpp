@@ -11,9 +11,8 @@
 #include "Files/Steam/Steam_Main.h"
 #include "Mac_Runner/GLRenderTarget.h"
 #include "Mac_Runner/Mac_KeyCodes.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
-#include "Mac_Runner/Mac_Window.h"
 #include "Mac_Runner/Mac_X11.h"
 
 int32_t g_DrawableWidth = 0, g_DrawableHeight = 0;

@@ -30,14 +30,11 @@
 #include <cstdint>
 
 #include "Mac_Runner/QKOpenGLUtility.h"
+#include "Files/State/Shell.h"
 #include "Platform/Mutex.h"
 
 class GLRenderTarget;
 
-// The drawable size in pixels, written at every frame start and render-size
-// change; the display size (display_get_width/height) holds the same values.
-extern int32_t g_DrawableWidth, g_DrawableHeight;
-extern int32_t g_DisplayWidth, g_DisplayHeight;
 // Pixels per point of the window (1 unless the screen is high-density).
 extern float g_BackingScale;
 
@@ -169,7 +166,3 @@ private:
     Mutex m_lock{"QKGLView"};
 };
 
-// keyboard_key_press and keyboard_key_release: the view's fakeKeyDown and
-// fakeKeyUp (they need no window).
-void Mac_FakeKeyDown(int key);
-void Mac_FakeKeyUp(int key);

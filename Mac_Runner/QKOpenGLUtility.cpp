@@ -8,7 +8,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Shader.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/QKGLView.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "Files/Debug/Debug_Dialog.h"
 #include "Files/Graphics/GR_Window.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 
 void QuestionView::show()
 {

@@ -12,7 +12,7 @@
 
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_Main.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
 #include "Platform/MemoryManager.h"
 #ifdef CORVANE_LINKS_GAME

@@ -10,8 +10,9 @@
 #
 # mkgame reads the description once and writes game.ios and, into the
 # target's generated folder, Game_CodeEntries.h (code entry i is compiled
-# function i), Game_Scripts.h (the scripts alone) and Game_LinkNames.h (the
-# name records).  A generated file whose content does not change is not
+# function i), Game_Scripts.h (the scripts alone), Game_LinkNames.h (the
+# name records) and Game_Indices.h (the resources' indices by name:
+# GameObj::obj_char, GameSpr::..., GameSnd::..., GameRoom::...).  A generated file whose content does not change is not
 # rewritten, so adding an event recompiles the code table only.  The target is
 # a static library of game/support and the game's files; the generated
 # folder is on its include path.
@@ -29,7 +30,7 @@ function(corvane_add_game target)
     set(G_ASSETS_DIR ${gen}/assets)
   endif()
   file(GLOB_RECURSE data CONFIGURE_DEPENDS ${G_DATA_DIR}/*.txt)
-  set(headers ${gen}/Game_CodeEntries.h ${gen}/Game_Scripts.h ${gen}/Game_LinkNames.h)
+  set(headers ${gen}/Game_CodeEntries.h ${gen}/Game_Scripts.h ${gen}/Game_LinkNames.h ${gen}/Game_Indices.h)
   set(placeholders "")
   if(G_PLACEHOLDERS)
     # The stamp is touched on every run; the files themselves are rewritten
@@ -48,7 +49,7 @@ function(corvane_add_game target)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${gen} ${G_ASSETS_DIR}
     COMMAND mkgame ${G_DESCRIPTION} -I ${gen} -o ${G_ASSETS_DIR}/game.ios
             --header ${gen}/Game_CodeEntries.h --scripts ${gen}/Game_Scripts.h
-            --records ${gen}/Game_LinkNames.h --audio-groups ${G_ASSETS_DIR}
+            --records ${gen}/Game_LinkNames.h --indices ${gen}/Game_Indices.h --audio-groups ${G_ASSETS_DIR}
     DEPENDS mkgame ${data} ${placeholders}
     COMMENT "Game data, code table and name records of ${target}")
   add_custom_target(${target}_data DEPENDS ${headers} ${G_ASSETS_DIR}/game.ios)

@@ -8,7 +8,7 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
 

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/RValue.h"
-#include "Files/Debug/Debug_Packet.h"
 
 namespace {
 
@@ -161,4 +159,3 @@ char* IntToString(int32_t value, char* buffer, int base)
     return buffer;
 }
 
-void Debug_WriteString(IBuffer* buffer, const char* text) { Debug_PutString(buffer, text); }

@@ -1,12 +1,9 @@
 #pragma once
 // Small services shared by the runtime core and many built-ins: the CRC-32
 // that hashes variable names and map keys, the runner's own random number
-// generator (WELL512), integers as text in any base, and the writing of a
-// text into a debugger message buffer.
+// generator (WELL512) and integers as text in any base.
 
 #include <cstdint>
-
-class IBuffer;
 
 // --- CRC-32 (reflected polynomial 0xEDB88320) --------------------------------
 // The table is ready before any static initialiser runs; CRC32_InitTable
@@ -47,6 +44,3 @@ void Random_SetState(const RandomState* in);
 // base writes the empty text.  Returns the buffer.
 char* IntToString(int32_t value, char* buffer, int base);
 
-// Writes the text into a debugger message buffer: its length plus 1 as a u32,
-// then the text as a string; null is written as "<null>".
-void Debug_WriteString(IBuffer* buffer, const char* text);

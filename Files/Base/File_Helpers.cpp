@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Files/IO/LoadSave.h"
-#include "Mac_Runner/Mac_Files.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 static char* CopyRange(const char* start, size_t length)

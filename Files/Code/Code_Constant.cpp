@@ -7,9 +7,9 @@
 
 #include "Files/Function/Function_Kesh.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Script/Script_Main.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -8,15 +8,14 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Debug/Debug_Link.h"
-#include "Files/Function/Function_Game.h"
+#include "Files/State/Debug_Hooks.h"
 #include "Files/Graphics/GR_Hooks.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Object/Object_Names.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/TimeLine/TimeLine_Names.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -78,15 +77,15 @@ char* Error_BuildBoxText(const char* message)
 static int ShowErrorBox(const char* message)
 {
     char* text = Error_BuildBoxText(message);
-    bool debugger = Debug_IsConnected();
+    bool debugger = Debugger_IsConnected();
     if (debugger) {
-        Debug_SetPendingError(text);
-        Debug_StartPollThread();
+        Debugger_SetPendingError(text);
+        Debugger_StartPollThread();
     }
     Mac_ShowErrorBox(text);
     if (debugger) {
-        Debug_StopPollThread();
-        Debug_ClearPendingError();
+        Debugger_StopPollThread();
+        Debugger_ClearPendingError();
     }
     MEM_FREE(text);
     return 1;
@@ -122,7 +121,7 @@ int Error_Show(const char* message, bool fatal)
 
     if (fatal) {
         g_ErrorEnding = true;
-        New_Room = -400;
+        New_Room = ROOM_CHANGE_STOP_RUN;
         Runner_Exit();
     }
     return result;
@@ -218,7 +217,7 @@ void Error_Report(const char* message, bool fatal)
 static void EndAfterFatal(int status)
 {
     if (g_LaunchedByGame) {
-        Game_End();
+        New_Room = ROOM_CHANGE_END_GAME;  // as game_end: the launching game takes over
         return;
     }
     fflush(stdout);

@@ -42,6 +42,34 @@ constexpr int EVENT_TYPE_SHADER = -1;
 extern int Current_Event_Type;
 extern int Current_Event_Number;
 extern int Current_Event_Object;  // object (or timeline) index
+
+// Runs a stretch of code as another event: saves the current-event triple,
+// sets it (or leaves it for the code to set) and puts the saved one back when
+// the scope ends, whichever way it ends.
+class CurrentEventScope {
+public:
+    CurrentEventScope()
+        : m_object(Current_Event_Object), m_type(Current_Event_Type), m_number(Current_Event_Number)
+    {
+    }
+    CurrentEventScope(int object, int type, int number) : CurrentEventScope()
+    {
+        Current_Event_Object = object;
+        Current_Event_Type = type;
+        Current_Event_Number = number;
+    }
+    ~CurrentEventScope()
+    {
+        Current_Event_Object = m_object;
+        Current_Event_Type = m_type;
+        Current_Event_Number = m_number;
+    }
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+private:
+    const int m_object, m_type, m_number;
+};
 extern int Current_Event_Action;  // action index (reported plus 1)
 // Set by the shader compiler before it reports a failed compilation.
 extern const char* g_ShaderErrorName;

@@ -6,7 +6,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Platform/MemoryManager.h"
 
 bool g_CompiledCodeMode = true;
@@ -174,9 +174,9 @@ bool Code_RunEntry(CInstance* self, CInstance* other, CCode* code, RValue* resul
         fn(self, other);
     } else if (code->m_pVM && code->m_pVM->m_size > 0) {
         bool profiling = Profiler_Active;
-        if (profiling) g_pProfiler->BeginSample(1, code->m_index);
+        if (profiling) Profiler_BeginSample(1, code->m_index);
         VM_Execute(code, self, other, result, nullptr, 0, nullptr, flag != 0, nullptr);
-        if (profiling) g_pProfiler->EndSample();
+        if (profiling) Profiler_EndSample();
     }
     return true;
 }

@@ -8,7 +8,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Files/Debug/Debug_Link.h"
+#include "Files/State/Debug_Hooks.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -25,10 +25,10 @@ int TConsole::Output(const char* format, ...)
     int n = vfprintf(stdout, format, args);
     va_end(args);
     fflush(stdout);
-    if (Debug_CaptureEnabled()) {
+    if (Debugger_CaptureEnabled()) {
         char buffer[4096];
         vsnprintf(buffer, sizeof buffer, format, copy);
-        Debug_CaptureOutput(buffer);
+        Debugger_CaptureOutput(buffer);
     }
     va_end(copy);
     return n;

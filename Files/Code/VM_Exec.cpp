@@ -17,13 +17,13 @@
 #include "Files/Code/VM_Fast.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VM_Unwind.h"
-#include "Files/Debug/Debug_Link.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Debug_Hooks.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Javascript/JS_Value.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Base.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
@@ -421,7 +421,7 @@ uint8_t* VM_CallScript(CScript* script, int argc, uint8_t* sp, VMExec* run, QKOb
     }
     GiveArgumentsObject(run->pLocals, argumentsObject);
     ++run->callDepth;
-    if (Profiler_Active) g_pProfiler->BeginSample(1, code->m_index);
+    if (Profiler_Active) Profiler_BeginSample(1, code->m_index);
     return VM_ItemsBase(run);
 }
 
@@ -433,7 +433,7 @@ uint8_t* VM_PopCallFrame(VMExec* run, uint8_t* sp)
     // Items the callee left (a return from inside an expression or a loop).
     if (sp < VM_ItemsBase(run)) VM_ReleaseFrameItems(run, sp, run->curPC, run->pc);
 
-    if (Profiler_Active) g_pProfiler->EndSample();
+    if (Profiler_Active) Profiler_EndSample();
     --run->callDepth;
     uint8_t* top = StackTop(run);
     run->pSelf = frame->self;
@@ -473,7 +473,7 @@ uint8_t* DoCallBuiltin(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec*
     }
     const BuiltinFunctionEntry& entry = Code_Function_Table()[f];
     bool profiling = Profiler_Active;
-    if (profiling) g_pProfiler->BeginSample(0, f);
+    if (profiling) Profiler_BeginSample(0, f);
     const char* savedName = g_CurrentBuiltinName;
     g_CurrentBuiltinName = entry.name;
     RValue result = RValue_MakeReal(0);
@@ -482,7 +482,7 @@ uint8_t* DoCallBuiltin(uint32_t op, uint8_t* sp, const uint8_t* operand, VMExec*
         if (entry.routine) entry.routine(&result, run->pSelf, run->pOther, argc, Value(sp));
     }
     g_CurrentBuiltinName = savedName;
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
     if (JS_Unwinding()) {
         // The call is over: its arguments go with it, as after a result.
         RValue_Release(&result);
@@ -751,11 +751,11 @@ uint8_t* DoBreak(uint32_t op, uint8_t* sp, const uint8_t*, VMExec* run)
     if (immediate != 0) return sp;
 
     // A breakpoint: pause, let the debugger look, then run the real word.
-    g_pProfiler->SetPaused(true);
+    Profiler_SetPaused(true);
     run->pc = run->curPC;
     VM_RestoreBreakpointWords();
-    if (Debug_HasServer()) Debug_PausedLoop();
-    g_pProfiler->SetPaused(false);
+    if (Debugger_HasServer()) Debugger_PausedLoop();
+    Profiler_SetPaused(false);
     uint32_t word = VM_ReadWord(run->pCode + run->pc);
     if (VM_IsBreakWord(word) && (word & 0xFFFF) == 0) {
         // Not a planted word: a break word of the code itself; step over it.
@@ -860,7 +860,7 @@ uint8_t* Underflow(VMExec* run)
 bool StepStops(VMExec* run)
 {
     if (g_VMStep.stopNow) return true;
-    if (g_VMStep.mode < 0 || !Debug_IsConnected()) return false;
+    if (g_VMStep.mode < 0 || !Debugger_IsConnected()) return false;
     // Code without source text (watches, bare buffers) never breaks.
     if (!run->pText || !*run->pText) return false;
     const VMDebugPair* pair = VM_DebugInfoFind(run->pDebugInfo, run->pc);
@@ -1471,7 +1471,7 @@ bool ExecuteRun(VMBuffer* buffer, CCode* entry, VMBuffer* debug, const char* tex
     }
     GiveArgumentsObject(run.pLocals, argumentsObject);
 
-    if (debugLoop || Debug_HasServer())
+    if (debugLoop || Debugger_HasServer())
         VM_DebugLoop(&run, sp, result, false);
     else
         VM_Loop(&run, sp, result);

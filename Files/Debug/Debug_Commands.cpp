@@ -28,8 +28,8 @@
 #include "Files/Javascript/JS_Exception.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "Files/Graphics/GR_Hooks.h"
 #include "Files/Support/DS_Map.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 DIALOG_REQ_CONTEXT* g_pPendingDialogs = nullptr;

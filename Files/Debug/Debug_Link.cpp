@@ -1,4 +1,5 @@
 #include "Files/Debug/Debug_Link.h"
+#include "Files/State/Debug_Hooks.h"
 
 #include <malloc.h>
 
@@ -21,10 +22,10 @@
 #include "Files/Networking/qkServer.h"
 #include "Files/Networking/qkSocket.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Main.h"
+#include "Files/State/Runner_Globals.h"
+#include "Files/State/Shell.h"
 #include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
@@ -518,3 +519,27 @@ void Debug_ResetState()
     g_VMStep.line = -1;
     g_VMStep.depth = 0;
 }
+
+namespace {
+// The tiers below reach the link through these (Files/State/Debug_Hooks.h).
+const bool g_hooksFilled = [] {
+    g_DebugHooks = DebugHooks{
+        Debug_IsConnected,
+        Debug_HasServer,
+        Debug_CaptureEnabled,
+        Debug_CaptureOutput,
+        Debug_StartPollThread,
+        Debug_StopPollThread,
+        Debug_SetPendingError,
+        Debug_ClearPendingError,
+        Debug_PausedLoop,
+        Debug_Tick,
+        Debug_GameHeld,
+        Debug_SetConnected,
+        Debug_SetPaused,
+        DebuggerDestroyIPSocket,
+        ProcessDebugPacket,
+    };
+    return true;
+}();
+}  // namespace

@@ -335,3 +335,5 @@ void Debug_ResetHandles()
     t.codeRanges.clear();
     t.next = 0x1000;
 }
+
+void Debug_WriteString(IBuffer* buffer, const char* text) { Debug_PutString(buffer, text); }

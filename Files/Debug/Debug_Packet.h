@@ -33,6 +33,9 @@ inline void Debug_PutU64(IBuffer* b, uint64_t v) { Debug_PutBytes(b, &v, 8); }
 inline void Debug_PutF32(IBuffer* b, float v) { Debug_PutBytes(b, &v, 4); }
 inline void Debug_PutF64(IBuffer* b, double v) { Debug_PutBytes(b, &v, 8); }
 void Debug_PutString(IBuffer* buffer, const char* text);
+// Writes the text into a debugger message buffer: its length plus 1 as a u32,
+// then the text as a string; null is written as "<null>" (Debug_PutString).
+void Debug_WriteString(IBuffer* buffer, const char* text);
 // Zero bytes up to the next multiple of 4 of a run of n bytes.
 void Debug_PutPadding(IBuffer* buffer, int32_t n);
 // A counted list: Debug_BeginCount writes u32 0 and gives its position;

@@ -10,12 +10,10 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Console.h"
 #include "Files/Debug/Debug_Packet.h"
-#include "Files/Runner/Runner_CommandLine.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
-
-bool Profiler_Active = false;
 
 namespace {
 CProfiler g_profiler;
@@ -73,6 +71,24 @@ char* DumpPath(const char* name)
 }  // namespace
 
 CProfiler* g_pProfiler = &g_profiler;
+
+namespace {
+// The tiers below reach the profiler through these (Files/State/Profiler_Hooks.h).
+const bool g_hooksFilled = [] {
+    g_ProfilerHooks = ProfilerHooks{
+        [](const char* fileName, int dumpInterval) { g_pProfiler->Init(fileName, dumpInterval); },
+        [] { g_pProfiler->FrameStart(); },
+        [] { g_pProfiler->FrameEnd(); },
+        [] { g_pProfiler->BeginStepSample(); },
+        [] { g_pProfiler->EndStepSample(); },
+        [] { return g_pProfiler->LastFrameOverhead(); },
+        [](bool paused) { g_pProfiler->SetPaused(paused); },
+        [](int kind, int id) { g_pProfiler->BeginSample(kind, id); },
+        [] { g_pProfiler->EndSample(); },
+    };
+    return true;
+}();
+}  // namespace
 
 const char* Profiler_ZoneLabel(int zone)
 {

@@ -10,50 +10,18 @@
 // it with every frame update (WriteCapture).
 //
 // Callers test Profiler_Active before every BeginSample and EndSample; the
-// sample operations themselves do not.  Main thread only.
+// sample operations themselves do not.  Main thread only.  The tiers below
+// reach it through the hooks of Files/State/Profiler_Hooks.h, which it fills
+// when it is linked in.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "Files/State/Profiler_Hooks.h"
+
 class IBuffer;
 
-// Sample kinds.
-constexpr int PROFILE_KIND_BUILTIN = 0;  // id: built-in function index
-constexpr int PROFILE_KIND_CODE = 1;     // id: code entry index
-constexpr int PROFILE_KIND_ENGINE = 6;   // id: an engine zone below
-
-// Engine zones (the dump names zone n "[<label n>]").
-enum ProfilerZone : int {
-    PROFILE_ZONE_HANDLE_COLLISION = 0,
-    PROFILE_ZONE_COLLISION_INSTANCE = 1,
-    PROFILE_ZONE_COMPUTE_BOUNDING_BOX = 2,
-    PROFILE_ZONE_PRECISE_COLLISION = 3,
-    PROFILE_ZONE_HANDLE_STEP = 4,
-    PROFILE_ZONE_HANDLE_INSTANCE_MOVEMENT = 5,
-    PROFILE_ZONE_PHYSICS_WORLD_UPDATE = 6,
-    PROFILE_ZONE_UPDATE_ACTIVE_LISTS = 7,
-    PROFILE_ZONE_HANDLE_ALARM = 8,
-    PROFILE_ZONE_HANDLE_MOUSE = 9,
-    PROFILE_ZONE_HANDLE_OTHER = 10,
-    PROFILE_ZONE_PARTICLE_UPDATE = 11,
-    PROFILE_ZONE_DRAW_ROOM = 12,
-    PROFILE_ZONE_DRAW_THE_ROOM = 13,
-    PROFILE_ZONE_GRAPHICS_FLUSH = 14,
-    PROFILE_ZONE_SPRITE_DRAW = 15,
-    PROFILE_ZONE_SPRITE_DRAW_SIMPLE = 16,
-    PROFILE_ZONE_SOUND_TICK = 17,
-    PROFILE_ZONE_PROCESS_MESSAGES = 18,
-    PROFILE_ZONE_MAINLOOP_PROCESS = 19,
-    PROFILE_ZONE_ROOM_SPEED_SYNC = 20,
-    PROFILE_ZONE_DO_A_STEP = 21,
-    PROFILE_ZONE_ROUND_TRIP = 22,
-    PROFILE_ZONE_PROFILE_CODE = 23,
-    PROFILE_ZONE_TICK_DEBUGGER = 24,
-    PROFILE_ZONE_START_FRAME = 25,
-    PROFILE_ZONE_END_FRAME = 26,
-    PROFILE_ZONE_COUNT = 27,
-};
 // "HandleCollision" ... "End_Frame"; null outside 0..26.
 const char* Profiler_ZoneLabel(int zone);
 // The platform name of an os_type value ("MacOSX" for 1), "?" outside the table.
@@ -176,26 +144,5 @@ private:
     std::vector<uint32_t> m_captureWords;
 };
 
-// True while the current frame is being profiled.
-extern bool Profiler_Active;
 // The one profiler of the process.
 extern CProfiler* g_pProfiler;
-
-// A sample held for a scope (opened and closed only when profiling was active
-// at its start).
-class ProfileScope {
-public:
-    ProfileScope(int kind, int id) : m_on(Profiler_Active)
-    {
-        if (m_on) g_pProfiler->BeginSample(kind, id);
-    }
-    ~ProfileScope()
-    {
-        if (m_on) g_pProfiler->EndSample();
-    }
-    ProfileScope(const ProfileScope&) = delete;
-    ProfileScope& operator=(const ProfileScope&) = delete;
-
-private:
-    bool m_on;
-};

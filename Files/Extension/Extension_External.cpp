@@ -12,9 +12,9 @@
 #include "Files/Code/Console.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Map.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "Files/Function/Function_GraphicArgs.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 namespace {

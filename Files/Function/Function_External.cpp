@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Extension/Extension_External.h"
 #include "Files/Function/Function_Builtin.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Function/Function_Misc.h"
 
 

@@ -12,7 +12,7 @@
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Runner/Runner_CommandLine.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/Json_Convert.h"
 #include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"

@@ -15,7 +15,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Function/Function_File.h"
 #include "Files/IO/LoadSave.h"
-#include "Mac_Runner/Mac_Files.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -6,13 +6,13 @@
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_Motion.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Save.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
 
 // --- Twins -------------------------------------------------------------------------------------------

@@ -16,10 +16,10 @@ void InitGameFunctions();
 
 // room_goto_next: the room after the current one at the end of the step; at
 // the last room the fatal "Moving to next room after the last room." and the
-// run stops (pending room -400).
+// run stops (pending room ROOM_CHANGE_STOP_RUN).
 void Room_GotoNext();
 // game_end: the game ends at the end of the current step (pending room
-// -100).  The runner also calls it to stop after a fatal error.
+// ROOM_CHANGE_END_GAME), as after a fatal error in a game another game launched.
 void Game_End();
 
 // --- Shape tests --------------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Colour.h"
 #include "Files/Code/RValue_Array.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Function/Function_GraphicArgs.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Draw.h"
@@ -21,8 +21,8 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_Globals.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 void InitGraphicFunctions()

@@ -16,13 +16,12 @@
 #include "Files/Graphics/GR_Window.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Run/Run_Score.h"
-#include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Main.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Various.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 SplashSettings g_SplashSettings;

@@ -10,11 +10,11 @@
 #include "Files/Function/Function_Kesh_AchievementCache.h"
 #include "Files/Function/Function_Kesh_Internal.h"
 #include "Files/Javascript/JS_Exception.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_Queue.h"
 #include "Files/Variable/Variable_Convert.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 

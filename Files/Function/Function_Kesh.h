@@ -5,9 +5,9 @@
 // size, digests, a few runner controls, and the many services this desktop
 // platform does not have (advertising, social networks, console services),
 // which answer constants.  Written once for every platform, the module
-// reaches the system only through the Mac_ platform hooks
-// (Mac_Runner/Mac_Hooks.h); it also keeps the pause-event flags and the
-// queue of script calls that other threads hand to the main thread.
+// reaches the system only through the Mac_ platform hooks (the shell
+// services of Files/State/Shell.h); it also keeps the pause-event flags and
+// the queue of script calls that other threads hand to the main thread.
 //
 // Life cycle: Kesh_Functions_Init while the built-in groups are registered,
 // Kesh_Functions_Constants and Kesh_Functions_Variables during the core's
@@ -71,6 +71,10 @@ int Cloud_ResultToMap(HTTP_REQ_CONTEXT* request, void* userData, int* mapId);
 
 // The platform's type code, 1 (os_macosx).
 double Mac_GetOSType();
+
+// The built-in qvl_release_mode: unchecked accessors when true.
+void Runner_SetReleaseMode(bool releaseMode);
+bool Runner_GetReleaseMode();
 
 // --- Platform hooks the module calls through a table (tests replace entries) --------------------
 struct KeshPlatformHooks {

@@ -8,7 +8,7 @@
 #include "Files/Function/Function_Kesh_AchievementCache.h"
 #include "Files/Function/Function_Kesh_Internal.h"
 #include "Files/Variable/Variable_Convert.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "Files/Function/Function_Kesh.h"
 #include "Files/IO/LoadSave.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 

@@ -12,6 +12,7 @@
 #include "Files/Base/Base64.h"
 #include "Files/Base/Digest.h"
 #include "Files/Base/UTF8.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Array.h"
@@ -28,13 +29,12 @@
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Draw.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
-#include "Files/Runner/Runner_Main.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Values.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/Variable/Variable_Convert.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -473,6 +473,8 @@ KESH_ROUTINE(F_Sha1File) { DigestFile(result, argc, args, true); }
 
 // --- Runner controls ------------------------------------------------------------------------------
 
+bool g_releaseMode = false;
+
 // 1 selects the release forms of the checked accessors, 0 (or not a
 // number) the bounds-checking forms.
 KESH_ROUTINE(F_QvlReleaseMode)
@@ -608,6 +610,15 @@ const KeshRegistration kDevice[] = {
 };
 
 }  // namespace
+
+void Runner_SetReleaseMode(bool releaseMode)
+{
+    g_releaseMode = releaseMode;
+    DsGrid_SelectAccessors(!releaseMode);
+    VertexBuilder_SelectAccessors(!releaseMode);
+}
+
+bool Runner_GetReleaseMode() { return g_releaseMode; }
 
 // The result map of a cloud request (asynchronous event 67): "id", "status",
 // and by the status: negative, the body as "errorString"; 0, the body's

@@ -14,7 +14,7 @@
 #include "Files/Function/Function_Kesh.h"
 #include "Files/Function/Function_Kesh_Internal.h"
 #include "Files/Variable/Variable_Convert.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 
 namespace {
 

@@ -12,21 +12,20 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Builtin.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Run/Run_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
-#include "Mac_Runner/Mac_RunnerAppDelegate.h"
-#include "Mac_Runner/QKGLView.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 
@@ -114,13 +113,12 @@ BUILTIN(F_DebugEvent)
 
 BUILTIN(F_WindowHandle)
 {
-    RValue_SetPtr(result, g_AppDelegate ? static_cast<void*>(g_AppDelegate->window()) : nullptr);
+    RValue_SetPtr(result, Mac_GetWindowHandle());
 }
 
 BUILTIN(F_WindowDevice)
 {
-    QKGLView* view = g_AppDelegate ? g_AppDelegate->glView() : nullptr;
-    RValue_SetPtr(result, view ? static_cast<void*>(view->getContext()) : nullptr);
+    RValue_SetPtr(result, Mac_GetDeviceHandle());
 }
 
 // set_program_priority, set_application_title and the clipboard: nothing on

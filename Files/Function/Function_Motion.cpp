@@ -8,7 +8,7 @@
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Motion/Motion_Plan.h"
 #include "Files/Object/Instance_Class.h"

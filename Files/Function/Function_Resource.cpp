@@ -17,7 +17,7 @@
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Builtin.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Graphics/CBitmap32.h"
 #include "Files/Graphics/GR_Surface.h"
 #include "Files/Graphics/GR_Texture.h"

@@ -10,7 +10,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Array.h"
 #include "Files/Function/Function_Builtin.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Graphics/CBitmap32.h"
 #include "Files/Graphics/GR_Surface.h"

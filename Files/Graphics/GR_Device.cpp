@@ -5,7 +5,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_FixedFunction.h"
@@ -15,8 +15,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 #include "Files/Support/Support_Various.h"
-#include "Mac_Runner/Mac_Dialogs.h"
-#include "Mac_Runner/Mac_Window.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 GRDeviceState g_Device;
@@ -30,7 +29,7 @@ constexpr int kProfilerEngine = 6;
 constexpr int kZoneStartFrame = 25;
 constexpr int kZoneEndFrame = 26;
 
-bool Profiling() { return Profiler_Active && g_pProfiler; }
+bool Profiling() { return Profiler_Active; }
 
 char* CopyText(const char* text)
 {
@@ -383,9 +382,9 @@ bool Start_Frame()
     ++g_frameCalls.started;
     if (!g_Device.ready) return false;
     bool profiling = Profiling();
-    if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneStartFrame);
+    if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneStartFrame);
     GR_D3D_BeginScene();
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
     return true;
 }
 
@@ -395,13 +394,13 @@ bool End_Frame(bool present)
     if (present) ++g_frameCalls.presented;
     if (!g_Device.ready) return false;
     bool profiling = Profiling();
-    if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneEndFrame);
+    if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneEndFrame);
     GR_D3D_EndScene();
     int64_t before = Clock_Now();
     if (present) GR_D3D_Present();
     int64_t after = Clock_Now();
     g_Device.presentTime = after > before ? uint64_t(after - before) : 0;
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
     return true;
 }
 

@@ -10,7 +10,7 @@
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
 
 namespace {

@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include "Files/Run/Run_Globals.h"
-#include "Mac_Runner/Mac_Window.h"
-#include "Mac_Runner/QKGLView.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Shell.h"
 
 namespace {
 std::string g_caption;

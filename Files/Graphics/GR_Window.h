@@ -3,7 +3,7 @@
 // a cursor, the window's position and size on the desktop, the visible parts
 // of a rectangle on the screens, and the pointer.  The caption, the
 // full-screen wish and the cursor are kept here; everything else is carried
-// out on the application's window (Mac_Runner/Mac_Window.h), which does
+// out on the application's window (Files/State/Shell.h), which does
 // nothing without one.
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "Files/Buffer/Buffer_Manager.h"
 #include "Files/Code/RValue.h"
 #include "Files/Support/DS_Map.h"
-#include "Mac_Runner/Mac_Http.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 HTTP_REQ_CONTEXT* AsyncRequestList = nullptr;

@@ -11,7 +11,7 @@
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Support/DS_Map.h"
-#include "Mac_Runner/Mac_Gamepad.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 // --- GamepadDevice ------------------------------------------------------------------------------------

@@ -23,7 +23,7 @@
 // (Gamepad_AddDevice), feeds them values once per step (GamepadDevice::
 // Update, from its update entry point) and reports connection changes
 // (Gamepad_SetConnected).  The runner's library is the SDL2 game-controller
-// layer (Mac_Runner/Mac_Gamepad.h); without a library there are no pads and
+// layer (Mac_Runner/Mac_Gamepad.cpp); without a library there are no pads and
 // every query answers its default.
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "Files/Base/UTF8.h"
 #include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_VirtualKeys.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 
 IOKeyState IO_KeyState = {};
 IOMouseState IO_MouseState = {};

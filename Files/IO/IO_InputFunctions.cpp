@@ -8,9 +8,8 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 #include "Files/IO/IO_Input.h"
-#include "Files/Runner/Runner_Globals.h"
-#include "Files/Runner/Runner_Main.h"
-#include "Mac_Runner/QKGLView.h"
+#include "Files/State/Runner_Globals.h"
+#include "Files/State/Shell.h"
 
 namespace {
 

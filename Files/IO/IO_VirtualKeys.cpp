@@ -11,13 +11,8 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Graphics/GR_Debug.h"
 #include "Files/Graphics/GR_DrawState.h"
-#include "Files/Graphics/GR_ViewMap.h"
-#include "Files/Graphics/GR_Window.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 #include "Files/IO/IO_Input.h"
-#include "Files/Room/Room_Main.h"
 #include "Platform/MemoryManager.h"
 
 TouchRecord IO_TouchRecords[IO_TOUCH_RECORD_COUNT] = {};
@@ -209,46 +204,6 @@ void IO_ProcessVirtualButtons()
         }
     }
     g_previousHits = hits;
-}
-
-// --- Drawing -------------------------------------------------------------------------------------------------
-
-void IO_DrawVirtualButtons()
-{
-    if (!g_keys) return;
-    int visible = 0;
-    for (int32_t i = 0; i < g_count; ++i)
-        if (g_keys[i].flags & VIRTUAL_KEY_VISIBLE) ++visible;
-    if (visible == 0) return;
-
-    GR_BeginWindowSpace();
-    auto* v = static_cast<SVertexTextured*>(
-        GR_Batch_AllocVerts(PR_TRIANGLELIST, nullptr, VERTEX_STRIDE_TEXTURED, 6 * visible));
-    if (v) {
-        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        Application_GetPosition(&x1, &y1, &x2, &y2);
-        const float dw = float(GR_Window_GetWidth()), dh = float(GR_Window_GetHeight());
-        // GUI units: display_set_gui_size's, or the window's pixels (also
-        // for a size of 0, which would divide by zero).
-        const float gw = g_GuiWidth > 0 ? float(g_GuiWidth) : dw;
-        const float gh = g_GuiHeight > 0 ? float(g_GuiHeight) : dh;
-        const float sx = (dw - 2.0f * float(x1)) / gw, sy = (dh - 2.0f * float(y1)) / gh;
-        for (int32_t i = 0; i < g_count; ++i) {
-            const VirtualKey& k = g_keys[i];
-            if (!(k.flags & VIRTUAL_KEY_VISIBLE)) continue;
-            const float l = float(k.left) * sx + float(x1), r = float(k.right) * sx + float(x1);
-            const float t = float(k.top) * sy + float(y1), b = float(k.bottom) * sy + float(y1);
-            const uint32_t white = 0xFFFFFFFFu;
-            v[0] = {l, t, 0.5f, white, 0.0f, 0.0f};
-            v[1] = {r, t, 0.5f, white, 0.0f, 0.0f};
-            v[2] = {r, b, 0.5f, white, 0.0f, 0.0f};
-            v[3] = {r, b, 0.5f, white, 0.0f, 0.0f};
-            v[4] = {l, b, 0.5f, white, 0.0f, 0.0f};
-            v[5] = {l, t, 0.5f, white, 0.0f, 0.0f};
-            v += 6;
-        }
-    }
-    GR_EndWindowSpace();
 }
 
 // --- The game save block -------------------------------------------------------------------------------------

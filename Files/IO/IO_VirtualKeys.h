@@ -82,9 +82,8 @@ void IO_ReadTapOption(IniFile* ini);
 // down and released flags to its key or device 0's mouse button.  Called by
 // IO_Update after the pending input and the gamepads, never in playback.
 void IO_ProcessVirtualButtons();
-// Draws the visible buttons as opaque white rectangles in window space,
-// scaled from GUI units to the window (after the step's draw).
-void IO_DrawVirtualButtons();
+// The frame loop draws the visible buttons: Run_DrawVirtualButtons
+// (Files/Run/Run_VirtualButtons.h).
 
 // --- The game save block ---------------------------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
 #include "Files/Run/Run_Command.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

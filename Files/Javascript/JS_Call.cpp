@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Buffer.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Javascript/JS_Convert.h"
 #include "Files/Javascript/JS_Exception.h"
 #include "Files/Javascript/JS_Object.h"
@@ -46,10 +46,10 @@ void RunScript(QKObjectBase* self, RValue* result, QKObjectBase* function, CScri
     RValue arguments = RValue_MakeUndefined();
     JS_CreateArgumentsObject(&arguments, function, argc, args, false);
     bool profiling = Profiler_Active;
-    if (profiling) g_pProfiler->BeginSample(1, code->m_index);
+    if (profiling) Profiler_BeginSample(1, code->m_index);
     VM_Execute(code, JS_AsInstance(self), JS_AsInstance(self), result, locals, argc, args, false,
                JS_ObjectOf(&arguments));
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
 }
 
 // The function object of one half of an accessor pair, or null.

@@ -27,9 +27,7 @@ struct JSFunctionSpec {
 // Builds the graph (object mode, while the header is read).  Running it
 // again builds a fresh graph.
 void JS_InitBuiltinObjects();
-// Builds the object that maps every resource name to its index, stored on
-// the global object as "resource" (after the chunk walk in object mode).
-void JS_BuildAssetNameObject();
+// The "resource" object of every resource name: Files/Function/Function_AssetNames.h.
 // Whether a built-in variable lives on the engine object (126 names) rather
 // than on each instance.
 bool JS_IsBuiltinVariableName(const char* name);

@@ -12,7 +12,7 @@
 #include "Files/Networking/qkSocket.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Run/Run_Events.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Support/DS_Map.h"
 
 NetSocketSlot g_NetSockets[NET_MAX_SOCKETS];

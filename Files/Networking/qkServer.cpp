@@ -9,7 +9,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Debug/Debug_Link.h"
+#include "Files/State/Debug_Hooks.h"
 #include "Files/Networking/Network_Main.h"
 #include "Files/Networking/qkSocket.h"
 #include "Platform/MemoryManager.h"
@@ -255,8 +255,8 @@ void qkServer::Depart(qkSocket* socket)
     const bool debugger = socket->m_debugger;
     if (debugger) {
         VM_ClearBreakpoints();
-        Debug_SetPaused(false);
-        Debug_SetConnected(false);
+        Debugger_SetPaused(false);
+        Debugger_SetConnected(false);
     }
     RemoveSocket(socket);
     socket->Close();
@@ -286,8 +286,8 @@ void qkServer::HandlePacket(qkSocket* socket, const uint8_t* data, int32_t lengt
             socket->Write(reply, sizeof reply);
             socket->m_state = eNetStateConnected;
             if (socket->m_debugger) {
-                DebuggerDestroyIPSocket();
-                Debug_SetConnected(true);
+                Debugger_DestroyIPSocket();
+                Debugger_SetConnected(true);
             } else {
                 Network_PostConnectEvent(m_scriptId, socket->m_scriptId, socket->m_port, socket->m_addressText, true);
             }
@@ -302,7 +302,7 @@ void qkServer::HandlePacket(qkSocket* socket, const uint8_t* data, int32_t lengt
             Net_LoadU32(data + 4) == NET_DEBUG_HEADER_WORD) {
             if (socket->m_pDebugBuffer) {
                 socket->m_pDebugBuffer->Seek(0, 0);
-                ProcessDebugPacket(socket, socket->m_pDebugBuffer, data, length);
+                Debugger_ProcessPacket(socket, socket->m_pDebugBuffer, data, length);
             }
             return;
         }

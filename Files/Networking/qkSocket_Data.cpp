@@ -13,7 +13,7 @@
 #include "Files/Networking/Network_Rely.h"
 #include "Files/Networking/qkServer.h"
 #include "Files/Networking/qkSocket.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Platform/MemoryManager.h"
 
 // --- Receiving ------------------------------------------------------------------------------

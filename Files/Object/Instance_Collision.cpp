@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_RTree.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Skeleton/SkeletonInstance.h"
 #include "Files/Sprite/Sprite_Main.h"
 

@@ -8,7 +8,7 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Javascript/JS_Object.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Variable/Variable_List.h"
 #include "Platform/MemoryManager.h"

@@ -8,8 +8,8 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
@@ -188,18 +188,14 @@ void Dispatch(CInstance* self, CInstance* other, int32_t objectIndex, int eventT
         --g_EventNesting;
         return;
     }
-    int savedObject = Current_Event_Object, savedType = Current_Event_Type, savedNumber = Current_Event_Number;
-    Current_Event_Object = foundIn;
-    Current_Event_Type = eventType;
-    Current_Event_Number = subtype;
-    Event_Run(handler, self, other);
-    Current_Event_Object = savedObject;
-    Current_Event_Type = savedType;
-    Current_Event_Number = savedNumber;
+    {
+        CurrentEventScope event(foundIn, eventType, subtype);
+        Event_Run(handler, self, other);
+    }
     --g_EventNesting;
 }
 
-inline bool RoomChangePending() { return New_Room != -1; }
+inline bool RoomChangePending() { return New_Room != ROOM_CHANGE_NONE; }
 
 }  // namespace
 
@@ -242,10 +238,7 @@ void ExecuteTimeLineMoment(CInstance* self, CInstance* other, int32_t timeline, 
     if (!t) return;
     uintptr_t entry = t->GetEvent(moment);
     if (!entry) return;
-    int savedObject = Current_Event_Object, savedType = Current_Event_Type, savedNumber = Current_Event_Number;
-    Current_Event_Object = timeline;
-    Current_Event_Type = EVENT_TYPE_TIMELINE;
-    Current_Event_Number = t->GetMomentTime(moment);
+    CurrentEventScope event(timeline, EVENT_TYPE_TIMELINE, t->GetMomentTime(moment));
     if (entry & 1) {
         RValue result = RValue_MakeUndefined();
         Script_Execute(int(entry >> 1), self, other, 0, &result, nullptr);
@@ -253,9 +246,6 @@ void ExecuteTimeLineMoment(CInstance* self, CInstance* other, int32_t timeline, 
     } else {
         Event_Run(reinterpret_cast<CEvent*>(entry), self, other);
     }
-    Current_Event_Object = savedObject;
-    Current_Event_Type = savedType;
-    Current_Event_Number = savedNumber;
 }
 
 // --- Event lists ------------------------------------------------------------------------------

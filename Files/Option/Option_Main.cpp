@@ -8,9 +8,9 @@
 #include "Files/Code/RValue.h"
 #include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Variable/Variable_List.h"
-#include "Mac_Runner/Mac_Window.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 GameOptions g_GameOptions = {};

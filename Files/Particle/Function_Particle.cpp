@@ -5,7 +5,7 @@
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Particle/Particle_Main.h"
 
 namespace {

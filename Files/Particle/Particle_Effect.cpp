@@ -7,8 +7,8 @@
 #include "Files/Base/Common.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
 
 namespace {

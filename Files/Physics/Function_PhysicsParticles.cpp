@@ -16,7 +16,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
@@ -26,7 +26,7 @@
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_List.h"
 

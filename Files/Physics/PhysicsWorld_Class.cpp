@@ -15,8 +15,8 @@
 #include "Files/Physics/PhysicsObject_Class.h"
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/Runner_Globals.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"
 

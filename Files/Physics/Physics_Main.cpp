@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Error.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Physics/PhysicsObject_Class.h"
 #include "Files/Physics/PhysicsWorld_Class.h"
@@ -49,7 +49,7 @@ bool Physics_CheckFailed(const char* expression)
 void PhysicsWorldUpdate(CPhysicsWorld* world, int frameRate, bool anyOnPath)
 {
     bool profiling = Profiler_Active;
-    if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZonePhysics);
+    if (profiling) Profiler_BeginSample(kProfilerEngine, kZonePhysics);
     if (world && frameRate > 0) {
         if (anyOnPath) world->UpdatePathBodies();
         if (!world->m_paused) {
@@ -96,7 +96,7 @@ void PhysicsWorldUpdate(CPhysicsWorld* world, int frameRate, bool anyOnPath)
             world->DispatchContacts();
         }
     }
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
 }
 
 void Physics_DestroyBinding(CInstance* instance)

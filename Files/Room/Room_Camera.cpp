@@ -13,7 +13,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
@@ -234,12 +234,11 @@ void CCamera::RunScript(int32_t script)
     if (script == -1) return;
     CInstance* self = g_ObjectMode ? g_pGlobal : g_CameraManager.GetHeldObject();
     if (!self) return;
-    const int savedObject = Current_Event_Object;
+    CurrentEventScope event;
     Current_Event_Object = m_id;
     RValue result = RValue_MakeUndefined();
     Script_Execute(script, self, self, 0, &result, nullptr);
     RValue_Free(&result);
-    Current_Event_Object = savedObject;
 }
 
 // --- CCameraManager -----------------------------------------------------------------------------

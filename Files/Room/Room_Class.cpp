@@ -13,8 +13,8 @@
 #include "Files/Physics/PhysicsWorld_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_RTree.h"
-#include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/Code/Code_GameData.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/CStream.h"
 #include "Platform/MemoryManager.h"
 

@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_Main.h"
@@ -31,8 +31,8 @@
 #include "Files/Room/Room_DrawLists.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_Global.h"
@@ -52,7 +52,7 @@ constexpr int kDrawNormal = 0, kDrawGui = 64, kDrawBegin = 72, kDrawEnd = 73, kD
 
 constexpr float kParticlesNone = -1e8f;  // particle depths at or below this are done
 
-bool Profiling() { return Profiler_Active && g_pProfiler; }
+bool Profiling() { return Profiler_Active; }
 
 uint32_t WindowColourWord() { return GetWindowColour() | 0xFF000000u; }
 
@@ -245,16 +245,10 @@ void Layer_RunScript(int32_t layerId, int32_t script, int type, int number)
     if (script == -1) return;
     CInstance* self = g_ObjectMode ? g_pGlobal : g_LayerScriptInstance;
     if (!self) return;
-    const int savedObject = Current_Event_Object, savedType = Current_Event_Type, savedNumber = Current_Event_Number;
-    Current_Event_Object = layerId;
-    Current_Event_Type = type;
-    Current_Event_Number = number;
+    CurrentEventScope event(layerId, type, number);
     RValue result = RValue_MakeUndefined();
     Script_Execute(script, self, self, 0, &result, nullptr);
     RValue_Free(&result);
-    Current_Event_Object = savedObject;
-    Current_Event_Type = savedType;
-    Current_Event_Number = savedNumber;
 }
 
 void Shader_SetIfValid(int32_t shader)
@@ -276,7 +270,7 @@ void Shader_ResetIfValid(int32_t shader)
 void DrawTheRoom(const GRViewRect& rect)
 {
     const bool profiling = Profiling();
-    if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneDrawView);
+    if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneDrawView);
     SetCurrentRect(rect);
     CRoom* room = Run_Room;
     if (room) {
@@ -305,7 +299,7 @@ void DrawTheRoom(const GRViewRect& rect)
         }
         DrawEvent_Perform(rect, kEventDraw, kDrawEnd);
     }
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
 }
 
 void Room_DrawInstances(const GRViewRect&)
@@ -1094,7 +1088,7 @@ void DrawRoom()
     CRoom* room = Run_Room;
     if (!room) return;
     const bool profiling = Profiling();
-    if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneDrawRoom);
+    if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneDrawRoom);
     const int windowWidth = GR_Window_GetWidth(), windowHeight = GR_Window_GetHeight();
     const GRViewRect windowRect{0, 0, windowWidth, windowHeight};
 
@@ -1138,7 +1132,7 @@ void DrawRoom()
 
     if (GR_Surface_TargetDepth() != 0) {
         Error_Show("Unbalanced surface stack. You MUST use surface_reset_target() for each set.", false);
-        if (profiling) g_pProfiler->EndSample();
+        if (profiling) Profiler_EndSample();
         return;
     }
     g_DisplayScaleX = scaleX, g_DisplayScaleY = scaleY;
@@ -1176,5 +1170,5 @@ void DrawRoom()
     GR_3D_Enable(guiSaved3D);
     g_RenderOptions.perspective = savedPerspective;
     g_CurrentViewIndex = 0;
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
 }

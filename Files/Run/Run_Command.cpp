@@ -19,8 +19,8 @@
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_RTree.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
 
@@ -601,7 +601,7 @@ void Command_RoomGoto(int32_t room)
     g_TransitionKind = 0;
     if (!Room_Exists(room)) {
         ReportNumber("Unexisting room number: ", room, true);
-        New_Room = -400;
+        New_Room = ROOM_CHANGE_STOP_RUN;
     }
 }
 
@@ -609,7 +609,7 @@ void Command_RoomGotoPrevious()
 {
     if (Current_Room == Room_First()) {
         Error_Report("Moving to previous room before the first room.", true);
-        New_Room = -400;
+        New_Room = ROOM_CHANGE_STOP_RUN;
         return;
     }
     Command_RoomGoto(Room_Previous(Current_Room));
@@ -619,7 +619,7 @@ void Command_RoomGotoNext()
 {
     if (Current_Room == Room_Last()) {
         Error_Report("Moving to next room after the last room.", true);
-        New_Room = -400;
+        New_Room = ROOM_CHANGE_STOP_RUN;
         return;
     }
     Command_RoomGoto(Room_Next(Current_Room));
@@ -627,9 +627,9 @@ void Command_RoomGotoNext()
 
 void Command_RoomRestart() { Command_RoomGoto(Current_Room); }
 
-void Command_EndGame() { New_Room = -100; }
+void Command_EndGame() { New_Room = ROOM_CHANGE_END_GAME; }
 
-void Command_RestartGame() { New_Room = -200; }
+void Command_RestartGame() { New_Room = ROOM_CHANGE_RESTART_GAME; }
 
 void Command_ScreenSave(const char* name)
 {

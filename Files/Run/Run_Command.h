@@ -107,15 +107,15 @@ void Command_SetSprite(CInstance* instance, int32_t sprite);
 
 // Requests the room for the end of the step: New_Room = the room, transition
 // kind 0.  A room that does not exist is the fatal error "Unexisting room
-// number: <n>" and the request becomes -400 (stop).
+// number: <n>" and the request becomes ROOM_CHANGE_STOP_RUN.
 void Command_RoomGoto(int32_t room);
 // The room before / after the current one in the room order; fatal "Moving
 // to previous room before the first room." / "Moving to next room after the
-// last room." (and -400) at the ends of the order.
+// last room." (and ROOM_CHANGE_STOP_RUN) at the ends of the order.
 void Command_RoomGotoPrevious();
 void Command_RoomGotoNext();
 void Command_RoomRestart();
-// New_Room = -100 / -200.
+// New_Room = ROOM_CHANGE_END_GAME / ROOM_CHANGE_RESTART_GAME.
 void Command_EndGame();
 void Command_RestartGame();
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Function/Function_Kesh.h"
 #include "Files/Function/Function_Push.h"
 #include "Files/Graphics/GR_Main.h"
@@ -16,8 +16,8 @@
 #include "Files/Object/Object_Event.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/TimeLine/TimeLine_Main.h"

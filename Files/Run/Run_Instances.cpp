@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Physics/Physics_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/Support_Various.h"
 
@@ -39,9 +39,9 @@ void ApplyQueuedChanges()
 void UpdateActiveLists()
 {
     if (Profiler_Active) {
-        g_pProfiler->BeginSample(kProfilerEngine, kZoneUpdateActiveLists);
+        Profiler_BeginSample(kProfilerEngine, kZoneUpdateActiveLists);
         ApplyQueuedChanges();
-        g_pProfiler->EndSample();
+        Profiler_EndSample();
         return;
     }
     if ((PendingObjectChanges.count | PendingDepthChanges.count | PendingActivations.count) == 0) return;
@@ -110,7 +110,7 @@ bool HandleInstanceMovement(bool anyInstanceOnPath)
         return true;
     }
     bool profiling = Profiler_Active;
-    if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneMovement);
+    if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneMovement);
     uint64_t stamp = g_PassStamp++;
     for (CInstance* inst = room->m_Active.first; inst;) {
         CInstance* next = inst->i_active_next;
@@ -126,6 +126,6 @@ bool HandleInstanceMovement(bool anyInstanceOnPath)
         inst->SetPosition(inst->i_x + inst->i_hspeed, inst->i_y + inst->i_vspeed);
         inst = next;
     }
-    if (profiling) g_pProfiler->EndSample();
+    if (profiling) Profiler_EndSample();
     return false;
 }

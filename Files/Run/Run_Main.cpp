@@ -5,13 +5,14 @@
 #include "Files/Code/Code_Collector.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
-#include "Files/Debug/Debug_Link.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Debug_Hooks.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Function/Function_Kesh.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_VirtualKeys.h"
+#include "Files/Run/Run_VirtualButtons.h"
 #include "Files/Networking/Network_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Particle/Particle_Main.h"
@@ -21,10 +22,8 @@
 #include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Events.h"
 #include "Files/Run/Run_Save.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
-#include "Files/Runner/Runner_Main.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Support/Support_Various.h"
@@ -72,7 +71,7 @@ int32_t TimerRate()
 inline bool StageEndsStep()
 {
     UpdateActiveLists();
-    return New_Room != -1;
+    return New_Room != ROOM_CHANGE_NONE;
 }
 
 class TimingMarker {
@@ -148,7 +147,7 @@ int32_t StopRun()
 // After StartGame: without a room there is nothing to step.
 bool CheckStarted()
 {
-    if (Run_Room || Debug_GameHeld()) return true;
+    if (Run_Room || Debugger_GameHeld()) return true;
     // Mended: a game whose extensions failed to initialise (or that has no
     // room) has no current room, and the step needs one.  The failure is
     // reported and the run ends cleanly instead of stepping a null room.
@@ -192,20 +191,20 @@ void Run_Start()
     gMainConsole->Output("**********************************.\n");
     MemoryManager::ReportStats(-1, "Current Memory Stats");
 
-    if (Debug_GameHeld()) {
+    if (Debugger_GameHeld()) {
         g_Paused = true;
-        g_pProfiler->Init(nullptr, 0);
+        Profiler_Init(nullptr, 0);
         gDebugConsole->Output("...Waiting for debugger to connect...\n");
         return;
     }
-    if (g_ProfileDumpFile) g_pProfiler->Init(g_ProfileDumpFile, g_ProfileDumpFrames);
+    if (g_ProfileDumpFile) Profiler_Init(g_ProfileDumpFile, g_ProfileDumpFrames);
 }
 
 bool Run_StartFailed() { return g_startFailed; }
 
 int32_t Run_Tick()
 {
-    g_pProfiler->FrameStart();
+    Profiler_FrameStart();
     const bool profiling = Profiler_Active;
     MemoryManager_Tick();
 
@@ -223,7 +222,7 @@ int32_t Run_Tick()
     }
 
     int64_t elapsed = now - g_lastFrameTime;
-    if (profiling) elapsed -= int64_t(g_pProfiler->LastFrameOverhead());
+    if (profiling) elapsed -= int64_t(Profiler_LastFrameOverhead());
     if (elapsed > 0) g_FpsReal = float(double(kSecond) / double(elapsed));
     int64_t wait = 0;
     if (!noWait) {
@@ -235,14 +234,14 @@ int32_t Run_Tick()
     }
     if (g_FramePacing) {
         TimingMarker marker(0xff804040u, "TimingWait");
-        if (profiling) g_pProfiler->BeginSample(kProfilerEngine, kZoneRoomSpeedSync);
+        if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneRoomSpeedSync);
         // The wait sleeps until the sleep margin before the frame's time and
         // busy-waits only the rest, so the frame starts as precisely as
         // after a busy-wait of the whole time.  This departs on purpose from
         // a busy-wait of the whole frame: that holds a full core even while
         // the game is idle, which is a fault for a desktop game.
         Clock_SleepThenBusyWait(wait, Run_SleepMargin());
-        if (profiling) g_pProfiler->EndSample();
+        if (profiling) Profiler_EndSample();
     }
 
     int64_t now2 = Clock_Now();
@@ -268,24 +267,24 @@ int32_t Run_Tick()
         }
 
         Start_Frame();
-        if (profiling) g_pProfiler->BeginStepSample();
+        if (profiling) Profiler_BeginStepSample();
         DoAStep();
-        if (profiling) g_pProfiler->EndStepSample();
-        IO_DrawVirtualButtons();
+        if (profiling) Profiler_EndStepSample();
+        Run_DrawVirtualButtons();
         // A step that ended for a change to another room is not shown.
         End_Frame(g_DrawEnabled && New_Room < 0);
 
         if (g_RunAnotherGame) {
-            New_Room = -400;
+            New_Room = ROOM_CHANGE_STOP_RUN;
             return StopRun();
         }
         switch (New_Room) {
-        case -1:
+        case ROOM_CHANGE_NONE:
             break;
-        case -100:
-        case -400:
+        case ROOM_CHANGE_END_GAME:
+        case ROOM_CHANGE_STOP_RUN:
             return StopRun();
-        case -200:
+        case ROOM_CHANGE_RESTART_GAME:
             EndGame();
             Gamepad_RepostConnected();
             StartGame();
@@ -296,17 +295,17 @@ int32_t Run_Tick()
             if (New_Room >= 0) {
                 if (!Run_SwitchRoom(New_Room)) return StopRun();
             } else {
-                // Mended: an unknown negative code (-300 is never set, and
-                // no other one exists) is dropped instead of staying pending
+                // Mended: an unknown negative code (ROOM_CHANGE_LOAD_GAME is
+                // never set, and no other one exists) is dropped instead of staying pending
                 // and ending every later step at its first stage.
-                New_Room = -1;
+                New_Room = ROOM_CHANGE_NONE;
             }
             break;
         }
     }
 
-    g_pProfiler->FrameEnd();
-    Debug_Tick();
+    Profiler_FrameEnd();
+    Debugger_Tick();
     if (g_LayerMode) return TimerRate();
     return RoomRate();
 }
@@ -362,6 +361,14 @@ RefString* NewText(const char* text)
     return record;
 }
 }  // namespace
+
+void Run_FreeCaptions()
+{
+    for (RefString** caption : {&g_pCaptionScore, &g_pCaptionLives, &g_pCaptionHealth}) {
+        if (*caption) RefString_Release(*caption);
+        *caption = nullptr;
+    }
+}
 
 void Runner_InitCaptions()
 {

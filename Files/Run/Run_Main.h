@@ -38,5 +38,7 @@ int64_t Run_SleepMargin();
 // Run-wide defaults (core initialisation) and their release (teardown).
 void Runner_InitCaptions();
 void Runner_FreeGlobals();
+// Releases the three caption texts (end of run).
+void Run_FreeCaptions();
 // Layer mode: the header's game speed becomes the frame timer's rate.
 void Run_SetGameSpeed(double framesPerSecond);

@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Collector.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Console.h"
-#include "Files/Debug/Debug_Link.h"
+#include "Files/State/Debug_Hooks.h"
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/IO/IO_Input.h"
@@ -23,9 +23,9 @@
 #include "Files/Room/Room_Draw.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Run/Run_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
@@ -76,7 +76,7 @@ int32_t PersistentCarry_Count() { return g_carryCount; }
 
 void StartRoom(int32_t n, bool startingGame)
 {
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     if (startingGame) IO_Clear();
     Effect_Clear();
     if (n < 0) return;  // callers check the index; nothing to enter
@@ -197,7 +197,7 @@ void EndRoom(bool endingGame)
     DeleteMarkedInstances(room);
     // The end events run whatever room change is pending.
     int savedRoom = New_Room;
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     PerformEventForAll(EVENT_OTHER, 5);  // Room End
     DeleteMarkedInstances(room);
     if (endingGame) {
@@ -261,7 +261,7 @@ bool Run_SwitchRoom(int32_t room)
     // of entering an empty room.
     if (!Room_Exists(room)) {
         gMainConsole->Output("Unexisting room number: %d\n", room);
-        New_Room = -400;
+        New_Room = ROOM_CHANGE_STOP_RUN;
         return false;
     }
     SwitchRoom(room);
@@ -286,7 +286,7 @@ void StartGame()
     // persistent instances) are destroyed, not just forgotten.
     PersistentCarry_Free();
 
-    if (!Debug_GameHeld()) Run_EnterFirstRoom();
+    if (!Debugger_GameHeld()) Run_EnterFirstRoom();
     MemoryManager::DumpMemory();
 }
 

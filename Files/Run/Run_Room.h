@@ -36,7 +36,7 @@ void Run_EnterFirstRoom();
 void EndGame();
 // One room change: "SwitchRoom to <name>" in the memory event log, EndRoom,
 // StartRoom.  A room index that names no room stops the run instead (New_Room
-// -400, false).
+// ROOM_CHANGE_STOP_RUN, false).
 bool Run_SwitchRoom(int32_t room);
 
 // Destroys the carried persistent instances that no room took (end of run).

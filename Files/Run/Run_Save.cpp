@@ -17,10 +17,9 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Draw.h"
 #include "Files/Room/Room_RTree.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Run/Run_RoomArray.h"
-#include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Platform/MemoryManager.h"
 

@@ -12,7 +12,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 
 namespace {
 GameDataSpan g_data = {nullptr, 0};

@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "Files/Physics/Physics_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Code/RValue.h"
 #include "Platform/MemoryManager.h"
 
-char* GamePath = nullptr;
-char* ExitGamePath = nullptr;
-
 namespace {
-// Every token of the last line.
-std::vector<std::string> g_arguments;
-
 // Longest token kept; longer ones are cut (the rest of the token is skipped).
 constexpr size_t kTokenLimit = 4095;
 
@@ -42,7 +36,7 @@ public:
             if (!quoted && c < '!') break;
             if (token.size() < kTokenLimit) token.push_back(static_cast<char>(c));
         }
-        g_arguments.push_back(token);
+        Runner_AddArgument(token);
         return true;
     }
 
@@ -75,12 +69,6 @@ void SetLaunchArguments(const std::string& token)
 }
 }  // namespace
 
-void Runner_SetText(char** setting, const char* text)
-{
-    if (*setting) MEM_FREE(*setting);
-    *setting = text ? String_Duplicate(text) : nullptr;
-}
-
 void Runner_ProcessCommandLine(const char* text)
 {
     g_DebugMode = false;
@@ -92,7 +80,7 @@ void Runner_ProcessCommandLine(const char* text)
     g_InAWindow = false;
     DebugDisplayFlags = 0;
     if (!text) return;
-    g_arguments.clear();
+    Runner_ClearArguments();
 
     Tokenizer tokens(text);
     std::string t;
@@ -169,14 +157,6 @@ void Runner_ProcessCommandLine(const char* text)
         }
         // Anything else is ignored.
     }
-}
-
-int Runner_GetArgumentCount() { return int(g_arguments.size()); }
-
-const char* Runner_GetArgument(int index)
-{
-    if (index < 0 || index >= int(g_arguments.size())) return nullptr;
-    return g_arguments[size_t(index)].c_str();
 }
 
 bool Runner_AsksForHelp(int argc, const char* const* argv)

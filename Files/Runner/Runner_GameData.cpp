@@ -16,6 +16,7 @@
 #include "Files/Graphics/GR_Main.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Function/Function_AssetNames.h"
 #include "Files/Javascript/JS_Main.h"
 #include "Files/Language/Language_Main.h"
 #include "Files/Object/Object_Base.h"
@@ -26,7 +27,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_CommandLine.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_HeaderLayout.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Script/Script_Main.h"
@@ -36,14 +37,8 @@
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Mac_Runner/Mac_Dialogs.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
-
-GameHeaderInfo g_GameHeader;
-uint8_t* g_pGameData = nullptr;
-size_t g_GameDataSize = 0;
-
 
 namespace {
 bool g_imageOwned = false;

@@ -32,28 +32,10 @@
 #include <vector>
 
 #include "Files/Code/Code_GameData.h"
+#include "Files/State/Runner_Globals.h"
 
-// What the header chunk (GEN8, GEN7, GENL) gave.
-struct GameHeaderInfo {
-    const uint8_t* header = nullptr;  // the header payload inside the game data
-    uint8_t flags = 0;                // byte 0 (bit 0 clear: debug mode)
-    std::string configName;           // +8, returned by os_get_config
-    std::string projectName;          // +40
-    std::string displayName = "Made with Moldra";  // +100 from version 10, when given
-    int32_t gameId = 0;                // +20
-    uint32_t idWords[4] = {};          // +24..+35
-    uint32_t word72 = 0;
-    uint8_t bytes76[16] = {};
-    uint64_t value92 = 0, value104 = 0, value112 = 0;
-    uint32_t steamAppId = 0;     // version 13 and up
-    uint32_t debuggerPort = 6502;  // version 14 and up
-    float gameSpeed = 0;         // version 14 and up in layer mode
-};
-extern GameHeaderInfo g_GameHeader;
-
-// The loaded game data.
-extern uint8_t* g_pGameData;
-extern size_t g_GameDataSize;
+// The loaded game data (g_pGameData, g_GameDataSize) and what its header
+// gave (g_GameHeader) are runner-wide state (Files/State/Runner_Globals.h).
 GameDataSpan GameData_Span();
 // Replaces the loaded image (freeing a previous owned one); `owned` images
 // are memory-manager blocks freed by GameData_Free.

@@ -58,7 +58,7 @@
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -68,13 +68,10 @@
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Mac_Runner/Mac_Http.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 char* CommandLineText = nullptr;
-bool g_RunAnotherGame = false;
-
 namespace {
 std::vector<std::string> g_processArguments;
 std::string g_versionText;
@@ -86,9 +83,6 @@ bool g_phase1 = true;             // the next Runner_Init runs phase 1
 bool g_clockStarted = false;
 bool g_coreBuiltinsRegistered = false;  // camera built-ins of the core initialisation
 bool g_builtinsRegistered = false;      // InitQVLFunctions ran for the current table
-bool g_releaseMode = false;
-char* g_nextGame = nullptr;       // qkg_player_run
-char* g_returnGame = nullptr;
 
 constexpr size_t kCommandLineSize = 8192;
 constexpr size_t kRelaunchLineSize = 4096;
@@ -162,17 +156,17 @@ void FormatLine(const char* format, const char* a, const char* b)
 
 void Runner_Relaunch()
 {
-    if (g_nextGame) {
-        if (g_returnGame) {
-            FormatLine("-game \"%s\" -exit \"%s\"", g_nextGame, g_returnGame);
+    if (g_NextGame) {
+        if (g_ReturnGame) {
+            FormatLine("-game \"%s\" -exit \"%s\"", g_NextGame, g_ReturnGame);
             g_LaunchedByGame = true;
         } else {
-            FormatLine("-game \"%s\"", g_nextGame, nullptr);
+            FormatLine("-game \"%s\"", g_NextGame, nullptr);
         }
         printf("%s\n", CommandLineText);
         g_StartPending = true;
-        Runner_SetText(&g_nextGame, nullptr);
-        Runner_SetText(&g_returnGame, nullptr);
+        Runner_SetText(&g_NextGame, nullptr);
+        Runner_SetText(&g_ReturnGame, nullptr);
         g_RunAnotherGame = false;
     } else if (ExitGamePath) {
         g_ErrorEnding = false;
@@ -442,22 +436,6 @@ bool Runner_Restart()
     return Runner_Init();
 }
 
-void Runner_SetReleaseMode(bool releaseMode)
-{
-    g_releaseMode = releaseMode;
-    DsGrid_SelectAccessors(!releaseMode);
-    VertexBuilder_SelectAccessors(!releaseMode);
-}
-
-bool Runner_GetReleaseMode() { return g_releaseMode; }
-
-void Runner_RequestRun(const char* nextGame, const char* returnGame)
-{
-    Runner_SetText(&g_nextGame, nextGame);
-    Runner_SetText(&g_returnGame, returnGame);
-    g_RunAnotherGame = nextGame != nullptr;
-}
-
 void Runner_FreeProcess()
 {
     Runner_SetText(&CommandLineText, nullptr);
@@ -466,8 +444,8 @@ void Runner_FreeProcess()
     // The shell's game goes, and with it the wish to append it to a line.
     Runner_SetText(&g_shellGameFile, nullptr);
     g_appendGame = false;
-    Runner_SetText(&g_nextGame, nullptr);
-    Runner_SetText(&g_returnGame, nullptr);
+    Runner_SetText(&g_NextGame, nullptr);
+    Runner_SetText(&g_ReturnGame, nullptr);
     Runner_SetText(&g_InputFileName, nullptr);
     Runner_SetText(&g_ProfileDumpFile, nullptr);
     Runner_SetText(&g_LaunchArguments, nullptr);
@@ -479,7 +457,3 @@ void Runner_FreeProcess()
     g_phase1 = true;
 }
 
-void ProcessMessages() {}
-bool Mac_ShowVideo(const char*, bool, bool) { return true; }
-bool Mac_ShowImage(const char*, bool, int) { return true; }
-bool Mac_ShowText(const char*, bool, int, int) { return true; }

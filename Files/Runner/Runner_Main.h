@@ -21,6 +21,8 @@
 //   relaunch             Runner_Restart: the new command line, the core steps
 //                        the teardown freed, phase 1 again; then phase 2.
 
+#include "Files/State/Runner_Globals.h"
+
 // The command line the runner parses (memory-manager block, or null).
 extern char* CommandLineText;
 
@@ -54,13 +56,9 @@ void Runner_End();
 // The relaunch: parses CommandLineText, re-runs the core steps that the
 // teardown freed and runs phase 1 again.  False when it failed.
 bool Runner_Restart();
-// The built-in qvl_release_mode: unchecked accessors when true.
-void Runner_SetReleaseMode(bool releaseMode);
-bool Runner_GetReleaseMode();
-// The built-in qkg_player_run: run `nextGame` after this one, returning to
-// `returnGame` (may be null) when it ends.  The run stops at the next tick.
-void Runner_RequestRun(const char* nextGame, const char* returnGame);
-extern bool g_RunAnotherGame;
+// The built-in qkg_player_run's request (Runner_RequestRun, g_RunAnotherGame)
+// is runner-wide state (Files/State/Runner_Globals.h); Runner_Relaunch acts
+// on it.
 
 // Ends a failed load: back to the launching game when there is one, else the
 // process ends with status 1.
@@ -69,8 +67,5 @@ void Runner_FailLoad();
 // Frees the process-wide texts (the very end of the process).
 void Runner_FreeProcess();
 
-// Platform hooks that do nothing on this platform.
-void ProcessMessages();
-bool Mac_ShowVideo(const char* file, bool fullScreen, bool loop);
-bool Mac_ShowImage(const char* file, bool fullScreen, int delay);
-bool Mac_ShowText(const char* file, bool fullScreen, int backgroundColour, int delay);
+// ProcessMessages and the Mac_Show* hooks are shell services
+// (Files/State/Shell.h).

@@ -8,7 +8,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Support/CStream.h"
 #include "Files/Variable/Variable_Global.h"

@@ -2,7 +2,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Audio_Internal.h"
 #include "Files/Support/DS_Map.h"
 

@@ -9,7 +9,7 @@
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Audio_Internal.h"
 #include "Files/Sound/Ogg_Audio.h"
 #include "Files/Support/DS_Map.h"

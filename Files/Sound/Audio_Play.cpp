@@ -2,7 +2,7 @@
 // pausing and resuming, and the playing / paused / exists queries.
 
 #include "Files/Code/Console.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Internal.h"
 #include "Files/Sound/Ogg_Audio.h"

@@ -13,7 +13,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Sound/Audio_Internal.h"
 #include "Platform/MemoryManager.h"

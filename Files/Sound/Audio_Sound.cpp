@@ -7,7 +7,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Internal.h"
 #include "Files/Sound/Ogg_Channel.h"

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "Files/Code/Console.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/QKOpenAL/QKAlut.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Support/CStream.h"
-#include "Mac_Runner/Mac_Sound.h"
+#include "Files/Sound/QKOpenAL/QKOpenAL.h"
+#include "Files/State/Shell.h"
 
 SoundHardware* g_SoundHardware = nullptr;
 

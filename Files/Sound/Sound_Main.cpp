@@ -10,12 +10,12 @@
 #include "Files/Base/File_Helpers.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
-#include "Files/Debug/Debug_Profiler.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Profiler_Hooks.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Audio_Internal.h"
 #include "Files/Sound/Sound_Hardware.h"
 #include "Files/Support/CStream.h"
-#include "Mac_Runner/Mac_Sound.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "Files/Graphics/CBitmap32.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Platform/TBitmap.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Skeleton/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Graphics/CBitmap32.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"

@@ -9,12 +9,12 @@
 #include <cmath>
 
 #include "Files/Code/Console.h"
-#include "Files/Debug/Debug_Profiler.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Room/Room_Camera.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Skeleton/SkeletonSprite.h"
 #include "Files/Sprite/Sprite_Main.h"
 

@@ -5,7 +5,7 @@
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Function.h"
-#include "Files/Function/Function_GameArgs.h"
+#include "Files/Variable/Variable_GameArgs.h"
 #include "Files/Steam/Steam_Layer.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Platform/MemoryManager.h"

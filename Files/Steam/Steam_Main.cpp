@@ -12,9 +12,9 @@
 #include "Files/Base/File_Helpers.h"
 #include "Files/Code/Console.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/Runner/Runner_CommandLine.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Steam/Steam_Layer.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 int32_t SteamAppId = 0;

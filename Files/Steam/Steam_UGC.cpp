@@ -17,7 +17,7 @@
 #include "Files/Steam/Steam_Layer.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
-#include "Mac_Runner/Mac_Files.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Support/DS_Functions.h"
 #include "Files/Support/Json_Convert.h"
-#include "Mac_Runner/Mac_UDID.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Console.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Grid.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Files/Code/RValue.h"
+#include "Files/State/Run_Globals.h"
 
 class CInstance;
 class CDS_Grid;
@@ -39,15 +40,7 @@ void Clock_SleepThenBusyWait(int64_t n, int64_t margin);
 void Clock_SetTestSource(int64_t (*now)(), void (*advance)(int64_t n));
 
 // ---------------------------------------------------------------------------
-// Frame timer
-
-struct GameTimer {
-    int64_t total;     // elapsed microseconds while not paused
-    int64_t last;      // time of the last tick
-    bool paused;
-    double rate;       // frames per second; 0 or less: wall-clock time
-    int64_t lastStep;  // microseconds of the last tick
-};
+// Frame timer (the GameTimer record is in Files/State/Run_Globals.h)
 
 void GameTimer_Init(GameTimer* timer, double rate);
 void GameTimer_Reset(GameTimer* timer);

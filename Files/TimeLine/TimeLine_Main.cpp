@@ -123,14 +123,12 @@ bool CTimeLine::Load(const uint8_t* record, const GameDataSpan& data)
 
 bool CTimeLine::Prepare()
 {
-    int savedType = Current_Event_Type, savedNumber = Current_Event_Number;
+    CurrentEventScope event;
     for (int32_t i = 0; i < m_count; ++i) {
         Current_Event_Type = EVENT_TYPE_TIMELINE;
         Current_Event_Number = m_pTimes[i];
         // Handlers need no preparation of their own.
     }
-    Current_Event_Type = savedType;
-    Current_Event_Number = savedNumber;
     return true;
 }
 
@@ -258,16 +256,12 @@ bool TimeLine_Load(const uint8_t* payload, size_t size, const GameDataSpan& data
 
 bool TimeLine_Prepare()
 {
-    int savedObject = Current_Event_Object;
+    CurrentEventScope event;
     for (size_t i = 0; i < g_timelines.size(); ++i) {
         if (!g_timelines[i]) continue;
         Current_Event_Object = int(i);
-        if (!g_timelines[i]->Prepare()) {
-            Current_Event_Object = savedObject;
-            return false;
-        }
+        if (!g_timelines[i]->Prepare()) return false;
     }
-    Current_Event_Object = savedObject;
     return true;
 }
 

@@ -34,11 +34,11 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_GameData.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/Variable/Variable_Convert.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

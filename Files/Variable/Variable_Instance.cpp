@@ -19,7 +19,7 @@
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Layers.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_Convert.h"

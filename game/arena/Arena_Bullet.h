@@ -7,7 +7,7 @@
 
 namespace Bullet {
 
-constexpr int kBullet = 35, kShootExplosion = 44;
+constexpr int kBullet = GameObj::obj_bullet, kShootExplosion = GameObj::obj_shootexplosion;
 
 // The bullet turns back: both speed components change sign, the speed stays.
 inline void Reverse(CGameCode& g)
@@ -19,8 +19,8 @@ inline void Reverse(CGameCode& g)
 // The pitched bounce sounds, 21 then 18.
 inline void BounceSounds(CGameCode& g)
 {
-    g.Script(qvl_Script_scr_audio_pitch, 21, 9, 0, 0.5);
-    g.Script(qvl_Script_scr_audio_pitch, 18, 9, 0, 0.5);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_21, 9, 0, 0.5);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_18, 9, 0, 0.5);
 }
 
 // The built-in scales (and with them the collision mask) at 1.5.

@@ -9,7 +9,7 @@
 
 namespace Node {
 
-constexpr int kFloor = 38;
+constexpr int kFloor = GameObj::obj_backfield;
 
 // Creates the node's floor tile (its id given back) and the start values.
 inline CValue Create(CGameCode& g)

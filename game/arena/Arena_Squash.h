@@ -38,7 +38,7 @@ inline void Draw(CGameCode& g)
 // The two debris halves a destroyed block or piston throws.
 inline void Debris(CGameCode& g)
 {
-    constexpr int kTop = 20, kBottom = 21;
+    constexpr int kTop = GameObj::obj_block_top, kBottom = GameObj::obj_block_bot;
     const CValue x = g.Builtin(GameVar::x), y = g.Builtin(GameVar::y);
     g.Call(GameFn::instance_create, x, y, kTop);
     g.Call(GameFn::instance_create, x, y, kBottom);

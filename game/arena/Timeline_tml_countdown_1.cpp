@@ -7,7 +7,7 @@ void Timeline_tml_countdown_1(CInstance* self, CInstance* other)
     GAME_CODE(g);
     g.Self(GameVar::countdown_number) -= 1;
     if (!Game_Equal(g.Self(GameVar::countdown_number), 0)) return;
-    g.Call(GameFn::audio_play_sound, 30, 15, false);
-    g.Call(GameFn::audio_play_sound, 29, 16, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_30, 15, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_29, 16, false);
     g.Call(GameFn::instance_destroy);
 }

@@ -6,14 +6,13 @@
 void qvl_Object_CONTROLLER_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kFrame = 36, kRareFrame = 37, kDemoMark = 173;
     constexpr int kTriangleStrip = 5, kInvSrcAlpha = 6, kDestColour = 9, kNormal = 0;
     g.Call(GameFn::draw_set_colour, 0);
     g.Call(GameFn::draw_set_alpha, 0.5);
-    g.Self(GameVar::tex) = g.Call(GameFn::background_get_texture, kFrame);
+    g.Self(GameVar::tex) = g.Call(GameFn::background_get_texture, GameBack::bg_36);
     if (Game_Truth(g.Global(GameVar::isRareLevel))) {
         g.Call(GameFn::draw_set_blend_mode_ext, kInvSrcAlpha, kDestColour);
-        g.Self(GameVar::tex) = g.Call(GameFn::background_get_texture, kRareFrame);
+        g.Self(GameVar::tex) = g.Call(GameFn::background_get_texture, GameBack::bg_37);
     }
     const double vx = g.Builtin(GameVar::view_xview, 0).Real(), vy = g.Builtin(GameVar::view_yview, 0).Real();
     const double vw = g.Builtin(GameVar::view_wview, 0).Real(), vh = g.Builtin(GameVar::view_hview, 0).Real();
@@ -32,5 +31,5 @@ void qvl_Object_CONTROLLER_Draw_0(CInstance* self, CInstance* other)
     g.Call(GameFn::draw_rectangle, z00, z01, z10, z11, true);
     g.Call(GameFn::draw_set_alpha, 1);
     if (Game_Truth(g.Global(GameVar::DEMO)))
-        g.Call(GameFn::draw_sprite_ext, kDemoMark, 0, vw / 2, 48, 0.5, 0.5, 0, 16777215, 1);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_173, 0, vw / 2, 48, 0.5, 0.5, 0, 16777215, 1);
 }

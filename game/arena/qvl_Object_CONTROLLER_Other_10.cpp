@@ -3,7 +3,6 @@
 
 namespace {
 
-constexpr int kArena = 5;  // reached through the destination warning on a rare stage
 constexpr int kF8 = 119;
 
 // Match point, the players far behind, and the pack's silver medal.
@@ -112,7 +111,7 @@ void qvl_Object_CONTROLLER_Other_10(CInstance* self, CInstance* other)
         if (Game_Truth(g.Global(GameVar::gServer))) TellClients(g);
     }
     if (Game_Truth(g.Global(GameVar::isRareLevel)))
-        g.Call(GameFn::room_goto, kArena);
+        g.Call(GameFn::room_goto, GameRoom::WARNING);
     else
         g.Call(GameFn::room_restart);
 }

@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr int kChar = 8, kShield = 9, kBlock = 13, kPiston = 14, kBlockSmall = 15, kBouncer = 16;
-constexpr int kOverpassH = 17, kOverpassV = 18, kBouncerSide = 19, kNode = 22, kSlipNode = 23, kFallNode = 24;
-constexpr int kCountdown = 29, kSpawnRing = 37, kBorderSprite = 90;
-
 // The character at a reading position of a stage or border string ("" past
 // its end).
 std::string CharAt(CGameCode& g, const RValue& text, const RValue& position)
@@ -22,11 +18,11 @@ CValue Create(CGameCode& g, double x, double y, int object) { return g.Call(Game
 // side markers tagged with the corner.
 void Corner(CGameCode& g, double x, double y, int frame, int side1, int side2, const char* tag)
 {
-    Create(g, x, y, kNode);
-    g.Self(GameVar::oTemp) = Create(g, x, y, kBouncer);
+    Create(g, x, y, GameObj::obj_node);
+    g.Self(GameVar::oTemp) = Create(g, x, y, GameObj::obj_bouncer);
     g.SetBuiltinOf(g.Self(GameVar::oTemp).Int(), GameVar::image_index, frame);
     for (int side : {side1, side2}) {
-        g.Self(GameVar::oTemp) = Create(g, x, y, kBouncerSide);
+        g.Self(GameVar::oTemp) = Create(g, x, y, GameObj::obj_bouncer_side);
         const CValue marker(g.Self(GameVar::oTemp));
         g.SetBuiltinOf(marker.Int(), GameVar::image_index, side);
         g.SetVar(marker, GameVar::tag, tag);
@@ -40,9 +36,9 @@ void StartCell(CGameCode& g, double x, double y)
 {
     const int32_t n = g.Self(GameVar::player_count).Int();
     if (Game_Equal(g.Global(GameVar::a_players).Read(n), "LOCKED")) {
-        g.Self(GameVar::o_temp_3) = Create(g, x, y, kChar);
-        g.Self(GameVar::o_temp_4) = Create(g, x, y, kSpawnRing);
-        if (g.Call(GameFn::instance_number, kChar).Real() <= 4) {
+        g.Self(GameVar::o_temp_3) = Create(g, x, y, GameObj::obj_char);
+        g.Self(GameVar::o_temp_4) = Create(g, x, y, GameObj::obj_spawn_ring);
+        if (g.Call(GameFn::instance_number, GameObj::obj_char).Real() <= 4) {
             g.Self(GameVar::p) = n;
             const int32_t p = n;
             const CValue character(g.Self(GameVar::o_temp_3)), ring(g.Self(GameVar::o_temp_4));
@@ -60,7 +56,7 @@ void StartCell(CGameCode& g, double x, double y)
             if (Game_GreaterEqual(g.Global(GameVar::isRareLevel), 1) ||
                 Game_Greater(g.Global(GameVar::inDanger).Read(p), 0.5) ||
                 Game_GreaterEqual(g.Global(GameVar::freshGame), 1)) {
-                g.Self(GameVar::player_table) = Create(g, x, y, kShield);
+                g.Self(GameVar::player_table) = Create(g, x, y, GameObj::obj_shield);
                 const CValue shield(g.Self(GameVar::player_table));
                 g.SetVar(shield, GameVar::parent, g.BuiltinOf(character.Int(), GameVar::id));
                 g.SetVar(shield, GameVar::c_blend, g.Global(GameVar::charColourMap).Read(choice.Int()));
@@ -79,31 +75,31 @@ void StartCell(CGameCode& g, double x, double y)
 void Cell(CGameCode& g, const std::string& c, double x, double y)
 {
     if (c == "*") {
-        Create(g, x, y, kNode);
+        Create(g, x, y, GameObj::obj_node);
     } else if (c == "B") {
-        Create(g, x, y, kBlock);
+        Create(g, x, y, GameObj::obj_block);
     } else if (c == "b") {
-        Create(g, x, y, kBlockSmall);
-        Create(g, x, y, kNode);
+        Create(g, x, y, GameObj::obj_block_small);
+        Create(g, x, y, GameObj::obj_node);
     } else if (c == "=") {
-        Create(g, x, y, kOverpassH);
-        Create(g, x, y, kNode);
+        Create(g, x, y, GameObj::obj_overpass_H);
+        Create(g, x, y, GameObj::obj_node);
     } else if (c == "I") {
-        Create(g, x, y, kOverpassV);
-        Create(g, x, y, kNode);
+        Create(g, x, y, GameObj::obj_overpass_V);
+        Create(g, x, y, GameObj::obj_node);
     } else if (c == "P") {
-        Create(g, x, y, kNode);
-        Create(g, x, y, kPiston);
+        Create(g, x, y, GameObj::obj_node);
+        Create(g, x, y, GameObj::obj_block_piston);
     } else if (c == "o") {
-        Create(g, x, y, kNode);
+        Create(g, x, y, GameObj::obj_node);
         StartCell(g, x, y);
     } else if (c == "+") {
-        Create(g, x, y, kFallNode);
+        Create(g, x, y, GameObj::obj_fall_node);
         StartCell(g, x, y);
     } else if (c == "~") {
-        Create(g, x, y, kSlipNode);
+        Create(g, x, y, GameObj::obj_slip_node);
     } else if (c == "-") {
-        Create(g, x, y, kFallNode);
+        Create(g, x, y, GameObj::obj_fall_node);
     } else if (c == "[") {
         Corner(g, x, y, 0, 0, 1, "UL");
     } else if (c == "]") {
@@ -118,7 +114,7 @@ void Cell(CGameCode& g, const std::string& c, double x, double y)
 void BorderBlock(CGameCode& g, const std::string& c, double x, double y)
 {
     if (c != "B" && c != "b") return;
-    g.Self(GameVar::oTemp) = Create(g, x, y, kBlock);
+    g.Self(GameVar::oTemp) = Create(g, x, y, GameObj::obj_block);
     const CValue block(g.Self(GameVar::oTemp));
     for (CInstance* floor : g.With(g.Var(block, GameVar::myFloor))) {
         (void)floor;
@@ -130,7 +126,7 @@ void BorderBlock(CGameCode& g, const std::string& c, double x, double y)
     }
     g.SetVar(block, GameVar::isBorder, 1);
     g.SetBuiltinOf(block.Int(), GameVar::depth, 0);
-    g.SetBuiltinOf(block.Int(), GameVar::sprite_index, kBorderSprite);
+    g.SetBuiltinOf(block.Int(), GameVar::sprite_index, GameSpr::spr_90);
 }
 
 }  // namespace
@@ -160,7 +156,7 @@ void qvl_Object_CONTROLLER_Other_4(CInstance* self, CInstance* other)
     const CValue tileSet(g.Global(GameVar::tileSet));
     g.SetBuiltin(GameVar::background_index, g.Var(tileSet, GameVar::tileBackG), 0);
     for (int i = 0; i < 4; ++i) g.Global(GameVar::isLast).Write(i) = 0;
-    Create(g, -64, -64, kCountdown);
+    Create(g, -64, -64, GameObj::COUNTDOWN);
 
     const CValue index = g.Global(GameVar::level_index);
     const CValue stage(g.Global(GameVar::level_list).Read(int32_t(std::floor(index.Real()))));
@@ -233,7 +229,7 @@ void qvl_Object_CONTROLLER_Other_4(CInstance* self, CInstance* other)
     g.Global(GameVar::freshGame) = 0;
     const CValue backdrop = g.Var(tileSet, GameVar::tileObjct);
     if (Game_NotEqual(backdrop, -4)) Create(g, x0, y0, backdrop.Int());
-    g.Call(GameFn::audio_stop_sound, 2);
+    g.Call(GameFn::audio_stop_sound, GameSnd::snd_2);
     const CValue music = g.Var(tileSet, GameVar::tileMusic);
     if (!g.Call(GameFn::audio_is_playing, music).Truth()) g.Call(GameFn::audio_play_sound, music, 20, true);
 }

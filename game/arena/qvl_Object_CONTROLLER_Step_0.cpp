@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr int kChar = 8, kCountdown = 29, kWinner = 30, kFadeBlack = 51;
-
 bool Exists(CGameCode& g, int object) { return g.Call(GameFn::instance_exists, object).Truth(); }
 
 // Counts the decided round up to the winner display; gives the display
@@ -14,7 +12,7 @@ CValue Decide(CGameCode& g)
         g.Self(GameVar::winTimer) += 1;
         return CValue(-4);
     }
-    const CValue winner = g.Call(GameFn::instance_create, -64, -64, kWinner);
+    const CValue winner = g.Call(GameFn::instance_create, -64, -64, GameObj::WINNER);
     g.Global(GameVar::is_over) = 1;
     return winner;
 }
@@ -47,7 +45,7 @@ void qvl_Object_CONTROLLER_Step_0(CInstance* self, CInstance* other)
         g.Self(GameVar::loner) = slot;
     }
     if (Game_Equal(g.Self(GameVar::activePlayers), 0)) {
-        g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, kFadeBlack);
+        g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, GameObj::obj_fade_black);
         g.SetVar(g.Self(GameVar::o_temp), GameVar::target, 2);
         const double w = g.Builtin(GameVar::room_width).Real(), h = g.Builtin(GameVar::room_height).Real();
         g.Call(GameFn::instance_activate_region, -w * 0.5, -h * 0.5, 3 * w, 3 * h, true);
@@ -64,10 +62,10 @@ void qvl_Object_CONTROLLER_Step_0(CInstance* self, CInstance* other)
             g.Self(GameVar::shake_time) = 0;
     }
 
-    if (!Game_Truth(g.Global(GameVar::is_over)) && g.Self(GameVar::did_win).Int() > 0 && !Exists(g, kWinner) &&
-        !Exists(g, kCountdown))
+    if (!Game_Truth(g.Global(GameVar::is_over)) && g.Self(GameVar::did_win).Int() > 0 && !Exists(g, GameObj::WINNER) &&
+        !Exists(g, GameObj::COUNTDOWN))
         Decide(g);
-    if (!Exists(g, kCountdown) && !Exists(g, kChar) && !Exists(g, kWinner)) {
+    if (!Exists(g, GameObj::COUNTDOWN) && !Exists(g, GameObj::obj_char) && !Exists(g, GameObj::WINNER)) {
         const CValue winner = Decide(g);
         if (Game_NotEqual(winner, -4)) {
             g.Self(GameVar::oTemp) = winner;

@@ -5,9 +5,9 @@
 void qvl_Object_COUNTDOWN_Destroy_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kShield = 9, kController = 28;
     g.Global(GameVar::gShootingEnabled) = 1;
-    g.SetVar(kController, GameVar::shake_time, 1);
-    g.SetVar(kController, GameVar::shake_count, 8);
-    if (g.Call(GameFn::instance_exists, kShield).Truth()) g.Call(GameFn::audio_play_sound, 41, 17, false);
+    g.SetVar(GameObj::CONTROLLER, GameVar::shake_time, 1);
+    g.SetVar(GameObj::CONTROLLER, GameVar::shake_count, 8);
+    if (g.Call(GameFn::instance_exists, GameObj::obj_shield).Truth())
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_41, 17, false);
 }

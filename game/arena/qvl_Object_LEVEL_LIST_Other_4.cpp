@@ -38,5 +38,5 @@ void qvl_Object_LEVEL_LIST_Other_4(CInstance* self, CInstance* other)
     case 9: g.Script(duel ? qvl_Script_map_hegemon_duel : qvl_Script_map_hegemon); break;
     default: g.Script(qvl_Script_map_default); break;
     }
-    g.Call(GameFn::room_goto, 5);
+    g.Call(GameFn::room_goto, GameRoom::WARNING);
 }

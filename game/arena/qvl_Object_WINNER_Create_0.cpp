@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int kChar = 8, kController = 28, kBullet = 35, kXboxOne = 15;
+constexpr int kXboxOne = 15;
 
 // The stage's count of rounds played to their end, "0" up to "9".
 void CountStage(CGameCode& g)
@@ -26,7 +26,7 @@ void RoundStatistics(CGameCode& g)
         if (!Game_Equal(g.Global(GameVar::a_player_types).Read(i), 0)) continue;
         g.Self(GameVar::ls) = 0;
         CInstance* winner = g.self;
-        for (CInstance* c : g.With(kChar)) {
+        for (CInstance* c : g.With(GameObj::obj_char)) {
             (void)c;
             if (Game_Equal(g.Self(GameVar::actual_id), i)) CGameCode::Slot(winner, GameVar::ls) = 1;
         }
@@ -65,7 +65,7 @@ void qvl_Object_WINNER_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
     CountStage(g);
-    if (g.Call(GameFn::instance_number, kChar).Real() < 2)
+    if (g.Call(GameFn::instance_number, GameObj::obj_char).Real() < 2)
         g.SetBuiltin(GameVar::visible, true);
     else
         g.Call(GameFn::instance_destroy);
@@ -87,13 +87,13 @@ void qvl_Object_WINNER_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::text_banner_offset) = vw / 6;
     // Background slots 1 to 4 belong to player slots 0 to 3; a tie (no
     // winner, 999) has none and leaves the backgrounds as they are.
-    const CValue w = g.Var(kController, GameVar::winner);
+    const CValue w = g.Var(GameObj::CONTROLLER, GameVar::winner);
     if (Game_GreaterEqual(w, 0) && Game_LessEqual(w, 3)) {
         g.SetBuiltin(GameVar::background_alpha, 0, w.Int() + 1);
         g.SetBuiltin(GameVar::background_visible, true, w.Int() + 1);
     }
     RoundStatistics(g);
-    for (CInstance* bullet : g.With(kBullet)) {
+    for (CInstance* bullet : g.With(GameObj::obj_bullet)) {
         (void)bullet;
         g.Call(GameFn::event_user, 0);
     }

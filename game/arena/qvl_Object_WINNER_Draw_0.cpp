@@ -8,11 +8,11 @@
 void qvl_Object_WINNER_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kController = 28, kScoreTally = 31, kBadge = 18, kReturn = 13, kGpFace1 = 32769;
+    constexpr int kReturn = 13, kGpFace1 = 32769;
     const double vx = g.Builtin(GameVar::view_xview, 0).Real(), vy = g.Builtin(GameVar::view_yview, 0).Real();
     const double vw = g.Builtin(GameVar::view_wview, 0).Real(), vh = g.Builtin(GameVar::view_hview, 0).Real();
     g.Call(GameFn::draw_set_alpha, 0.5);
-    g.Call(GameFn::draw_set_colour, g.Var(kController, GameVar::winner_c));
+    g.Call(GameFn::draw_set_colour, g.Var(GameObj::CONTROLLER, GameVar::winner_c));
     if (Game_Equal(g.Self(GameVar::countdown_number), 0)) {
         const double left = vx + g.Self(GameVar::text_banner_left_x).Real();
         const double right = vx + g.Self(GameVar::text_banner_right_x).Real();
@@ -32,9 +32,10 @@ void qvl_Object_WINNER_Draw_0(CInstance* self, CInstance* other)
     if (Game_Truth(g.Self(GameVar::tie))) {
         g.Script(qvl_Script_scr_textoutline, cx, cy, 1, 1, "TIE ?!", 3, 255, 255, 255);
     } else {
-        const CValue w = g.Var(kController, GameVar::winner);
+        const CValue w = g.Var(GameObj::CONTROLLER, GameVar::winner);
         const CValue scale(g.Self(GameVar::text_spinner_scale));
-        g.Call(GameFn::draw_sprite_ext, kBadge, w, cx, cy, scale, scale, g.Self(GameVar::angle), 16777215, 0.2);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_18, w, cx, cy, scale, scale, g.Self(GameVar::angle), 16777215,
+               0.2);
         const CValue choice(g.Global(GameVar::a_player_character_assignment).Read(w.Int()));
         g.Call(GameFn::draw_sprite_ext, g.Global(GameVar::charSpriteMap).Read(choice.Int()), 3, cx, cy, 4, 4, 0,
                16777215, 1);
@@ -70,8 +71,9 @@ void qvl_Object_WINNER_Draw_0(CInstance* self, CInstance* other)
         g.Self(GameVar::text_banner_bottom_y) -= step;
         if (Game_GreaterEqual(g.Self(GameVar::text_banner_top_y).Real(), vh / 2)) g.Self(GameVar::pre_show) = 0;
     }
-    if (Game_Less(g.Self(GameVar::countdown_number), 1) && !g.Call(GameFn::instance_exists, kScoreTally).Truth())
-        g.Call(GameFn::instance_create, 0, 4000, kScoreTally);
+    if (Game_Less(g.Self(GameVar::countdown_number), 1) &&
+        !g.Call(GameFn::instance_exists, GameObj::SCORE_TALLY).Truth())
+        g.Call(GameFn::instance_create, 0, 4000, GameObj::SCORE_TALLY);
     if (Game_LessEqual(g.Self(GameVar::countdown_number), 0)) {
         const double speed = g.Self(GameVar::text_scroll_speed).Real();
         g.Self(GameVar::text_spinner_y) -= speed;

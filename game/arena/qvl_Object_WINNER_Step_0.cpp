@@ -7,22 +7,21 @@
 void qvl_Object_WINNER_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kChar = 8, kController = 28;
-    if (Game_Truth(g.Self(GameVar::can_restart)) && Game_Truth(g.Var(kController, GameVar::server_tally))) {
+    if (Game_Truth(g.Self(GameVar::can_restart)) && Game_Truth(g.Var(GameObj::CONTROLLER, GameVar::server_tally))) {
         g.Self(GameVar::countdown_number) = 0;
         g.Self(GameVar::pre_show) = 0;
         g.Self(GameVar::can_restart) = 0;
     }
-    if (g.Call(GameFn::instance_exists, kChar).Truth()) {
-        const double alpha = g.BuiltinOf(kChar, GameVar::image_alpha).Real() - 0.05;
-        g.SetBuiltinOf(kChar, GameVar::image_alpha, alpha);
-        if (Game_LessEqual(g.BuiltinOf(kChar, GameVar::image_alpha), 0)) {
-            for (CInstance* c : g.With(kChar)) {
+    if (g.Call(GameFn::instance_exists, GameObj::obj_char).Truth()) {
+        const double alpha = g.BuiltinOf(GameObj::obj_char, GameVar::image_alpha).Real() - 0.05;
+        g.SetBuiltinOf(GameObj::obj_char, GameVar::image_alpha, alpha);
+        if (Game_LessEqual(g.BuiltinOf(GameObj::obj_char, GameVar::image_alpha), 0)) {
+            for (CInstance* c : g.With(GameObj::obj_char)) {
                 (void)c;
                 g.Call(GameFn::instance_destroy);
             }
         }
     }
-    const CValue zoom = g.Call(GameFn::lerp, g.Var(kController, GameVar::zoomTarget), 450, 0.001);
-    g.SetVar(kController, GameVar::zoomTarget, zoom);
+    const CValue zoom = g.Call(GameFn::lerp, g.Var(GameObj::CONTROLLER, GameVar::zoomTarget), 450, 0.001);
+    g.SetVar(GameObj::CONTROLLER, GameVar::zoomTarget, zoom);
 }

@@ -4,8 +4,7 @@
 void qvl_Object_obj_block_piston_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kFloor = 38;
-    g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), kFloor);
+    g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_backfield);
     g.Self(GameVar::image_xscale_mock) = 1;
     g.Self(GameVar::image_yscale_mock) = 1;
     g.SetBuiltin(GameVar::sprite_index, g.Var(g.Global(GameVar::tileSet), GameVar::tileDoor));

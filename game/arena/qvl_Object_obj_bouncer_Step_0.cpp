@@ -5,7 +5,6 @@
 void qvl_Object_obj_bouncer_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kWinner = 30;
     Squash::SpringBack(g);
-    if (g.Call(GameFn::instance_exists, kWinner).Truth()) g.Call(GameFn::instance_destroy);
+    if (g.Call(GameFn::instance_exists, GameObj::WINNER).Truth()) g.Call(GameFn::instance_destroy);
 }

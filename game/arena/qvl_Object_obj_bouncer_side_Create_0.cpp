@@ -4,10 +4,10 @@
 void qvl_Object_obj_bouncer_side_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kNode = 22;
     g.SetBuiltin(GameVar::image_speed, 0);
     g.Self(GameVar::tag) = "NULL";
-    const CValue node = g.Call(GameFn::instance_nearest, g.Builtin(GameVar::x), g.Builtin(GameVar::y), kNode);
+    const CValue node =
+        g.Call(GameFn::instance_nearest, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_node);
     g.Self(GameVar::target_x) = g.BuiltinOf(node.Int(), GameVar::x);
     g.Self(GameVar::target_y) = g.BuiltinOf(node.Int(), GameVar::y);
 }

@@ -9,7 +9,7 @@ void qvl_Object_obj_bullet_Collision_14(CInstance* self, CInstance* other)
     g.Self(GameVar::can_bounce_two) = 0;
     g.Self(GameVar::can_hit) = 1;
     Bullet::Reverse(g);
-    g.Script(qvl_Script_scr_audio_pitch, 21, 9, 0, 0.5);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_21, 9, 0, 0.5);
     g.Self(GameVar::image_xscale_mock) = 1.5;
     g.Self(GameVar::image_yscale_mock) = 1.5;
     Bullet::Burst(g, g.Self(GameVar::r), g.Self(GameVar::g), g.Self(GameVar::b));

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kShield = 9, kBlock = 13, kOverpassH = 17, kOverpassV = 18, kController = 28;
 constexpr int kXboxOne = 15, kStatBulletDistance = 17;
 constexpr double kGrid = 96;
 
@@ -45,8 +44,8 @@ std::optional<CValue> ConsoleUser(CGameCode& g)
 // statistic's flush.
 void Bookkeeping(CGameCode& g)
 {
-    const bool over = g.Call(GameFn::place_meeting, X(g), Y(g), kOverpassH).Truth() ||
-                      g.Call(GameFn::place_meeting, X(g), Y(g), kOverpassV).Truth();
+    const bool over = g.Call(GameFn::place_meeting, X(g), Y(g), GameObj::obj_overpass_H).Truth() ||
+                      g.Call(GameFn::place_meeting, X(g), Y(g), GameObj::obj_overpass_V).Truth();
     g.SetBuiltin(GameVar::depth, -1 - Y(g) + 2 * (over ? 1 : 0));
     g.Self(GameVar::distance_travelled) += 1;
     if (!Game_Greater(g.Self(GameVar::double_sent), 0.5) && Game_Greater(g.Self(GameVar::num_kills), 1)) {
@@ -91,7 +90,7 @@ void LookAndTrail(CGameCode& g)
 // Phase 6: the end of a round slows every bullet down, within 0 to 20.
 void SlowMotion(CGameCode& g)
 {
-    if (!Game_Greater(g.Var(kController, GameVar::winTimer).Real(), 0)) return;
+    if (!Game_Greater(g.Var(GameObj::CONTROLLER, GameVar::winTimer).Real(), 0)) return;
     const double speed = g.Builtin(GameVar::speed).Real() - g.Global(GameVar::slowSegment).Real() / 5;
     g.SetBuiltin(GameVar::speed, g.Call(GameFn::clamp, speed, 0, 20));
 }
@@ -132,8 +131,8 @@ void BulletAgainstBullet(CGameCode& g)
 // pixels from the nearest shield.
 void ShieldRearm(CGameCode& g)
 {
-    if (Game_Equal(g.Call(GameFn::instance_number, kShield), 0)) return;
-    g.Self(GameVar::oTemp) = g.Call(GameFn::instance_nearest, X(g), Y(g), kShield);
+    if (Game_Equal(g.Call(GameFn::instance_number, GameObj::obj_shield), 0)) return;
+    g.Self(GameVar::oTemp) = g.Call(GameFn::instance_nearest, X(g), Y(g), GameObj::obj_shield);
     const CValue shield(g.Self(GameVar::oTemp));
     if (!Game_Greater(g.Self(GameVar::can_bounce_shield), 0.5) && !IsNoone(shield) &&
         Game_Greater(g.Call(GameFn::point_distance, X(g), Y(g), g.BuiltinOf(Game_Target(shield), GameVar::x),
@@ -145,7 +144,7 @@ void ShieldRearm(CGameCode& g)
 // Phase 10: a block ahead sends the bullet back, once per contact.
 void Blocks(CGameCode& g)
 {
-    g.Self(GameVar::oTemp) = g.Call(GameFn::instance_place, AheadX(g), AheadY(g), kBlock);
+    g.Self(GameVar::oTemp) = g.Call(GameFn::instance_place, AheadX(g), AheadY(g), GameObj::obj_block);
     const CValue block(g.Self(GameVar::oTemp));
     if (!IsNoone(block) && g.Self(GameVar::can_bounce_two).Int() > 0) {
         g.Self(GameVar::can_hit) = 1;
@@ -158,11 +157,11 @@ void Blocks(CGameCode& g)
             (void)b;
             g.Call(GameFn::event_user, 0);
         }
-        g.Script(qvl_Script_scr_audio_pitch, 21, 9, 0, 0.5);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_21, 9, 0, 0.5);
         g.Self(GameVar::image_xscale_mock) = 1.5;
         g.Self(GameVar::image_yscale_mock) = 1.5;
         Bullet::Burst(g);
-    } else if (!g.Call(GameFn::place_meeting, X(g), Y(g), kBlock).Truth()) {
+    } else if (!g.Call(GameFn::place_meeting, X(g), Y(g), GameObj::obj_block).Truth()) {
         g.Self(GameVar::can_bounce_two) = 1;
     }
 }
@@ -191,7 +190,7 @@ void LaneTending(CGameCode& g)
     if (g.Self(GameVar::tendStarted).Int() > 0 && !Game_Greater(g.Self(GameVar::tendHasStarted), 0.5)) {
         g.Self(GameVar::image_xscale_mock) = 0.2;
         g.Self(GameVar::image_yscale_mock) = 0.2;
-        g.Call(GameFn::audio_play_sound, 51, 15, 0);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_51, 15, 0);
         g.Self(GameVar::tendHasStarted) = 1;
     }
 }
@@ -202,8 +201,9 @@ struct Zone {
 
 Zone PlayZone(CGameCode& g)
 {
-    return {g.Var(kController, GameVar::playZone00).Real(), g.Var(kController, GameVar::playZone01).Real(),
-            g.Var(kController, GameVar::playZone10).Real(), g.Var(kController, GameVar::playZone11).Real()};
+    return {
+        g.Var(GameObj::CONTROLLER, GameVar::playZone00).Real(), g.Var(GameObj::CONTROLLER, GameVar::playZone01).Real(),
+        g.Var(GameObj::CONTROLLER, GameVar::playZone10).Real(), g.Var(GameObj::CONTROLLER, GameVar::playZone11).Real()};
 }
 
 // Phase 12: crossing a side of the play zone opens a pair of rifts, one

@@ -4,7 +4,6 @@
 void qvl_Object_obj_fall_node_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kChar = 8;
     Node::Drift(g);
-    if (g.Call(GameFn::instance_number, kChar).Real() <= 2) g.SetBuiltin(GameVar::image_speed, 0.25);
+    if (g.Call(GameFn::instance_number, GameObj::obj_char).Real() <= 2) g.SetBuiltin(GameVar::image_speed, 0.25);
 }

@@ -23,7 +23,7 @@ void qvl_Object_obj_shield_Step_0(CInstance* self, CInstance* other)
         Game_Equal(g.Var(bullet, GameVar::actual_id), g.Var(parent, GameVar::actual_id)))
         return;
     if (!Game_Greater(g.Self(GameVar::wasHit), 0.5)) {
-        g.Script(qvl_Script_scr_audio_pitch, 42, 19, 0, 0.1);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_42, 19, 0, 0.1);
         Shield::Break(g);
     }
     for (CInstance* b : g.With(bullet)) {

@@ -6,8 +6,7 @@
 RValue* qvl_Script_scr_create_rift(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
     GAME_SCRIPT(g);
-    constexpr int kRift = 48;
-    const CValue rift = g.Call(GameFn::instance_create, g.Arg(0), g.Arg(1), kRift);
+    const CValue rift = g.Call(GameFn::instance_create, g.Arg(0), g.Arg(1), GameObj::obj_rift);
     g.SetBuiltinOf(Game_Target(rift), GameVar::direction, g.Arg(2));
     g.SetBuiltinOf(Game_Target(rift), GameVar::speed, g.Arg(3));
     g.SetVar(rift, GameVar::c_colour, g.Builtin(GameVar::image_blend));

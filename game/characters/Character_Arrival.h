@@ -8,7 +8,7 @@
 
 namespace Arrival {
 
-constexpr int kBouncer = 16, kBouncerSide = 19;
+constexpr int kBouncer = GameObj::obj_bouncer, kBouncerSide = GameObj::obj_bouncer_side;
 
 // Far enough (32 pixels or more) from the nearest side marker; with none in
 // the room the distance is 1,000,000 and the test passes.

@@ -10,8 +10,8 @@
 
 namespace Lan {
 
-constexpr int kNetworkSetup = 5;  // obj_network_setup
-constexpr int kServer = 6;        // obj_server
+constexpr int kNetworkSetup = GameObj::obj_network_setup;   // obj_network_setup
+constexpr int kServer = GameObj::obj_server;                // obj_server
 constexpr int kU8 = 1, kU16 = 3, kBool = 10, kString = 11;  // buffer_write types
 
 // The message kind named by obj_network_setup's variable.

@@ -9,7 +9,7 @@ void qvl_Object_obj_char_Collision_14(CInstance* self, CInstance* other)
     g.Self(GameVar::image_xscale_mock) = 1.5;
     g.Self(GameVar::image_yscale_mock) = 1.5;
     g.Self(GameVar::did_bounce_block) = 1;
-    g.Script(qvl_Script_scr_audio_pitch, 21, 9, 0, 0.3);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_21, 9, 0, 0.3);
     g.SetBuiltin(GameVar::direction, g.Builtin(GameVar::direction).Real() + 180);
     Sparks::ThrowInColourOf(g, CValue(g.Self(GameVar::c_temp)));
 }

@@ -7,7 +7,7 @@ void qvl_Object_obj_char_Collision_19(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
     if (Game_Greater(g.Self(GameVar::is_falling), 0.5)) return;
-    g.Call(GameFn::audio_play_sound, 21, 9, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_21, 9, false);
     const double hspeed = g.Builtin(GameVar::hspeed).Real(), vspeed = g.Builtin(GameVar::vspeed).Real();
     const CValue tag(g.Other(GameVar::tag));
     auto tagged = [&](const char* corner) { return Game_Equal(tag, corner); };

@@ -6,12 +6,11 @@
 void qvl_Object_obj_char_Collision_22(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kChar = 8;
     if (!Arrival::ClearOfSideMarkers(g)) return;
     const double d = std::max(g.Self(GameVar::movespeed).Real(), g.Self(GameVar::movespeedFinal).Real());
     const CValue direction = g.Builtin(GameVar::direction);
     if (g.Call(GameFn::place_meeting, g.Builtin(GameVar::x).Real() + g.Call(GameFn::lengthdir_x, d, direction).Real(),
-               g.Builtin(GameVar::y).Real() + g.Call(GameFn::lengthdir_y, d, direction).Real(), kChar)
+               g.Builtin(GameVar::y).Real() + g.Call(GameFn::lengthdir_y, d, direction).Real(), GameObj::obj_char)
             .Truth())
         return;
     if (!Arrival::Approaching(g)) return;

@@ -8,7 +8,6 @@
 void qvl_Object_obj_char_Collision_35(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kBullet = 35;
     const bool client = Game_Truth(g.Global(GameVar::gNetworked)) && g.Global(GameVar::gServer).Int() <= 0;
     const CValue owner(g.Other(GameVar::actual_id));
     if (Game_Equal(owner, g.Self(GameVar::actual_id))) {
@@ -19,7 +18,7 @@ void qvl_Object_obj_char_Collision_35(CInstance* self, CInstance* other)
             if (!client) g.Call(GameFn::event_user, 2);
             g.Self(GameVar::localEvent) = 0;
             if (client) {
-                for (CInstance* bullet : g.With(kBullet)) {
+                for (CInstance* bullet : g.With(GameObj::obj_bullet)) {
                     (void)bullet;
                     if (Game_Equal(g.Self(GameVar::actual_id), owner)) g.Call(GameFn::instance_destroy);
                 }

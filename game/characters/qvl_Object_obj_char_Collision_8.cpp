@@ -10,7 +10,7 @@ void qvl_Object_obj_char_Collision_8(CInstance* self, CInstance* other)
     const CValue otherId(g.Other(GameVar::actual_id));
     if (g.Self(GameVar::is_travelling).Int() > 0 && !Game_Greater(g.Other(GameVar::is_falling), 0.5) &&
         Game_NotEqual(otherId, g.Self(GameVar::bounce_pointer))) {
-        g.Script(qvl_Script_scr_audio_pitch, 16, 17, 0, 0.2);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_16, 17, 0, 0.2);
         g.Self(GameVar::bounce_pointer) = otherId;
         g.Self(GameVar::did_bounce_block) = 0;
         g.Self(GameVar::hit_mark) = otherId;
@@ -20,7 +20,7 @@ void qvl_Object_obj_char_Collision_8(CInstance* self, CInstance* other)
         g.Self(GameVar::image_yscale_mock) = 1.5;
         g.Other(GameVar::image_yscale_mock) = 1.5;
         Sparks::Throw(g, CValue(g.Self(GameVar::r)), CValue(g.Self(GameVar::g)), CValue(g.Self(GameVar::b)));
-        g.Script(qvl_Script_scr_audio_pitch, 21, 9, 0, 0.3);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_21, 9, 0, 0.3);
         const CValue direction = g.Builtin(GameVar::direction), otherDirection = g.BuiltinOf(TARGET_OTHER, GameVar::direction);
         if (g.Other(GameVar::is_travelling).Int() > 0 && !Game_Greater(g.Other(GameVar::did_bounce), 0.5) &&
             !Game_Greater(g.Self(GameVar::did_bounce), 0.5) && Game_NotEqual(direction, otherDirection)) {
@@ -39,7 +39,7 @@ void qvl_Object_obj_char_Collision_8(CInstance* self, CInstance* other)
         }
         if (Game_Greater(g.Self(GameVar::didSuperBoop), 0.5)) {
             g.Other(GameVar::wasSuperBooped) = 1;
-            g.Script(qvl_Script_scr_audio_pitch, 49, 19, 0, 0.1);
+            g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_49, 19, 0, 0.1);
         }
     }
     if (Game_Greater(g.Self(GameVar::actual_id), otherId)) g.Script(qvl_Script_scr_smokePuff, 1);

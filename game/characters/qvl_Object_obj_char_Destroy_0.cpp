@@ -7,13 +7,12 @@
 void qvl_Object_obj_char_Destroy_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kDeathChar = 27, kController = 28, kWinner = 30, kEffectRing = 42, kRingExpand = 153;
     constexpr int kXboxOne = 15;
     const CValue x = g.Builtin(GameVar::x), y = g.Builtin(GameVar::y);
     g.Call(GameFn::gamepad_set_vibration,
            g.Global(GameVar::a_player_controller_assignment).Read(g.Self(GameVar::actual_id).Int()), 0, 0);
-    if (g.Call(GameFn::instance_exists, kWinner).Truth()) {
-        const CValue death = g.Call(GameFn::instance_create, x, y, kDeathChar);
+    if (g.Call(GameFn::instance_exists, GameObj::WINNER).Truth()) {
+        const CValue death = g.Call(GameFn::instance_create, x, y, GameObj::obj_deathChar);
         g.SetVar(death, GameVar::actual_id, g.Self(GameVar::actual_id));
         g.SetVar(death, GameVar::c, g.Self(GameVar::c_temp));
         g.SetVar(death, GameVar::r, g.Self(GameVar::r));
@@ -21,8 +20,8 @@ void qvl_Object_obj_char_Destroy_0(CInstance* self, CInstance* other)
         g.SetVar(death, GameVar::b, g.Self(GameVar::b));
         return;
     }
-    g.SetVar(kController, GameVar::shake_time, 1);
-    g.SetVar(kController, GameVar::shake_count, 8);
+    g.SetVar(GameObj::CONTROLLER, GameVar::shake_time, 1);
+    g.SetVar(GameObj::CONTROLLER, GameVar::shake_count, 8);
     const bool falling = Game_Greater(g.Self(GameVar::is_falling), 0.5);
     const CValue bumper(g.Self(GameVar::hit_mark));
     if (falling && Game_NotEqual(bumper, 999)) {
@@ -42,7 +41,7 @@ void qvl_Object_obj_char_Destroy_0(CInstance* self, CInstance* other)
         }
     }
     if (!falling) {
-        g.Call(GameFn::instance_create, x, y, kEffectRing);
+        g.Call(GameFn::instance_create, x, y, GameObj::obj_effectring);
         const CValue colour(g.Self(GameVar::c_temp));
         g.Script(qvl_Script_scr_nova, x, y, g.Call(GameFn::colour_get_red, colour), g.Call(GameFn::colour_get_green, colour),
                  g.Call(GameFn::colour_get_blue, colour), CValue(g.Self(GameVar::actual_id)));
@@ -50,7 +49,7 @@ void qvl_Object_obj_char_Destroy_0(CInstance* self, CInstance* other)
             g.Script(qvl_Script_scr_chunk, x, y, 135 + 90 * g.Self(GameVar::i).Real(), g.Call(GameFn::irandom_range, 1, 4), 0);
     }
     g.Global(GameVar::LvlDATA).Write(g.Global(GameVar::levelPointer).Int(), 1) += 1;
-    const CValue ring = g.Call(GameFn::instance_create, x, y, kRingExpand);
+    const CValue ring = g.Call(GameFn::instance_create, x, y, GameObj::obj_ring_expand);
     g.SetVar(ring, GameVar::r, 0);
     g.SetVar(ring, GameVar::rInc, 10);
     g.SetVar(ring, GameVar::bones, 8);

@@ -10,7 +10,6 @@
 void qvl_Object_obj_char_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kMarker = 46, kDebugSprite = 15, kNode = 22;
     const double eps = Math_GetEpsilon();
     g.Self(GameVar::c_temp) = g.Global(GameVar::charColourMap).Read(g.Self(GameVar::charSelect).Int());
     g.Self(GameVar::x_mock) = g.Script(qvl_Script_scr_clamp, g.Self(GameVar::x_mock), -16, 16);
@@ -29,7 +28,7 @@ void qvl_Object_obj_char_Draw_0(CInstance* self, CInstance* other)
         g.Call(GameFn::draw_text, xTemp - 24, yTemp - 24, g.Call(GameFn::string, g.Self(GameVar::actual_id)));
         g.Call(GameFn::draw_text, xTemp - 24, yTemp + 24,
                g.Call(GameFn::string, g.Global(GameVar::a_player_controller_assignment).Read(slot)));
-        g.Call(GameFn::draw_sprite_ext, kDebugSprite, 0, xTemp, yTemp, 1, 1, 0, g.Self(GameVar::c_temp), 1);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_15, 0, xTemp, yTemp, 1, 1, 0, g.Self(GameVar::c_temp), 1);
         g.Call(GameFn::draw_line_width_colour, xTemp, yTemp, xTemp + 5 * g.Builtin(GameVar::hspeed).Real(), yTemp, 3,
                255, 255);
         g.Call(GameFn::draw_line_width_colour, xTemp, yTemp, xTemp, yTemp + 5 * g.Builtin(GameVar::vspeed).Real(), 3,
@@ -37,8 +36,8 @@ void qvl_Object_obj_char_Draw_0(CInstance* self, CInstance* other)
         return;
     }
     if (Game_Greater(g.Self(GameVar::can_shoot), 0.5))
-        g.Call(GameFn::draw_sprite_ext, kMarker, 0, xTemp + xMock, yTemp + yMock, xScale, yScale, g.Self(GameVar::anim),
-               g.Self(GameVar::c_temp), 0.6);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_46, 0, xTemp + xMock, yTemp + yMock, xScale, yScale,
+               g.Self(GameVar::anim), g.Self(GameVar::c_temp), 0.6);
     const double cannon = g.Self(GameVar::cannon_direction).Real();
     if (std::fabs(cannon - 180) <= eps)
         g.Self(GameVar::playerFacing) = 1;
@@ -47,7 +46,8 @@ void qvl_Object_obj_char_Draw_0(CInstance* self, CInstance* other)
     g.Self(GameVar::xx) = 0;
     g.Self(GameVar::yy) = 0;
     const CValue target(g.Self(GameVar::target));
-    if (g.Call(GameFn::instance_position, g.Builtin(GameVar::x), g.Builtin(GameVar::y), kNode).Real() > 0.5 &&
+    if (g.Call(GameFn::instance_position, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_node).Real() >
+            0.5 &&
         std::fabs(target.Real() + 4) > eps) {
         g.Self(GameVar::xx) = g.Builtin(GameVar::x).Real() - g.Var(target, GameVar::xxx).Real();
         g.Self(GameVar::yy) = g.Builtin(GameVar::y).Real() - g.Var(target, GameVar::yyy).Real();

@@ -7,7 +7,6 @@
 void qvl_Object_obj_char_Other_12(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kBullet = 35;
     const Outcome::Code code = Outcome::Read(g);
     switch (code.value) {
     case 2: {
@@ -16,7 +15,7 @@ void qvl_Object_obj_char_Other_12(CInstance* self, CInstance* other)
         g.Self(GameVar::catchVisTimer) = 0;
         g.Self(GameVar::can_shoot) = 1;
         const CValue owner(g.Self(GameVar::actual_id));
-        for (CInstance* bullet : g.With(kBullet)) {
+        for (CInstance* bullet : g.With(GameObj::obj_bullet)) {
             (void)bullet;
             if (Game_Equal(g.Self(GameVar::actual_id), owner)) g.Call(GameFn::instance_destroy);
         }
@@ -26,7 +25,7 @@ void qvl_Object_obj_char_Other_12(CInstance* self, CInstance* other)
         if (code.external && !Game_Greater(g.Self(GameVar::diedVis), 0.5)) g.Call(GameFn::event_user, 1);
         const CValue killer(g.Self(GameVar::otherActualID));
         g.Global(GameVar::score_table).Write(killer.Int()) += 1;
-        for (CInstance* bullet : g.With(kBullet)) {
+        for (CInstance* bullet : g.With(GameObj::obj_bullet)) {
             (void)bullet;
             if (Game_Equal(g.Self(GameVar::actual_id), killer)) g.Self(GameVar::num_kills) += 1;
         }
@@ -35,7 +34,7 @@ void qvl_Object_obj_char_Other_12(CInstance* self, CInstance* other)
     }
     case 5:
         g.Self(GameVar::is_falling) = 1;
-        g.Call(GameFn::audio_play_sound, 24, 17, 0);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_24, 17, 0);
         g.Self(GameVar::image_xscale_mock) = 1;
         g.Self(GameVar::image_yscale_mock) = 1;
         break;

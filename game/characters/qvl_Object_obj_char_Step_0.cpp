@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kSpawnChar = 11, kPiece = 12, kBlock = 13, kOverpassH = 17, kOverpassV = 18;
-constexpr int kFallNode = 24, kController = 28, kFloor = 38, kPauseMenu = 50;
 constexpr int kGpFace1 = 32769, kGpFace2 = 32770, kGpFace3 = 32771, kGpFace4 = 32772;
 constexpr int kGpPadU = 32781, kGpPadD = 32782, kGpPadL = 32783, kGpPadR = 32784;
 constexpr int kGpAxisLH = 32785, kGpAxisLV = 32786, kGpAxisRH = 32787, kGpAxisRV = 32788;
@@ -67,7 +65,8 @@ void Wobble(CGameCode& g)
         else
             g.Self(GameVar::shakeAngle) -= 8;
     }
-    g.Self(GameVar::oTemp) = g.Call(GameFn::instance_place, g.Builtin(GameVar::x), g.Builtin(GameVar::y), kFallNode);
+    g.Self(GameVar::oTemp) =
+        g.Call(GameFn::instance_place, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_fall_node);
     const CValue node(g.Self(GameVar::oTemp));
     if (!IsNoone(node) && Game_NotEqual(g.BuiltinOf(Game_Target(node), GameVar::image_index), 0)) {
         g.Self(GameVar::shakeTime) = 1;
@@ -81,16 +80,16 @@ void Wobble(CGameCode& g)
 bool OnOverpass(CGameCode& g)
 {
     const CValue x = g.Builtin(GameVar::x), y = g.Builtin(GameVar::y);
-    return g.Call(GameFn::place_meeting, x, y, kOverpassH).Truth() ||
-           g.Call(GameFn::place_meeting, x, y, kOverpassV).Truth();
+    return g.Call(GameFn::place_meeting, x, y, GameObj::obj_overpass_H).Truth() ||
+           g.Call(GameFn::place_meeting, x, y, GameObj::obj_overpass_V).Truth();
 }
 
 void DepthAndSpawn(CGameCode& g)
 {
     g.SetBuiltin(GameVar::depth, -g.Builtin(GameVar::y).Real() - 2 + (OnOverpass(g) ? 3 : 0));
     if (g.Self(GameVar::spawnTrigger).Truth()) {
-        g.Self(GameVar::spawnObj) =
-            g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y).Real() - 64, kSpawnChar);
+        g.Self(GameVar::spawnObj) = g.Call(GameFn::instance_create, g.Builtin(GameVar::x),
+                                           g.Builtin(GameVar::y).Real() - 64, GameObj::obj_spawnChar);
         const CValue marker(g.Self(GameVar::spawnObj));
         g.SetVar(marker, GameVar::target, g.Builtin(GameVar::id));
         g.SetVar(marker, GameVar::c_self,
@@ -102,8 +101,8 @@ void DepthAndSpawn(CGameCode& g)
 void OverpassShrink(CGameCode& g)
 {
     const CValue x = g.Builtin(GameVar::x), y = g.Builtin(GameVar::y);
-    if (!IsNoone(g.Call(GameFn::instance_position, x, y, kOverpassH)) ||
-        !IsNoone(g.Call(GameFn::instance_position, x, y, kOverpassV))) {
+    if (!IsNoone(g.Call(GameFn::instance_position, x, y, GameObj::obj_overpass_H)) ||
+        !IsNoone(g.Call(GameFn::instance_position, x, y, GameObj::obj_overpass_V))) {
         g.Self(GameVar::image_xscale_mock) = 0.3;
         g.Self(GameVar::image_yscale_mock) = 0.3;
     }
@@ -139,7 +138,7 @@ void ControllerSetUp(CGameCode& g)
     }
     // The fall-node rumble, once, while at most two characters are left.
     if (!g.Self(GameVar::onFallRumble).Truth() && g.Self(GameVar::onFallNode).Int() >= 1 &&
-        g.Call(GameFn::instance_number, 8).Real() <= 2) {
+        g.Call(GameFn::instance_number, GameObj::obj_char).Real() <= 2) {
         g.Self(GameVar::onFallRumble) = 1;
         g.Call(GameFn::gamepad_set_vibration, pad, g.Global(GameVar::gRumbleStrength), g.Global(GameVar::gRumbleStrength));
     }
@@ -154,13 +153,13 @@ void ControllerSetUp(CGameCode& g)
 // The last character left is the round's winner.
 void RoundWinner(CGameCode& g)
 {
-    if (Game_Equal(g.Call(GameFn::instance_number, 8), 1)) {
-        g.SetVar(kController, GameVar::did_win, 1);
-        g.SetVar(kController, GameVar::winner, g.Self(GameVar::actual_id));
-        g.SetVar(kController, GameVar::winner_r, g.Self(GameVar::r));
-        g.SetVar(kController, GameVar::winner_g, g.Self(GameVar::g));
-        g.SetVar(kController, GameVar::winner_b, g.Self(GameVar::b));
-        g.SetVar(kController, GameVar::winner_c, g.Self(GameVar::c_temp));
+    if (Game_Equal(g.Call(GameFn::instance_number, GameObj::obj_char), 1)) {
+        g.SetVar(GameObj::CONTROLLER, GameVar::did_win, 1);
+        g.SetVar(GameObj::CONTROLLER, GameVar::winner, g.Self(GameVar::actual_id));
+        g.SetVar(GameObj::CONTROLLER, GameVar::winner_r, g.Self(GameVar::r));
+        g.SetVar(GameObj::CONTROLLER, GameVar::winner_g, g.Self(GameVar::g));
+        g.SetVar(GameObj::CONTROLLER, GameVar::winner_b, g.Self(GameVar::b));
+        g.SetVar(GameObj::CONTROLLER, GameVar::winner_c, g.Self(GameVar::c_temp));
     }
 }
 
@@ -186,7 +185,8 @@ void SendFall(CGameCode& g)
 
 void FallingOrRecovering(CGameCode& g)
 {
-    const bool onFloor = g.Call(GameFn::place_meeting, g.Builtin(GameVar::x), g.Builtin(GameVar::y), kFloor).Truth();
+    const bool onFloor =
+        g.Call(GameFn::place_meeting, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_backfield).Truth();
     if (!onFloor && !g.Self(GameVar::is_falling).Truth()) {
         if (NetworkClient(g)) return;
         g.Self(GameVar::localEvent) = 5;
@@ -284,9 +284,10 @@ struct Move {
 void Go(CGameCode& g, const Move& m, const LinkNameRecord& hold, const LinkNameRecord& timer, bool placeFirst)
 {
     const CValue targetX(g.Builtin(GameVar::x).Real() + m.dx), targetY(g.Builtin(GameVar::y).Real() + m.dy);
-    if (placeFirst) g.Self(GameVar::temp) = g.Call(GameFn::instance_place, targetX, targetY, kPiece);
+    if (placeFirst) g.Self(GameVar::temp) = g.Call(GameFn::instance_place, targetX, targetY, GameObj::obj_PARENT_arena);
     if (g.Self(GameVar::is_travelling).Truth()) return;
-    if (!placeFirst) g.Self(GameVar::temp) = g.Call(GameFn::instance_place, targetX, targetY, kPiece);
+    if (!placeFirst)
+        g.Self(GameVar::temp) = g.Call(GameFn::instance_place, targetX, targetY, GameObj::obj_PARENT_arena);
     if (g.Self(hold).Truth() && Game_NotEqual(g.Self(timer), 0)) return;
     if (!g.Self(hold).Truth() &&
         (Game_NotEqual(g.Self(GameVar::timer_h), 0) || Game_NotEqual(g.Self(GameVar::timer_v), 0))) {
@@ -299,7 +300,7 @@ void Go(CGameCode& g, const Move& m, const LinkNameRecord& hold, const LinkNameR
     if (Game_Greater(g.Self(GameVar::didShoot), 0) && Game_Equal(g.Self(GameVar::cannon_direction), m.boop)) {
         g.Self(GameVar::movespeedShootBonus) = g.Self(GameVar::movespeedShootBonusSpeed);
         g.Self(GameVar::didSuperBoop) = 1;
-        g.Script(qvl_Script_scr_audio_pitch, 50, 19, 0, 0.1);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_50, 19, 0, 0.1);
     }
     g.Self(hold) = 1;
     g.Self(timer) = g.Self(GameVar::timer_max);
@@ -307,7 +308,7 @@ void Go(CGameCode& g, const Move& m, const LinkNameRecord& hold, const LinkNameR
         g.Script(qvl_Script_scr_movesteps, m.direction, m.xscale, m.yscale);
     } else {
         g.Self(m.nudged) = m.nudge;
-        g.Script(qvl_Script_scr_audio_pitch, 33, 5, 0, 0.5);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_33, 5, 0, 0.5);
     }
 }
 
@@ -352,10 +353,9 @@ void BounceOffBlock(CGameCode& g)
 {
     const double d = std::max(g.Self(GameVar::movespeed).Real(), g.Self(GameVar::movespeedFinal).Real());
     const CValue direction = g.Builtin(GameVar::direction);
-    g.Self(GameVar::oTemp) = g.Call(GameFn::instance_place,
-                                    g.Builtin(GameVar::x).Real() + g.Call(GameFn::lengthdir_x, d, direction).Real(),
-                                    g.Builtin(GameVar::y).Real() + g.Call(GameFn::lengthdir_y, d, direction).Real(),
-                                    kBlock);
+    g.Self(GameVar::oTemp) =
+        g.Call(GameFn::instance_place, g.Builtin(GameVar::x).Real() + g.Call(GameFn::lengthdir_x, d, direction).Real(),
+               g.Builtin(GameVar::y).Real() + g.Call(GameFn::lengthdir_y, d, direction).Real(), GameObj::obj_block);
     const CValue block(g.Self(GameVar::oTemp));
     if (g.Self(GameVar::is_falling).Truth() || IsNoone(block) || g.Self(GameVar::did_bounce_block).Truth()) return;
     if (g.Self(GameVar::wasSuperBooped).Truth()) g.Call(GameFn::instance_destroy);
@@ -364,7 +364,7 @@ void BounceOffBlock(CGameCode& g)
     g.Self(GameVar::did_bounce_block) = 1;
     g.Self(GameVar::bounce_pointer) = 999;
     g.Self(GameVar::playerState) = 3;
-    g.Script(qvl_Script_scr_audio_pitch, 21, 9, 0, 0.3);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_21, 9, 0, 0.3);
     for (CInstance* b : g.With(block)) {
         (void)b;
         g.Call(GameFn::event_user, 0);
@@ -412,7 +412,7 @@ void Local(CGameCode& g)
         g.SetBuiltin(GameVar::x, g.Self(GameVar::target_x));
         g.SetBuiltin(GameVar::y, g.Self(GameVar::target_y));
     }
-    if (Game_Greater(g.Var(kController, GameVar::winTimer), 0)) {
+    if (Game_Greater(g.Var(GameObj::CONTROLLER, GameVar::winTimer), 0)) {
         g.Self(GameVar::movespeed) -= g.Global(GameVar::slowSegment);
         g.Self(GameVar::movespeed) = g.Call(GameFn::clamp, g.Self(GameVar::movespeed), 0, 20);
         g.SetBuiltin(GameVar::speed, g.Self(GameVar::movespeed));
@@ -432,7 +432,7 @@ void Local(CGameCode& g)
         g.Self(GameVar::framesSinceLastUpdate) = 0;
     }
     if (Game_Equal(g.Global(GameVar::gPauseState), 2)) {
-        for (CInstance* menu : g.With(kPauseMenu)) {
+        for (CInstance* menu : g.With(GameObj::PAUSE_MENU)) {
             (void)menu;
             g.Call(GameFn::event_perform, 7, 10);
         }

@@ -5,11 +5,10 @@
 void qvl_Object_obj_spawnChar_Destroy_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kShootExplosion = 44;
     const int32_t target = g.Self(GameVar::target).Int();
     if (!g.Call(GameFn::instance_exists, target).Truth()) return;
     g.SetBuiltinOf(target, GameVar::visible, 1);
     g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, g.BuiltinOf(target, GameVar::x),
-                                     g.BuiltinOf(target, GameVar::y), kShootExplosion);
+                                     g.BuiltinOf(target, GameVar::y), GameObj::obj_shootexplosion);
     g.SetBuiltinOf(g.Self(GameVar::o_temp).Int(), GameVar::image_blend, 16777215);
 }

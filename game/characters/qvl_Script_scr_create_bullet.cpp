@@ -6,8 +6,8 @@
 RValue* qvl_Script_scr_create_bullet(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
     GAME_SCRIPT(g);
-    constexpr int kBullet = 35;
-    const CValue bullet = g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), kBullet);
+    const CValue bullet =
+        g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_bullet);
     const int32_t id = bullet.Int();
     g.SetBuiltinOf(id, GameVar::direction, g.Arg(0));
     g.SetBuiltinOf(id, GameVar::speed, g.Arg(1));

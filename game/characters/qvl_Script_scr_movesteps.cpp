@@ -26,6 +26,6 @@ RValue* qvl_Script_scr_movesteps(CInstance* self, CInstance* other, RValue* resu
         g.SetBuiltin(GameVar::hspeed, -speed);
     else if (Game_Equal(direction, 270))
         g.SetBuiltin(GameVar::vspeed, speed);
-    g.Script(qvl_Script_scr_audio_pitch, 33, 5, 0, 0.5);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_33, 5, 0, 0.5);
     return g.Return();
 }

@@ -7,7 +7,6 @@
 RValue* qvl_Script_scr_shootsteps(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
     GAME_SCRIPT(g);
-    constexpr int kShootParticle = 45;
     g.Self(GameVar::myBullet) = g.Script(qvl_Script_scr_create_bullet, g.Arg(0), g.Self(GameVar::bullet_speed),
                                          g.Self(GameVar::actual_id), g.Self(GameVar::c_temp));
     g.SetVar(g.Self(GameVar::myBullet), GameVar::parent, g.Builtin(GameVar::id));
@@ -19,7 +18,8 @@ RValue* qvl_Script_scr_shootsteps(CInstance* self, CInstance* other, RValue* res
     g.Self(GameVar::didShoot) = 3;
     g.Self(GameVar::x_mock) += g.Arg(3);
     g.Self(GameVar::y_mock) += g.Arg(4);
-    g.Self(GameVar::temp) = g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), kShootParticle);
+    g.Self(GameVar::temp) =
+        g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_shootparticle);
     const int32_t flash = g.Self(GameVar::temp).Int();
     g.SetBuiltinOf(flash, GameVar::image_angle, g.Self(GameVar::cannon_direction));
     g.SetBuiltinOf(flash, GameVar::direction, g.Self(GameVar::cannon_direction));

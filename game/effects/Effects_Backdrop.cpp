@@ -1,18 +1,12 @@
 #include "game/effects/Effects_Backdrop.h"
 
-namespace {
-
-constexpr int32_t kController = 28;  // CONTROLLER
-
-}  // namespace
-
 SBackdropView Backdrop_View(const CGameCode& g)
 {
     return {g.Builtin(GameVar::view_xview, 0).Real(), g.Builtin(GameVar::view_yview, 0).Real(),
             g.Builtin(GameVar::view_wview, 0).Real(), g.Builtin(GameVar::view_hview, 0).Real()};
 }
 
-CValue Backdrop_ControllerAngle(const CGameCode& g) { return g.Var(kController, GameVar::t1); }
+CValue Backdrop_ControllerAngle(const CGameCode& g) { return g.Var(GameObj::CONTROLLER, GameVar::t1); }
 
 void Backdrop_AlphaTest(const CGameCode& g, double ref)
 {

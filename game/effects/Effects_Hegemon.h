@@ -5,7 +5,7 @@
 #include "game/support/Game.h"
 
 // The object the bands and octagons are instances of.
-constexpr int32_t kRingExpand = 153;  // obj_ring_expand
+constexpr int32_t kRingExpand = GameObj::obj_ring_expand;  // obj_ring_expand
 
 // A ring at the next band centre (`xxx`, `yyy`), drawn behind everything;
 // its id.

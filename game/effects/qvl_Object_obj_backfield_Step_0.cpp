@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr int32_t kArenaPiece = 12;  // the arena pieces' common parent
-constexpr int32_t kWinner = 30;      // WINNER
-constexpr int32_t kCharacter = 8;    // obj_char
-constexpr int32_t kDebris = 39;      // obj_backfield_small
 constexpr double kNoone = -4;
 
 // A shake offset: back to rest when it is off rest, else a random value
@@ -33,16 +29,16 @@ void qvl_Object_obj_backfield_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
     const double x = g.Builtin(GameVar::x).Real(), y = g.Builtin(GameVar::y).Real();
-    if (g.Call(GameFn::instance_place, x, y, kArenaPiece).Real() != kNoone) {
+    if (g.Call(GameFn::instance_place, x, y, GameObj::obj_PARENT_arena).Real() != kNoone) {
         const double my = g.Self(GameVar::m_y).Real(), target = g.Self(GameVar::target_y).Real();
         g.Self(GameVar::m_y) = g.Script(qvl_Script_scr_steptowards, my, target, std::fabs(my - target) / 4);
         g.Self(GameVar::m_vspeed) = g.Script(qvl_Script_scr_steptowards, g.Self(GameVar::m_vspeed), 0, 0.1);
-    } else if (!Game_Truth(g.Call(GameFn::instance_exists, kWinner)) &&
+    } else if (!Game_Truth(g.Call(GameFn::instance_exists, GameObj::WINNER)) &&
                Game_Equal(g.Builtin(GameVar::vspeed).Real(), 0)) {
-        g.Call(GameFn::instance_create, x - 12, y - 12, kDebris);
-        g.Call(GameFn::instance_create, x + 12, y - 12, kDebris);
-        g.Call(GameFn::instance_create, x - 12, y + 12, kDebris);
-        g.Call(GameFn::instance_create, x + 12, y + 12, kDebris);
+        g.Call(GameFn::instance_create, x - 12, y - 12, GameObj::obj_backfield_small);
+        g.Call(GameFn::instance_create, x + 12, y - 12, GameObj::obj_backfield_small);
+        g.Call(GameFn::instance_create, x - 12, y + 12, GameObj::obj_backfield_small);
+        g.Call(GameFn::instance_create, x + 12, y + 12, GameObj::obj_backfield_small);
         g.Call(GameFn::instance_destroy);
     } else {
         g.Self(GameVar::m_vspeed) += 0.5;
@@ -51,7 +47,7 @@ void qvl_Object_obj_backfield_Step_0(CInstance* self, CInstance* other)
         g.SetBuiltin(GameVar::image_alpha, g.Builtin(GameVar::image_alpha).Real() - 0.01);
     }
     if (std::trunc(g.Self(GameVar::doesFall).Real()) > 0 &&
-        Game_LessEqual(g.Call(GameFn::instance_number, kCharacter).Real(), 2)) {
+        Game_LessEqual(g.Call(GameFn::instance_number, GameObj::obj_char).Real(), 2)) {
         Shake(g, GameVar::o_x);
         Shake(g, GameVar::o_y);
         g.Self(GameVar::o_y2) += 0.25;

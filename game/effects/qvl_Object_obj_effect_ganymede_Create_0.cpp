@@ -8,8 +8,8 @@ void qvl_Object_obj_effect_ganymede_Create_0(CInstance* self, CInstance* other)
     g.Call(GameFn::action_inherited);
     const SBackdropView v = Backdrop_View(g);
     g.Self(GameVar::scroll) = 0;
-    g.Self(GameVar::tex1) = g.Call(GameFn::background_get_texture, 21);
-    g.Self(GameVar::tex2) = g.Call(GameFn::background_get_texture, 18);
+    g.Self(GameVar::tex1) = g.Call(GameFn::background_get_texture, GameBack::bg_21);
+    g.Self(GameVar::tex2) = g.Call(GameFn::background_get_texture, GameBack::bg_18);
     g.Self(GameVar::c_blend) = g.Call(GameFn::make_colour_rgb, 14, 49, 61);
     g.Self(GameVar::_x) = v.x;
     g.Self(GameVar::_o) = (v.w - v.h) / 2;

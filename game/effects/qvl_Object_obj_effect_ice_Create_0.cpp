@@ -9,8 +9,8 @@ void qvl_Object_obj_effect_ice_Create_0(CInstance* self, CInstance* other)
     g.Call(GameFn::action_inherited);
     g.Self(GameVar::scroll) = 0;
     g.Self(GameVar::rotate) = 0;
-    g.Self(GameVar::tex1) = g.Call(GameFn::background_get_texture, 18);
-    g.Self(GameVar::tex2) = g.Call(GameFn::background_get_texture, 30);
+    g.Self(GameVar::tex1) = g.Call(GameFn::background_get_texture, GameBack::bg_18);
+    g.Self(GameVar::tex2) = g.Call(GameFn::background_get_texture, GameBack::bg_30);
     g.Self(GameVar::c_blend) = g.Call(GameFn::make_colour_rgb, 14, 49, 61);
     g.Self(GameVar::height) = 1600;
     g.Self(GameVar::bottom) = 96;

@@ -8,7 +8,7 @@ void qvl_Object_obj_effect_magmatic_Create_0(CInstance* self, CInstance* other)
     g.Call(GameFn::action_inherited);
     g.Self(GameVar::rotate) = 0;
     g.Self(GameVar::scroll) = 0;
-    g.Self(GameVar::tex2) = g.Call(GameFn::background_get_texture, 34);
+    g.Self(GameVar::tex2) = g.Call(GameFn::background_get_texture, GameBack::bg_34);
     g.Self(GameVar::c_blend) = g.Call(GameFn::make_colour_rgb, 96, 16, 23);
     g.Self(GameVar::padding) = 8;
     Backdrop_SetTube(g);

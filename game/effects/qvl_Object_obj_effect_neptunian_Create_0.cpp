@@ -8,7 +8,7 @@ void qvl_Object_obj_effect_neptunian_Create_0(CInstance* self, CInstance* other)
     GAME_CODE(g);
     g.Call(GameFn::action_inherited);
     g.Self(GameVar::rotate) = 0;
-    g.Self(GameVar::tex1) = g.Call(GameFn::background_get_texture, 19);
+    g.Self(GameVar::tex1) = g.Call(GameFn::background_get_texture, GameBack::bg_19);
     g.Self(GameVar::c_blend) = g.Call(GameFn::make_colour_rgb, 14, 49, 61);
     Backdrop_SetTube(g);
 }

@@ -8,8 +8,8 @@ void qvl_Object_obj_effect_spacestation_Create_0(CInstance* self, CInstance* oth
     GAME_CODE(g);
     g.Call(GameFn::action_inherited);
     g.Self(GameVar::scroll) = 0;
-    g.Self(GameVar::tex1) = g.Call(GameFn::background_get_texture, 13);
-    g.Self(GameVar::tex2) = g.Call(GameFn::background_get_texture, 14);
+    g.Self(GameVar::tex1) = g.Call(GameFn::background_get_texture, GameBack::bg_13);
+    g.Self(GameVar::tex2) = g.Call(GameFn::background_get_texture, GameBack::bg_14);
     g.Self(GameVar::c_blend) = g.Call(GameFn::make_colour_rgb, 24, 16, 23);
     g.Self(GameVar::padding) = 8;
     g.Self(GameVar::height) = 1600;

@@ -1,12 +1,5 @@
 #include "game/effects/Effects_Backdrop.h"
 
-namespace {
-
-constexpr int32_t kBlock = 13;         // obj_block
-constexpr int32_t kEffectParent = 105;  // obj_effect_parent
-
-}  // namespace
-
 // First every border block of the arena as a pillar reaching in front of and
 // behind the room plane (fogged toward black on a rare level, always drawn
 // with the normal blend), then the station box and its sliding shaft.
@@ -18,14 +11,14 @@ void qvl_Object_obj_effect_spacestation_Draw_0(CInstance* self, CInstance* other
     g.Call(GameFn::draw_set_colour, 16777215);
 
     const bool rare = Game_Truth(g.Global(GameVar::isRareLevel));
-    const CValue pillarFog = rare ? CValue(0.0) : g.Var(kEffectParent, GameVar::c_blend);
+    const CValue pillarFog = rare ? CValue(0.0) : g.Var(GameObj::obj_effect_parent, GameVar::c_blend);
     Backdrop_Fog(g, 1, pillarFog, 1500, 2000);
     const SBackdropView view = Backdrop_View(g);
     g.Self(GameVar::_x) = view.x;
     g.Self(GameVar::_y) = view.y - g.Self(GameVar::_o).Real();
     g.Call(GameFn::draw_set_blend_mode, 0);  // bm_normal
 
-    for ([[maybe_unused]] CInstance* block : g.With(kBlock)) {
+    for ([[maybe_unused]] CInstance* block : g.With(GameObj::obj_block)) {
         if (!Game_Truth(g.Self(GameVar::isBorder))) continue;
         g.Self(GameVar::margin) =
             48 * (g.Self(GameVar::image_xscale_mock).Real() + g.Self(GameVar::image_yscale_mock).Real()) / 2;

@@ -1,12 +1,11 @@
 #include "game/support/Game.h"
 
 namespace {
-constexpr int kSndNova = 29;
 // The scales are kept in single precision: twenty steps of 0.05 from 1 come
 // to 1.999999, not 2.  The turning points allow for that rounding, so that
 // the nova turns in the step it reaches 2 and ends in the step it reaches 0.
 constexpr double kScaleSlack = 1e-5;
-}
+}  // namespace
 
 // The nova swells to twice its size (0.05 a step), plays its sound when it
 // gets there, then shrinks away (0.1 a step) and ends.  Beside that it counts
@@ -26,7 +25,7 @@ void qvl_Object_obj_nova_Step_0(CInstance* self, CInstance* other)
         g.SetBuiltin(GameVar::image_yscale, g.Builtin(GameVar::image_yscale).Real() + 0.05);
         if (Game_GreaterEqual(g.Builtin(GameVar::image_xscale).Real() + kScaleSlack, 2)) {
             g.Self(GameVar::stage_two) = 1;
-            g.Call(GameFn::audio_play_sound, kSndNova, 10, false);
+            g.Call(GameFn::audio_play_sound, GameSnd::snd_29, 10, false);
         }
     }
     CCell timer = g.Self(GameVar::rumble_timer);

@@ -1,7 +1,6 @@
 #include "game/support/Game.h"
 
 namespace {
-constexpr int kSprSpawnRing = 80;
 constexpr double kWhite = 16777215;
 }
 
@@ -11,12 +10,12 @@ constexpr double kWhite = 16777215;
 void qvl_Object_obj_spawn_ring_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    g.Call(GameFn::draw_sprite_ext, kSprSpawnRing, 0, g.Builtin(GameVar::x), g.Self(GameVar::target_y), 1, 1, 0, kWhite,
-           0.1);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_80, 0, g.Builtin(GameVar::x), g.Self(GameVar::target_y), 1, 1, 0,
+           kWhite, 0.1);
     g.SetBuiltin(GameVar::image_blend,
                  g.Call(GameFn::make_colour_rgb, g.Self(GameVar::r), g.Self(GameVar::g), g.Self(GameVar::b)));
     if (Game_Truth(g.Self(GameVar::trigger)))
-        g.Call(GameFn::draw_sprite_ext, kSprSpawnRing, 1, g.Builtin(GameVar::x),
-               g.Builtin(GameVar::y).Real() + g.Self(GameVar::yoffset).Real() - g.Self(GameVar::amplitude).Real(), 1,
-               1, 0, g.Builtin(GameVar::image_blend), g.Self(GameVar::triggerAlpha));
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_80, 1, g.Builtin(GameVar::x),
+               g.Builtin(GameVar::y).Real() + g.Self(GameVar::yoffset).Real() - g.Self(GameVar::amplitude).Real(), 1, 1,
+               0, g.Builtin(GameVar::image_blend), g.Self(GameVar::triggerAlpha));
 }

@@ -40,7 +40,8 @@ RValue* qvl_Script_draw_quad_texture(CInstance* self, CInstance* other, RValue* 
         }
     }
     g.Call(GameFn::draw_primitive_end);
-    g.Call(GameFn::draw_primitive_begin_texture, kTriangleStrip, g.Call(GameFn::background_get_texture, 16));
+    g.Call(GameFn::draw_primitive_begin_texture, kTriangleStrip,
+           g.Call(GameFn::background_get_texture, GameBack::bg_16));
     for (int n : {0, 1, 3, 2})
         g.Call(GameFn::draw_vertex_texture, g.Arg(0).Read(n), g.Arg(1).Read(n), g.Arg(2).Read(n), g.Arg(3).Read(n));
     g.Call(GameFn::draw_primitive_end);

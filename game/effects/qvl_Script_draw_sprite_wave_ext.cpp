@@ -3,8 +3,6 @@
 #include <cmath>
 
 namespace {
-constexpr int kShaderWaveRows = 8;     // ripples along x, one wave per pixel row
-constexpr int kShaderWaveColumns = 5;  // ripples along y, one wave per pixel column
 }
 
 // draw_sprite_wave_ext(sprite, subimage, x, y, axis, wavelength, amplitude,
@@ -24,12 +22,12 @@ RValue* qvl_Script_draw_sprite_wave_ext(CInstance* self, CInstance* other, RValu
         return g.Return();
     }
     g.Self(GameVar::segment) = g.Arg(12);
-    int shader = kShaderWaveColumns;
+    int shader = GameShader::sh_wave_x;
     double xscale = g.Arg(8).Real(), yscale = g.Arg(9).Real();
     if (Game_Truth(g.Arg(4))) {
         xscale = g.Arg(8).Real() * 2;
         g.Self(GameVar::numWavers) = g.Call(GameFn::sprite_get_height, g.Arg(0));
-        shader = kShaderWaveRows;
+        shader = GameShader::sh_wave_y;
     } else {
         yscale = g.Arg(9).Real() * 2;
         g.Self(GameVar::numWavers) = g.Call(GameFn::sprite_get_width, g.Arg(0));

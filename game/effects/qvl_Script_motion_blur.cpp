@@ -3,7 +3,6 @@
 #include "game/effects/Effects_MotionBlur.h"
 
 namespace {
-constexpr int kSprCharacterBlur = 25;
 }
 
 // motion_blur(length, direction): the character's trail: copies of sprite 25
@@ -13,7 +12,7 @@ RValue* qvl_Script_motion_blur(CInstance* self, CInstance* other, RValue* result
 {
     GAME_SCRIPT(g);
     Effects_MotionBlur(g, [&](double x, double y, double alpha) {
-        g.Call(GameFn::draw_sprite_ext, kSprCharacterBlur, g.Self(GameVar::actual_id), x, y,
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_25, g.Self(GameVar::actual_id), x, y,
                g.Self(GameVar::image_xscale_mock), g.Self(GameVar::image_yscale_mock), g.Builtin(GameVar::image_angle),
                double(int32_t(g.Builtin(GameVar::image_blend).Real())), alpha);
     });

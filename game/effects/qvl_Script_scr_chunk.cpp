@@ -1,7 +1,6 @@
 #include "game/support/Game.h"
 
 namespace {
-constexpr int kObjChunk = 40;
 }
 
 // scr_chunk(x, y, direction, speed, subimage): a piece of debris flying off
@@ -9,7 +8,7 @@ constexpr int kObjChunk = 40;
 RValue* qvl_Script_scr_chunk(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
     GAME_SCRIPT(g);
-    const CValue c = g.Call(GameFn::instance_create, g.Arg(0), g.Arg(1), kObjChunk);
+    const CValue c = g.Call(GameFn::instance_create, g.Arg(0), g.Arg(1), GameObj::obj_chunk);
     for (CInstance* chunk : g.With(c)) {
         (void)chunk;
         g.SetBuiltin(GameVar::direction, g.Arg(2));

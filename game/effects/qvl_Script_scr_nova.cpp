@@ -1,7 +1,6 @@
 #include "game/support/Game.h"
 
 namespace {
-constexpr int kObjNova = 41;
 }
 
 // scr_nova(x, y, r, g, b, slot): the burst a dying character leaves, in its
@@ -10,7 +9,7 @@ constexpr int kObjNova = 41;
 RValue* qvl_Script_scr_nova(CInstance* self, CInstance* other, RValue* result, int argc, RValue** args)
 {
     GAME_SCRIPT(g);
-    const CValue n = g.Call(GameFn::instance_create, g.Arg(0), g.Arg(1), kObjNova);
+    const CValue n = g.Call(GameFn::instance_create, g.Arg(0), g.Arg(1), GameObj::obj_nova);
     for (CInstance* nova : g.With(n)) {
         (void)nova;
         g.Self(GameVar::r) = g.Arg(2);

@@ -1,7 +1,6 @@
 #include "game/support/Game.h"
 
 namespace {
-constexpr int kObjParticle = 36;
 }
 
 // scr_particle(x, y, direction, speed, r, g, b, decay, xscale, yscale, alpha,
@@ -12,7 +11,7 @@ RValue* qvl_Script_scr_particle(CInstance* self, CInstance* other, RValue* resul
 {
     GAME_SCRIPT(g);
     if (!Game_Truth(g.Global(GameVar::PARTICLE_TOGGLE))) return g.Return();
-    const CValue p = g.Call(GameFn::instance_create, g.Arg(0), g.Arg(1), kObjParticle);
+    const CValue p = g.Call(GameFn::instance_create, g.Arg(0), g.Arg(1), GameObj::obj_particle);
     const double depth = g.Builtin(GameVar::depth).Real() + 50;
     for (CInstance* particle : g.With(p)) {
         (void)particle;

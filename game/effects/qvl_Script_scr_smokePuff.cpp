@@ -1,7 +1,6 @@
 #include "game/support/Game.h"
 
 namespace {
-constexpr int kObjShootExplosionSmall = 46;
 }
 
 // scr_smokePuff(ratio): a small white puff on the segment from other to self,
@@ -16,7 +15,7 @@ RValue* qvl_Script_scr_smokePuff(CInstance* self, CInstance* other, RValue* resu
         (g.Builtin(GameVar::x).Real() * ratio + g.BuiltinOf(TARGET_OTHER, GameVar::x).Real()) / (ratio + 1);
     const double y =
         (g.Builtin(GameVar::y).Real() * ratio + g.BuiltinOf(TARGET_OTHER, GameVar::y).Real()) / (ratio + 1);
-    g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, x, y, kObjShootExplosionSmall);
+    g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, x, y, GameObj::obj_shootexplosion_small);
     const CValue puff = g.Self(GameVar::o_temp);
     g.SetVar(puff, GameVar::r, 255);
     g.SetVar(puff, GameVar::g, 255);

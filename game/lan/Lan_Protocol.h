@@ -14,7 +14,7 @@
 
 namespace Lan {
 
-constexpr int kNetworkSetup = 5, kServer = 6, kClient = 7;
+constexpr int kNetworkSetup = GameObj::obj_network_setup, kServer = GameObj::obj_server, kClient = GameObj::obj_client;
 constexpr int kU8 = 1, kU16 = 3, kS16 = 4, kU32 = 5, kBool = 10, kString = 11;
 constexpr int kSeekStart = 0;
 constexpr int kHeaderSize = 14;

@@ -11,7 +11,6 @@ using namespace Lan;
 void qvl_Object_obj_client_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kMainMenu = 63;
     CInstance* setup = First(g, kNetworkSetup);
     g.Self(GameVar::client_id) = 0;
     g.Self(GameVar::serverIP) = setup ? CValue(Of(setup, GameVar::server_ip)) : CValue("0.0.0.0");
@@ -24,8 +23,9 @@ void qvl_Object_obj_client_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::accepted_this_step) = 0;
     const CValue list = g.Global(GameVar::SERVER_LIST);
     if (setup && !g.Call(GameFn::ds_list_empty, list).Truth()) {
-        const CValue row = g.Call(GameFn::instance_exists, kMainMenu).Truth() ? g.Var(kMainMenu, GameVar::menu_select)
-                                                                              : CValue(0);
+        const CValue row = g.Call(GameFn::instance_exists, GameObj::obj_start).Truth()
+                               ? g.Var(GameObj::obj_start, GameVar::menu_select)
+                               : CValue(0);
         g.Self(GameVar::serverIP) = g.Call(GameFn::ds_list_find_value, list, row);
         g.Self(GameVar::serverPort) = Of(setup, GameVar::UDPBroadcastPort);
     }

@@ -4,16 +4,11 @@ using namespace Lan;
 
 namespace {
 
-constexpr int kChar = 8, kController = 28, kScoreTally = 31, kBullet = 35, kFade = 51, kMainMenu = 63;
-constexpr int kStartLobby = 99;
-constexpr int kSelectControl = 103, kSelector = 145;
-constexpr int kArenaRoom = 6, kVictoryRoom = 7, kMenuRoom = 2;
-
 CValue Read(CGameCode& g, const CValue& buffer, int type) { return g.Call(GameFn::buffer_read, buffer, type); }
 
 void FadeTo(CGameCode& g, int room)
 {
-    const CValue fade = g.Call(GameFn::instance_create, 0, 0, kFade);
+    const CValue fade = g.Call(GameFn::instance_create, 0, 0, GameObj::obj_fade_black);
     g.SetVar(fade, GameVar::target, room);
 }
 
@@ -26,7 +21,7 @@ void LobbyState(CGameCode& g, const CValue& buffer)
     const int32_t code = Read(g, buffer, kU8).Int();
     const bool known = code == 255 || (code >= 0 && code <= 9) || (code >= 100 && code <= 109);
     if (slot > 3 || !known) return;
-    if (Game_Equal(g.Global(GameVar::LEVEL_STATE), "MAIN")) g.SetVar(kMainMenu, GameVar::go_to_lobby, 1);
+    if (Game_Equal(g.Global(GameVar::LEVEL_STATE), "MAIN")) g.SetVar(GameObj::obj_start, GameVar::go_to_lobby, 1);
     if (code == 255) {
         g.Global(GameVar::a_players).Write(slot) = "JOIN";
         return;
@@ -50,31 +45,32 @@ void RoomChange(CGameCode& g, const CValue& buffer)
 {
     const CValue state = Read(g, buffer, kString);
     const CValue room = g.Builtin(GameVar::room);
-    if (Game_Equal(room, kArenaRoom) && Game_Equal(state, "TALLY")) {
-        g.SetVar(kController, GameVar::server_tally, 1);
+    if (Game_Equal(room, GameRoom::GAME) && Game_Equal(state, "TALLY")) {
+        g.SetVar(GameObj::CONTROLLER, GameVar::server_tally, 1);
         return;
     }
-    if (Game_Equal(room, kArenaRoom)) {
-        const double fades = g.Call(GameFn::instance_number, kFade).Real();
-        for (CInstance* tally : g.With(kScoreTally)) {
+    if (Game_Equal(room, GameRoom::GAME)) {
+        const double fades = g.Call(GameFn::instance_number, GameObj::obj_fade_black).Real();
+        for (CInstance* tally : g.With(GameObj::SCORE_TALLY)) {
             (void)tally;
             g.Call(GameFn::event_user, 0);
         }
-        if (!Game_Greater(g.Call(GameFn::instance_number, kFade), fades)) FadeTo(g, kVictoryRoom);
+        if (!Game_Greater(g.Call(GameFn::instance_number, GameObj::obj_fade_black), fades)) FadeTo(g, GameRoom::WIN);
         return;
     }
-    if (Game_Equal(room, kVictoryRoom)) {
-        if ((Game_Equal(state, "LOBBY") || Game_Equal(state, "MAIN")) && !g.Call(GameFn::instance_exists, kFade).Truth())
-            FadeTo(g, kMenuRoom);
+    if (Game_Equal(room, GameRoom::WIN)) {
+        if ((Game_Equal(state, "LOBBY") || Game_Equal(state, "MAIN")) &&
+            !g.Call(GameFn::instance_exists, GameObj::obj_fade_black).Truth())
+            FadeTo(g, GameRoom::MENU);
         return;
     }
     const CValue local = g.Global(GameVar::LEVEL_STATE);
     if (Game_Equal(state, "SELECT") && Game_Equal(local, "LOBBY")) {
-        if (!g.Call(GameFn::instance_exists, kStartLobby).Truth())
-            g.Call(GameFn::instance_create, g.Builtin(GameVar::view_wview, 0).Real() / 2, 0, kStartLobby);
-        g.SetVar(kStartLobby, GameVar::didPress, 1);
+        if (!g.Call(GameFn::instance_exists, GameObj::obj_start_lobby).Truth())
+            g.Call(GameFn::instance_create, g.Builtin(GameVar::view_wview, 0).Real() / 2, 0, GameObj::obj_start_lobby);
+        g.SetVar(GameObj::obj_start_lobby, GameVar::didPress, 1);
     } else if (Game_Equal(state, "LOBBY") && Game_Equal(local, "SELECT")) {
-        g.SetVar(kSelectControl, GameVar::returnToLobby, 1);
+        g.SetVar(GameObj::MENU_SELECT_CONTROL, GameVar::returnToLobby, 1);
     }
 }
 
@@ -92,7 +88,7 @@ void Kill(CGameCode& g, const CValue& buffer)
     }
     g.Self(GameVar::killerID) = killer ? Read(g, buffer, kU8) : CValue(-1);
     const CValue victim(g.Self(GameVar::killedID)), by(g.Self(GameVar::killerID));
-    for (CInstance* character : g.With(kChar)) {
+    for (CInstance* character : g.With(GameObj::obj_char)) {
         (void)character;
         if (!Game_Equal(g.Self(GameVar::actual_id), victim)) continue;
         g.Self(GameVar::externalEvent) = death;
@@ -104,7 +100,7 @@ void Kill(CGameCode& g, const CValue& buffer)
 // A bullet's owner: every bullet of player `slot` goes.
 void RemoveBullets(CGameCode& g, const CValue& slot)
 {
-    for (CInstance* bullet : g.With(kBullet)) {
+    for (CInstance* bullet : g.With(GameObj::obj_bullet)) {
         (void)bullet;
         if (Game_Equal(g.Self(GameVar::actual_id), slot)) g.Call(GameFn::instance_destroy);
     }
@@ -130,7 +126,7 @@ void Update(CGameCode& g, const CValue& buffer)
     const int32_t dir = g.Self(GameVar::_dir).Int();
     const double speed = g.Self(GameVar::_speed).Real();
     if (canShoot.Truth()) RemoveBullets(g, id);
-    for (CInstance* character : g.With(kChar)) {
+    for (CInstance* character : g.With(GameObj::obj_char)) {
         (void)character;
         if (!Game_Equal(g.Self(GameVar::actual_id), id)) continue;
         g.Self(GameVar::lerp_to_x) = x.Real() + g.Global(GameVar::ZeroPosX).Real();
@@ -167,10 +163,10 @@ void Shot(CGameCode& g, const CValue& buffer)
     struct Recoil {
         double xscale, yscale, dx, dy;
     };
-    static constexpr Recoil kRecoil[4] = {{1.25, 0.75, -12, 0}, {0.75, 1.25, 0, 12}, {1.25, 0.75, 12, 0},
-                                          {0.75, 1.25, 0, -12}};
+    static constexpr Recoil kRecoil[4] = {
+        {1.25, 0.75, -12, 0}, {0.75, 1.25, 0, 12}, {1.25, 0.75, 12, 0}, {0.75, 1.25, 0, -12}};
     RemoveBullets(g, id);
-    for (CInstance* character : g.With(kChar)) {
+    for (CInstance* character : g.With(GameObj::obj_char)) {
         (void)character;
         if (!Game_Equal(g.Self(GameVar::actual_id), id) || g.Self(GameVar::is_falling).Truth()) continue;
         g.SetBuiltin(GameVar::x, x);
@@ -232,19 +228,19 @@ void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
     } else if (is(GameVar::SERVER_ROOM_CHANGE)) {
         RoomChange(g, r.buffer);
     } else if (is(GameVar::SERVER_LEVEL_MOVE)) {
-        if (!g.Call(GameFn::instance_exists, kSelector).Truth()) return;
+        if (!g.Call(GameFn::instance_exists, GameObj::obj_selector).Truth()) return;
         const CValue x = Read(g, r.buffer, kS16), y = Read(g, r.buffer, kS16);
-        g.SetVar(kSelector, GameVar::server_move, 1);
-        g.SetVar(kSelector, GameVar::server_select_x, x);
-        g.SetVar(kSelector, GameVar::server_select_y, y);
+        g.SetVar(GameObj::obj_selector, GameVar::server_move, 1);
+        g.SetVar(GameObj::obj_selector, GameVar::server_select_x, x);
+        g.SetVar(GameObj::obj_selector, GameVar::server_select_y, y);
     } else if (is(GameVar::SERVER_LEVEL_CONFIRM)) {
-        if (!g.Call(GameFn::instance_exists, kSelector).Truth()) return;
+        if (!g.Call(GameFn::instance_exists, GameObj::obj_selector).Truth()) return;
         const CValue pack = Read(g, r.buffer, kU8);
-        g.SetVar(kSelector, GameVar::server_confirm, 1);
-        g.SetVar(kSelector, GameVar::target_pack_number, pack);
+        g.SetVar(GameObj::obj_selector, GameVar::server_confirm, 1);
+        g.SetVar(GameObj::obj_selector, GameVar::target_pack_number, pack);
     } else if (is(GameVar::NEXT_STAGE)) {
         const CValue stage = Read(g, r.buffer, kU8);
-        g.SetVar(kController, GameVar::previous_level, g.Global(GameVar::level_index));
+        g.SetVar(GameObj::CONTROLLER, GameVar::previous_level, g.Global(GameVar::level_index));
         g.Global(GameVar::level_index) = stage;
         g.Call(GameFn::room_restart);
     } else if (is(GameVar::PLAYER_KILL)) {

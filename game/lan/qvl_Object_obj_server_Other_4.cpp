@@ -6,10 +6,9 @@
 void qvl_Object_obj_server_Other_4(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kMenuRoom = 2, kVictoryRoom = 7;
     if (!Game_Truth(g.Global(GameVar::gServer))) return;
     const CValue room = g.Builtin(GameVar::room);
-    if (Game_Equal(room, kVictoryRoom) ||
-        (Game_Equal(room, kMenuRoom) && Game_Equal(g.Global(GameVar::roomPrevious), kVictoryRoom)))
+    if (Game_Equal(room, GameRoom::WIN) ||
+        (Game_Equal(room, GameRoom::MENU) && Game_Equal(g.Global(GameVar::roomPrevious), GameRoom::WIN)))
         g.Global(GameVar::gServerRoomChanged) = 1;
 }

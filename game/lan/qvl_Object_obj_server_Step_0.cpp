@@ -78,7 +78,6 @@ void RoomChange(CGameCode& g, CInstance* setup, int32_t clients)
 // The lobby's slots, or the level cursor's confirmation or move.
 void StateChange(CGameCode& g, CInstance* setup, int32_t clients)
 {
-    constexpr int kSelector = 145;
     const CValue state = g.Global(GameVar::LEVEL_STATE);
     const int32_t players = g.Global(GameVar::NUM_PLAYERS).IsSet() ? g.Global(GameVar::NUM_PLAYERS).Int() : 4;
     if (Game_Equal(state, "LOBBY")) {
@@ -90,25 +89,25 @@ void StateChange(CGameCode& g, CInstance* setup, int32_t clients)
             for (int32_t c = 0; c < clients; ++c)
                 if (HasAddress(g, c)) SendLobbyState(g, setup, c, false, p, code);
         }
-    } else if (Game_Equal(state, "SELECT") && g.Call(GameFn::instance_exists, kSelector).Truth()) {
-        const CValue confirm = g.Var(kSelector, GameVar::server_confirm);
-        const CValue move = g.Var(kSelector, GameVar::server_move);
+    } else if (Game_Equal(state, "SELECT") && g.Call(GameFn::instance_exists, GameObj::obj_selector).Truth()) {
+        const CValue confirm = g.Var(GameObj::obj_selector, GameVar::server_confirm);
+        const CValue move = g.Var(GameObj::obj_selector, GameVar::server_move);
         for (int32_t c = 0; c < clients; ++c) {
             if (!HasAddress(g, c)) continue;
             if (Game_Truth(confirm)) {
-                const CValue pack = g.Var(kSelector, GameVar::target_pack_number);
+                const CValue pack = g.Var(GameObj::obj_selector, GameVar::target_pack_number);
                 SendTo(g, c, true, Kind(setup, GameVar::SERVER_LEVEL_CONFIRM),
                        [&](const CValue& buffer) { g.Call(GameFn::buffer_write, buffer, kU16, pack); });
             } else if (Game_Truth(move)) {
-                const CValue x = g.Var(kSelector, GameVar::server_select_x);
-                const CValue y = g.Var(kSelector, GameVar::server_select_y);
+                const CValue x = g.Var(GameObj::obj_selector, GameVar::server_select_x);
+                const CValue y = g.Var(GameObj::obj_selector, GameVar::server_select_y);
                 SendTo(g, c, false, Kind(setup, GameVar::SERVER_LEVEL_MOVE), [&](const CValue& buffer) {
                     g.Call(GameFn::buffer_write, buffer, kS16, x);
                     g.Call(GameFn::buffer_write, buffer, kS16, y);
                 });
             }
         }
-        g.SetVar(kSelector, GameVar::server_move, 0);
+        g.SetVar(GameObj::obj_selector, GameVar::server_move, 0);
     }
     g.Global(GameVar::gServerStateChanged) = 0;
 }

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr int32_t kConsoleAccounts = 2;  // obj_xboxOne: its service_config
-constexpr int32_t kMenuControl = 57;     // MENU_BG_CONTROL: its insta
-
 int32_t Slot(const CGameCode& g) { return g.Self(GameVar::actual_id).Int(); }
 
 CValue SlotAccount(const CGameCode& g) { return CValue(g.Global(GameVar::a_player_accounts).Read(Slot(g))); }
@@ -37,7 +34,7 @@ void Award(const CGameCode& g, const char* achievement)
 // The statistics that decide a newly bound account's characters.
 void RequestCharacterStats(const CGameCode& g, const CValue& account)
 {
-    g.Call(GameFn::xboxone_get_stats_for_user, account, g.Var(kConsoleAccounts, GameVar::service_config),
+    g.Call(GameFn::xboxone_get_stats_for_user, account, g.Var(GameObj::obj_xboxOne, GameVar::service_config),
            "PageViewCount.Page.Gary", "PageViewCount.Page.NotGary", "Unlocked.CharID.6", "Unlocked.CharID.7",
            "Unlocked.CharID.8");
 }
@@ -138,13 +135,13 @@ bool Lobby_LockAllowed(CGameCode& g)
             g.Self(GameVar::dupeCheck) = 0;
     }
     if (Game_Truth(g.Self(GameVar::dupeCheck))) return true;
-    g.Call(GameFn::audio_play_sound, 17, 10, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_17, 10, false);
     return false;
 }
 
 void Lobby_InstaGator(CGameCode& g)
 {
-    if (!(std::trunc(g.Var(kMenuControl, GameVar::insta).Real()) > 0)) return;
+    if (!(std::trunc(g.Var(GameObj::MENU_BG_CONTROL, GameVar::insta).Real()) > 0)) return;
     if (Game_Equal(g.Global(GameVar::a_player_types).Read(Slot(g)), 1)) return;
     if (!Game_Equal(g.Global(GameVar::a_player_character_assignment).Read(Slot(g)), 0)) return;
     if (Lobby_OnConsole(g)) {

@@ -47,7 +47,7 @@ void qvl_Object_obj_menu_button_join_Create_0(CInstance* self, CInstance* other)
 
     g.SetBuiltin(GameVar::image_speed, 0);
     g.SetBuiltin(GameVar::image_index, 0);
-    g.SetBuiltin(GameVar::sprite_index, 179);
+    g.SetBuiltin(GameVar::sprite_index, GameSpr::spr_179);
     g.SetBuiltin(GameVar::image_xscale, 0);
     g.SetBuiltin(GameVar::image_yscale, 0);
     const double x = g.Builtin(GameVar::x).Real(), y = g.Builtin(GameVar::y).Real();
@@ -63,6 +63,6 @@ void qvl_Object_obj_menu_button_join_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::updateKeys) = 0;
     g.Self(GameVar::airlock_y) = 0;
 
-    g.Self(GameVar::oTemp) = g.Call(GameFn::instance_create, x - 80, y - 240, 101);
+    g.Self(GameVar::oTemp) = g.Call(GameFn::instance_create, x - 80, y - 240, GameObj::obj_selectbg);
     g.SetVar(g.Self(GameVar::oTemp), GameVar::parent, g.Builtin(GameVar::id));
 }

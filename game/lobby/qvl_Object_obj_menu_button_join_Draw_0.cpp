@@ -6,7 +6,7 @@
 namespace {
 
 constexpr double kWhite = 16777215, kGray = 8421504;
-constexpr int kTriangleStrip = 5, kGrayShader = 6;
+constexpr int kTriangleStrip = 5;
 
 int32_t Slot(const CGameCode& g) { return g.Self(GameVar::actual_id).Int(); }
 
@@ -31,7 +31,7 @@ bool Taken(const CGameCode& g)
 // outside 0 to 3 leaves the button as it was.
 void TakeKey(CGameCode& g, const LinkNameRecord& code, const LinkNameRecord& sprite, const LinkNameRecord& text)
 {
-    static const double kSprites[4] = {177, 179, 187, 187};
+    static const double kSprites[4] = {GameSpr::spr_177, GameSpr::spr_179, GameSpr::spr_187, GameSpr::spr_187};
     static const char* const kLetters[4] = {"", "", "W", "I"};
     const double c = std::trunc(g.Self(code).Real());
     if (!(c >= 0 && c <= 3)) return;
@@ -52,7 +52,7 @@ void Button(const CGameCode& g, const LinkNameRecord& sprite, const LinkNameReco
 void Doors(CGameCode& g, double x, double y)
 {
     g.Call(GameFn::draw_set_colour, kGray);
-    g.Self(GameVar::tex1) = g.Call(GameFn::sprite_get_texture, 223, 1);
+    g.Self(GameVar::tex1) = g.Call(GameFn::sprite_get_texture, GameSpr::spr_223, 1);
     const double open = g.Self(GameVar::airlock_y).Real(), k = 1 - open / 224;
     const CValue tex(g.Self(GameVar::tex1));
     g.Call(GameFn::draw_primitive_begin_texture, kTriangleStrip, tex);
@@ -91,7 +91,7 @@ void JoinPrompt(CGameCode& g, double x, double y)
             Sprite(g, g.Builtin(GameVar::sprite_index).Int(), g.Builtin(GameVar::image_index),
                    g.Self(GameVar::mainButtonX).Real(), g.Self(GameVar::mainButtonY).Real(), 1, 1, 0, kWhite);
     } else {
-        g.Call(GameFn::draw_set_font, 3);
+        g.Call(GameFn::draw_set_font, GameFont::fnt_3);
         const CValue small(g.Self(GameVar::subButtonScale));
         Button(g, GameVar::leftSprite, GameVar::leftText, g.Self(GameVar::leftButtonX), g.Self(GameVar::subButtonY),
                small.Real());
@@ -119,7 +119,7 @@ void qvl_Object_obj_menu_button_join_Draw_0(CInstance* self, CInstance* other)
         return;
     const double x = g.Builtin(GameVar::x).Real(), y = g.Builtin(GameVar::y).Real();
     const int32_t slot = Slot(g);
-    if (Game_Truth(g.Global(GameVar::sGray)) && Taken(g)) g.Call(GameFn::shader_set, kGrayShader);
+    if (Game_Truth(g.Global(GameVar::sGray)) && Taken(g)) g.Call(GameFn::shader_set, GameShader::sh_grayscale);
     const CCell colours = g.Global(GameVar::a_player_colours);
     g.Self(GameVar::cTemp) =
         g.Call(GameFn::make_colour_rgb, colours.Read(slot, 0), colours.Read(slot, 1), colours.Read(slot, 2));
@@ -135,8 +135,8 @@ void qvl_Object_obj_menu_button_join_Draw_0(CInstance* self, CInstance* other)
            Game_Equal(g.Self(GameVar::myLockedState), 2) ? 3 : 0, x + 16, y + 32, 8, 8, angle, kWhite, 1);
     g.Call(GameFn::shader_reset);
 
-    g.Call(GameFn::draw_set_font, 10);
-    g.Call(GameFn::draw_sprite, 213, 0, x - 76, y + 172);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_10);
+    g.Call(GameFn::draw_sprite, GameSpr::spr_213, 0, x - 76, y + 172);
     g.Call(GameFn::draw_set_colour, g.Global(GameVar::charColourMap).Read(c));
     g.Call(GameFn::draw_set_halign, 0);
     if (std::fmod(g.Self(GameVar::trickleTimer).Real(), 2) == 0) {
@@ -151,7 +151,7 @@ void qvl_Object_obj_menu_button_join_Draw_0(CInstance* self, CInstance* other)
     Sprite(g, 208, state, x + 16, y - 240, 1, 1, angle / 2, kWhite);
     const double mock = g.Self(GameVar::xScaleMock).Real();
     Sprite(g, 233, state, x + 16, y + 285, mock, mock, 0, kWhite);
-    g.Call(GameFn::draw_set_font, 2);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_2);
     const std::string label = "PLAYER " + std::to_string(slot + 1);
     g.Script(qvl_Script_scr_textoutline, x + 16, y - 240, 1, 1, label.c_str(), 2, colours.Read(slot, 0),
              colours.Read(slot, 1), colours.Read(slot, 2));
@@ -166,6 +166,6 @@ void qvl_Object_obj_menu_button_join_Draw_0(CInstance* self, CInstance* other)
     if (Game_NotEqual(account, g.Builtin(GameVar::pointer_null)) &&
         Game_Equal(account, g.Global(GameVar::gHostAccount)) && Game_Equal(g.Builtin(GameVar::os_type), 15) &&
         !g.Call(GameFn::xboxone_user_is_guest, account).Truth())
-        g.Call(GameFn::draw_sprite, 206, 0, x - 90, y + 400);
+        g.Call(GameFn::draw_sprite, GameSpr::spr_206, 0, x - 90, y + 400);
     g.Script(qvl_Script_draw_short_text, g.Global(GameVar::a_player_names).Read(slot), x - 50, y + 413, 16);
 }

@@ -37,7 +37,7 @@ void qvl_Object_obj_menu_button_join_Other_75(CInstance* self, CInstance* other)
     for (int32_t column = 0; column < 6; ++column)
         if (Has(g, map, kFlags[column])) g.Global(GameVar::a_player_stats).Write(slot, column) = 1;
 
-    const CValue config = g.Var(2, GameVar::service_config);
+    const CValue config = g.Var(GameObj::obj_xboxOne, GameVar::service_config);
     for (int32_t w = 0; w < 10; ++w) {
         const std::string world = std::to_string(w);
         const std::string played = "TimesPlayed.World." + world;

@@ -4,7 +4,6 @@ namespace {
 
 constexpr int kEscape = 27;
 constexpr int kFace1 = 32769, kFace2 = 32770, kPadLeft = 32783, kPadRight = 32784, kAxisLH = 32785;
-constexpr int32_t kJoinSlot = 100, kFade = 51;
 
 // What the input of one step asks for; the end of the step acts on it.
 struct Requests {
@@ -21,7 +20,7 @@ bool PadHeld(const CGameCode& g, const RValue& pad, int button)
 {
     return g.Call(GameFn::gamepad_button_check, CValue(pad), button).Truth();
 }
-bool Fading(const CGameCode& g) { return !Game_Equal(g.Call(GameFn::instance_number, kFade), 0); }
+bool Fading(const CGameCode& g) { return !Game_Equal(g.Call(GameFn::instance_number, GameObj::obj_fade_black), 0); }
 
 // The slot's keys from a keyboard layout's row: join, leave, left, right.
 void TakeKeys(CGameCode& g, int32_t row)
@@ -53,7 +52,7 @@ void ScanDevices(CGameCode& g, Requests& r)
             g.Self(GameVar::justPressedLeave) = 1;
         }
         g.Self(GameVar::controllerTestID) = device;
-        for (CInstance* slot : g.With(kJoinSlot)) {
+        for (CInstance* slot : g.With(GameObj::obj_menu_button_join)) {
             (void)slot;
             if (Game_NotEqual(g.Self(GameVar::actual_id), g.Other(GameVar::actual_id)) &&
                 Game_Equal(g.Self(GameVar::controller_index), g.Other(GameVar::controllerTestID)) &&
@@ -134,7 +133,7 @@ void Mirror(CGameCode& g, Requests& r)
         r.open = true;
     } else if (Game_Equal(state, "BROWSE")) {
         if (Game_NotEqual(character, g.Self(GameVar::previous_character)))
-            g.Call(GameFn::audio_play_sound, 34, 10, false);
+            g.Call(GameFn::audio_play_sound, GameSnd::snd_34, 10, false);
     } else if (Game_Equal(state, "LOCKED") && Game_NotEqual(selectState, 2)) {
         r.lock = true;
     }
@@ -175,8 +174,8 @@ void Open(CGameCode& g)
     g.Self(GameVar::shakeTime) = 1;
     g.Self(GameVar::shakeAngle) = 2;
     Rumble(g, 10);
-    g.Script(qvl_Script_scr_audio_pitch, 13, 15, false, 1.02);
-    g.Call(GameFn::audio_play_sound, 39, 10, false);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_13, 15, false, 1.02);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_39, 10, false);
     g.Global(GameVar::a_players).Write(Slot(g)) = "BROWSE";
     g.Global(GameVar::gServerStateChanged) = 1;
 }
@@ -190,7 +189,7 @@ void Lock(CGameCode& g)
     Rumble(g, 5);
     g.Self(GameVar::airlock_y_goal) = g.Self(GameVar::airlock_y_max);
     g.Global(GameVar::gPlayerCount) += 1;
-    g.Call(GameFn::audio_play_sound, 39, 10, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_39, 10, false);
     Lobby_InstaGator(g);
     g.Global(GameVar::gServerStateChanged) = 1;
 }
@@ -212,8 +211,8 @@ void Close(CGameCode& g)
     g.Self(GameVar::controller_index) = -9;
     g.Self(GameVar::myLockedState) = 0;
     g.Self(GameVar::airlock_y_goal) = 0;
-    g.Script(qvl_Script_scr_audio_pitch, 32, 15, false, 1.02);
-    g.Call(GameFn::audio_play_sound, 40, 10, false);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_32, 15, false, 1.02);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_40, 10, false);
     g.Self(GameVar::close) = 0;
     g.Global(GameVar::gServerStateChanged) = 1;
 }
@@ -260,7 +259,7 @@ void qvl_Object_obj_menu_button_join_Step_0(CInstance* self, CInstance* other)
         g.Self(GameVar::rightArrowScale) = 2;
     }
     if (direction != 0) {
-        g.Call(GameFn::audio_play_sound, 34, 10, false);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_34, 10, false);
         Lobby_Browse(g, direction);
     }
     Lobby_FoundGary(g);
@@ -274,7 +273,7 @@ void qvl_Object_obj_menu_button_join_Step_0(CInstance* self, CInstance* other)
             g.Self(GameVar::myLockedState) = 1;
             g.Global(GameVar::a_players).Write(Slot(g)) = "BROWSE";
             g.Global(GameVar::gPlayerCount) -= 1;
-            g.Call(GameFn::audio_play_sound, 40, 10, false);
+            g.Call(GameFn::audio_play_sound, GameSnd::snd_40, 10, false);
         } else if (Game_Equal(g.Self(GameVar::select_state), 1)) {
             g.Self(GameVar::close) = 1;
             g.Global(GameVar::a_players).Write(Slot(g)) = "CONNECTED";

@@ -11,7 +11,7 @@ void qvl_Object_obj_selectbg_Draw_0(CInstance* self, CInstance* other)
         for (int32_t i = 0; i < 4; ++i)
             if (i != player && Game_Equal(characters.Read(i), characters.Read(player)) &&
                 Game_Equal(g.Global(GameVar::a_players).Read(i), "LOCKED"))
-                g.Call(GameFn::shader_set, 6);
+                g.Call(GameFn::shader_set, GameShader::sh_grayscale);
     }
     g.Call(GameFn::draw_self);
     g.Call(GameFn::shader_reset);

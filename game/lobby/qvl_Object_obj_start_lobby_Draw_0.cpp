@@ -18,7 +18,7 @@ void qvl_Object_obj_start_lobby_Draw_0(CInstance* self, CInstance* other)
     if (Game_Truth(g.Self(GameVar::didPress))) {
         g.Script(qvl_Script_scr_textoutline, x, yyy, 1, 1, g.Self(GameVar::acceptText), 1, 255, 255, 255);
     } else if (Game_Equal(g.Builtin(GameVar::os_type), 15)) {
-        g.Call(GameFn::draw_sprite_ext, 178, 4, x - 25, yyy, 0.55, 0.55, 0, 16777215, 1);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_178, 4, x - 25, yyy, 0.55, 0.55, 0, 16777215, 1);
         g.Script(qvl_Script_scr_textoutline, x - 58, yyy, 2, 1, "PRESS", 1, 255, 255, 255);
         g.Script(qvl_Script_scr_textoutline, x + 11, yyy, 0, 1, "TO CONTINUE", 1, 255, 255, 255);
     } else {

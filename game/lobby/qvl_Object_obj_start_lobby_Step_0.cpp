@@ -6,14 +6,13 @@
 namespace {
 
 constexpr int kEnter = 13, kStart = 32778;
-constexpr int32_t kConsoleAccounts = 2, kCameraTarget = 156, kAccountWarning = 66;
 
 // The console: at the press, each signed-in player's session starts and the
 // statistics the menus show are requested (the host's world unlocks too).
 void StartSessions(CGameCode& g)
 {
     const CValue none = g.Builtin(GameVar::pointer_null);
-    const CValue config = g.Var(kConsoleAccounts, GameVar::service_config);
+    const CValue config = g.Var(GameObj::obj_xboxOne, GameVar::service_config);
     for (int32_t i = 0; i < 4; ++i) {
         const CValue account(g.Global(GameVar::a_player_accounts).Read(i));
         if (Game_Equal(account, none) || g.Call(GameFn::xboxone_user_is_guest, account).Truth()) continue;
@@ -41,8 +40,8 @@ void StartSessions(CGameCode& g)
 // LAN server is told the lobby's state changed.
 void HandOver(CGameCode& g)
 {
-    g.Script(qvl_Script_scr_audio_pitch, 39, 10, false, 0.6);
-    g.SetBuiltinOf(kCameraTarget, GameVar::y, 2.5 * g.Builtin(GameVar::view_hport, 0).Real());
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_39, 10, false, 0.6);
+    g.SetBuiltinOf(GameObj::obj_camera_target, GameVar::y, 2.5 * g.Builtin(GameVar::view_hport, 0).Real());
     g.Global(GameVar::LEVEL_STATE) = "SELECT";
     g.Global(GameVar::LEVEL_TRANSITION_STATE) = 1;
     g.Global(GameVar::gServerRoomChanged) = 1;
@@ -84,6 +83,6 @@ void qvl_Object_obj_start_lobby_Step_0(CInstance* self, CInstance* other)
         g.Self(GameVar::didPress) = 1;
     } else {
         g.Self(GameVar::warned) = 1;
-        g.Call(GameFn::instance_create, 0, 0, kAccountWarning);
+        g.Call(GameFn::instance_create, 0, 0, GameObj::obj_warning_account);
     }
 }

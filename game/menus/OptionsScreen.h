@@ -10,9 +10,11 @@
 namespace OptionsScreen {
 
 constexpr int32_t kNoone = -4;
-constexpr int32_t kFadeBlack = 51, kGroupParent = 68, kGroupTemplate = 69, kRowParent = 74, kSkinParent = 93,
-                  kGap = 97, kSlider = 98;
-constexpr int32_t kMenuRoom = 2;
+constexpr int32_t kFadeBlack = GameObj::obj_fade_black, kGroupParent = GameObj::obj_PARENT_optGroup,
+                  kGroupTemplate = GameObj::obj_optGroup_TEMPLATE, kRowParent = GameObj::obj_PARENT_option,
+                  kSkinParent = GameObj::obj_PARENT_option_skin, kGap = GameObj::obj_optGap,
+                  kSlider = GameObj::obj_slider;
+constexpr int32_t kMenuRoom = GameRoom::MENU;
 constexpr int kWhite = 16777215;
 constexpr int kAlignLeft = 0, kAlignRight = 2, kAlignMiddle = 1;
 constexpr int kEscape = 27;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kStrip = 195, kWhite = 16777215;
+constexpr int kWhite = 16777215;
 
 // A strip goes on while its tiles have not reached `edge`; a tile with no
 // width (a missing or empty sprite) lays only the first.
@@ -37,8 +37,8 @@ void qvl_Object_MENU_BG_CONTROL_Draw_0(CInstance* self, CInstance* other)
         const double w = g.Self(GameVar::tempWidth).Real();
         int i = 0;
         do {
-            g.Script(qvl_Script_draw_sprite_wave_ext, kStrip, 0, i * w, hport + 40, 0, 200, 4, thing, 1, 1, kWhite, 1,
-                     4);
+            g.Script(qvl_Script_draw_sprite_wave_ext, GameSpr::spr_195, 0, i * w, hport + 40, 0, 200, 4, thing, 1, 1,
+                     kWhite, 1, 4);
             ++i;
         } while (MoreTiles(i * w, w, wview));
     }
@@ -67,11 +67,11 @@ void qvl_Object_MENU_BG_CONTROL_Draw_0(CInstance* self, CInstance* other)
         }
     }
     if (!Game_Equal(g.Global(GameVar::roomPrevious), 1)) return;
-    if (Game_Greater(g.Var(61, GameVar::isArrived), 0.5)) {
+    if (Game_Greater(g.Var(GameObj::obj_menu_title_left, GameVar::isArrived), 0.5)) {
         g.Self(GameVar::circleTime) += 25;
         g.Call(GameFn::draw_set_blend_mode_ext, 11, 4);
         g.Self(GameVar::ringSize) = 5;
-        for (CInstance* panel : g.With(60)) {
+        for (CInstance* panel : g.With(GameObj::obj_PARENT_menu)) {
             (void)panel;
             g.SetBuiltin(GameVar::image_angle, 0);
         }

@@ -53,8 +53,8 @@ void qvl_Object_MENU_BG_CONTROL_Other_4(CInstance* self, CInstance* other)
     }
     g.Call(GameFn::event_perform, 7, 10);
     const double wport = g.Builtin(GameVar::view_wport, 0).Real(), hport = g.Builtin(GameVar::view_hport, 0).Real();
-    g.Call(GameFn::instance_create, 0, hport / 2, 155);
-    g.Call(GameFn::instance_create, 0, 0, 58);
+    g.Call(GameFn::instance_create, 0, hport / 2, GameObj::obj_menu_camera);
+    g.Call(GameFn::instance_create, 0, 0, GameObj::obj_menu_tower);
 
     g.Self(GameVar::lobbyPadding) = 96;
     g.Self(GameVar::lobbyWidth) = 192;
@@ -68,7 +68,7 @@ void qvl_Object_MENU_BG_CONTROL_Other_4(CInstance* self, CInstance* other)
         g.Self(GameVar::x2) = g.Self(GameVar::x1).Real() + width;
         g.Self(GameVar::y2) = g.Self(GameVar::y1).Real() + height;
         g.Self(GameVar::o_box) = g.Call(GameFn::instance_create, g.Self(GameVar::x1).Real() + width / 2 - 16,
-                                        g.Self(GameVar::y1).Real() + height / 2 - 16, 100);
+                                        g.Self(GameVar::y1).Real() + height / 2 - 16, GameObj::obj_menu_button_join);
         const CValue box = g.Self(GameVar::o_box);
         g.SetVar(box, GameVar::actual_id, it);
         if (Game_Equal(g.Global(GameVar::a_players).Read(it), "LOCKED")) RestoreLockedBox(g, box, it);
@@ -76,29 +76,29 @@ void qvl_Object_MENU_BG_CONTROL_Other_4(CInstance* self, CInstance* other)
     g.Self(GameVar::thing) = 0;
     g.Self(GameVar::circleTime) = 0;
     g.Call(GameFn::audio_stop_all);
-    for (CInstance* scenery : g.With(104)) {
+    for (CInstance* scenery : g.With(GameObj::obj_menu_scenery)) {
         (void)scenery;
         g.Call(GameFn::instance_destroy);
     }
-    g.Call(GameFn::audio_play_sound, 0, 20, true);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_0, 20, true);
     g.Call(GameFn::audio_sound_gain, 0, 0, 1);
-    g.Self(GameVar::tempWidth) = g.Call(GameFn::sprite_get_width, 195);
+    g.Self(GameVar::tempWidth) = g.Call(GameFn::sprite_get_width, GameSpr::spr_195);
     g.SetBuiltin(GameVar::background_alpha, 0, 0);
     g.SetBuiltin(GameVar::background_visible, true, 0);
-    g.Call(GameFn::instance_create, wport / 2 - wport, hport / 3.5, 61);
-    g.Call(GameFn::instance_create, wport / 2 + wport, hport / 3.5, 62);
+    g.Call(GameFn::instance_create, wport / 2 - wport, hport / 3.5, GameObj::obj_menu_title_left);
+    g.Call(GameFn::instance_create, wport / 2 + wport, hport / 3.5, GameObj::obj_menu_title_right);
     g.Self(GameVar::did_menu) = 0;
     g.SetBuiltin(GameVar::alarm, 1, 0);
 
     const CCell previous = g.Global(GameVar::roomPrevious);
     if (Game_Equal(previous, 1)) {
-        for (CInstance* controls : g.With(25)) {
+        for (CInstance* controls : g.With(GameObj::WINDOW_CONTROLS)) {
             (void)controls;
             g.Self(GameVar::shake_time) = 1;
             g.Self(GameVar::shake_count) = 8;
         }
-        g.Call(GameFn::audio_play_sound, 29, 20, false);
-        g.Call(GameFn::audio_play_sound, 20, 20, false);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_29, 20, false);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_20, 20, false);
         g.SetBuiltin(GameVar::alarm, 120, 0);
     } else if (Game_Equal(previous, 7) && !Game_Truth(g.Global(GameVar::DEMO))) {
         const bool allowed =
@@ -108,7 +108,7 @@ void qvl_Object_MENU_BG_CONTROL_Other_4(CInstance* self, CInstance* other)
             g.Global(GameVar::LEVEL_STATE) = "LOBBY";
             g.Global(GameVar::LEVEL_TRANSITION_STATE) = 1;
         } else {
-            for (CInstance* box : g.With(100)) {
+            for (CInstance* box : g.With(GameObj::obj_menu_button_join)) {
                 (void)box;
                 g.Call(GameFn::event_perform, 7, 10);
             }

@@ -15,8 +15,8 @@ void LaunchBullets(CGameCode& g, double wport, double hport)
     g.Self(GameVar::bullet_timer) =
         g.Self(GameVar::bullet_timer_max).Real() - 30 + g.Call(GameFn::irandom, 60).Real();
     const bool fromLeft = Game_Equal(g.Call(GameFn::choose, 0, 1), 0);
-    const CValue bullet =
-        g.Call(GameFn::instance_create, fromLeft ? 0.0 : wport, g.Call(GameFn::irandom, hport), 59);
+    const CValue bullet = g.Call(GameFn::instance_create, fromLeft ? 0.0 : wport, g.Call(GameFn::irandom, hport),
+                                 GameObj::obj_bullet_menu);
     g.SetBuiltinOf(bullet.Int(), GameVar::direction, fromLeft ? 0 : 180);
     g.SetVar(bullet, GameVar::actual_id, g.Call(GameFn::choose, 0, 1, 2, 3));
     g.SetBuiltinOf(bullet.Int(), GameVar::speed, 10);
@@ -26,14 +26,14 @@ void LaunchBullets(CGameCode& g, double wport, double hport)
 // and the backdrop fades in; when the pieces are gone the lobby panels move.
 void BringInTitle(CGameCode& g, double wport, double hport)
 {
-    if (!g.Call(GameFn::instance_exists, 61).Truth()) {
-        g.SetVar(162, GameVar::moveTime, 1);
+    if (!g.Call(GameFn::instance_exists, GameObj::obj_menu_title_left).Truth()) {
+        g.SetVar(GameObj::obj_PARENT_join, GameVar::moveTime, 1);
         return;
     }
     const double alpha = g.Builtin(GameVar::background_alpha, 0).Real();
     if (!Game_Less(alpha, 1) || !Game_Less(std::fabs(g.BuiltinOf(61, GameVar::x).Real() - wport / 2), 16)) return;
-    if (!g.Call(GameFn::instance_exists, 63).Truth() && !Game_Truth(g.Self(GameVar::did_menu))) {
-        g.Call(GameFn::instance_create, wport / 2, hport / 3 * 2, 63);
+    if (!g.Call(GameFn::instance_exists, GameObj::obj_start).Truth() && !Game_Truth(g.Self(GameVar::did_menu))) {
+        g.Call(GameFn::instance_create, wport / 2, hport / 3 * 2, GameObj::obj_start);
         g.Self(GameVar::did_menu) = 1;
     }
     g.SetBuiltin(GameVar::background_alpha, alpha + 0.01, 0);
@@ -52,7 +52,7 @@ void RotateHints(CGameCode& g)
     g.Self(GameVar::avoid1) = -1;
     g.Self(GameVar::avoid2) = -1;
     g.Self(GameVar::recalcAvoid) = 0;
-    for (CInstance* box : g.With(100)) {
+    for (CInstance* box : g.With(GameObj::obj_menu_button_join)) {
         (void)box;
         if (Game_Equal(g.Self(GameVar::select_state), 0)) continue;
         if (Game_Equal(g.Self(GameVar::controller_index), -2)) {
@@ -83,7 +83,7 @@ void RotateHints(CGameCode& g)
         if (Game_Less(previous, 0)) previous = 3;
     }
     while (IsHint(next, avoid1, avoid2)) next = std::fmod(next.Real() + 1, 4);
-    for (CInstance* box : g.With(100)) {
+    for (CInstance* box : g.With(GameObj::obj_menu_button_join)) {
         (void)box;
         g.Self(GameVar::prevKeyDisplay) = g.Other(GameVar::prevKeyDisplay);
         g.Self(GameVar::nextKeyDisplay) = g.Other(GameVar::nextKeyDisplay);
@@ -109,7 +109,7 @@ void KeepStartButton(CGameCode& g, double wview)
         }
         g.Self(GameVar::create_start) = 1;
         g.Self(GameVar::locked_count) = 0;
-        for (CInstance* box : g.With(100)) {
+        for (CInstance* box : g.With(GameObj::obj_menu_button_join)) {
             (void)box;
             if (Game_Equal(g.Self(GameVar::select_state), 1)) g.Other(GameVar::create_start) = 0;
             if (Game_Equal(g.Self(GameVar::select_state), 2)) g.Other(GameVar::locked_count) += 1;
@@ -117,9 +117,10 @@ void KeepStartButton(CGameCode& g, double wview)
         if (Game_Less(g.Self(GameVar::locked_count), 2)) g.Self(GameVar::create_start) = 0;
     }
     if (Game_Truth(g.Self(GameVar::create_start))) {
-        if (!g.Call(GameFn::instance_exists, 99).Truth()) g.Call(GameFn::instance_create, wview / 2, 0, 99);
+        if (!g.Call(GameFn::instance_exists, GameObj::obj_start_lobby).Truth())
+            g.Call(GameFn::instance_create, wview / 2, 0, GameObj::obj_start_lobby);
     } else {
-        for (CInstance* button : g.With(99)) {
+        for (CInstance* button : g.With(GameObj::obj_start_lobby)) {
             (void)button;
             g.Call(GameFn::instance_destroy);
         }

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr int kWhite = 16777215;
-constexpr int kPointerSprite = 188, kButtonSprite = 178;
 
 struct View {
     double x, y, w, h;
@@ -19,7 +18,7 @@ void Text(CGameCode& g, double x, double y, int halign, const std::string& text,
 
 void Button(CGameCode& g, int frame, double x, double y)
 {
-    g.Call(GameFn::draw_sprite_ext, kButtonSprite, frame, x, y, 0.4, 0.4, 0, kWhite, 1);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_178, frame, x, y, 0.4, 0.4, 0, kWhite, 1);
 }
 
 void TextSetUp(CGameCode& g)
@@ -65,8 +64,8 @@ void Menu(CGameCode& g)
     g.Call(GameFn::draw_set_alpha, 0.75);
     g.Call(GameFn::draw_rectangle, x - 252, y + 32 * s - 5, x + 252, y + 32 * s + 5, false);
     TextSetUp(g);
-    g.Call(GameFn::draw_sprite_ext, kPointerSprite, 0, x - 256, y + 32 * s, 1, 1, 0, kWhite, 1);
-    g.Call(GameFn::draw_sprite_ext, kPointerSprite, 0, x + 256, y + 32 * s, -1, 1, 0, kWhite, 1);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_188, 0, x - 256, y + 32 * s, 1, 1, 0, kWhite, 1);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_188, 0, x + 256, y + 32 * s, -1, 1, 0, kWhite, 1);
     const int32_t rows = g.Self(GameVar::menu_items).Int();
     for (int32_t k = 0; k < rows; ++k) {
         g.Script(qvl_Script_scr_textoutline, x, y + 32 * k, 2, 1, CValue(g.Self(GameVar::a_menu).Read(k)), 1, 255,

@@ -16,6 +16,5 @@ void qvl_Object_PAUSE_MENU_Other_10(CInstance* self, CInstance* other)
     // The console account object keeps running while the match is paused:
     // it notices the host signing back in (which ends a pause for a signed-out
     // host) and the system suspending the game.
-    constexpr int kConsoleAccount = 2;
-    g.Call(GameFn::instance_activate_object, kConsoleAccount);
+    g.Call(GameFn::instance_activate_object, GameObj::obj_xboxOne);
 }

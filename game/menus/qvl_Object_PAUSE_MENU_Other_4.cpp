@@ -12,7 +12,7 @@ void qvl_Object_PAUSE_MENU_Other_4(CInstance* self, CInstance* other)
         g.SetBuiltin(GameVar::room_height, g.Global(GameVar::display_effective_height));
         g.SetBuiltin(GameVar::view_wview, g.Builtin(GameVar::room_width), 0);
         g.SetBuiltin(GameVar::view_hview, g.Builtin(GameVar::room_height), 0);
-    } else if (Game_Equal(g.Builtin(GameVar::room), 2)) {
+    } else if (Game_Equal(g.Builtin(GameVar::room), GameRoom::MENU)) {
         g.Global(GameVar::gPauseState) = 0;
     }
     PauseMenu_LayOutRows(g);

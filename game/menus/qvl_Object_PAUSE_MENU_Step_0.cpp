@@ -8,8 +8,6 @@ constexpr int kVkEnter = 13, kVkEscape = 27, kVkUp = 38, kVkDown = 40;
 constexpr int kGpFace1 = 32769, kGpFace2 = 32770, kGpStart = 32778, kGpPadU = 32781, kGpPadD = 32782;
 constexpr int kGpAxisLV = 32786;
 constexpr int kCrNone = -1, kCrArrow = -2;
-constexpr int kArenaRoom = 6, kMenuRoom = 2, kFadeObject = 51;
-constexpr int kSoundMove = 53, kSoundFullScreen = 39;
 
 // The selected row's action, chosen by its text.  Only a shown row acts: a
 // selection left below the rows (after a kick hid them) does nothing.
@@ -26,7 +24,7 @@ void Activate(CGameCode& g)
         g.Global(GameVar::OPTION_FULLSCREEN) =
             g.Script(qvl_Script_scr_toggle, CValue(g.Global(GameVar::OPTION_FULLSCREEN)));
         g.Call(GameFn::window_set_fullscreen, CValue(g.Global(GameVar::OPTION_FULLSCREEN)));
-        g.Call(GameFn::audio_play_sound, kSoundFullScreen, 10, false);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_39, 10, false);
     } else if (Game_Equal(text, "EXIT TO WINDOWS") || Game_Equal(text, "EXIT GAME")) {
         g.Call(GameFn::game_end);
     }
@@ -37,7 +35,7 @@ void MoveSelection(CGameCode& g, double target)
     g.Self(GameVar::menu_select) =
         g.Script(qvl_Script_scr_steptowards, CValue(g.Self(GameVar::menu_select)), target, 1);
     g.Self(GameVar::analogue_release) = 0;
-    g.Call(GameFn::audio_play_sound, kSoundMove, 10, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_53, 10, false);
 }
 
 // Paused by a player: any keyboard, mouse or pad works the menu.
@@ -224,8 +222,8 @@ void BackToMain(CGameCode& g)
 {
     if (!Game_Truth(g.Self(GameVar::backToMain))) return;
     g.Self(GameVar::backToMain) = 0;
-    g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, kFadeObject);
-    g.SetVar(g.Self(GameVar::o_temp), GameVar::target, kMenuRoom);
+    g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, GameObj::obj_fade_black);
+    g.SetVar(g.Self(GameVar::o_temp), GameVar::target, GameRoom::MENU);
     const double w = g.Builtin(GameVar::room_width).Real(), h = g.Builtin(GameVar::room_height).Real();
     g.Call(GameFn::instance_activate_region, -0.5 * w, -0.5 * h, 3 * w, 3 * h, true);
 }
@@ -243,7 +241,7 @@ void qvl_Object_PAUSE_MENU_Step_0(CInstance* self, CInstance* other)
     // follows may be sized and placed only after the room has started.
     PauseMenu_LayOutRows(g);
     g.Self(GameVar::resumeGame) = 0;
-    const bool arena = Game_Equal(g.Builtin(GameVar::room), kArenaRoom);
+    const bool arena = Game_Equal(g.Builtin(GameVar::room), GameRoom::GAME);
 
     if (Game_Equal(g.Global(GameVar::gPauseState), 0)) {
         if (arena) g.Call(GameFn::window_set_cursor, kCrNone);

@@ -55,7 +55,7 @@ void qvl_Object_PROMPT1_Step_0(CInstance* self, CInstance* other)
             g.SetBuiltinOf(157, GameVar::y, g.BuiltinOf(157, GameVar::y).Real() + page);
             SnapToGuide(g);
             g.Self(GameVar::introTimer) = g.Self(GameVar::introTimerMax);
-            g.Call(GameFn::audio_play_sound, 29, 20, false);
+            g.Call(GameFn::audio_play_sound, GameSnd::snd_29, 20, false);
         }
     } else if (Confirm(g)) {
         SnapToGuide(g);

@@ -17,7 +17,8 @@ void qvl_Object_obj_PARENT_menu_Step_0(CInstance* self, CInstance* other)
         if (Game_Less(std::fabs(x - centre), 10) && !g.Self(GameVar::isArrived).Truth()) {
             g.SetBuiltin(GameVar::image_blend, -1);
             g.SetBuiltin(GameVar::image_index, 0);
-            if (!g.Call(GameFn::audio_is_playing, 2).Truth()) g.Call(GameFn::audio_play_sound, 2, 20, true);
+            if (!g.Call(GameFn::audio_is_playing, GameSnd::snd_2).Truth())
+                g.Call(GameFn::audio_play_sound, GameSnd::snd_2, 20, true);
             g.Self(GameVar::isArrived) = 1;
         }
     }

@@ -18,7 +18,7 @@ void qvl_Object_obj_PARENT_optGroup_Draw_0(CInstance* self, CInstance* other)
     g.Call(GameFn::draw_set_halign, kAlignLeft);
     g.Call(GameFn::draw_set_valign, kAlignMiddle);
     g.Call(GameFn::draw_set_alpha, alpha);
-    g.Call(GameFn::draw_set_font, 10);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_10);
     g.Call(GameFn::draw_text, 192 + g.Self(GameVar::xDraw).Real(),
            g.Builtin(GameVar::y).Real() + g.Self(GameVar::yOffset).Real(), g.Self(GameVar::grpName));
 }

@@ -63,7 +63,7 @@ void qvl_Object_obj_PARENT_option_Draw_0(CInstance* self, CInstance* other)
         g.Call(GameFn::draw_line_width, 256 + slide - 32, line, 800, line, 3);
     }
     g.Call(GameFn::draw_set_alpha, alpha);
-    g.Call(GameFn::draw_set_font, 8);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_8);
     g.Call(GameFn::draw_text, 256 + slide, line, g.Self(GameVar::optName));
 
     g.Call(GameFn::draw_set_halign, kAlignRight);

@@ -15,7 +15,7 @@ void qvl_Object_obj_back_to_menu_Step_0(CInstance* self, CInstance* other)
     if (g.Call(GameFn::keyboard_check_pressed, 27).Truth() || g.Call(GameFn::keyboard_check_pressed, 13).Truth() ||
         g.Script(qvl_Script_scr_checkAllControllers, 32770).Truth() ||
         g.Script(qvl_Script_scr_checkAllControllers, 32778).Truth()) {
-        g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, 51);
+        g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, GameObj::obj_fade_black);
         g.SetVar(g.Self(GameVar::o_temp), GameVar::target, 2);
         g.SetBuiltin(GameVar::hspeed, -1);
     }

@@ -19,7 +19,7 @@ void qvl_Object_obj_bullet_menu_Collision_35(CInstance* self, CInstance* other)
     g.Self(GameVar::met) = (met + partner).c_str();
     const double mx = (g.Builtin(GameVar::x).Real() + g.BuiltinOf(TARGET_OTHER, GameVar::x).Real()) / 2;
     const double my = (g.Builtin(GameVar::y).Real() + g.BuiltinOf(TARGET_OTHER, GameVar::y).Real()) / 2;
-    const CValue blast = g.Call(GameFn::instance_create, mx, my, 46);
+    const CValue blast = g.Call(GameFn::instance_create, mx, my, GameObj::obj_shootexplosion_small);
     g.SetVar(blast, GameVar::r, (g.Self(GameVar::r).Real() + g.Other(GameVar::r).Real()) / 2);
     g.SetVar(blast, GameVar::g, (g.Self(GameVar::g).Real() + g.Other(GameVar::g).Real()) / 2);
     g.SetVar(blast, GameVar::b, (g.Self(GameVar::b).Real() + g.Other(GameVar::b).Real()) / 2);

@@ -29,14 +29,14 @@ void qvl_Object_obj_bullet_menu_Step_0(CInstance* self, CInstance* other)
     Particle(g, dir + 160 + g.Call(GameFn::irandom, 40).Real(), 2, r, gr, b, 0.025, 0.5, 0.75, 0);
 
     const CValue x = g.Builtin(GameVar::x), y = g.Builtin(GameVar::y);
-    const bool touching =
-        g.Call(GameFn::place_meeting, x, y, 35).Truth() || g.Call(GameFn::place_meeting, x, y, 59).Truth();
+    const bool touching = g.Call(GameFn::place_meeting, x, y, GameObj::obj_bullet).Truth() ||
+                          g.Call(GameFn::place_meeting, x, y, GameObj::obj_bullet_menu).Truth();
     if (touching && g.Self(GameVar::can_bounce).Int() > 0) {
         g.Self(GameVar::can_bounce) = 0;
         g.SetBuiltin(GameVar::hspeed, -g.Builtin(GameVar::hspeed).Real());
         g.SetBuiltin(GameVar::vspeed, -g.Builtin(GameVar::vspeed).Real());
-        g.Script(qvl_Script_scr_audio_pitch, 21, 9, false, 0.5);
-        g.Script(qvl_Script_scr_audio_pitch, 18, 9, false, 0.5);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_21, 9, false, 0.5);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_18, 9, false, 0.5);
         g.SetBuiltin(GameVar::image_xscale, 1.5);
         g.SetBuiltin(GameVar::image_yscale, 1.5);
         dir = g.Builtin(GameVar::direction).Real();

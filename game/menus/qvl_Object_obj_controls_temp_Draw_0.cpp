@@ -45,7 +45,7 @@ void qvl_Object_obj_controls_temp_Draw_0(CInstance* self, CInstance* other)
     const double quarter = g.Builtin(GameVar::sprite_width).Real() / 4;
     g.Script(qvl_Script_scr_textoutline, x - quarter, y - 96, 1, 1, "MOVEMENT", 1, 255, 255, 255);
     g.Script(qvl_Script_scr_textoutline, x + quarter, y - 96, 1, 1, "SHOOTING", 1, 255, 255, 255);
-    g.Call(GameFn::draw_set_font, 2);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_2);
     g.Script(qvl_Script_scr_textoutline, w / 2, rh / 16, 1, 1, "CONTROLS", 3, 255, 255, 255);
     g.Call(GameFn::draw_set_halign, 0);
     g.Call(GameFn::draw_set_colour, 16777215);

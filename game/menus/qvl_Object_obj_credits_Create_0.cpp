@@ -13,11 +13,11 @@ void qvl_Object_obj_credits_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::thing) = 0;
     g.Self(GameVar::textOffset) = g.Builtin(GameVar::view_hview, 0).Real() / 4 - 96;
     g.Call(GameFn::audio_sound_gain, 2, 0, 3000);
-    g.Call(GameFn::audio_play_sound, 3, 20, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_3, 20, false);
     g.Call(GameFn::audio_sound_gain, 3, 0, 0);
     g.Call(GameFn::audio_sound_gain, 3, g.Global(GameVar::OPTION_AUDIO_MUSIC).Real() / 100, 1000);
     const CValue ring = g.Call(GameFn::instance_create, g.Builtin(GameVar::view_wport, 0).Real() / 2,
-                               g.Builtin(GameVar::view_hport, 0).Real() / 2, 153);
+                               g.Builtin(GameVar::view_hport, 0).Real() / 2, GameObj::obj_ring_expand);
     g.SetVar(ring, GameVar::r, 1024);
     g.SetVar(ring, GameVar::rInc, 0);
     g.SetVar(ring, GameVar::bones, 16);

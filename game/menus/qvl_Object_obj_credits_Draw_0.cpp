@@ -17,7 +17,7 @@ void qvl_Object_obj_credits_Draw_0(CInstance* self, CInstance* other)
     GAME_CODE(g);
     g.Call(GameFn::draw_set_halign, 1);
     g.Call(GameFn::draw_set_valign, 1);
-    g.Call(GameFn::draw_set_font, 8);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_8);
     g.Call(GameFn::draw_set_alpha, 1);
     g.Call(GameFn::draw_set_colour, kWhite);
     const double wview = g.Builtin(GameVar::view_wview, 0).Real(), hview = g.Builtin(GameVar::view_hview, 0).Real();
@@ -25,7 +25,7 @@ void qvl_Object_obj_credits_Draw_0(CInstance* self, CInstance* other)
     g.Self(GameVar::xx) = wview / 2;
     g.Self(GameVar::yy) = g.Self(GameVar::textOffset);
     const double xx = g.Self(GameVar::xx).Real(), yy = g.Self(GameVar::yy).Real();
-    g.Call(GameFn::draw_sprite, 201, 1, xx, yy);
+    g.Call(GameFn::draw_sprite, GameSpr::spr_201, 1, xx, yy);
     const CValue thing = g.Self(GameVar::thing);
     g.Script(qvl_Script_draw_sprite_wave_ext, 203, 0, xx, yy + 96, 0, 595, 4, thing, 1, 1, kWhite,
              g.Builtin(GameVar::image_alpha), 5);
@@ -34,7 +34,7 @@ void qvl_Object_obj_credits_Draw_0(CInstance* self, CInstance* other)
     const CValue phase = g.Self(GameVar::thing);
 
     // Border pairs until they span the view; a tile with no width lays one pair.
-    g.Self(GameVar::tempWidth) = g.Call(GameFn::sprite_get_width, 195);
+    g.Self(GameVar::tempWidth) = g.Call(GameFn::sprite_get_width, GameSpr::spr_195);
     const double w = g.Self(GameVar::tempWidth).Real();
     g.Self(GameVar::ii) = 0;
     do {

@@ -16,7 +16,7 @@ void qvl_Object_obj_fade_black_Draw_0(CInstance* self, CInstance* other)
     if (Game_GreaterEqual(g.Self(GameVar::alpha), 1)) {
         g.Global(GameVar::roomPrevious) = g.Builtin(GameVar::room);
         g.Call(GameFn::room_goto, g.Self(GameVar::target));
-    } else if (Game_Equal(g.Self(GameVar::alpha), 0.8) && !g.Call(GameFn::audio_is_playing, 38).Truth()) {
-        g.Call(GameFn::audio_play_sound, 38, 10, false);
+    } else if (Game_Equal(g.Self(GameVar::alpha), 0.8) && !g.Call(GameFn::audio_is_playing, GameSnd::snd_38).Truth()) {
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_38, 10, false);
     }
 }

@@ -5,7 +5,7 @@
 void qvl_Object_obj_intro_controller_Destroy_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    const CValue fade = g.Call(GameFn::instance_create, 0, 0, 51);
+    const CValue fade = g.Call(GameFn::instance_create, 0, 0, GameObj::obj_fade_black);
     g.SetVar(fade, GameVar::target, 2);
     g.SetVar(fade, GameVar::increment, 0.025);
 }

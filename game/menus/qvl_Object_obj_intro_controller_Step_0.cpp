@@ -12,6 +12,6 @@ void qvl_Object_obj_intro_controller_Step_0(CInstance* self, CInstance* other)
     if (Game_LessEqual(g.Self(GameVar::sfxTimer), 0)) {
         g.Self(GameVar::sfxTimer) = g.Self(GameVar::sfxTimerMax);
         g.Self(GameVar::sfxTimerMax) /= 1.01;
-        g.Script(qvl_Script_scr_audio_pitch, 20, 20, false, 1.2);
+        g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_20, 20, false, 1.2);
     }
 }

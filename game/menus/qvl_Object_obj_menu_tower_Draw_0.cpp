@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int kStrip = 195, kGrey = 4210752;
+constexpr int kGrey = 4210752;
 
 // One row of waving strip tiles, `step` tile widths apart, laid from the
 // view's left until a tile's offset reaches the view's width (at least one
@@ -13,7 +13,8 @@ void Row(CGameCode& g, CCell counter, double x0, double y, double step, double x
     counter = 0;
     do {
         const double at = step * counter.Real() * w;
-        g.Script(qvl_Script_draw_sprite_wave_ext, kStrip, 0, x0 + at, y, 0, 200, 4, thing, xscale, 1, kGrey, 1, 4);
+        g.Script(qvl_Script_draw_sprite_wave_ext, GameSpr::spr_195, 0, x0 + at, y, 0, 200, 4, thing, xscale, 1, kGrey,
+                 1, 4);
         counter += 1;
     } while (w > 0 && step * counter.Real() * w < wview);
 }
@@ -34,14 +35,14 @@ void qvl_Object_obj_menu_tower_Draw_0(CInstance* self, CInstance* other)
     const double w = g.Self(GameVar::tempWidth).Real();
     g.Self(GameVar::maxIt) = w > 0 ? wview / w * 3 : 0.0;
     for (g.Self(GameVar::ii) = 0; Game_Less(g.Self(GameVar::ii), g.Self(GameVar::maxIt)); g.Self(GameVar::ii) += 1)
-        g.Script(qvl_Script_draw_sprite_wave_ext, kStrip, 0, xview + 3 * g.Self(GameVar::ii).Real() * w + w,
+        g.Script(qvl_Script_draw_sprite_wave_ext, GameSpr::spr_195, 0, xview + 3 * g.Self(GameVar::ii).Real() * w + w,
                  yview + hview - 45, 0, 200, 2, thing, -3, 1, kGrey, 1, 8);
 
-    if (g.Call(GameFn::instance_exists, 158).Truth()) {
-        for (CInstance* nebula : g.With(158)) {
+    if (g.Call(GameFn::instance_exists, GameObj::obj_nebula_small).Truth()) {
+        for (CInstance* nebula : g.With(GameObj::obj_nebula_small)) {
             (void)nebula;
             const double flip = g.Builtin(GameVar::image_xscale).Real();
-            g.Call(GameFn::draw_sprite_ext, 197, g.Self(GameVar::img_index), g.Builtin(GameVar::x),
+            g.Call(GameFn::draw_sprite_ext, GameSpr::spr_197, g.Self(GameVar::img_index), g.Builtin(GameVar::x),
                    g.Builtin(GameVar::y).Real() - 8, -1.5 * flip, 1.5, 0, kGrey, 0.7);
         }
     }
@@ -66,15 +67,16 @@ void qvl_Object_obj_menu_tower_Draw_0(CInstance* self, CInstance* other)
 
     const double t = thing.Real();
     if (intro)
-        g.Call(GameFn::draw_sprite_ext, 204, 0, xview + wview / 4, yview + hview - 56, 0.5, 0.5, 135 + 25 * t, kGrey,
-               0.5);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_204, 0, xview + wview / 4, yview + hview - 56, 0.5, 0.5,
+               135 + 25 * t, kGrey, 0.5);
     const CCell jj = g.Self(GameVar::jj);
     Row(g, jj, xview, yview + hview - 40, 3, 3, w, wview, thing);
     if (intro)
-        g.Call(GameFn::draw_sprite_ext, 204, 0, xview + 2 * wview / 3 - 48, yview + hview - 48, -0.75, 0.75,
-               270 + 15 * t, kGrey, 0.75);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_204, 0, xview + 2 * wview / 3 - 48, yview + hview - 48, -0.75,
+               0.75, 270 + 15 * t, kGrey, 0.75);
     Row(g, jj, xview + 2 * w, yview + hview - 30, 2, -2, w, wview, thing);
     if (intro)
-        g.Call(GameFn::draw_sprite_ext, 204, 0, xview + wview / 3, yview + hview - 32, 1, 1, 25 * t, kGrey, 1);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_204, 0, xview + wview / 3, yview + hview - 32, 1, 1, 25 * t, kGrey,
+               1);
     Row(g, jj, xview, yview + hview - 10, 1, 1, w, wview, thing);
 }

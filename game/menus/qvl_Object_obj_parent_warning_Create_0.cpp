@@ -5,6 +5,6 @@ void qvl_Object_obj_parent_warning_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
     g.Self(GameVar::myMessage) = "";
-    g.Call(GameFn::audio_play_sound, 17, 20, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_17, 20, false);
     g.Self(GameVar::as) = 1;
 }

@@ -18,12 +18,13 @@ void qvl_Object_obj_parent_warning_Draw_64(CInstance* self, CInstance* other)
     g.Call(GameFn::draw_set_alpha, 1 - as);
     g.Call(GameFn::draw_set_halign, 0);
     g.Call(GameFn::draw_set_valign, 1);
-    g.Call(GameFn::draw_set_font, 2);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_2);
     g.Call(GameFn::draw_text, 400, h / 2 - 128, "WARNING:");
     g.Call(GameFn::draw_set_font, g.Global(GameVar::fnt_futura));
     g.Call(GameFn::draw_text_ext, 400, h / 2 - 72, g.Self(GameVar::myMessage), 28, 500);
     g.Call(GameFn::draw_set_font, g.Global(GameVar::fnt_futura));
     g.Call(GameFn::draw_set_halign, 2);
     g.Call(GameFn::draw_text, 700, h / 2 + 112, "< Press             to continue >");
-    g.Call(GameFn::draw_sprite_ext, 178, 0, 566, h / 2 + 112, 0.5 + as / 2, 0.5 + as / 2, 0, 16777215, 1 - as);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_178, 0, 566, h / 2 + 112, 0.5 + as / 2, 0.5 + as / 2, 0, 16777215,
+           1 - as);
 }

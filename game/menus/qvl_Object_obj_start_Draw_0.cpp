@@ -28,8 +28,8 @@ void qvl_Object_obj_start_Draw_0(CInstance* self, CInstance* other)
         g.Call(GameFn::draw_set_colour, 16777215);
         g.Call(GameFn::draw_set_alpha, 1);
         g.Call(GameFn::draw_set_font, g.Global(GameVar::fnt_futura));
-        g.Call(GameFn::draw_sprite_ext, 188, 0, x - 64, rowY, 1, 1, 0, 16777215, 1);
-        g.Call(GameFn::draw_sprite_ext, 188, 0, x + 64, rowY, -1, 1, 0, 16777215, 1);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_188, 0, x - 64, rowY, 1, 1, 0, 16777215, 1);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_188, 0, x + 64, rowY, -1, 1, 0, 16777215, 1);
     }
     if (Game_Equal(state, 0)) {
         const CValue labels = g.Self(GameVar::a_menu);

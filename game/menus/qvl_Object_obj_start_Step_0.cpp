@@ -4,17 +4,16 @@
 
 namespace {
 
-constexpr int kSelect = 39, kQuit = 38, kMove = 53;
-
 void Sound(CGameCode& g, int sound) { g.Script(qvl_Script_scr_audio_pitch, sound, 10, false, 0.6); }
 
 // A black fade into `room` while the menu starts to fall.
 void FadeTo(CGameCode& g, int room)
 {
-    g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), 51);
+    g.Self(GameVar::o_temp) =
+        g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_fade_black);
     g.SetVar(g.Self(GameVar::o_temp), GameVar::target, room);
     g.SetBuiltin(GameVar::vspeed, 1);
-    Sound(g, kSelect);
+    Sound(g, GameSnd::snd_39);
 }
 
 void MainAction(CGameCode& g, const CValue& label)
@@ -41,7 +40,7 @@ void MainAction(CGameCode& g, const CValue& label)
         FadeTo(g, 11);
     } else if (Game_Equal(label, "QUIT")) {
         g.Call(GameFn::game_end);
-        Sound(g, kQuit);
+        Sound(g, GameSnd::snd_38);
     }
 }
 
@@ -49,7 +48,7 @@ void NetworkAction(CGameCode& g, const CValue& label)
 {
     if (Game_Equal(label, "CREATE ROOM")) {
         g.Self(GameVar::go_to_lobby) = 1;
-        g.SetVar(5, GameVar::create_server, 1);
+        g.SetVar(GameObj::obj_network_setup, GameVar::create_server, 1);
     } else if (Game_Equal(label, "JOIN GAME")) {
         g.Self(GameVar::menu_state) = 2;
         g.Self(GameVar::menu_select) = 0;
@@ -75,18 +74,18 @@ void Back(CGameCode& g)
 // ends and an open console play session is closed.
 void ReEnter(CGameCode& g)
 {
-    for (CInstance* server : g.With(6)) {
+    for (CInstance* server : g.With(GameObj::obj_server)) {
         (void)server;
         g.Call(GameFn::instance_destroy);
     }
-    for (CInstance* client : g.With(7)) {
+    for (CInstance* client : g.With(GameObj::obj_client)) {
         (void)client;
         g.Call(GameFn::instance_destroy);
     }
     // The set-up object would make the server or client again from a request
     // still standing: both go, and network play ends with them.
-    g.SetVar(5, GameVar::create_server, 0);
-    g.SetVar(5, GameVar::client_join, 0);
+    g.SetVar(GameObj::obj_network_setup, GameVar::create_server, 0);
+    g.SetVar(GameObj::obj_network_setup, GameVar::client_join, 0);
     g.Global(GameVar::gNetworked) = 0;
     g.Self(GameVar::go_to_lobby) = 0;
     if (!Game_Greater(g.Global(GameVar::gSessionStarted), 0.5)) return;
@@ -133,7 +132,7 @@ void Listen(CGameCode& g)
             NetworkAction(g, CValue(g.Self(GameVar::n_menu).Read(row)));
         } else if (Game_Equal(state, 2)) {
             if (g.Call(GameFn::ds_list_size, g.Global(GameVar::SERVER_NAMES)).Real() >= 1)
-                g.SetVar(5, GameVar::client_join, 1);
+                g.SetVar(GameObj::obj_network_setup, GameVar::client_join, 1);
         }
     } else if (back) {
         Back(g);
@@ -141,7 +140,7 @@ void Listen(CGameCode& g)
 
     if (Game_Greater(g.Self(GameVar::go_to_lobby), 0.5)) {
         g.SetBuiltin(GameVar::vspeed, 0);
-        Sound(g, kSelect);
+        Sound(g, GameSnd::snd_39);
         g.SetBuiltinOf(156, GameVar::y, g.Builtin(GameVar::view_hport, 0).Real() * 1.5);
         g.Global(GameVar::LEVEL_STATE) = "LOBBY";
         g.Global(GameVar::LEVEL_TRANSITION_STATE) = 1;
@@ -177,7 +176,7 @@ void Listen(CGameCode& g)
         g.Script(qvl_Script_scr_checkAllControllers, 32782).Truth()) {
         g.Self(GameVar::menu_select) = g.Script(qvl_Script_scr_steptowards, g.Self(GameVar::menu_select), last, 1);
         g.Self(GameVar::analogue_release) = 0;
-        Sound(g, kMove);
+        Sound(g, GameSnd::snd_53);
     }
     if (g.Call(GameFn::keyboard_check_pressed, 38).Truth() ||
         (Game_Greater(g.Self(GameVar::analogue_release), 0) &&
@@ -185,7 +184,7 @@ void Listen(CGameCode& g)
         g.Script(qvl_Script_scr_checkAllControllers, 32781).Truth()) {
         g.Self(GameVar::menu_select) = g.Script(qvl_Script_scr_steptowards, g.Self(GameVar::menu_select), 0, 1);
         g.Self(GameVar::analogue_release) = 0;
-        Sound(g, kMove);
+        Sound(g, GameSnd::snd_53);
     }
     if (Game_Less(std::fabs(g.Script(qvl_Script_scr_checkAllControllerAxes, 32786, 1).Real()), dead) &&
         g.Script(qvl_Script_scr_noInput).Truth())
@@ -205,7 +204,8 @@ void qvl_Object_obj_start_Step_0(CInstance* self, CInstance* other)
     g.Self(GameVar::shifty) = g.Self(GameVar::amplitude).Real() * std::sin(g.Self(GameVar::t).Real());
     g.Self(GameVar::yy) += g.Builtin(GameVar::vspeed);
     g.Self(GameVar::yyy) = g.Self(GameVar::yy).Real() + g.Self(GameVar::shifty).Real();
-    if (Game_Equal(g.Global(GameVar::LEVEL_STATE), "MAIN") && !g.Call(GameFn::instance_exists, 64).Truth())
+    if (Game_Equal(g.Global(GameVar::LEVEL_STATE), "MAIN") &&
+        !g.Call(GameFn::instance_exists, GameObj::obj_parent_warning).Truth())
         Listen(g);
     g.Self(GameVar::prev_level_state) = g.Global(GameVar::LEVEL_STATE);
 }

@@ -6,5 +6,5 @@ void qvl_Object_obj_warning_account_Create_0(CInstance* self, CInstance* other)
     GAME_CODE(g);
     g.Call(GameFn::event_inherited);
     g.Self(GameVar::myMessage) = "No host account. Progress and achievements will not be saved.";
-    g.Call(GameFn::audio_play_sound, 17, 20, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_17, 20, false);
 }

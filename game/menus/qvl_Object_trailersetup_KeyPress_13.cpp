@@ -9,7 +9,8 @@ void qvl_Object_trailersetup_KeyPress_13(CInstance* self, CInstance* other)
     const CCell colours = g.Global(GameVar::a_player_colours);
     for (int32_t i = 0; i < 4; ++i) {
         const double x = (i + 1) * w / 5;
-        g.Self(GameVar::tempObj) = g.Call(GameFn::instance_create, x, h + 64 + g.Call(GameFn::irandom, 8).Real(), 59);
+        g.Self(GameVar::tempObj) =
+            g.Call(GameFn::instance_create, x, h + 64 + g.Call(GameFn::irandom, 8).Real(), GameObj::obj_bullet_menu);
         const CValue bullet = g.Self(GameVar::tempObj);
         g.SetVar(bullet, GameVar::actual_id, i);
         g.SetBuiltinOf(Game_Target(bullet), GameVar::direction, 90);

@@ -75,7 +75,7 @@ void SendConsoleEvents(CGameCode& g, int32_t slot, const CValue& account, int32_
 void qvl_Object_WINDOW_CONTROLS_Other_4(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    if (!Game_Equal(g.Builtin(GameVar::room), 7)) return;
+    if (!Game_Equal(g.Builtin(GameVar::room), GameRoom::WIN)) return;
 
     g.Line(3);
     Counts local;

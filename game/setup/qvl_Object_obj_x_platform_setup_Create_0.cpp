@@ -8,8 +8,6 @@
 namespace {
 
 constexpr int kBufferGrow = 1;
-constexpr int kWaveShader = 5;
-constexpr int kGrayShader = 6;
 
 struct Platform {
     int osType;
@@ -82,9 +80,9 @@ void qvl_Object_obj_x_platform_setup_Create_0(CInstance* self, CInstance* other)
     if (g.Call(GameFn::shaders_are_supported).Truth()) {
         // The wave shader is not used on Linux and macOS.
         if (!Game_Equal(osType, 6) && !Game_Equal(osType, 1) &&
-            g.Call(GameFn::shader_is_compiled, kWaveShader).Truth())
+            g.Call(GameFn::shader_is_compiled, GameShader::sh_wave_x).Truth())
             g.Global(GameVar::sWave) = 1;
-        if (g.Call(GameFn::shader_is_compiled, kGrayShader).Truth()) g.Global(GameVar::sGray) = 1;
+        if (g.Call(GameFn::shader_is_compiled, GameShader::sh_grayscale).Truth()) g.Global(GameVar::sGray) = 1;
     }
 
     g.Line(8);

@@ -21,7 +21,7 @@ bool HeldBelow(CGameCode& g, int32_t pad, const RValue& account)
 void qvl_Object_obj_xboxOne_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    if (!Game_Equal(g.Builtin(GameVar::room), 2)) return;
+    if (!Game_Equal(g.Builtin(GameVar::room), GameRoom::MENU)) return;
     const CValue none = g.Builtin(GameVar::pointer_null);
     const double hx = g.Self(GameVar::account_header_pos_x).Real();
     const double hy = g.Self(GameVar::account_header_pos_y).Real();
@@ -37,7 +37,7 @@ void qvl_Object_obj_xboxOne_Draw_0(CInstance* self, CInstance* other)
     }
 
     g.Line(12);
-    if (Game_Truth(g.Var(60, GameVar::isArrived))) {  // the first menu panel has slid in
+    if (Game_Truth(g.Var(GameObj::obj_PARENT_menu, GameVar::isArrived))) {  // the first menu panel has slid in
         const double fade = g.Self(GameVar::fade_in_alpha).Real();
         g.Call(GameFn::draw_set_colour, 0);
         g.Call(GameFn::draw_set_alpha, 0.5 * fade);
@@ -63,7 +63,7 @@ void qvl_Object_obj_xboxOne_Draw_0(CInstance* self, CInstance* other)
                      g.Call(GameFn::string, g.Call(GameFn::xboxone_gamedisplayname_for_user, account)), hx + 85, yy,
                      16);
             if (Game_Equal(account, g.Global(GameVar::gHostAccount)) && !guest)
-                g.Call(GameFn::draw_sprite, 206, 0, hx - 25, yy - 14);
+                g.Call(GameFn::draw_sprite, GameSpr::spr_206, 0, hx - 25, yy - 14);
             if (Game_Truth(g.Call(GameFn::ds_map_exists, g.Global(GameVar::account_pics), account)))
                 g.Call(GameFn::draw_sprite_ext, g.Call(GameFn::ds_map_find_value, g.Global(GameVar::account_pics), account),
                        0, hx + 10, yy - 32, 1, 1, 0, kWhite, 1);

@@ -5,14 +5,14 @@
 void qvl_Object_obj_xboxOne_Other_4(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    if (!Game_Equal(g.Builtin(GameVar::room), 6)) return;
+    if (!Game_Equal(g.Builtin(GameVar::room), GameRoom::GAME)) return;
     if (!Game_Truth(g.Global(GameVar::networkWarn)) || Game_Truth(g.Global(GameVar::networkWarned))) return;
-    for (CInstance* pause : g.With(50)) {
+    for (CInstance* pause : g.With(GameObj::PAUSE_MENU)) {
         (void)pause;
         g.Call(GameFn::event_user, 0);
     }
     g.Global(GameVar::networkWarn) = 0;
     g.Global(GameVar::networkWarned) = 1;
     g.Self(GameVar::networkTimer) = g.Self(GameVar::networkPing).Real() * 1000;
-    g.Call(GameFn::instance_create, 0, 0, 65);  // obj_warning_network
+    g.Call(GameFn::instance_create, 0, 0, GameObj::obj_warning_network);  // obj_warning_network
 }

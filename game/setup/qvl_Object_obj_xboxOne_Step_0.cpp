@@ -27,7 +27,7 @@ void TakeHostSlot(CGameCode& g, const RValue& account, bool unload)
 // Every PAUSE_MENU performs its user event 0 (the pause).
 void PauseMatch(CGameCode& g)
 {
-    for (CInstance* pause : g.With(50)) {
+    for (CInstance* pause : g.With(GameObj::PAUSE_MENU)) {
         (void)pause;
         g.Call(GameFn::event_perform, 7, 10);
     }
@@ -70,7 +70,7 @@ void qvl_Object_obj_xboxOne_Step_0(CInstance* self, CInstance* other)
 
     g.Line(22);
     const CValue state(g.Global(GameVar::LEVEL_STATE));
-    const bool inMenus = Game_Equal(g.Builtin(GameVar::room), 2);
+    const bool inMenus = Game_Equal(g.Builtin(GameVar::room), GameRoom::MENU);
     for (int32_t i = 0; i < 8; ++i) {
         CValue account = g.Call(GameFn::xboxone_user_for_pad, i);
         CCell bound = g.Global(GameVar::controller_accounts).Write(i);
@@ -103,7 +103,7 @@ void qvl_Object_obj_xboxOne_Step_0(CInstance* self, CInstance* other)
         if (Game_Truth(g.Global(GameVar::networkWarn)) && !Game_Truth(g.Global(GameVar::networkWarned))) {
             g.Global(GameVar::networkWarn) = 0;
             g.Global(GameVar::networkWarned) = 1;
-            g.Call(GameFn::instance_create, 0, 0, 65);  // obj_warning_network
+            g.Call(GameFn::instance_create, 0, 0, GameObj::obj_warning_network);  // obj_warning_network
         }
         if (!OnSomePad(g, g.Global(GameVar::gHostAccount))) g.Self(GameVar::host_signed_out) = 1;
         const CValue slot(g.Global(GameVar::gHostActualID));
@@ -146,13 +146,13 @@ void qvl_Object_obj_xboxOne_Step_0(CInstance* self, CInstance* other)
         } else if (hostLost) {
             // World select: the menus drop what the lost host's account
             // brought and go back to the lobby.
-            for (CInstance* menu : g.With(57)) {
+            for (CInstance* menu : g.With(GameObj::MENU_BG_CONTROL)) {
                 (void)menu;
                 g.Call(GameFn::event_user, 0);
             }
-            g.SetVar(103, GameVar::returnToLobby, 1);
+            g.SetVar(GameObj::MENU_SELECT_CONTROL, GameVar::returnToLobby, 1);
         }
-    } else if (Game_Equal(g.Builtin(GameVar::room), 6)) {
+    } else if (Game_Equal(g.Builtin(GameVar::room), GameRoom::GAME)) {
         g.Line(90);
         if ((Game_Truth(g.Self(GameVar::host_signed_out)) || Game_Truth(g.Self(GameVar::host_changed_account))) &&
             !Game_Equal(g.Global(GameVar::gPauseState), 3)) {
@@ -165,7 +165,8 @@ void qvl_Object_obj_xboxOne_Step_0(CInstance* self, CInstance* other)
 
     g.Line(100);
     if (Game_Truth(g.Call(GameFn::xboxone_is_suspending))) {
-        if (Game_Equal(g.Builtin(GameVar::room), 6) && !Game_Equal(g.Global(GameVar::gPauseState), 0)) PauseMatch(g);
+        if (Game_Equal(g.Builtin(GameVar::room), GameRoom::GAME) && !Game_Equal(g.Global(GameVar::gPauseState), 0))
+            PauseMatch(g);
         if (!Game_Truth(g.Global(GameVar::gSaveLoadLock))) g.Call(GameFn::xboxone_suspend);
     }
 }

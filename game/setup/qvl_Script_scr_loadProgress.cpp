@@ -14,7 +14,6 @@ constexpr int kPacks = 10;
 constexpr int kLevels = 24;
 constexpr int kRareLevels = 4;
 constexpr int kCounters = 3;
-constexpr int kSelectNode = 122;
 
 CValue CharAt(const CGameCode& g, const CValue& text, int position)
 {
@@ -55,7 +54,7 @@ RValue* qvl_Script_scr_loadProgress(CInstance* self, CInstance* other, RValue* r
     }
 
     g.Line(6);
-    for (CInstance* node : g.With(kSelectNode)) {
+    for (CInstance* node : g.With(GameObj::obj_PARENT_selectNode)) {
         (void)node;
         const int pack = g.Self(GameVar::packN).Int();
         g.Self(GameVar::stat1) = CValue(g.Global(GameVar::LvlDATA).Read(pack, 0));

@@ -10,7 +10,7 @@
 //         g.SetBuiltin(GameVar::image_alpha, 0);   // a built-in variable of self
 //         g.Self(GameVar::target) = 0;             // a game variable of self
 //         if (Game_Truth(g.Global(GameVar::gConsole))) ...
-//         for (CInstance* node : g.With(122)) {     // with (obj_PARENT_selectNode)
+//         for (CInstance* node : g.With(GameObj::obj_PARENT_selectNode)) {  // with (obj_PARENT_selectNode)
 //             g.Self(GameVar::stat1) = g.Global(GameVar::LvlDATA).Read(g.Self(GameVar::packN).Int(), 0);
 //         }
 //     }

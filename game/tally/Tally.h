@@ -7,10 +7,12 @@
 
 namespace Tally {
 
-constexpr int kScoreTally = 31, kPanel = 32, kGem = 33, kEndRing = 34;
-constexpr int kController = 28, kShootExplosion = 44, kFadeBlack = 51;
-constexpr int kVictoryRoom = 7;
-constexpr int kRoundWinSprite = 219;
+constexpr int kScoreTally = GameObj::SCORE_TALLY, kPanel = GameObj::obj_playerScoreManager, kGem = GameObj::obj_gem,
+              kEndRing = GameObj::obj_endRing;
+constexpr int kController = GameObj::CONTROLLER, kShootExplosion = GameObj::obj_shootexplosion,
+              kFadeBlack = GameObj::obj_fade_black;
+constexpr int kVictoryRoom = GameRoom::WIN;
+constexpr int kRoundWinSprite = GameSpr::spr_219;
 constexpr double kPitch = 72;  // a panel's gem places, 72 apart
 constexpr double kWhite = 16777215;
 

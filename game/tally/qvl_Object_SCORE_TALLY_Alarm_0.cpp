@@ -21,7 +21,7 @@ void qvl_Object_SCORE_TALLY_Alarm_0(CInstance* self, CInstance* other)
     for (int s = 0; s < 4; ++s)
         if (Game_Equal(g.Global(GameVar::a_players).Read(s), "LOCKED")) g.Self(GameVar::playerCount) += 1;
     if (Game_Less(g.Self(GameVar::doneCount), g.Self(GameVar::playerCount)))
-        g.Call(GameFn::audio_play_sound, 26, 18, false);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_26, 18, false);
     else
         g.Self(GameVar::done) = 1;
 }

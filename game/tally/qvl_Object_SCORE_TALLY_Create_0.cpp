@@ -17,7 +17,7 @@ void qvl_Object_SCORE_TALLY_Create_0(CInstance* self, CInstance* other)
             g.Call(GameFn::event_user, 0);
         }
     }
-    g.Call(GameFn::audio_play_sound, 44, 19, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_44, 19, false);
     g.SetBuiltin(GameVar::alarm, 60, 0);
     g.Self(GameVar::canSkip) = 1;
     g.Self(GameVar::done) = 0;

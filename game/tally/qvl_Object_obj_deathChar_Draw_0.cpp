@@ -22,13 +22,13 @@ void qvl_Object_obj_deathChar_Draw_0(CInstance* self, CInstance* other)
     g.Call(GameFn::draw_rectangle, x - width / 4, y, x + width / 4, 0, false);
     g.Call(GameFn::draw_rectangle, x - width / 8, y, x + width / 8, 0, false);
     const CValue ox(g.Self(GameVar::originalX)), oy(g.Self(GameVar::originalY));
-    g.Call(GameFn::draw_sprite_ext, 27, 0, ox, oy, 1, 1, 0, colour, 0.25);
-    g.Call(GameFn::draw_sprite_ext, 20, 0, ox, oy, 1, 1, 0, 16777215, 1);
-    g.Call(GameFn::draw_sprite_ext, 154, 0, x, y, 1, 1, 0, colour, g.Self(GameVar::temp_alpha));
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_27, 0, ox, oy, 1, 1, 0, colour, 0.25);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_20, 0, ox, oy, 1, 1, 0, 16777215, 1);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_154, 0, x, y, 1, 1, 0, colour, g.Self(GameVar::temp_alpha));
     const CValue character(g.Global(GameVar::a_player_character_assignment).Read(slot));
     g.Call(GameFn::draw_sprite_ext, g.Global(GameVar::charSpriteMap).Read(character.Int()), 1, x, y, 2, 2, 0, 16777215,
            1);
-    g.Call(GameFn::draw_sprite_ext, 20, 2, ox, oy, 1, 1, 0, colour, 0.75);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_20, 2, ox, oy, 1, 1, 0, colour, 0.75);
     const CValue power(g.Self(GameVar::shake_power));
     g.Call(GameFn::gamepad_set_vibration, g.Global(GameVar::a_player_controller_assignment).Read(slot), power, power);
     g.SetBuiltin(GameVar::image_angle, g.Builtin(GameVar::image_angle).Real() + 5);

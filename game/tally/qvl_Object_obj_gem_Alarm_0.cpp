@@ -7,5 +7,5 @@ void qvl_Object_obj_gem_Alarm_0(CInstance* self, CInstance* other)
     g.SetBuiltin(GameVar::hspeed, 2);
     g.SetBuiltin(GameVar::vspeed, -4);
     g.Self(GameVar::isFalling) = 2;
-    g.Script(qvl_Script_scr_audio_pitch, 17, 17, false, 0.2);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_17, 17, false, 0.2);
 }

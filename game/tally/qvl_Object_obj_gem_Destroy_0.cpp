@@ -26,6 +26,6 @@ void qvl_Object_obj_gem_Destroy_0(CInstance* self, CInstance* other)
         if (grows) g.SetVar(r, GameVar::alphaInc, -0.01);
     }
     g.SetVar(parent, GameVar::playerState, 2);
-    g.Call(GameFn::audio_play_sound, 29, 19, false);
-    g.Call(GameFn::audio_play_sound, 50, 18, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_29, 19, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_50, 18, false);
 }

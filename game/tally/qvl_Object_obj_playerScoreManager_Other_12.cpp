@@ -19,11 +19,11 @@ void qvl_Object_obj_playerScoreManager_Other_12(CInstance* self, CInstance* othe
         g.SetVar(gem, GameVar::parent, g.Builtin(GameVar::id));
         g.SetBuiltinOf(gem.Int(), GameVar::sprite_index, kRoundWinSprite);
         g.Global(GameVar::score_table).Write(slot) += 1;
-        g.Call(GameFn::audio_play_sound, 26, 18, false);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_26, 18, false);
         g.Global(GameVar::gemTypeArray).Write(slot, g.Self(GameVar::currentCount).Int()) = 2;
         if (Game_GreaterEqual(g.Global(GameVar::score_table).Read(slot), g.Global(GameVar::win_score))) {
             g.SetVar(kScoreTally, GameVar::canSkip, 0);
-            g.Call(GameFn::audio_play_sound, 31, 20, false);
+            g.Call(GameFn::audio_play_sound, GameSnd::snd_31, 20, false);
             g.Call(GameFn::instance_create, g.BuiltinOf(gem.Int(), GameVar::x), g.BuiltinOf(gem.Int(), GameVar::y),
                    kShootExplosion);
             g.SetBuiltinOf(gem.Int(), GameVar::image_xscale, 3);

@@ -2,7 +2,6 @@
 
 namespace {
 constexpr double kFirstInstanceId = 100000;  // below: an object index, not an instance
-constexpr int32_t kRing = 153;               // obj_ring_expand
 }
 
 std::optional<CValue> Worlds_LevelMusic(const CGameCode& g)
@@ -17,7 +16,7 @@ std::optional<CValue> Worlds_LevelMusic(const CGameCode& g)
 CValue Worlds_MakeRing(const CGameCode& g, double x, double y, double r, double rInc, double width, double widthInc,
                        const CValue& colour)
 {
-    const CValue ring = g.Call(GameFn::instance_create, x, y, kRing);
+    const CValue ring = g.Call(GameFn::instance_create, x, y, GameObj::obj_ring_expand);
     g.SetVar(ring, GameVar::r, r);
     g.SetVar(ring, GameVar::rInc, rInc);
     g.SetVar(ring, GameVar::bones, 8);

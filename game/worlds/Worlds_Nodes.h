@@ -9,33 +9,33 @@ namespace Worlds {
 
 // Object indices the world map's code names.
 enum : int32_t {
-    kWindowControls = 25,
-    kFadeBlack = 51,
-    kMenuBackground = 57,
-    kSelectControl = 103,
-    kNode = 122,
-    kTutorial = 123,
-    kTitan = 124,
-    kEuropa = 125,
-    kIo = 126,
-    kColony = 127,
-    kAmalthea = 128,
-    kSSB = 129,
-    kGanymede = 130,
-    kSSA = 131,
-    kHegemon = 132,
-    kGiftStrange = 134,
-    kGiftTurtle = 135,
-    kGiftClassic = 136,
-    kGiftZeus = 137,
-    kMoon = 143,
-    kKeyFall = 144,
-    kSelector = 145,
-    kCameraTarget = 156,
+    kWindowControls = GameObj::WINDOW_CONTROLS,
+    kFadeBlack = GameObj::obj_fade_black,
+    kMenuBackground = GameObj::MENU_BG_CONTROL,
+    kSelectControl = GameObj::MENU_SELECT_CONTROL,
+    kNode = GameObj::obj_PARENT_selectNode,
+    kTutorial = GameObj::obj_sn_tutorial,
+    kTitan = GameObj::obj_sn_pack_titan,
+    kEuropa = GameObj::obj_sn_pack_europa,
+    kIo = GameObj::obj_sn_pack_io,
+    kColony = GameObj::obj_sn_pack_colony,
+    kAmalthea = GameObj::obj_sn_pack_amalthea,
+    kSSB = GameObj::obj_sn_pack_SSB,
+    kGanymede = GameObj::obj_sn_pack_ganymede,
+    kSSA = GameObj::obj_sn_pack_SSA,
+    kHegemon = GameObj::obj_sn_pack_hegemon,
+    kGiftStrange = GameObj::obj_sn_gift_strange,
+    kGiftTurtle = GameObj::obj_sn_gift_turtle,
+    kGiftClassic = GameObj::obj_sn_gift_classic,
+    kGiftZeus = GameObj::obj_sn_gift_zeus,
+    kMoon = GameObj::obj_selectMoon,
+    kKeyFall = GameObj::obj_key_fall,
+    kSelector = GameObj::obj_selector,
+    kCameraTarget = GameObj::obj_camera_target,
 };
 
 constexpr double kNoone = -4;
-constexpr int32_t kLockedSprite = 107;
+constexpr int32_t kLockedSprite = GameSpr::spr_107;
 
 // How a pack names the neighbour of one of its connections.
 enum class CLink { None, Id, ObjectIndex, GiftIfPresent };

@@ -23,7 +23,7 @@ void qvl_Object_MENU_SELECT_CONTROL_Step_0(CInstance* self, CInstance* other)
         (void)menu;
         g.Call(GameFn::event_user, 0);
     }
-    g.Script(qvl_Script_scr_audio_pitch, 40, 10, 0, 0.6);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_40, 10, 0, 0.6);
     g.SetBuiltinOf(kCameraTarget, GameVar::y, 1.5 * g.Builtin(GameVar::view_hport, 0).Real());
     g.Global(GameVar::LEVEL_STATE) = "LOBBY";
     g.Global(GameVar::LEVEL_TRANSITION_STATE) = 1;

@@ -21,12 +21,12 @@ void qvl_Object_obj_PARENT_selectNode_Draw_0(CInstance* self, CInstance* other)
     if (Worlds_StateIs("MAIN")) return;
     const double x = g.Builtin(GameVar::x).Real(), y = g.Builtin(GameVar::y).Real();
     g.Call(GameFn::draw_set_alpha, g.Builtin(GameVar::image_alpha));
-    g.Call(GameFn::draw_sprite, 108, 0, x, y);
+    g.Call(GameFn::draw_sprite, GameSpr::spr_108, 0, x, y);
     g.Call(GameFn::draw_set_alpha, 1);
     g.Call(GameFn::draw_self);
     if (Game_Equal(g.Self(GameVar::packN).Real(), 0) || g.Self(GameVar::isGift).Truth()) return;
     g.Self(GameVar::index) = BadgeFrame(g.Self(GameVar::completion1BPercentage), g.Self(GameVar::completion1APercentage));
-    g.Call(GameFn::draw_sprite, 232, g.Self(GameVar::index), x + 48, y - 48);
+    g.Call(GameFn::draw_sprite, GameSpr::spr_232, g.Self(GameVar::index), x + 48, y - 48);
     g.Self(GameVar::index) = BadgeFrame(g.Self(GameVar::completion2BPercentage), g.Self(GameVar::completion2APercentage));
-    g.Call(GameFn::draw_sprite, 232, g.Self(GameVar::index), x + 48, y - 16);
+    g.Call(GameFn::draw_sprite, GameSpr::spr_232, g.Self(GameVar::index), x + 48, y - 16);
 }

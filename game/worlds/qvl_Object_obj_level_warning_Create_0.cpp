@@ -10,7 +10,9 @@ constexpr const char* kWorldNames[10] = {"SPACE STATION GAMMA", "TITAN",    "EUR
                                          "IO",                  "COLONY M76", "AMALTHEA",
                                          "SPACE STATION BETA",  "GANYMEDE", "SPACE STATION ALPHA",
                                          "HEGEMON"};
-constexpr int kWorldSprites[10] = {120, 109, 115, 116, 117, 112, 119, 110, 118, 111};
+constexpr int kWorldSprites[10] = {GameSpr::spr_120, GameSpr::spr_109, GameSpr::spr_115, GameSpr::spr_116,
+                                   GameSpr::spr_117, GameSpr::spr_112, GameSpr::spr_119, GameSpr::spr_110,
+                                   GameSpr::spr_118, GameSpr::spr_111};
 
 }  // namespace
 
@@ -31,13 +33,13 @@ void qvl_Object_obj_level_warning_Create_0(CInstance* self, CInstance* other)
     if (Game_Greater(g.Global(GameVar::isRareLevel), 0.5)) {
         g.Self(GameVar::messageState) = kWarningMode;
         g.Self(GameVar::drawColour) = kRed;
-        g.Call(GameFn::audio_play_sound, 47, 18, false);
-        g.Call(GameFn::audio_play_sound, 27, 19, false);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_47, 18, false);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_27, 19, false);
         g.Self(GameVar::inputString).Write(0) = "<  Awaiting Input  >";
         g.Self(GameVar::inputString).Write(1) = "< Awaiting Input >";
         g.SetBuiltin(GameVar::alarm, 150, 0);
     } else {
-        g.Call(GameFn::audio_play_sound, 52, 18, false);
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_52, 18, false);
         const CValue ring = Worlds_MakeRing(g, g.Builtin(GameVar::view_wport, 0).Real() / 2,
                                             g.Builtin(GameVar::view_hport, 0).Real() / 2, 256, 0, 48, 0,
                                             g.Self(GameVar::drawColour));
@@ -53,7 +55,7 @@ void qvl_Object_obj_level_warning_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::ending) = 0;
     if (const auto music = Worlds_LevelMusic(g)) g.Call(GameFn::audio_sound_gain, *music, 0, 2000);
     g.Call(GameFn::audio_sound_gain, 2, 0, 2000);
-    g.Call(GameFn::audio_play_sound, 7, 20, true);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_7, 20, true);
     g.Self(GameVar::fadeInAlpha) = 1;
     g.Self(GameVar::fadeInIsStarted) = 0;
     g.Self(GameVar::textAlpha) = 1;

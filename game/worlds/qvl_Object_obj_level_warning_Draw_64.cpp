@@ -35,19 +35,19 @@ void qvl_Object_obj_level_warning_Draw_64(CInstance* self, CInstance* other)
                      24 - (loader + 360) / 10, 1);
         }
         g.Call(GameFn::draw_set_colour, kWhite);
-        g.Call(GameFn::draw_set_font, 2);
+        g.Call(GameFn::draw_set_font, GameFont::fnt_2);
         g.Call(GameFn::draw_text, w / 2, h / 2 - 16, "APPROACHING DESTINATION");
-        g.Call(GameFn::draw_set_font, 10);
+        g.Call(GameFn::draw_set_font, GameFont::fnt_10);
         g.Call(GameFn::draw_text, w / 2, h / 2 + 16, g.Self(GameVar::a_worldNames).Read(pack));
-        g.Call(GameFn::draw_set_font, 8);
+        g.Call(GameFn::draw_set_font, GameFont::fnt_8);
     } else if (Game_Equal(g.Self(GameVar::messageState), kWarningMode)) {
         g.Call(GameFn::draw_set_colour, g.Self(GameVar::drawColour));
-        g.Call(GameFn::draw_set_font, 2);
+        g.Call(GameFn::draw_set_font, GameFont::fnt_2);
         g.Call(GameFn::draw_text, w / 2, h / 2 - 16, "WARNING");
-        g.Call(GameFn::draw_set_font, 10);
+        g.Call(GameFn::draw_set_font, GameFont::fnt_10);
         g.Call(GameFn::draw_text, w / 2, h / 2 + 16, "ANOMALOUS DESTINATION DETECTED");
         g.Call(GameFn::draw_set_alpha, 1);
-        g.Call(GameFn::draw_set_font, 8);
+        g.Call(GameFn::draw_set_font, GameFont::fnt_8);
         g.Call(GameFn::draw_text, w / 2, h / 2 + 48, g.Self(GameVar::inputString).Read(g.Self(GameVar::blinkState).Int()));
     }
     g.Call(GameFn::draw_set_alpha, g.Self(GameVar::fadeInAlpha));

@@ -10,6 +10,6 @@ void qvl_Object_obj_level_warning_Other_5(CInstance* self, CInstance* other)
         g.Call(GameFn::audio_play_sound, *music, 20, true);
         g.Call(GameFn::audio_sound_gain, *music, g.Global(GameVar::OPTION_AUDIO_MUSIC).Real() / 100, 0);
     }
-    g.Call(GameFn::audio_play_sound, 29, 15, false);
-    g.Call(GameFn::audio_stop_sound, 7);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_29, 15, false);
+    g.Call(GameFn::audio_stop_sound, GameSnd::snd_7);
 }

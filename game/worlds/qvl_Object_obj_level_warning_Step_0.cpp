@@ -11,7 +11,7 @@ constexpr int kEnter = 13;
 void Leave(CGameCode& g)
 {
     g.Self(GameVar::ending) = 1;
-    g.Call(GameFn::audio_play_sound, 39, 16, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_39, 16, false);
     g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, kFade);
     g.SetVar(g.Self(GameVar::o_temp), GameVar::target, kArenaRoom);
 }

@@ -10,7 +10,7 @@ void qvl_Object_obj_menu_moon_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::win_id) = 0;
     g.Self(GameVar::i) = 0;
     g.Self(GameVar::thing) = 0;
-    g.Self(GameVar::tempWidth) = g.Call(GameFn::sprite_get_width, 195);
+    g.Self(GameVar::tempWidth) = g.Call(GameFn::sprite_get_width, GameSpr::spr_195);
     g.Self(GameVar::c_win) = kWhite;
     g.Self(GameVar::ready) = 1;
     g.Self(GameVar::winRadius) = 245;

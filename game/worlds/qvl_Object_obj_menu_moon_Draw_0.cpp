@@ -74,20 +74,21 @@ void qvl_Object_obj_menu_moon_Draw_0(CInstance* self, CInstance* other)
     if (g.Call(GameFn::instance_number, kNebula).Real() > 0) {
         for (CInstance* nebula : g.With(kNebula)) {
             (void)nebula;
-            g.Call(GameFn::draw_sprite_ext, 197, std::trunc(g.Self(GameVar::img_index).Real()), g.Builtin(GameVar::x),
-                   g.Builtin(GameVar::y).Real() - 8, -1.5 * g.Builtin(GameVar::image_xscale).Real(), 1.5, 0, kDarkGrey,
-                   0.7);
+            g.Call(GameFn::draw_sprite_ext, GameSpr::spr_197, std::trunc(g.Self(GameVar::img_index).Real()),
+                   g.Builtin(GameVar::x), g.Builtin(GameVar::y).Real() - 8,
+                   -1.5 * g.Builtin(GameVar::image_xscale).Real(), 1.5, 0, kDarkGrey, 0.7);
         }
     }
 
     Layer(g, 3 * width, 0, bottom - 40, 3);
     const bool intro = Game_Equal(g.Call(GameFn::room_get_name, g.Builtin(GameVar::room)), "INTRO");
     if (intro)
-        g.Call(GameFn::draw_sprite_ext, 204, 0, xview + 2 * wview / 3 - 48, bottom - 48, -0.75, 0.75, 270 + 15 * thing,
-               kDarkGrey, 0.75);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_204, 0, xview + 2 * wview / 3 - 48, bottom - 48, -0.75, 0.75,
+               270 + 15 * thing, kDarkGrey, 0.75);
     Layer(g, 2 * width, 2 * width, bottom - 30, -2);
     if (intro)
-        g.Call(GameFn::draw_sprite_ext, 204, 0, xview + wview / 3, bottom - 32, 1, 1, 25 * thing, kDarkGrey, 1);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_204, 0, xview + wview / 3, bottom - 32, 1, 1, 25 * thing,
+               kDarkGrey, 1);
     Layer(g, width, 0, bottom - 10, 1);
 
     g.Call(GameFn::draw_set_colour, winColour);
@@ -96,7 +97,7 @@ void qvl_Object_obj_menu_moon_Draw_0(CInstance* self, CInstance* other)
     if (Game_GreaterEqual(stage, kAnnounce))
         g.Script(qvl_Script_draw_circle_curve, px, py, g.Self(GameVar::winRadius2), 24, 180 + 5 * thing, 360, 16,
                  false);
-    g.Call(GameFn::draw_sprite_ext, 204, 1, px, py, 0.5, 0.5, -90 + 5 * thing, kWhite, 1);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_204, 1, px, py, 0.5, 0.5, -90 + 5 * thing, kWhite, 1);
     const CValue rim = g.Call(GameFn::make_colour_rgb, 11, 4, 11);
     g.Call(GameFn::draw_circle_colour, cx, cy, 248, g.Call(GameFn::make_colour_rgb, 7, 5, 7), rim, false);
     g.Call(GameFn::draw_set_colour, rim);

@@ -46,8 +46,8 @@ void qvl_Object_obj_menu_moon_Step_2(CInstance* self, CInstance* other)
             g.Self(GameVar::winStage) = kImpact;
             g.SetVar(kWindowControls, GameVar::shake_time, 1);
             g.SetVar(kWindowControls, GameVar::shake_count, 32);
-            g.Call(GameFn::audio_play_sound, 45, 19, false);
-            g.Call(GameFn::audio_play_sound, 46, 19, false);
+            g.Call(GameFn::audio_play_sound, GameSnd::snd_45, 19, false);
+            g.Call(GameFn::audio_play_sound, GameSnd::snd_46, 19, false);
             g.SetBuiltin(GameVar::alarm, 1, 0);
         }
     }

@@ -7,7 +7,7 @@ void qvl_Object_obj_selectMoon_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::thing) = 0;
     g.Self(GameVar::selectAngle) = 270;
     g.Self(GameVar::selectAngleActual) = 270;
-    g.Self(GameVar::tempWidth) = g.Call(GameFn::sprite_get_width, 195);
+    g.Self(GameVar::tempWidth) = g.Call(GameFn::sprite_get_width, GameSpr::spr_195);
     g.Self(GameVar::yGoal) = g.Builtin(GameVar::y);
     g.Self(GameVar::yInit) = g.Builtin(GameVar::y);
     g.Self(GameVar::isMoving) = 0;

@@ -8,7 +8,6 @@ namespace {
 
 constexpr double kWhite = 16777215;
 constexpr double kConsole = 15;  // os_xboxone
-constexpr int kSegmentEmpty = 227, kSegmentDone = 224, kSegmentGold = 225, kSegmentGoal = 226;
 
 // The panel's frame: its corner (x0, y0), its centre column cx, and the
 // view's size and top.
@@ -61,13 +60,13 @@ void DrawTexts(CGameCode& g, const CPanel& p, int32_t node, bool locked)
     const CValue fade = g.Self(GameVar::flavourAlpha);
     g.Call(GameFn::draw_sprite_ext, g.Self(GameVar::windowTemp), 0, p.cx, p.y0 + 172, 1, 1, 0, kWhite, fade);
     if (locked)
-        g.Call(GameFn::draw_sprite_ext, 142, 0, p.cx, p.y0 + 172 - g.Var(node, GameVar::lockHeight).Real(), 1, 1, 0,
-               kWhite, fade);
+        g.Call(GameFn::draw_sprite_ext, GameSpr::spr_142, 0, p.cx, p.y0 + 172 - g.Var(node, GameVar::lockHeight).Real(),
+               1, 1, 0, kWhite, fade);
     const CValue scale = g.Self(GameVar::mouseScale);
-    g.Call(GameFn::draw_sprite_ext, 140, 0, p.cx, p.y0 + 450, scale, scale, 0, kWhite, fade);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_140, 0, p.cx, p.y0 + 450, scale, scale, 0, kWhite, fade);
 
     g.Call(GameFn::draw_set_halign, 0);
-    g.Call(GameFn::draw_set_font, 8);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_8);
     const CValue title = g.Self(GameVar::titleTemp);
     const double titleLength = g.Call(GameFn::string_length, title).Real();
     const double typed = g.Self(GameVar::textCount1).Real();
@@ -81,7 +80,7 @@ void DrawTexts(CGameCode& g, const CPanel& p, int32_t node, bool locked)
         g.Call(GameFn::audio_play_sound, g.Call(GameFn::choose, 53, 54, 55, 56), 18, false);
     }
 
-    g.Call(GameFn::draw_set_font, 6);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_6);
     const CValue desc = g.Self(GameVar::descTemp);
     const double shown = g.Self(GameVar::textCount2).Real();
     for (int i = 1; Game_LessEqual(i, shown); ++i)
@@ -92,7 +91,7 @@ void DrawTexts(CGameCode& g, const CPanel& p, int32_t node, bool locked)
             g.Self(GameVar::textCount2) = g.Self(GameVar::textCount2B);
     }
 
-    g.Call(GameFn::draw_set_font, 9);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_9);
     g.Call(GameFn::draw_set_alpha, g.Self(GameVar::flavourAlpha));
     g.Call(GameFn::draw_set_halign, 0);
     g.Call(GameFn::draw_text_ext, p.x0 + 24, p.y0 + 352, g.Self(GameVar::flavourTemp), 16, p.w / 3 - 24);
@@ -131,22 +130,22 @@ void DrawBars(CGameCode& g, const CPanel& p, int32_t node)
     };
     for (const CRow& row : rows) {
         DrawBar(g, ttx1, row.y, 20, row.length, g.Self(*row.counter).Real(), 1, [&](int i) {
-            double sprite = kSegmentEmpty;
+            double sprite = GameSpr::spr_227;
             if (local) {
                 const RValue& code = g.Global(*row.codes).Read(pack, i);
                 if (Game_Equal(code, "0"))
-                    sprite = kSegmentEmpty;
+                    sprite = GameSpr::spr_227;
                 else if (Game_Equal(code, "9"))
-                    sprite = kSegmentGold;
+                    sprite = GameSpr::spr_225;
                 else
-                    sprite = kSegmentDone;
+                    sprite = GameSpr::spr_224;
             } else {
                 // A level without an entry was never played.
                 const std::string key = prefix + g.Call(GameFn::string, row.firstLevel + i).Text();
                 if (g.Call(GameFn::ds_map_exists, plays, key.c_str()).Truth()) {
                     const double n = g.Call(GameFn::ds_map_find_value, plays, key.c_str()).Real();
-                    if (Game_Greater(n, 0)) sprite = kSegmentDone;
-                    if (Game_GreaterEqual(n, 9)) sprite = kSegmentGold;
+                    if (Game_Greater(n, 0)) sprite = GameSpr::spr_224;
+                    if (Game_GreaterEqual(n, 9)) sprite = GameSpr::spr_225;
                 }
             }
             g.Self(GameVar::tempSprite) = sprite;
@@ -162,10 +161,10 @@ void DrawBars(CGameCode& g, const CPanel& p, int32_t node)
             if (Game_GreaterEqual(g.Global(*row.goldShare).Read(host, pack), 0.99)) medal = 2;
         }
         g.Self(GameVar::tempIndex) = medal;
-        g.Call(GameFn::draw_sprite, 232, medal, row.medalX, row.y);
+        g.Call(GameFn::draw_sprite, GameSpr::spr_232, medal, row.medalX, row.y);
     }
     if (local) {
-        g.Call(GameFn::draw_set_font, 9);
+        g.Call(GameFn::draw_set_font, GameFont::fnt_9);
         g.Call(GameFn::draw_set_colour, kWhite);
         g.Call(GameFn::draw_set_halign, 0);
         const std::string played = std::string("Times Played: ") + g.Call(GameFn::string, g.Var(node, GameVar::stat1)).Text();
@@ -188,8 +187,8 @@ void DrawGoalRow(CGameCode& g, const CPanel& p, int32_t node, int k, const RValu
     const double ttx1 = 55 + p.w / 6 - 8 * levels, ttx2 = 55 + p.w / 6 + 8 * levels;
     g.Self(GameVar::ttx1) = ttx1;
     g.Self(GameVar::ttx2) = ttx2;
-    g.Call(GameFn::draw_sprite, 213, 1, ttx1 - 8, y - 4);
-    g.Call(GameFn::draw_set_font, 11);
+    g.Call(GameFn::draw_sprite, GameSpr::spr_213, 1, ttx1 - 8, y - 4);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_11);
     g.Call(GameFn::draw_set_colour, kWhite);
     const bool goalLocked = Game_Equal(g.BuiltinOf(goal, GameVar::sprite_index).Real(), kLockedSprite);
     const CValue name = goalLocked ? CValue("?????") : g.Call(GameFn::string, g.Var(goal, GameVar::title));
@@ -211,12 +210,12 @@ void DrawGoalRow(CGameCode& g, const CPanel& p, int32_t node, int k, const RValu
         const LinkNameRecord* counter;
         double sprite, alpha;
     };
-    const CGoalBar bars[3] = {{levels, &GameVar::barCount3, kSegmentEmpty, 0.6},
-                              {asked.Real(), &GameVar::barCount4, kSegmentEmpty, 1},
-                              {silver.Real(), &GameVar::barCount5, kSegmentGoal, 1}};
+    const CGoalBar bars[3] = {{levels, &GameVar::barCount3, GameSpr::spr_227, 0.6},
+                              {asked.Real(), &GameVar::barCount4, GameSpr::spr_227, 1},
+                              {silver.Real(), &GameVar::barCount5, GameSpr::spr_226, 1}};
     for (const CGoalBar& bar : bars)
         DrawBar(g, ttx1, y, 16, bar.length, g.Self(*bar.counter).Real(), bar.alpha, [&](int) { return bar.sprite; });
-    g.Call(GameFn::draw_sprite, 228, 0, ttx1 + share * levels * 16 - 4, y - 4);
+    g.Call(GameFn::draw_sprite, GameSpr::spr_228, 0, ttx1 + share * levels * 16 - 4, y - 4);
     g.Call(GameFn::draw_set_halign, 2);
     g.Call(GameFn::draw_text, ttx2 - 42, y, g.Call(GameFn::string, silver));
     g.Call(GameFn::draw_set_halign, 1);
@@ -232,7 +231,7 @@ void CompleteUnlock(CGameCode& g, const CPanel& p, int32_t node, int32_t pack, d
 {
     g.SetBuiltinOf(node, GameVar::sprite_index, g.Var(node, GameVar::mySprite));
     g.Call(GameFn::instance_create, p.cx, padlockY, kKeyFall);
-    g.Call(GameFn::audio_play_sound, 59, 20, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_59, 20, false);
     if (g.Global(GameVar::gUseLocalData).Truth()) {
         g.Global(GameVar::localCanUnlock).Write(pack) = "1";
         g.Global(GameVar::localIsUnlocked).Write(pack) = "1";
@@ -268,8 +267,8 @@ void CompleteUnlock(CGameCode& g, const CPanel& p, int32_t node, int32_t pack, d
 // unlock completes.
 void UnlockFrame(CGameCode& g, const CPanel& p, int32_t node, int32_t pack)
 {
-    if (g.Self(GameVar::canKey).Int() > 0 && !g.Call(GameFn::audio_is_playing, 58).Truth())
-        g.Call(GameFn::audio_play_sound, 58, 20, false);
+    if (g.Self(GameVar::canKey).Int() > 0 && !g.Call(GameFn::audio_is_playing, GameSnd::snd_58).Truth())
+        g.Call(GameFn::audio_play_sound, GameSnd::snd_58, 20, false);
     if (Game_Less(g.Self(GameVar::unlockFade), 1)) g.Self(GameVar::unlockFade) += 0.025;
     if (Game_Less(g.Self(GameVar::unlockTurn), 135)) {
         g.Self(GameVar::unlockTurn) += 2;
@@ -285,7 +284,7 @@ void UnlockFrame(CGameCode& g, const CPanel& p, int32_t node, int32_t pack)
     const double lockHeight = g.Var(node, GameVar::lockHeight).Real();
     const double padlockY = p.y0 + 450 + lockHeight;
     const CValue scale = g.Self(GameVar::unlockScale);
-    g.Call(GameFn::draw_sprite_ext, 229, 0, p.cx, padlockY, scale, scale,
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_229, 0, p.cx, padlockY, scale, scale,
            g.Call(GameFn::min, 90, g.Self(GameVar::unlockTurn)), kWhite, g.Self(GameVar::unlockFade));
     if (Game_Greater(padlockY, p.vy + p.h) || Game_Greater(lockHeight, 999))
         CompleteUnlock(g, p, node, pack, padlockY);
@@ -296,7 +295,7 @@ void UnlockFrame(CGameCode& g, const CPanel& p, int32_t node, int32_t pack)
 // not and the view rests.
 void DrawLocked(CGameCode& g, const CPanel& p, int32_t node)
 {
-    g.Call(GameFn::draw_sprite, 212, 0, p.cx, p.y0 + 450 + g.Var(node, GameVar::lockHeight).Real());
+    g.Call(GameFn::draw_sprite, GameSpr::spr_212, 0, p.cx, p.y0 + 450 + g.Var(node, GameVar::lockHeight).Real());
     const CValue goals = g.Var(node, GameVar::goalTarget);
     for (int k = 0; k < 10; ++k)
         if (!Game_Equal(goals.Read(k), kNoone)) DrawGoalRow(g, p, node, k, goals.Read(k));
@@ -321,14 +320,15 @@ void DrawLocked(CGameCode& g, const CPanel& p, int32_t node)
 // frame and the two texts sliding in.
 void DrawPod(CGameCode& g, const CPanel& p, int32_t pod)
 {
-    g.Self(GameVar::tex1) = g.Call(GameFn::sprite_get_texture, 223, 1);
+    g.Self(GameVar::tex1) = g.Call(GameFn::sprite_get_texture, GameSpr::spr_223, 1);
     const double xx = p.x0 + p.w / 6, yy = p.vy + p.h / 2;
     g.Self(GameVar::xx) = xx;
     g.Self(GameVar::yy) = yy;
     const double s = g.Var(pod, GameVar::shakeOffset).Real(), a = g.Var(pod, GameVar::airlock_y).Real();
     const int32_t giftId = g.Var(pod, GameVar::giftId).Int();
     const CValue colour = g.Global(GameVar::charColourMap).Read(giftId);
-    g.Call(GameFn::draw_sprite_ext, 214, 0, xx - 96, g.Builtin(GameVar::y).Real() - 272, 8, 8, 0, colour, 1);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_214, 0, xx - 96, g.Builtin(GameVar::y).Real() - 272, 8, 8, 0, colour,
+           1);
     g.Call(GameFn::draw_sprite_ext, g.Global(GameVar::charSpriteMap).Read(giftId), 0, xx, yy + 8, 8, 8, 0, kWhite, 1);
 
     const double cut = 1 - a / 224;
@@ -343,11 +343,11 @@ void DrawPod(CGameCode& g, const CPanel& p, int32_t pod)
         for (const auto& v : door) g.Call(GameFn::draw_vertex_texture, v[0], v[1], v[2], v[3]);
         g.Call(GameFn::draw_primitive_end);
     }
-    g.Call(GameFn::draw_sprite_ext, 211, 0, xx - 96 + s, yy + a, 1, 1, 0, kWhite, 1);
-    g.Call(GameFn::draw_sprite_ext, 210, 0, xx - 96 + s, yy - a, 1, 1, 0, kWhite, 1);
-    g.Call(GameFn::draw_sprite, 208, 0, xx + s, yy - 272);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_211, 0, xx - 96 + s, yy + a, 1, 1, 0, kWhite, 1);
+    g.Call(GameFn::draw_sprite_ext, GameSpr::spr_210, 0, xx - 96 + s, yy - a, 1, 1, 0, kWhite, 1);
+    g.Call(GameFn::draw_sprite, GameSpr::spr_208, 0, xx + s, yy - 272);
 
-    g.Call(GameFn::draw_set_font, 2);
+    g.Call(GameFn::draw_set_font, GameFont::fnt_2);
     const double textHeight = g.Var(pod, GameVar::textHeight).Real();
     g.Script(qvl_Script_scr_textoutline, xx, yy - 311 + textHeight, 1, 1, "UNLOCKED", 2, 200, 200, 200);
     g.Script(qvl_Script_scr_textoutline, xx, yy - 281 + textHeight, 1, 1, g.Call(GameFn::string, g.Var(pod, GameVar::title)),

@@ -12,7 +12,6 @@ constexpr int kPadUp = 32781, kPadDown = 32782, kPadLeft = 32783, kPadRight = 32
 constexpr int kAxisH = 32785, kAxisV = 32786;
 constexpr int kCursorArrow = -2, kCursorDrag = -12;
 constexpr double kConsole = 15;  // os_xboxone
-constexpr int kLevelListRoom = 4;
 
 // A LAN client reads no cursor input of its own and starts only what the
 // host confirms.
@@ -21,19 +20,19 @@ bool IsLanClient(CGameCode& g)
     return g.Global(GameVar::gNetworked).Truth() && g.Global(GameVar::gServer).Int() < 1;
 }
 
-void PlayRefused(CGameCode& g) { g.Call(GameFn::audio_play_sound, 17, 18, false); }
+void PlayRefused(CGameCode& g) { g.Call(GameFn::audio_play_sound, GameSnd::snd_17, 18, false); }
 
 void PlayMoveSounds(CGameCode& g)
 {
-    g.Script(qvl_Script_scr_audio_pitch, 51, 17, false, 1.05);
-    g.Call(GameFn::audio_play_sound, 15, 17, false);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_51, 17, false, 1.05);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_15, 17, false);
 }
 
 // The fade to the level-list room.
 void StartFade(CGameCode& g)
 {
     g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, kFadeBlack);
-    g.SetVar(g.Self(GameVar::o_temp), GameVar::target, kLevelListRoom);
+    g.SetVar(g.Self(GameVar::o_temp), GameVar::target, GameRoom::LEVELS);
 }
 
 // The chosen pack's play counted, the pack and its tileset handed to the
@@ -179,7 +178,7 @@ bool Mouse(CGameCode& g, double tx, double ty)
             confirmed = true;
         } else {
             StartFade(g);
-            g.Call(GameFn::audio_play_sound, 39, 18, false);
+            g.Call(GameFn::audio_play_sound, GameSnd::snd_39, 18, false);
             EnterPack(g, g.Var(target, GameVar::packN).Int(), g.Var(target, GameVar::myTileSet));
         }
     }
@@ -218,7 +217,7 @@ void StartConfirmed(CGameCode& g, bool byClick)
     g.Self(GameVar::selected) = 1;
     g.Self(GameVar::canClick) = 0;
     StartFade(g);
-    g.Call(GameFn::audio_play_sound, 39, 18, false);
+    g.Call(GameFn::audio_play_sound, GameSnd::snd_39, 18, false);
     const CValue target = g.Self(GameVar::target);
     if (!client) {
         if (!byClick) g.Self(GameVar::target_pack_number) = g.Var(target, GameVar::packN);

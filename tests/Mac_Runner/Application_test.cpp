@@ -12,7 +12,7 @@
 #include "Files/Graphics_API/CommonOpenGL/gl_test_support.h"
 #include "support/OffscreenGL.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Run/run_test_support.h"
 #include "Files/Object/Object_Event.h"
 #include "app_test_support.h"
@@ -72,7 +72,7 @@ TEST_F(Application, GoesThroughTheSplashToTheGameAndStopsWhenItEnds)
     RunHarness h;
     int steps = 0;
     StepGame(h, [&](CInstance*, CInstance*) {
-        if (++steps == 5) New_Room = -100;
+        if (++steps == 5) New_Room = ROOM_CHANGE_END_GAME;
     });
     h.PrepareApplication();
 
@@ -189,7 +189,7 @@ TEST_F(Application, AGameChangeRunsTheOtherGameAndReturns)
         if (ran.size() == 1)
             Runner_RequestRun(second.c_str(), h.GamePath().c_str());
         else
-            New_Room = -100;
+            New_Room = ROOM_CHANGE_END_GAME;
     });
     int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step));
     h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));

@@ -12,7 +12,7 @@
 
 #include "Files/Base/IniFile.h"
 #include "Files/Run/run_test_support.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "app_test_support.h"
 #include "support/HttpTestServer.h"
 

@@ -3,7 +3,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "Mac_Runner/Mac_Gamepad.h"
+#include "Files/State/Shell.h"
 #include "tests/Files/Function/builtin_test_support.h"
 #include "tests/Files/IO/gamepad_test_support.h"
 

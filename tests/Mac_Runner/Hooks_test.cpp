@@ -12,7 +12,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Support/DS_Map.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 #include "support/OffscreenGL.h"
 #include "support/RunnerTestUtil.h"

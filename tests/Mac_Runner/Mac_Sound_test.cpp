@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_Sound.h"
 #include "support/MpegFixture.h"
 #include "support/NullAudio.h"

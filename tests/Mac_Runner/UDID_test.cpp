@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Mac_Runner/Mac_UDID.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 #include "support/RunnerTestUtil.h"
 

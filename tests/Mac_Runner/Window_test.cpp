@@ -4,9 +4,9 @@
 
 #include "Files/Graphics/GR_ViewMap.h"
 #include "Files/Graphics/GR_Window.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
-#include "Mac_Runner/Mac_Window.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 #include "app_test_support.h"
 

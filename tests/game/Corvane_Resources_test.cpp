@@ -17,12 +17,13 @@
 #include "Files/Font/Font_Text.h"
 #include "Files/Function/builtin_test_support.h"
 #include "Files/Graphics/GR_Draw.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
+#include "Game_Indices.h"
 #include "support/GameHarness.h"
 #include "tests/game/corvane_resources_support.h"
 #include "support/NullAudio.h"
@@ -66,6 +67,34 @@ void OneRoom(RunTest::RunHarness& h, RunTest::Action draw, RunTest::Action step 
     room.colour = 0;
     room.instances.push_back({.x = 0, .y = 0, .object = obj, .id = 100001});
     h.AddRoom(room);
+}
+
+// The game's code names its resources through the generated indices: each
+// one is the resource of that name in the description the game runs on.
+TEST(CorvaneIndices, GeneratedNamesAreTheDescriptionsResources)
+{
+    const gdw::Game& real = RealGame();
+    auto name = [](const auto& table, int index) -> std::string {
+        if (index < 0 || size_t(index) >= table.size() || !table[size_t(index)]) return "<none>";
+        return table[size_t(index)]->name.value_or("<unnamed>");
+    };
+    struct Case {
+        std::string got;
+        const char* want;
+    };
+    const Case cases[] = {
+        {name(real.objects, GameObj::obj_char), "obj_char"},
+        {name(real.objects, GameObj::obj_bullet), "obj_bullet"},
+        {name(real.objects, GameObj::CONTROLLER), "CONTROLLER"},
+        {name(real.objects, GameObj::obj_selector), "obj_selector"},
+        {name(real.sprites, GameSpr::spr_195), "spr_195"},
+        {name(real.sounds, GameSnd::snd_53), "snd_53"},
+        {name(real.rooms, GameRoom::MENU), "MENU"},
+        {name(real.rooms, GameRoom::WIN), "WIN"},
+        {name(real.backgrounds, GameBack::bg_36), "bg_36"},
+        {name(real.shaders, GameShader::sh_grayscale), "sh_grayscale"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
 TEST(CorvaneResources, TheTablesHoldEveryIndexTheCodeNames)

@@ -17,16 +17,16 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/Graphics/GR_Window.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
 #include "Platform/MemoryManager.h"
 #include "TestGame.h"
@@ -211,7 +211,7 @@ void ResetRunnerState()
     g_WindowWidth = 800;
     g_WindowHeight = 480;
     OptionFlags = 2;
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     // The application names the game to append to the command line before
     // each start; a test that ran the application leaves it named.
     Runner_SetShellGame(nullptr, false);

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "Files/Runner/Runner_CommandLine.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 
 namespace RunnerTest {
 

@@ -14,7 +14,7 @@
 #include "Files/IO/IO_Gamepad.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Runner/Runner_CommandLine.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "support/RunnerTestUtil.h"
 #include "tools/playback/InputScript.h"
 

@@ -2008,6 +2008,48 @@ std::string CodeNamesHeader(const Game& game, const std::string& macro, const st
     return out;
 }
 
+namespace {
+
+// One namespace of `constexpr int` indices by name over a resource table; an
+// unset slot has no name.  Two entries of one table with one name, or a name
+// that is not a C++ identifier, stop the build: the code could not tell them
+// apart.
+template <class T>
+void IndexBlock(std::string& out, const char* space, const char* kind, const std::vector<std::optional<T>>& table)
+{
+    std::set<std::string> seen;
+    out += "namespace " + std::string(space) + " {\n";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!table[i] || !table[i]->name) continue;
+        const std::string& n = *table[i]->name;
+        if (!IsIdentifier(n))
+            throw std::runtime_error(std::string(kind) + " '" + n + "' is not a name the compiled code can use");
+        if (!seen.insert(n).second) throw std::runtime_error(std::string(kind) + " '" + n + "' is named twice");
+        out += "constexpr int " + CppName(n) + " = " + std::to_string(i) + ";\n";
+    }
+    out += "}  // namespace " + std::string(space) + "\n\n";
+}
+
+}  // namespace
+
+std::string IndicesHeader(const Game& game, const std::string& source)
+{
+    std::string out = GeneratedBanner(source);
+    out += "// The indices of the game's resources by name, as the game data holds\n"
+           "// them: code that names a resource through these follows it when it moves.\n"
+           "#pragma once\n\n";
+    IndexBlock(out, "GameObj", "object", game.objects);
+    IndexBlock(out, "GameSpr", "sprite", game.sprites);
+    IndexBlock(out, "GameSnd", "sound", game.sounds);
+    IndexBlock(out, "GameRoom", "room", game.rooms);
+    IndexBlock(out, "GameBack", "background", game.backgrounds);
+    IndexBlock(out, "GameFont", "font", game.fonts);
+    IndexBlock(out, "GameShader", "shader", game.shaders);
+    IndexBlock(out, "GameTimeline", "timeline", game.timelines);
+    IndexBlock(out, "GamePaths", "path", game.paths);
+    return out;
+}
+
 std::string LinkRecordsHeader(const Game& game, const std::string& source)
 {
     std::string out = GeneratedBanner(source);

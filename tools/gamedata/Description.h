@@ -45,5 +45,12 @@ std::string ScriptNamesHeader(const Game& game, const std::string& macro = "GAME
 // trailing underscore), and the two tables of the link descriptor,
 // GameVariableNames and GameFunctionNames, each ended by a null pointer.
 std::string LinkRecordsHeader(const Game& game, const std::string& source = "");
+// A C++ header with the index of every named object, sprite, sound, room,
+// background, font, shader, timeline and path as `constexpr int` in the
+// namespaces GameObj, GameSpr, GameSnd, GameRoom, GameBack, GameFont,
+// GameShader, GameTimeline and GamePaths (GamePath is the runner's game
+// file).  Throws std::runtime_error when a name is not a C++ identifier or
+// two entries of one table share a name.
+std::string IndicesHeader(const Game& game, const std::string& source = "");
 
 }  // namespace gdw

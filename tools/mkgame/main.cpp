@@ -3,7 +3,8 @@
 // the compiled game's code table is generated from.
 //
 //   mkgame DESCRIPTION [-o game.ios] [--names FILE] [--header FILE]
-//          [--scripts FILE] [--macro NAME] [--records FILE] [--audio-groups DIR]
+//          [--scripts FILE] [--macro NAME] [--records FILE] [--indices FILE]
+//          [--audio-groups DIR]
 //          [--layout] [-I DIR]...
 
 #include <cstdio>
@@ -22,13 +23,14 @@ namespace {
 
 const char* kUsage =
     "usage: mkgame DESCRIPTION [-o OUTPUT] [--names FILE] [--header FILE] [--scripts FILE] [--macro NAME]\n"
-    "              [--records FILE] [--audio-groups DIR] [--layout] [-I DIR]...\n"
+    "              [--records FILE] [--indices FILE] [--audio-groups DIR] [--layout] [-I DIR]...\n"
     "  -o OUTPUT      write the game data file\n"
     "  --names FILE   write the code entry names, one per line, in code entry order\n"
     "  --header FILE  write the code entry names as a C++ header (X-macro)\n"
     "  --scripts FILE write only the entries that scripts run as a C++ header (X-macro)\n"
     "  --macro NAME   name of those macros (default GAME_CODE_ENTRIES)\n"
     "  --records FILE write the link name records of the compiled code as a C++ header\n"
+    "  --indices FILE write the resources' indices by name as a C++ header\n"
     "  --audio-groups DIR  write audiogroup<i>.dat into DIR for every audio group i from 1\n"
     "  --layout       print the chunks and their file offsets\n"
     "  -I DIR         look for included files that are not beside their includer in DIR\n";
@@ -37,7 +39,7 @@ const char* kUsage =
 
 int main(int argc, char** argv)
 {
-    std::string input, output, names, header, scripts, records, audioGroups, macro = "GAME_CODE_ENTRIES";
+    std::string input, output, names, header, scripts, records, indices, audioGroups, macro = "GAME_CODE_ENTRIES";
     bool layout = false;
     std::vector<std::string> includeDirs;
     for (int i = 1; i < argc; ++i) {
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
         else if (arg == "--header") value(header);
         else if (arg == "--macro") value(macro);
         else if (arg == "--records") value(records);
+        else if (arg == "--indices") value(indices);
         else if (arg == "--scripts") value(scripts);
         else if (arg == "--audio-groups") value(audioGroups);
         else if (arg == "--layout") layout = true;
@@ -74,7 +77,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (input.empty() || (output.empty() && names.empty() && header.empty() && scripts.empty() && records.empty() &&
+    if (input.empty() || (output.empty() && names.empty() && header.empty() && scripts.empty() && records.empty() && indices.empty() &&
                            audioGroups.empty() && !layout)) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -87,6 +90,7 @@ int main(int argc, char** argv)
         std::string namesText = names.empty() ? "" : gdw::CodeNamesList(game);
         std::string headerText = header.empty() ? "" : gdw::CodeNamesHeader(game, macro, input);
         std::string recordsText = records.empty() ? "" : gdw::LinkRecordsHeader(game, input);
+        std::string indicesText = indices.empty() ? "" : gdw::IndicesHeader(game, input);
         std::string scriptsText = scripts.empty() ? "" : gdw::ScriptNamesHeader(game, macro, input);
         gdw::Output out;
         if (!output.empty() || layout) out = gdw::Write(game);
@@ -97,6 +101,7 @@ int main(int argc, char** argv)
         if (!write(header, headerText.data(), headerText.size())) return 1;
         if (!write(records, recordsText.data(), recordsText.size())) return 1;
         if (!write(scripts, scriptsText.data(), scriptsText.size())) return 1;
+        if (!write(indices, indicesText.data(), indicesText.size())) return 1;
         if (!write(output, out.bytes.data(), out.bytes.size())) return 1;
         if (!audioGroups.empty()) {
             for (std::size_t i = 1; i < game.audioGroups.size(); ++i) {

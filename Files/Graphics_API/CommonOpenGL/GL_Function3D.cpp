@@ -14,7 +14,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_FunctionGPU.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Primitive3D.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 
 GRFrustum g_Frustum = {{{-99999.0f, -99999.0f, -99999.0f, 0.0f},
                         {-99999.0f, -99999.0f, -99999.0f, 0.0f},

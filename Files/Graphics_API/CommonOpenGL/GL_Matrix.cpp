@@ -12,7 +12,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_ShaderResource.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 
 Matrix44 g_Matrices[MATRICES_MAX] = {
     {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},

@@ -12,7 +12,7 @@
 #include "Files/Graphics/CBitmap32.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Texture.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "support/ImageFixtures.h"
 #include "support/RunnerTestUtil.h"
 #include "tools/gamedata/Writer.h"

@@ -6,6 +6,7 @@
 
 #include "Files/Base/Common.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Debug/Debug_Packet.h"
 
 namespace {
 

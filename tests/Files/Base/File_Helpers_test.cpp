@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Files/IO/LoadSave.h"
-#include "Mac_Runner/Mac_Files.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -45,7 +45,7 @@ protected:
     std::string TakeError()
     {
         g_ErrorEnding = false;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         return TakeReportedError();
     }
     int32_t Format(const std::vector<const char*>& adds)

@@ -14,7 +14,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Files/Buffer/BufferTestUtil.h"
 #include "tests/Files/Function/builtin_test_support.h"

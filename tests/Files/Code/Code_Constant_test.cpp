@@ -5,7 +5,7 @@
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Option/Option_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "support/TestGame.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Files/Code/Code_Variable.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "support/TestGame.h"

@@ -6,8 +6,8 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Console.h"
 #include "Files/Object/Object_Names.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/TimeLine/TimeLine_Names.h"
 #include "Platform/MemoryManager.h"
 
@@ -25,7 +25,7 @@ protected:
         g_ErrorOccurred = false;
         g_RunFailed = false;
         g_LaunchedByGame = false;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         Current_Event_Type = 3;
         Current_Event_Number = 0;
         Current_Event_Object = 0;
@@ -48,7 +48,7 @@ TEST_F(ErrorReporting, NonFatalHeadlessPrintsAndGoesOn)
     EXPECT_EQ(g_pLastError->m_size, 13);
     EXPECT_TRUE(g_ErrorOccurred);
     EXPECT_FALSE(g_ErrorEnding);
-    EXPECT_EQ(New_Room, -1);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
 }
 
 TEST_F(ErrorReporting, HiddenErrorsShowNoBoxAndStayNonFatal)
@@ -61,7 +61,7 @@ TEST_F(ErrorReporting, HiddenErrorsShowNoBoxAndStayNonFatal)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(g_ErrorEnding);
-    EXPECT_EQ(New_Room, -1);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
 }
 
 TEST_F(ErrorReporting, ShownBoxAlwaysAbortsTheGame)
@@ -74,7 +74,7 @@ TEST_F(ErrorReporting, ShownBoxAlwaysAbortsTheGame)
     std::string box = testing::internal::GetCapturedStderr();
     EXPECT_NE(box.find("boxed"), std::string::npos);
     EXPECT_TRUE(g_ErrorEnding) << "the box's only answer ends the game";
-    EXPECT_EQ(New_Room, -400);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_STOP_RUN);
 }
 
 TEST_F(ErrorReporting, ErrorsAbortOptionAndEndingFlag)
@@ -83,12 +83,12 @@ TEST_F(ErrorReporting, ErrorsAbortOptionAndEndingFlag)
     testing::internal::CaptureStdout();
     Error_Show("first", false);
     EXPECT_TRUE(g_ErrorEnding);
-    EXPECT_EQ(New_Room, -400);
-    New_Room = -1;
+    EXPECT_EQ(New_Room, ROOM_CHANGE_STOP_RUN);
+    New_Room = ROOM_CHANGE_NONE;
     EXPECT_EQ(Error_Show("second", true), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: first\n") << "ignored while ending";
     EXPECT_EQ(LastError(), "first");
-    EXPECT_EQ(New_Room, -1);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
 }
 
 TEST_F(ErrorReporting, SilentFlagSuppressesConsoleLineOnly)
@@ -202,8 +202,37 @@ TEST_F(ErrorReporting, GameLaunchedByAnotherGameReturnsInsteadOfExiting)
     ScriptError("fatal in child game");
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("fatal in child game"), std::string::npos);
-    EXPECT_EQ(New_Room, -100) << "the game is ended and the runner returns to the launcher";
+    EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME) << "the game is ended and the runner returns to the launcher";
     EXPECT_TRUE(g_ErrorEnding);
+}
+
+// The current-event triple is the running event's for exactly as long as its
+// scope lasts: nested scopes give back the outer event, and an exit by
+// exception gives back the caller's event too.
+TEST_F(ErrorReporting, EventScopeGivesBackTheOuterEventHoweverItEnds)
+{
+    auto triple = [] { return std::to_string(Current_Event_Object) + "/" + std::to_string(Current_Event_Type) +
+                              "/" + std::to_string(Current_Event_Number); };
+    Current_Event_Object = 4;
+    Current_Event_Type = 3;
+    Current_Event_Number = 1;
+    {
+        CurrentEventScope outer(7, EVENT_TYPE_TIMELINE, 30);
+        EXPECT_EQ(triple(), "7/100000/30");
+        {
+            CurrentEventScope inner;
+            Current_Event_Object = 9;  // the code sets what it needs
+            EXPECT_EQ(triple(), "9/100000/30");
+        }
+        EXPECT_EQ(triple(), "7/100000/30") << "the inner scope gives back the outer event";
+        try {
+            CurrentEventScope thrown(2, 8, 64);
+            throw 1;
+        } catch (int) {
+        }
+        EXPECT_EQ(triple(), "7/100000/30") << "an exit by exception gives back the event too";
+    }
+    EXPECT_EQ(triple(), "4/3/1");
 }
 
 TEST(ErrStreamConsole, GrowsByPieceLengthPlus1024)

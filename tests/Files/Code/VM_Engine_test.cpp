@@ -17,7 +17,7 @@
 #include "Files/Extension/Extension_Main.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "support/ExtensionTestLib.h"
 #include "vm_test_support.h"
 

@@ -14,7 +14,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Array.h"
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "memory_test_support.h"
 
 class ValueTest : public testing::Test {

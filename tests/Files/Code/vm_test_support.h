@@ -23,8 +23,8 @@
 #include "Files/Javascript/JS_Error.h"
 #include "Files/Javascript/JS_Value.h"
 #include "Files/Object/Object_Base.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "memory_test_support.h"
 #include "support/VMAssembler.h"
 
@@ -352,7 +352,7 @@ inline std::string TakeVMError()
         }
     }
     g_ErrorEnding = false;
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     return message;
 }
 
@@ -371,7 +371,7 @@ protected:
         g_ErrorEnding = false;
         g_LaunchedByGame = true;  // errors return (see above)
         g_ObjectMode = false;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         // The error kinds of the object model, so that a script exception
         // that nothing catches is reported with its kind and message.
         if (!g_JSBuiltins.typeErrorPrototype) JS_Error_InitKinds();

@@ -14,7 +14,7 @@
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Values.h"
 #include "Mac_Runner/LoginView.h"
-#include "Mac_Runner/Mac_Dialogs.h"
+#include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
 #include "Mac_Runner/MessageView.h"
 #include "Mac_Runner/QuestionView.h"

@@ -12,7 +12,7 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Queue.h"
 #include "Files/Variable/Variable_Access.h"
@@ -249,7 +249,7 @@ TEST(DebugLink, APauseStopsTheStepsWhileTheTickStillServes)
     EXPECT_EQ(g_StepCounter, steps + 3);
 
     s.Tell(Request(DEBUG_CMD_RESTART));
-    EXPECT_EQ(New_Room, -200);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_RESTART_GAME);
 }
 
 TEST(DebugLink, FrameUpdateReportsTheFrameAndSwitchesProfilingAndPacing)

@@ -10,7 +10,7 @@
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Support/Support_Various.h"
 #include "debug_test_support.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "support/RunnerTestUtil.h"
 
 using DebugTest::Reader;

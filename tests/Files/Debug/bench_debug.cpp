@@ -15,7 +15,7 @@
 #include "Files/Debug/Debug_Profiler.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Values.h"

@@ -8,7 +8,7 @@
 
 #include "Files/Code/RValue.h"
 #include "Files/Extension/Extension_External.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "support/ExtensionTestLib.h"
 #include "support/RunnerTestUtil.h"
 

@@ -11,7 +11,7 @@
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/GR_Text.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_Texture.h"

@@ -10,7 +10,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Particle/Particle_Main.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Platform/MemoryManager.h"
 #include "event_test_support.h"
 #include "game_test_support.h"

@@ -27,7 +27,7 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Platform/TBitmap.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "support/RendererSession.h"
 #include "support/RunnerTestUtil.h"

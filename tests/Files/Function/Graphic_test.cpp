@@ -16,7 +16,7 @@
 #include "Files/Graphics_API/CommonOpenGL/gl_builtin_test_support.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "Files/IO/IO_Async.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Support/DS_Map.h"
-#include "Mac_Runner/Mac_Http.h"
+#include "Files/State/Shell.h"
 #include "file_test_support.h"
 #include "support/HttpTestServer.h"
 #include "tests/Files/Run/run_test_support.h"

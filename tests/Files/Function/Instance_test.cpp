@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Object/Object_Event.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "game_test_support.h"
 #include "support/RunHarness.h"
 
@@ -213,7 +213,7 @@ TEST(InstanceBuiltins, DestroyArgumentErrors)
             // process, so what follows can be seen.
             g_LaunchedByGame = true;
             RealAs(self, other, "instance_destroy", {c.target});
-            EXPECT_EQ(New_Room, -100);  // the launching game takes over
+            EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME);  // the launching game takes over
         });
         ASSERT_TRUE(f.h.Start());
         f.h.ClearEvents();

@@ -9,11 +9,11 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/Support_Various.h"
-#include "Mac_Runner/Mac_Hooks.h"
+#include "Files/State/Shell.h"
 #include "kesh_test_support.h"
 
 namespace {

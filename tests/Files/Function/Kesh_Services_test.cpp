@@ -6,7 +6,7 @@
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Script/Script_Main.h"
 #include "kesh_test_support.h"
 #include "support/RunHarness.h"

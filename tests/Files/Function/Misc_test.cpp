@@ -14,7 +14,7 @@
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_Push.h"
 #include "Files/Function/Function_Resource.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"
 #include "event_test_support.h"

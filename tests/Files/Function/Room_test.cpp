@@ -10,7 +10,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "game_test_support.h"
 #include "support/RunHarness.h"
 

@@ -10,8 +10,8 @@
 #include "Files/Code/RValue.h"
 #include "Files/Extension/Extension_External.h"
 #include "Files/Function/Function_Misc.h"
-#include "Files/Runner/Runner_Globals.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Runner_Globals.h"
+#include "Files/State/Shell.h"
 #include "support/ExtensionTestLib.h"
 #include "support/RunnerTestUtil.h"
 

@@ -16,7 +16,7 @@
 #include "Files/Code/value_test_support.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Maths.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 
 // One argument: a real, a text (made into a new string) or a value.  A value
 // is kept as its 16 bytes, borrowed: a string or array in it belongs to the
@@ -133,7 +133,7 @@ protected:
         ReleaseLastError();
         g_ErrorEnding = false;
         g_ShowErrors = false;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         ValueTest::SetUp();
     }
     void TearDown() override

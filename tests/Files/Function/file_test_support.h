@@ -34,7 +34,7 @@ protected:
         ReleaseLastError();
         g_ErrorEnding = false;
         g_ShowErrors = false;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         ValueTest::SetUp();
     }
     void TearDown() override

@@ -13,7 +13,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Room/Room_RTree.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/Files/Object/instance_test_support.h"
 #include "support/SpriteFixtures.h"

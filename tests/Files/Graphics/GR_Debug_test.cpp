@@ -23,7 +23,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 #include "Files/IO/IO_Input.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/Support_Various.h"
 #include "support/RendererSession.h"
 #include "support/RunnerTestUtil.h"

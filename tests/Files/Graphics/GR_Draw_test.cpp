@@ -14,8 +14,8 @@
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "support/RendererSession.h"
 #include "support/RunnerTestUtil.h"
 
@@ -321,7 +321,7 @@ TEST(PrimitiveTexture, AValueThatIsNeitherATextureNorALiveEntryIsReportedNotFoll
         GR_Draw_PrimitiveBegin(PR_TRIANGLELIST, value);
         EXPECT_NE(console.Text().find("FATAL ERROR"), std::string::npos) << value;
         EXPECT_NE(console.Text().find("Illegal texture supplied."), std::string::npos) << value;
-        EXPECT_EQ(New_Room, -400) << "the game is ending";
+        EXPECT_EQ(New_Room, ROOM_CHANGE_STOP_RUN) << "the game is ending";
         g_ErrorEnding = false;
     }
     RunnerTest::ResetRunnerState();

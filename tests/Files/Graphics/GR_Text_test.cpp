@@ -14,7 +14,7 @@
 #include "Files/Graphics/GR_Text.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "support/RendererSession.h"
 #include "support/RunnerTestUtil.h"
 

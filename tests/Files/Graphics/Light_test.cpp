@@ -14,7 +14,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Primitive3D.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "support/RendererSession.h"
 
 namespace {
@@ -115,7 +115,7 @@ TEST_F(Lights, AnIndexOutsideZeroToSevenIsReportedAndChangesNothing)
                       "Light index out of range - must be between 0 and 7 (inclusive)"),
                   std::string::npos)
             << c.name;
-        EXPECT_EQ(New_Room, -1) << "not fatal: " << c.name;
+        EXPECT_EQ(New_Room, ROOM_CHANGE_NONE) << "not fatal: " << c.name;
     }
     const GRScriptLights fresh;
     EXPECT_EQ(memcmp(&g_ScriptLights, &fresh, sizeof fresh), 0);

@@ -14,7 +14,7 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "support/RendererSession.h"
 #include "support/RunnerTestUtil.h"
 

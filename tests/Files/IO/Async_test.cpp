@@ -12,7 +12,7 @@
 #include "Files/IO/IO_Async.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Values.h"
-#include "Mac_Runner/Mac_Http.h"
+#include "Files/State/Shell.h"
 #include "support/HttpTestServer.h"
 #include "support/RunnerTestUtil.h"
 

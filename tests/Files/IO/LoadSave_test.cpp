@@ -10,7 +10,7 @@
 
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Runner_CommandLine.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 #include "support/RunnerTestUtil.h"
 

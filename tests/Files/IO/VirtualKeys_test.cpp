@@ -11,6 +11,7 @@
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_VirtualButtons.h"
 #include "input_test_support.h"
 #include "support/RendererSession.h"
 #include "support/RunnerTestUtil.h"
@@ -248,7 +249,7 @@ TEST_F(VirtualKeys, WithoutATableNothingHappens)
     EXPECT_EQ(IO_FindFreeVirtualKey(), nullptr);
     Pointer(true, 1, 1, true);
     IO_ProcessVirtualButtons();
-    IO_DrawVirtualButtons();
+    Run_DrawVirtualButtons();
     IO_ClearVirtualKeys();
     IO_DeleteVirtualKey(0);
     IBuffer b(16, eBuffer_Grow, 1);
@@ -272,7 +273,7 @@ TEST_F(VirtualKeyPixels, VisibleButtonsCoverTheirRectangleInWindowPixels)
     ASSERT_TRUE(session.Ok()) << session.Error();
     Button(0, 10, 5, 20, 10, 'A').flags = VIRTUAL_KEY_ACTIVE | VIRTUAL_KEY_VISIBLE;
     Button(1, 20, 16, 5, 5, 'B');  // active, not visible
-    IO_DrawVirtualButtons();
+    Run_DrawVirtualButtons();
     EXPECT_EQ(Rgb(10, 5), 0xFFFFFFu);
     EXPECT_EQ(Rgb(29, 14), 0xFFFFFFu);
     EXPECT_EQ(Rgb(30, 14), 0u);
@@ -282,7 +283,7 @@ TEST_F(VirtualKeyPixels, VisibleButtonsCoverTheirRectangleInWindowPixels)
     // A GUI size of 0 counts as the window's (no division by zero).
     g_GuiWidth = g_GuiHeight = 0;
     IO_GetVirtualKeys()[1].flags |= VIRTUAL_KEY_VISIBLE;
-    IO_DrawVirtualButtons();
+    Run_DrawVirtualButtons();
     EXPECT_EQ(Rgb(20, 16), 0xFFFFFFu);
     EXPECT_EQ(Rgb(24, 20), 0xFFFFFFu);
     EXPECT_EQ(Rgb(25, 20), 0u);
@@ -290,7 +291,7 @@ TEST_F(VirtualKeyPixels, VisibleButtonsCoverTheirRectangleInWindowPixels)
     // (25, 21) in GUI units covers (40, 32) to (50, 42) of the window.
     g_GuiWidth = 32;
     g_GuiHeight = 24;
-    IO_DrawVirtualButtons();
+    Run_DrawVirtualButtons();
     g_GuiWidth = g_GuiHeight = -1;
     EXPECT_EQ(Rgb(40, 32), 0xFFFFFFu);
     EXPECT_EQ(Rgb(49, 41), 0xFFFFFFu);

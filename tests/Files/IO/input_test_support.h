@@ -11,7 +11,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Runner/Runner_CommandLine.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Mac_Runner/QKGLView.h"
 
 class InputTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/RValue_Array.h"
+#include "Files/Function/Function_AssetNames.h"
 #include "js_test_support.h"
 #include "support/SpriteFixtures.h"
 

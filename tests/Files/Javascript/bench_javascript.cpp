@@ -10,7 +10,7 @@
 #include "Files/Javascript/JS_Main.h"
 #include "Files/Javascript/JS_Object.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"

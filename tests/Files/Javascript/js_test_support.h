@@ -118,7 +118,7 @@ protected:
         }
         JS_ClearPendingThrow();
         g_ErrorEnding = false;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         return text;
     }
     // Runs `f` with the console quiet; the text of what it threw.

@@ -19,7 +19,7 @@
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Networking/Network_Main.h"
 #include "Files/Networking/qkSocket.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "support/RunHarness.h"
 #include "tools/gamedata/Model.h"
 

@@ -9,7 +9,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Javascript/JS_Object.h"
 #include "Files/Object/Object_Base.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Variable/Variable_List.h"
 
 namespace {

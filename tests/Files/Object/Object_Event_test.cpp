@@ -225,7 +225,7 @@ TEST_F(Events, APendingRoomChangeFiltersEvents)
     g_hits.clear();
     PerformEventForAll(EVENT_OTHER, 0);
     EXPECT_TRUE(g_hits.empty()) << "nothing for all while a change is pending";
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
 }
 
 TEST_F(Events, PerformEventForAllWalksByDepthAndSkipsTheDestroyed)
@@ -345,7 +345,7 @@ TEST_F(Events, TimelineMoments)
     ExecuteTimeLineMoment(inst, inst, timeline + 1, 0);  // no timeline
     New_Room = 1;
     ExecuteTimeLineMoment(inst, inst, timeline, 1);
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     EXPECT_EQ(g_hits.size(), 1u);
 }
 

@@ -19,8 +19,8 @@
 #include "Files/Object/Object_Event.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "Files/Variable/Variable_Access.h"
@@ -51,7 +51,7 @@ protected:
         g_LaunchedByGame = true;
         g_ErrorEnding = false;
         g_ErrorSilent = false;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         Variable_BuiltIn_Init();
         Object_InitTable();
         Variable_Global_SetSlotCounts(kGlobalSlots, kInstanceSlots);
@@ -85,7 +85,7 @@ protected:
         g_LaunchedByGame = false;
         g_ErrorEnding = false;
         g_EventNesting = 0;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
     }
 
     // A new object type (index = the count so far) with a name and a parent.
@@ -111,7 +111,7 @@ protected:
         f();
         std::string out = testing::internal::GetCapturedStdout();
         g_ErrorEnding = false;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         return out;
     }
 

@@ -9,7 +9,7 @@
 #include "Files/Base/IniFile.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "support/RunnerTestUtil.h"
 
 namespace {

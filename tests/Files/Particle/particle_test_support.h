@@ -11,8 +11,8 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Run_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 class ParticleTest : public ::testing::Test {

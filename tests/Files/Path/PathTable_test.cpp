@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Files/Path/Path_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/CStream.h"
 #include "support/RunnerTestUtil.h"
 #include "tools/gamedata/Writer.h"

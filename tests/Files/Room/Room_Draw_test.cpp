@@ -26,7 +26,7 @@
 #include "Files/Room/Room_Draw.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
 #include "support/OffscreenGL.h"

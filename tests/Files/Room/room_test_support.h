@@ -14,7 +14,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_RTree.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/TimeLine/TimeLine_Main.h"
 #include "tests/Files/Object/instance_test_support.h"
 #include "tools/gamedata/Writer.h"

@@ -6,7 +6,7 @@
 
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_RTree.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "run_test_support.h"
 
 namespace {

@@ -413,7 +413,7 @@ TEST_F(RoomCommands, RequestsAndTheirFailures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Current_Room = c.current;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         g_TransitionKind = 7;
         testing::internal::CaptureStdout();
         c.command();
@@ -430,7 +430,7 @@ TEST_F(RoomCommands, RequestsAndTheirFailures)
         }
         g_ErrorEnding = false;
     }
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "Files/Object/Object_Event.h"
 #include "Files/Run/Run_Instances.h"
 #include "Files/Run/Run_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "run_test_support.h"
 

@@ -13,7 +13,7 @@
 #include "Files/Javascript/JS_Math.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Run/Run_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
@@ -275,7 +275,7 @@ TEST(RunRoom, RestartEndsTheGameAndStartsItAgainWithTheSystemGeneratorReseeded)
     RunHarness h;
     bool restart = false;
     int32_t step = h.Code("step", [&](CInstance*, CInstance*) {
-        if (restart) New_Room = -200;
+        if (restart) New_Room = ROOM_CHANGE_RESTART_GAME;
         restart = false;
     });
     int32_t create = h.Code("create");
@@ -335,7 +335,7 @@ TEST(RunRoom, MathRandomRepeatsItsSequenceAfterARestart)
     RunHarness h;
     bool restart = false;
     int32_t step = h.Code("step", [&](CInstance*, CInstance*) {
-        if (restart) New_Room = -200;
+        if (restart) New_Room = ROOM_CHANGE_RESTART_GAME;
         restart = false;
     });
     int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step));
@@ -369,7 +369,7 @@ TEST(RunRoom, MathRandomRepeatsItsSequenceAfterARestart)
 TEST(RunRoom, GameEndRunsRoomEndAndGameEndOnce)
 {
     RunHarness h;
-    int32_t step = h.Code("step", [](CInstance*, CInstance*) { New_Room = -100; });
+    int32_t step = h.Code("step", [](CInstance*, CInstance*) { New_Room = ROOM_CHANGE_END_GAME; });
     int32_t endStep = h.Code("end step");
     int32_t roomEnd = h.Code("room end");
     int32_t gameEnd = h.Code("game end");
@@ -422,7 +422,7 @@ TEST(RunRoom, AFailedExtensionStartAtARestartStopsTheRun)
 {
     RunHarness h;
     int32_t step = h.Code("step", [](CInstance*, CInstance*) {
-        New_Room = -200;
+        New_Room = ROOM_CHANGE_RESTART_GAME;
         // The restart looks for an initialisation function that is not there.
         Extension_GetPackage(0)->GetFile(0)->SetInitFunction("ext_missing");
     });

@@ -11,7 +11,7 @@
 #include "Files/Object/Object_Event.h"
 #include "Files/Room/Room_Draw.h"
 #include "Files/Run/Run_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "run_test_support.h"
@@ -106,13 +106,13 @@ TEST(RunStep, ARoomChangeInBeginStepEndsTheStepAndTheRoomChangesAfterTheFrame)
     EXPECT_EQ(Room_DrawCount(), draws);
     EXPECT_EQ(g_StepCounter, steps);
     EXPECT_EQ(Current_Room, 1);
-    EXPECT_EQ(New_Room, -1);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
 }
 
 TEST(RunStep, GameEndStopsAfterItsStageAndPresentsTheLastFrame)
 {
     RunHarness h;
-    int32_t step = h.Code("step", [](CInstance*, CInstance*) { New_Room = -100; });
+    int32_t step = h.Code("step", [](CInstance*, CInstance*) { New_Room = ROOM_CHANGE_END_GAME; });
     gdw::Object o("obj");
     o.On(gdw::kEvStep, 1, h.Code("begin step")).On(gdw::kEvStep, 0, step).On(gdw::kEvStep, 2, h.Code("end step"));
     o.On(gdw::kEvDraw, 0, h.Code("draw"));
@@ -291,7 +291,7 @@ TEST(RunStep, TheDisplayResetCountdownAsksForAResetWhenItRunsOut)
 TEST(RunStep, AStopRequestEndsTheRunAfterTheFrame)
 {
     RunHarness h;
-    int32_t step = h.Code("step", [](CInstance*, CInstance*) { New_Room = -400; });
+    int32_t step = h.Code("step", [](CInstance*, CInstance*) { New_Room = ROOM_CHANGE_STOP_RUN; });
     int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step).On(gdw::kEvStep, 2, h.Code("end")));
     h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
     ASSERT_TRUE(h.Start());
@@ -335,7 +335,7 @@ TEST(RunStep, AnUnknownRoomCodeIsDroppedAfterTheFrame)
     RunHarness h;
     bool once = true;
     int32_t step = h.Code("step", [&once](CInstance*, CInstance*) {
-        if (once) New_Room = -300;
+        if (once) New_Room = ROOM_CHANGE_LOAD_GAME;
         once = false;
     });
     int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step).On(gdw::kEvStep, 2, h.Code("end")));
@@ -345,7 +345,7 @@ TEST(RunStep, AnUnknownRoomCodeIsDroppedAfterTheFrame)
     // The first step ends at its Step stage; the code is not kept pending, so
     // the next step runs whole.
     EXPECT_EQ(h.Labels(), (Events{"step", "step", "end"}));
-    EXPECT_EQ(New_Room, -1);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
     EXPECT_TRUE(h.Running());
 }
 

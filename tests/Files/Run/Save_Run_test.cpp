@@ -8,7 +8,7 @@
 
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Run/Run_Save.h"
 #include "Platform/MemoryManager.h"
 #include "run_test_support.h"

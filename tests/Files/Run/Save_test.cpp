@@ -11,9 +11,10 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomArray.h"
 #include "Files/Run/Run_Save.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "support/RunnerTestUtil.h"
 #include "tests/Files/Run/collide_test_support.h"
 
@@ -81,7 +82,7 @@ protected:
     {
         g_GameHeader.gameId = 4711;
         Current_Room = 0;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         g_TransitionKind = 3;
         g_Score = 1250;
         g_ShowScore = false;
@@ -152,7 +153,7 @@ protected:
     {
         EXPECT_EQ(g_GameHeader.gameId, 4711);
         EXPECT_EQ(Current_Room, 0);
-        EXPECT_EQ(New_Room, -1);
+        EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
         EXPECT_EQ(g_TransitionKind, 3);
         EXPECT_EQ(g_Score, 1250);
         EXPECT_FALSE(g_ShowScore);

@@ -28,7 +28,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_RTree.h"
 #include "Files/Run/Run_Collision.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"

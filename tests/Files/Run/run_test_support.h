@@ -8,7 +8,7 @@
 
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "support/RunHarness.h"
 #include "tools/gamedata/Model.h"
 

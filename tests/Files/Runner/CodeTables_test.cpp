@@ -10,10 +10,10 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Runner/Runner_CodeTables.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "support/RunnerTestUtil.h"
 #include "support/TestGame.h"
 
@@ -298,7 +298,7 @@ TEST_F(CodeTables, ALinkErrorInALaunchedGameEndsItAndGoesOn)
     RunnerTest::LoadResult r = RunnerTest::Load(gdw::WriteBytes(game));
     EXPECT_TRUE(r.fullPass);
     EXPECT_TRUE(CodeTables_LinkFailed());
-    EXPECT_EQ(New_Room, -100);  // the game is ended
+    EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME);  // the game is ended
     EXPECT_NE(capture.Text().find("Unable to find function nowhere_fn"), std::string::npos);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Files/Runner/Runner_CommandLine.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "support/RunnerTestUtil.h"
 

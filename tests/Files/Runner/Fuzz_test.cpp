@@ -12,7 +12,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Language/Language_Main.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"

@@ -13,7 +13,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "support/RunnerTestUtil.h"

@@ -25,7 +25,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Platform/MemoryManager.h"
 #include "tools/gamedata/Writer.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Files/Graphics/GR_Texture.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Skeleton/AnimationState.h"
 #include "Files/Skeleton/Atlas.h"
 #include "Files/Skeleton/Skeleton.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Sound/QKOpenAL/QKOpenAL_Internal.h"
 #include "Files/Support/Support_Various.h"
 #include "audio_test_support.h"

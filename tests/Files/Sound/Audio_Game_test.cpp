@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "audio_engine_harness.h"
 #include "audio_test_support.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "Files/Graphics/GR_Debug.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Audio_Queue.h"
 #include "Files/Sound/Ogg_Audio.h"
 #include "Files/Sound/Ogg_Channel.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "Files/Debug/Debug_Profiler.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "legacy_test_support.h"
 #include "support/MpegFixture.h"
 #include "support/RunHarness.h"

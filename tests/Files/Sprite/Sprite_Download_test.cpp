@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "Files/IO/IO_Async.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "support/HttpTestServer.h"
 #include "support/ImageFixtures.h"

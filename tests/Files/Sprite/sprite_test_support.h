@@ -11,7 +11,7 @@
 
 #include "Files/Graphics/CBitmap32.h"
 #include "Files/Platform/TBitmap.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "support/RunnerTestUtil.h"
 #include "tools/gamedata/Writer.h"

@@ -10,7 +10,7 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_MapSecure.h"
-#include "Mac_Runner/Mac_UDID.h"
+#include "Files/State/Shell.h"
 #include "ds_test_support.h"
 #include "support/RunnerTestUtil.h"
 

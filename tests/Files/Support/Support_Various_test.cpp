@@ -10,7 +10,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"

@@ -16,8 +16,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Mac_Runner/Mac_Hooks.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "support/RunnerTestUtil.h"
 #include "tests/Files/Code/value_test_support.h"
 #include "tests/Files/Variable/builtin_variables_test_support.h"
@@ -497,7 +496,7 @@ TEST_F(GlobalVariables, EveryVariableHasARowThatShowsItsEffect)
              EXPECT_EQ(Current_Room, 0) << "the room itself changes later";
              std::string out = Capture([] { SetG("room", 9); });
              EXPECT_NE(out.find("Unexisting room number: 9"), std::string::npos);
-             EXPECT_EQ(New_Room, -1) << "Capture forgets the -400 the fatal error left";
+             EXPECT_EQ(New_Room, ROOM_CHANGE_NONE) << "Capture forgets the -400 the fatal error left";
          }},
         {"room_first",
          [] {

@@ -16,7 +16,7 @@
 #include "Files/Networking/qkSocket.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 #include "Files/Code/RValue_Convert.h"

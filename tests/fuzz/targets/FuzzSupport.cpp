@@ -11,7 +11,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_Async.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Support/DS_Values.h"
 #include "support/RunnerTestUtil.h"

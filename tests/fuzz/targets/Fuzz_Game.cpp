@@ -11,7 +11,7 @@
 #include "Files/Run/Run_Save.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
 #include "Platform/MemoryManager.h"
 #include "support/RunHarness.h"

@@ -30,7 +30,7 @@ protected:
     // run only while none is).
     void Run()
     {
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         PerformEventForInstance(ctl, ctl, EVENT_OTHER, 10);
     }
     double Ctl(const LinkNameRecord& var) { return Var(ctl, var).Real(); }

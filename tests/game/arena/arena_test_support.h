@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 #include "tests/game/characters/game_pads.h"

@@ -105,7 +105,7 @@ TEST_F(LanServer, NextStageGoesToEveryClientWithAnAddress)
 {
     Global(GameVar::levelPointer) = 3;
     CInstance* ctl = a.Controller();
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     PerformEventForInstance(ctl, ctl, EVENT_OTHER, 10);
     const uint8_t index = uint8_t(Global(GameVar::level_index).Int());
     for (Listener* l : {&client0, &client2}) {
@@ -167,7 +167,7 @@ TEST_F(LanServer, NoFreeBufferSkipsTheClient)
     a.h.ClearConsole();
     a.h.Tick(42);
     CInstance* ctl = a.Controller();
-    New_Room = -1;
+    New_Room = ROOM_CHANGE_NONE;
     PerformEventForInstance(ctl, ctl, EVENT_OTHER, 10);
     EXPECT_TRUE(client0.Take().empty());
     EXPECT_TRUE(client2.Take().empty());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 #include "support/OffscreenGL.h"

@@ -28,7 +28,7 @@
 #include "Files/Networking/Network_Main.h"
 #include "Files/Networking/qkSocket.h"
 #include "Files/Object/Instance_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
 

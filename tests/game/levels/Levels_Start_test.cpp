@@ -130,7 +130,7 @@ TEST_F(MatchStart, DefaultAfterSSAKeepsTheSSAStagesBeyondItsOwn)
     // one here.
     for (int s = 0; s < 24; ++s) Global(GameVar::LvlCOMP1).Write(12, s) = "0";
     for (int i = 0; i < 100; ++i) {
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
         Global(GameVar::isRareLevel) = 0;
         PerformEventForInstance(ctl, ctl, EVENT_OTHER, 10);
         if (Var(ctl, GameVar::rareLevelSelected).Truth()) continue;

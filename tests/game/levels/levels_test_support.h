@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "tests/game/arena/arena_test_support.h"
 
 namespace LevelsTest {

@@ -18,7 +18,7 @@
 #include "Files/Function/builtin_test_support.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Sound/Audio_Group.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"

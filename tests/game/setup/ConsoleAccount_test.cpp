@@ -13,7 +13,7 @@
 
 #include "Files/IO/IO_Async.h"
 #include "Files/Support/DS_Map.h"
-#include "Mac_Runner/Mac_Http.h"
+#include "Files/State/Shell.h"
 #include "support/HttpTestServer.h"
 #include "tests/game/setup/setup_test_support.h"
 

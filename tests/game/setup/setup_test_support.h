@@ -11,7 +11,7 @@
 
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Object_Event.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"

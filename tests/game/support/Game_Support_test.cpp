@@ -11,7 +11,7 @@
 
 #include "Files/Object/Object_Event.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 #include "game/support/Game.h"
 #include "game/support/Game_Link.h"
 #include "support/GameHarness.h"

@@ -16,7 +16,7 @@
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "gl_builtin_test_support.h"
 #include "support/RendererSession.h"
 
@@ -64,10 +64,10 @@ protected:
     {
         EXPECT_NE(LastError().find(text), std::string::npos) << "wanted \"" << text << "\", got \"" << LastError()
                                                              << "\"";
-        EXPECT_EQ(New_Room == -400, fatal) << text;
+        EXPECT_EQ(New_Room == ROOM_CHANGE_STOP_RUN, fatal) << text;
         ReleaseLastError();
         g_ErrorEnding = false;
-        New_Room = -1;
+        New_Room = ROOM_CHANGE_NONE;
     }
     bool layerMode = false;
 };

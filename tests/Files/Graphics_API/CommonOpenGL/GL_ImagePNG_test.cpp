@@ -9,7 +9,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Runner_CommandLine.h"
-#include "Mac_Runner/Mac_Paths.h"
+#include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
 #include "support/ImageFixtures.h"
 #include "support/RunnerTestUtil.h"

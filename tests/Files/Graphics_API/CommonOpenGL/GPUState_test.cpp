@@ -13,7 +13,7 @@
 #include "Files/Graphics/GR_Light.h"
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Function3D.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Values.h"
 #include "gl_builtin_test_support.h"

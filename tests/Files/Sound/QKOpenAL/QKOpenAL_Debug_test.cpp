@@ -3,7 +3,7 @@
 #include "Files/Graphics/GR_Debug.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_Main.h"
-#include "Files/Runner/Runner_Globals.h"
+#include "Files/State/Runner_Globals.h"
 #include "openal_test_support.h"
 #include "support/RendererSession.h"
 

@@ -5,13 +5,12 @@
 void qvl_Object_obj_bullet_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    constexpr int kLeadingBullet = 168;
     g.Self(GameVar::can_hit) = 0;
     g.Self(GameVar::can_bounce) = 1;
     g.Self(GameVar::can_bounce_two) = 1;
     g.Self(GameVar::can_bounce_shield) = 1;
     g.Self(GameVar::bounce_pointer) = 999;
-    g.Script(qvl_Script_scr_audio_pitch, 43, 8, 0, 0.5);
+    g.Script(qvl_Script_scr_audio_pitch, GameSnd::snd_43, 8, 0, 0.5);
     g.Self(GameVar::image_xscale_mock) = 1.25;
     g.Self(GameVar::image_yscale_mock) = 1.25;
     g.Self(GameVar::updateSent) = 0;
@@ -33,5 +32,6 @@ void qvl_Object_obj_bullet_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::tendHasStarted) = 0;
     g.Self(GameVar::tendLimit_bot) = 3;
     g.Self(GameVar::tendLimit_top) = 3;
-    g.Self(GameVar::child) = g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), kLeadingBullet);
+    g.Self(GameVar::child) =
+        g.Call(GameFn::instance_create, g.Builtin(GameVar::x), g.Builtin(GameVar::y), GameObj::obj_leadingBullet);
 }

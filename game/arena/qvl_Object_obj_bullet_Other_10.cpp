@@ -8,8 +8,7 @@ void qvl_Object_obj_bullet_Other_10(CInstance* self, CInstance* other)
     constexpr int kXboxOne = 15;
     g.Self(GameVar::updateSent) = 1;
     const bool triple = Game_Greater(g.Self(GameVar::num_kills), 2);
-    if (triple && Game_Greater(g.Global(GameVar::gSteamAPI), 0.5))
-        g.Call(GameFn::steam_set_achievement, "triple_kill");
+    if (triple && Game_Greater(g.Global(GameVar::gSteamAPI), 0.5)) g.Call(GameFn::steam_set_achievement, "triple_kill");
     if (!Game_Equal(g.Builtin(GameVar::os_type), kXboxOne)) return;
     const int32_t slot = g.Self(GameVar::actual_id).Int();
     const CValue account(g.Global(GameVar::a_player_accounts).Read(slot));

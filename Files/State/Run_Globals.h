@@ -3,11 +3,24 @@
 
 #include <cstdint>
 
-struct GameTimer;
 struct RefString;
 
-// Pending room change: -1 none, -100 end the game, -200 restart, -300 load a
-// saved game, -400 stop the run, 0 or more the room to go to.
+// A frame timer (GameTimer_Init and the other operations are in
+// Files/Support/Support_Various.h).
+struct GameTimer {
+    int64_t total;     // elapsed microseconds while not paused
+    int64_t last;      // time of the last tick
+    bool paused;
+    double rate;       // frames per second; 0 or less: wall-clock time
+    int64_t lastStep;  // microseconds of the last tick
+};
+
+// Pending room change: 0 or more the room to go to, else one of these codes.
+constexpr int ROOM_CHANGE_NONE = -1;
+constexpr int ROOM_CHANGE_END_GAME = -100;
+constexpr int ROOM_CHANGE_RESTART_GAME = -200;
+constexpr int ROOM_CHANGE_LOAD_GAME = -300;
+constexpr int ROOM_CHANGE_STOP_RUN = -400;
 extern int New_Room;
 
 // The runner's pass stamp: every new instance copies it; an event pass visits
@@ -27,12 +40,11 @@ extern bool g_ShowScore;
 extern bool g_ShowLives;
 extern bool g_ShowHealth;
 extern bool g_ScoreDisplayChosen;
-// The caption texts (counted records; null reads as the empty text).
+// The caption texts (counted records; null reads as the empty text;
+// Run_FreeCaptions in Files/Run/Run_Main.h releases them).
 extern RefString* g_pCaptionScore;
 extern RefString* g_pCaptionLives;
 extern RefString* g_pCaptionHealth;
-// Releases the three caption texts (end of run).
-void Run_FreeCaptions();
 
 // The sprite drawn as the mouse cursor, -1 none.
 extern int32_t g_CursorSprite;
@@ -47,7 +59,7 @@ extern int64_t g_StepDeltaTime;
 // The newer frame timing: when on (set from the game data header), the frame
 // timer's rate paces the game and takes the place of the room speed.
 extern bool g_FrameTiming;
-extern GameTimer g_FrameTimer;  // Files/Support/Support_Various.h
+extern GameTimer g_FrameTimer;
 
 // The id of the ds_map of the asynchronous event being dispatched, -1 outside
 // such a dispatch (async_load).

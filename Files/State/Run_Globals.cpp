@@ -1,9 +1,6 @@
-#include "Files/Run/Run_Globals.h"
+#include "Files/State/Run_Globals.h"
 
-#include "Files/Code/RValue.h"
-#include "Files/Support/Support_Various.h"
-
-int New_Room = -1;
+int New_Room = ROOM_CHANGE_NONE;
 uint64_t g_PassStamp = 0;
 
 int32_t g_TransitionKind = 0;
@@ -18,14 +15,6 @@ bool g_ScoreDisplayChosen = false;
 RefString* g_pCaptionScore = nullptr;
 RefString* g_pCaptionLives = nullptr;
 RefString* g_pCaptionHealth = nullptr;
-
-void Run_FreeCaptions()
-{
-    for (RefString** caption : {&g_pCaptionScore, &g_pCaptionLives, &g_pCaptionHealth}) {
-        if (*caption) RefString_Release(*caption);
-        *caption = nullptr;
-    }
-}
 
 int32_t g_CursorSprite = -1;
 

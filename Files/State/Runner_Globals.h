@@ -1,8 +1,12 @@
 #pragma once
 // Runner-wide switches set from the command line, options.ini, the game data
-// header and the game's options, and the values of the loaded game's header.
+// header and the game's options, the command line itself, and the loaded
+// game's data and header.  Every tier reads them; the runner's start-up
+// (Files/Runner) sets them.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // Command-line settings (Runner_ProcessCommandLine)
@@ -79,6 +83,23 @@ struct StoredSwitches {
 };
 extern StoredSwitches g_StoredSwitches;
 
+// Every token of the last parsed command line (switches and arguments), in
+// order; Runner_ProcessCommandLine (Files/Runner/Runner_CommandLine.h) fills
+// the list.
+int Runner_GetArgumentCount();
+const char* Runner_GetArgument(int index);
+void Runner_ClearArguments();
+void Runner_AddArgument(const std::string& token);
+
+// The path of the game data file (-game, or the one the shell found), the
+// game to return to when this one ends (-exit); memory-manager copies or null.
+extern char* GamePath;
+extern char* ExitGamePath;
+
+// Replaces a runner-wide text setting with a memory-manager copy of `text`
+// (null clears it), freeing the previous text.
+void Runner_SetText(char** setting, const char* text);
+
 // ---------------------------------------------------------------------------
 // Run state
 
@@ -88,11 +109,42 @@ extern bool g_Running;
 // started (set at process start and by a relaunch).
 extern bool g_StartPending;
 
+// The built-in qkg_player_run: run `nextGame` after this one, returning to
+// `returnGame` (may be null) when it ends.  The run stops at the next tick;
+// the runner's relaunch then reads and clears the request.
+void Runner_RequestRun(const char* nextGame, const char* returnGame);
+extern bool g_RunAnotherGame;
+// The requested games (memory-manager copies, or null).
+extern char* g_NextGame;
+extern char* g_ReturnGame;
+
 // The platform's end-of-run hook (nothing to do on this platform).
 void Runner_Exit();
 
 // ---------------------------------------------------------------------------
-// The loaded game's header (see Files/Runner/Runner_GameData.h)
+// The loaded game's data and header (read by Files/Runner/Runner_GameData.h)
+
+// The loaded game data.
+extern uint8_t* g_pGameData;
+extern size_t g_GameDataSize;
+
+// What the header chunk (GEN8, GEN7, GENL) gave.
+struct GameHeaderInfo {
+    const uint8_t* header = nullptr;  // the header payload inside the game data
+    uint8_t flags = 0;                // byte 0 (bit 0 clear: debug mode)
+    std::string configName;           // +8, returned by os_get_config
+    std::string projectName;          // +40
+    std::string displayName = "Made with Moldra";  // +100 from version 10, when given
+    int32_t gameId = 0;                // +20
+    uint32_t idWords[4] = {};          // +24..+35
+    uint32_t word72 = 0;
+    uint8_t bytes76[16] = {};
+    uint64_t value92 = 0, value104 = 0, value112 = 0;
+    uint32_t steamAppId = 0;     // version 13 and up
+    uint32_t debuggerPort = 6502;  // version 14 and up
+    float gameSpeed = 0;         // version 14 and up in layer mode
+};
+extern GameHeaderInfo g_GameHeader;
 
 // Header version byte of the game data.
 extern int HeaderVersion;

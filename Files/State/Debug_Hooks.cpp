@@ -1,0 +1,3 @@
+#include "Files/State/Debug_Hooks.h"
+
+DebugHooks g_DebugHooks = {};
