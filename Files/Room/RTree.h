@@ -62,26 +62,38 @@ public:
         Node* child;    // inner nodes
         DATATYPE data;  // leaves
     };
+    // Where each row of coordinates starts in a node's `coords`.
+    static constexpr int kMinX = 0, kMinY = TMAXNODES, kMaxX = 2 * TMAXNODES, kMaxY = 3 * TMAXNODES;
+    // A leaf entry's tag when it has none (MarkEntry).
+    static constexpr uint32_t kNoTag = ~0u;
     struct alignas(64) Node {
-        // The branches' rectangles: branch i is {minX[i], minY[i], maxX[i], maxY[i]}.
-        ELEMTYPE minX[kLanes], minY[kLanes], maxX[kLanes], maxY[kLanes];
+        // The branches' rectangles as four rows of coordinates (min x, min y,
+        // max x, max y): branch i is {coords[kMinX + i], coords[kMinY + i],
+        // coords[kMaxX + i], coords[kMaxY + i]}.  The rows are read in whole
+        // groups of four, the last one into the padding; the lanes past the
+        // branch count are ignored.
+        ELEMTYPE coords[4 * TMAXNODES + kLanes - TMAXNODES];
         union {
             Node* child[TMAXNODES];    // inner nodes
             DATATYPE data[TMAXNODES];  // leaves
         };
+        uint32_t tag[TMAXNODES];  // leaves: the user's word per entry, valid while `mark` is (MarkEntry)
         Node* parent;
         int16_t count;
         int8_t level;   // 0 for a leaf; -1 until placed
         int8_t slot;    // its index among its parent's branches
-        uint32_t mark;  // the user's stamp (MarkPath), 0 when made
+        uint32_t mark;  // the user's stamp (MarkEntry), 0 when made
         bool IsLeaf() const { return level == 0; }
-        Rect RectAt(int i) const { return Rect{{minX[i], minY[i]}, {maxX[i], maxY[i]}}; }
+        Rect RectAt(int i) const
+        {
+            return Rect{{coords[kMinX + i], coords[kMinY + i]}, {coords[kMaxX + i], coords[kMaxY + i]}};
+        }
         void SetRect(int i, const Rect& r)
         {
-            minX[i] = r.min[0];
-            minY[i] = r.min[1];
-            maxX[i] = r.max[0];
-            maxY[i] = r.max[1];
+            coords[kMinX + i] = r.min[0];
+            coords[kMinY + i] = r.min[1];
+            coords[kMaxX + i] = r.max[0];
+            coords[kMaxY + i] = r.max[1];
         }
     };
     // Called for each leaf found; returning false stops the search.
@@ -153,19 +165,33 @@ public:
     // that still fits the leaf's own rectangle changes nothing else in the
     // tree: the entry keeps its place and the rectangles above it stay as
     // they are (they still hold it).  Any other is removed and inserted
-    // again.
+    // again: under the lowest node above the leaf whose rectangle holds it
+    // (a short move stays in its neighbourhood, and the descent from the
+    // root is saved), or from the root when the removal cuts the leaf out.
     void Update(void* leaf, int index, const Rect& rect)
     {
         Node* node = static_cast<Node*>(leaf);
         Node* parent = node->parent;
         // The root leaf has no rectangle to fit.
-        if (parent && !Contains(parent->RectAt(IndexInParent(node)), rect)) {
-            DATATYPE data = node->data[index];
+        if (!parent || Contains(parent->RectAt(IndexInParent(node)), rect)) {
+            node->SetRect(index, rect);
+            return;
+        }
+        DATATYPE data = node->data[index];
+        if (node->count <= TMINNODES) {
             RemoveAt(node, index);
             Insert(rect, data);
             return;
         }
-        node->SetRect(index, rect);
+        Node* home = parent;
+        while (home->parent && !Contains(home->parent->RectAt(IndexInParent(home)), rect)) home = home->parent;
+        // The leaf keeps enough branches: no node is cut out, `home` stays.
+        RemoveAt(node, index);
+        Branch b;
+        b.rect = rect;
+        b.child = nullptr;
+        b.data = data;
+        InsertUnder(home, b);
     }
 
     // Counts and visits the leaves whose rectangles overlap `rect`; returns
@@ -256,10 +282,16 @@ public:
     }
 
     // Stamps `mark` on the leaf and the nodes above it, up to the first that
-    // has it already.
-    static void MarkPath(void* leaf, uint32_t mark)
+    // has it already, and gives the entry at `index` of the leaf the tag
+    // `tag`.  The leaf's other entries have no tag until they are marked with
+    // the same stamp.
+    static void MarkEntry(void* leaf, int index, uint32_t mark, uint32_t tag)
     {
-        for (Node* node = static_cast<Node*>(leaf); node && node->mark != mark; node = node->parent) node->mark = mark;
+        Node* node = static_cast<Node*>(leaf);
+        if (node->mark != mark)
+            for (uint32_t& t : node->tag) t = kNoTag;
+        node->tag[index] = tag;
+        for (; node && node->mark != mark; node = node->parent) node->mark = mark;
     }
 
     // Whether the entry at `indexA` of `leafA` comes before the one at
@@ -278,10 +310,11 @@ public:
         return a->slot < b->slot;
     }
 
-    // Calls f(a, b, rect of a, rect of b) once for every unordered pair of
-    // leaf entries whose rectangles overlap, in one walk of the tree against
-    // itself, leaving out the pairs in which neither entry's leaf carries
-    // `mark` (MarkPath).  f must not change the tree.
+    // Calls f(a, b, tag of a, tag of b) once for every unordered pair of leaf
+    // entries whose rectangles overlap and at least one of which was marked
+    // with `mark` (MarkEntry), in one walk of the tree against itself; an
+    // entry not marked with it has the tag kNoTag.  f must not change the
+    // tree.
     template <class F>
     void ForEachOverlappingPair(uint32_t mark, F&& f) const
     {
@@ -392,10 +425,11 @@ private:
     {
         Rect r = node->RectAt(0);
         for (int i = 1; i < node->count; ++i) {
-            r.min[0] = node->minX[i] < r.min[0] ? node->minX[i] : r.min[0];
-            r.min[1] = node->minY[i] < r.min[1] ? node->minY[i] : r.min[1];
-            r.max[0] = node->maxX[i] > r.max[0] ? node->maxX[i] : r.max[0];
-            r.max[1] = node->maxY[i] > r.max[1] ? node->maxY[i] : r.max[1];
+            const Rect b = node->RectAt(i);
+            r.min[0] = b.min[0] < r.min[0] ? b.min[0] : r.min[0];
+            r.min[1] = b.min[1] < r.min[1] ? b.min[1] : r.min[1];
+            r.max[0] = b.max[0] > r.max[0] ? b.max[0] : r.max[0];
+            r.max[1] = b.max[1] > r.max[1] ? b.max[1] : r.max[1];
         }
         return r;
     }
@@ -443,9 +477,11 @@ private:
                 return _mm_or_si128(_mm_and_si128(aBigger, a), _mm_andnot_si128(aBigger, b));
             };
             for (int i = 0; i < kLanes; i += 4) {
-                auto load = [i](const ELEMTYPE* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a + i)); };
-                __m128i minX = load(node->minX), minY = load(node->minY);
-                __m128i maxX = load(node->maxX), maxY = load(node->maxY);
+                auto load = [node, i](int row) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(node->coords + row + i));
+                };
+                __m128i minX = load(kMinX), minY = load(kMinY);
+                __m128i maxX = load(kMaxX), maxY = load(kMaxY);
                 __m128 own = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(maxX, minX)),
                                         _mm_cvtepi32_ps(_mm_sub_epi32(maxY, minY)));
                 __m128 both = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(greater(maxX, qMaxX), lesser(minX, qMinX))),
@@ -530,6 +566,49 @@ private:
             b.child = newNode;
             AddBranch(b, newRoot, nullptr);
             *root = newRoot;
+        }
+    }
+
+    // Inserts the leaf branch in the subtree of `home` (an inner node), then
+    // takes a split of `home` up the tree and grows the rectangles above it
+    // to hold the branch's, as an insertion from the root would.
+    void InsertUnder(Node* home, const Branch& branch)
+    {
+        Node* split = nullptr;
+        if (!InsertRectRec(branch, home, &split, 0)) split = nullptr;
+        Node* child = home;
+        while (Node* up = child->parent) {
+            const int k = IndexInParent(child);
+            if (split) {
+                up->SetRect(k, NodeCover(child));
+                Branch b;
+                b.rect = NodeCover(split);
+                b.child = split;
+                b.data = DATATYPE();
+                Node* upSplit = nullptr;
+                split = AddBranch(b, up, &upSplit) ? upSplit : nullptr;
+            } else {
+                // Only the branch's rectangle was added below: once a
+                // rectangle already holds it, the ones above do too.
+                const Rect grown = Combine(branch.rect, up->RectAt(k));
+                if (Equal(grown, up->RectAt(k))) return;
+                up->SetRect(k, grown);
+            }
+            child = up;
+        }
+        if (split) {
+            // `child` is the root.
+            Node* newRoot = AllocNode();
+            newRoot->level = int8_t(child->level + 1);
+            Branch b;
+            b.rect = NodeCover(child);
+            b.child = child;
+            b.data = DATATYPE();
+            AddBranch(b, newRoot, nullptr);
+            b.rect = NodeCover(split);
+            b.child = split;
+            AddBranch(b, newRoot, nullptr);
+            m_root = newRoot;
         }
     }
 
@@ -739,11 +818,13 @@ private:
             // Four branches per step: a branch misses when one of its edges
             // lies beyond the opposite edge of the rectangle.
             for (int i = 0; i < kLanes; i += 4) {
-                auto load = [i](const ELEMTYPE* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a + i)); };
-                __m128i miss = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(q.minX, load(node->maxX)),
-                                                         _mm_cmpgt_epi32(load(node->minX), q.maxX)),
-                                            _mm_or_si128(_mm_cmpgt_epi32(q.minY, load(node->maxY)),
-                                                         _mm_cmpgt_epi32(load(node->minY), q.maxY)));
+                auto load = [node, i](int row) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(node->coords + row + i));
+                };
+                __m128i miss = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(q.minX, load(kMaxX)),
+                                                         _mm_cmpgt_epi32(load(kMinX), q.maxX)),
+                                            _mm_or_si128(_mm_cmpgt_epi32(q.minY, load(kMaxY)),
+                                                         _mm_cmpgt_epi32(load(kMinY), q.maxY)));
                 mask |= unsigned(~_mm_movemask_ps(_mm_castsi128_ps(miss)) & 0xF) << i;
             }
         } else
@@ -751,8 +832,9 @@ private:
         {
             const Rect& rect = q.rect;
             for (int i = 0; i < TMAXNODES; ++i) {
-                unsigned hit = unsigned(rect.min[0] <= node->maxX[i]) & unsigned(node->minX[i] <= rect.max[0]) &
-                               unsigned(rect.min[1] <= node->maxY[i]) & unsigned(node->minY[i] <= rect.max[1]);
+                const ELEMTYPE* c = node->coords;
+                unsigned hit = unsigned(rect.min[0] <= c[kMaxX + i]) & unsigned(c[kMinX + i] <= rect.max[0]) &
+                               unsigned(rect.min[1] <= c[kMaxY + i]) & unsigned(c[kMinY + i] <= rect.max[1]);
                 mask |= hit << i;
             }
         }
@@ -804,8 +886,11 @@ private:
         if (node->IsLeaf()) {
             for (int i = 0; i < n; ++i) {
                 const Rect a = node->RectAt(i);
-                for (int j = i + 1; j < n; ++j)
-                    if (Overlap(a, node->RectAt(j))) f(node->data[i], node->data[j], a, node->RectAt(j));
+                for (int j = i + 1; j < n; ++j) {
+                    if (!Overlap(a, node->RectAt(j))) continue;
+                    if (node->tag[i] == kNoTag && node->tag[j] == kNoTag) continue;
+                    f(node->data[i], node->data[j], node->tag[i], node->tag[j]);
+                }
             }
             return;
         }
@@ -829,14 +914,20 @@ private:
     static void JoinBetween(const Node* a, const Rect& rectA, const Node* b, const Rect& rectB, uint32_t mark, F& f)
     {
         if (a->IsLeaf() && b->IsLeaf()) {
+            // The entries' tags, and which of them have one: a pair with
+            // neither is left out before its rectangles are compared.
+            const bool markedA = a->mark == mark, markedB = b->mark == mark;
+            unsigned taggedA = 0, taggedB = 0;
+            for (int i = 0; i < a->count; ++i) taggedA |= unsigned(markedA && a->tag[i] != kNoTag) << i;
+            for (int j = 0; j < b->count; ++j) taggedB |= unsigned(markedB && b->tag[j] != kNoTag) << j;
             const Query q(rectA);
             for (unsigned hits = OverlapMask(b, q); hits; hits &= hits - 1) {
                 const int j = __builtin_ctz(hits);
-                const Rect rb = b->RectAt(j);
-                const Query qb(rb);
-                for (unsigned inA = OverlapMask(a, qb); inA; inA &= inA - 1) {
+                const bool hasB = (taggedB >> j) & 1u;
+                const Query qb(b->RectAt(j));
+                for (unsigned inA = OverlapMask(a, qb) & (hasB ? ~0u : taggedA); inA; inA &= inA - 1) {
                     const int i = __builtin_ctz(inA);
-                    f(a->data[i], b->data[j], a->RectAt(i), rb);
+                    f(a->data[i], b->data[j], (taggedA >> i) & 1u ? a->tag[i] : kNoTag, hasB ? b->tag[j] : kNoTag);
                 }
             }
             return;

@@ -31,6 +31,7 @@ struct InstanceRTreePlacement {
 
 using CInstanceRTree = RTree<CInstance*, int, float, 6, 2, InstanceRTreePlacement>;
 using RTreeRect = CInstanceRTree::Rect;
+static_assert(sizeof(CInstanceRTree::Node) == 192, "a node of the instance tree takes three cache lines");
 
 // Nodes per block of the instance tree.
 constexpr int RTREE_NODE_BLOCK = 1024;

@@ -75,8 +75,13 @@ StageArray<FoundPair> g_found;
 StageArray<int32_t> g_placeStart;
 
 // The stamp that marks the tree's nodes above searched entries this stage
-// (never 0, which new nodes carry).
+// (never 0, which new nodes carry); each searched entry is tagged with its
+// place in the queue.
 uint32_t g_markStamp = 0;
+
+// The box of each search of the stage, by its place: the walk of the tree
+// tests two searched entries' boxes here, without reading the instances.
+StageArray<RTreeRect> g_searchBox;
 
 struct ProfileZone : ProfileScope {
     ProfileZone() : ProfileScope(kProfileEngine, kZoneHandleCollision) {}
@@ -125,18 +130,30 @@ inline bool BoxesMeet(const CInstance* a, const CInstance* b)
     return CInstanceRTree::Overlap(RTree_RectOf(a->i_bbox), RTree_RectOf(b->i_bbox));
 }
 
-// A pair of tree entries whose rectangles overlap: when the boxes meet, the
-// one of the two searched first (the only one searched) gathers it, as its
-// own search of the tree would have.
-void TakePair(CInstance* a, CInstance* b)
+// A pair of tree entries whose rectangles overlap, with their tags (the
+// place of a searched entry, else none; the walk leaves out pairs with no
+// searched entry): when the boxes meet, the one of the two searched first
+// (the only one searched) gathers it, as its own search of the tree would
+// have.
+void TakePair(CInstance* a, CInstance* b, uint32_t tagA, uint32_t tagB)
 {
-    const bool searchedA = Searched(a), searchedB = Searched(b);
-    if (!searchedA && !searchedB) return;
-    if (!BoxesMeet(a, b)) return;
-    const bool aFirst = searchedA && (!searchedB || a->i_collision_order < b->i_collision_order);
-    CInstance* self = aFirst ? a : b;
-    CInstance* found = aFirst ? b : a;
-    const int32_t place = self->i_collision_order;
+    constexpr uint32_t kNone = CInstanceRTree::kNoTag;
+    if (tagA != kNone && tagB != kNone) {
+        // Both searched, so both live instances of the room: their boxes
+        // were kept at their places, and the one searched first gathers.
+        if (!CInstanceRTree::Overlap(g_searchBox[int32_t(tagA)], g_searchBox[int32_t(tagB)])) return;
+        const bool aFirst = tagA < tagB;
+        CInstance* self = aFirst ? a : b;
+        CInstance* found = aFirst ? b : a;
+        if (HasHandlerFor(self, found) || HasHandlerFor(found, self))
+            g_found.Append(FoundPair{int32_t(aFirst ? tagA : tagB), self, found});
+        return;
+    }
+    const bool aSearched = tagA != kNone;
+    CInstance* self = aSearched ? a : b;
+    CInstance* found = aSearched ? b : a;
+    const int32_t place = int32_t(aSearched ? tagA : tagB);
+    if (!CInstanceRTree::Overlap(g_searchBox[place], RTree_RectOf(found->i_bbox))) return;
     if (Gathers(found, self, place)) g_found.Append(FoundPair{place, self, found});
 }
 
@@ -197,31 +214,52 @@ void CollisionRTree()
         // The queue in its order: each live instance of the room is searched
         // (and stamped), in that order, with its current box.
         g_order.count = 0;
+        // All the searches are one walk of the tree against itself, which
+        // leaves out the parts of the tree that hold no searched entry: the
+        // nodes above each searched entry are stamped as the queue is read.
+        // A box brought up to date here may move entries in the tree, which
+        // then is stamped again once the queue is read.
+        if (++g_markStamp == 0) g_markStamp = 1;
+        bool treeChanged = false;
         InstanceListNode* head = RTree_CollisionQueue();
         while (head->next != head) {
             InstanceListNode* node = head->next;
             CInstance* s = node->instance;
-            if (node->next != head && node->next->next != head) RTree_PrefetchInstance(node->next->next->instance);
+            if (node->next != head) {
+                if (node->next->next != head) RTree_PrefetchInstance(node->next->next->instance);
+                if (const void* leaf = node->next->instance->i_rtree_leaf) __builtin_prefetch(leaf);
+            }
             RTree_Unlink(node);
             if (!s->IsLive() || !InCurrentRoom(s)) continue;
-            if (s->i_bbox_dirty) s->Compute_BoundingBox(true);
-            s->i_collision_order = g_order.count;
+            if (s->i_bbox_dirty) {
+                s->Compute_BoundingBox(true);
+                treeChanged = true;
+            }
+            const int32_t place = g_order.count;
+            s->i_collision_order = place;
             s->i_collision_stamp = g_collisionFrame;
             g_order.Append(s);
+            g_searchBox.Reserve(g_order.capacity);
+            g_searchBox[place] = RTree_RectOf(s->i_bbox);
+            if (s->i_in_rtree) CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, uint32_t(place));
             if (AnimatedMask(s)) g_setAside.Append(s);
         }
         const int32_t searches = g_order.count;
-        // Nothing changes the tree from here until the pairs are taken.  All
-        // the searches are one walk of the tree against itself, which leaves
-        // out the parts of the tree that hold no searched entry; every pair
-        // it finds is then gathered by the instance that would have gathered
-        // it by its own search, and the pairs are taken in queue order.
-        if (++g_markStamp == 0) g_markStamp = 1;
-        for (int32_t p = 0; p < searches; ++p)
-            if (g_order[p]->i_in_rtree) CInstanceRTree::MarkPath(g_order[p]->i_rtree_leaf, g_markStamp);
+        if (treeChanged) {
+            if (++g_markStamp == 0) g_markStamp = 1;
+            for (int32_t p = 0; p < searches; ++p) {
+                CInstance* s = g_order[p];
+                g_searchBox[p] = RTree_RectOf(s->i_bbox);
+                if (s->i_in_rtree) CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, uint32_t(p));
+            }
+        }
+        // Nothing changes the tree from here until the pairs are taken.
+        // Every pair the walk finds is gathered by the instance that would
+        // have gathered it by its own search, and the pairs are taken in
+        // queue order.
         g_found.count = 0;
-        tree->ForEachOverlappingPair(g_markStamp, [](CInstance* a, CInstance* b, const RTreeRect&, const RTreeRect&) {
-            TakePair(a, b);
+        tree->ForEachOverlappingPair(g_markStamp, [](CInstance* a, CInstance* b, uint32_t tagA, uint32_t tagB) {
+            TakePair(a, b, tagA, tagB);
         });
         for (int32_t p = 0; p < searches; ++p)
             if (!g_order[p]->i_in_rtree) SearchWithoutEntry(tree, g_order[p]);
@@ -320,4 +358,5 @@ void Collision_Free()
     g_order.Free();
     g_found.Free();
     g_placeStart.Free();
+    g_searchBox.Free();
 }

@@ -364,6 +364,36 @@ TEST_F(CollisionRTree, EveryStepGathersThePairsWhoseBoxesMeetOnceEach)
     EXPECT_GT(gathered, 100) << "the world is dense enough to test something";
 }
 
+// A queued instance whose box is still out of date when the stage reads the
+// queue (it never reached the box update queue) has it brought up to date
+// there, which moves its entry in the tree: the stage then searches every
+// queued instance where its entry lies now, and finds the pairs it meets.
+TEST_F(CollisionRTree, ABoxBroughtUpToDateWhileTheQueueIsReadIsSearchedWhereItNowLies)
+{
+    int a = BoxType("obj_a", 8);
+    On(a, EVENT_COLLISION, a);
+    Object_CreateEventLists();
+    std::vector<CInstance*> row;
+    for (int i = 0; i < 60; ++i) row.push_back(Make(a, float(i * 20), 0));
+    CInstance* jumper = Make(a, 0, 500);
+    HandleCollision();
+    g_recorder.events.clear();
+    // The jumper lands on the far end of the row (its box and entry are left
+    // behind), and a neighbour of the row's start moves onto the first one.
+    jumper->i_x = float(59 * 20 + 2);
+    jumper->i_y = 2;
+    jumper->i_bbox_dirty = true;
+    RTree_QueueForCollision(jumper);
+    row[1]->SetPosition(4, 0);
+    HandleCollision();
+    EXPECT_EQ(CollisionsOf(jumper), 1);
+    EXPECT_EQ(CollisionsOf(row[59]), 1);
+    EXPECT_EQ(CollisionsOf(row[0]), 1);
+    EXPECT_EQ(CollisionsOf(row[1]), 1);
+    EXPECT_EQ(g_recorder.Count(EVENT_COLLISION), 4);
+    EXPECT_TRUE(RTree_Get()->Validate());
+}
+
 TEST_F(CollisionRTree, PreciseAnimatedMasksStayQueued)
 {
     struct Case {
