@@ -165,33 +165,19 @@ public:
     // that still fits the leaf's own rectangle changes nothing else in the
     // tree: the entry keeps its place and the rectangles above it stay as
     // they are (they still hold it).  Any other is removed and inserted
-    // again: under the lowest node above the leaf whose rectangle holds it
-    // (a short move stays in its neighbourhood, and the descent from the
-    // root is saved), or from the root when the removal cuts the leaf out.
+    // again.
     void Update(void* leaf, int index, const Rect& rect)
     {
         Node* node = static_cast<Node*>(leaf);
         Node* parent = node->parent;
         // The root leaf has no rectangle to fit.
-        if (!parent || Contains(parent->RectAt(IndexInParent(node)), rect)) {
-            node->SetRect(index, rect);
-            return;
-        }
-        DATATYPE data = node->data[index];
-        if (node->count <= TMINNODES) {
+        if (parent && !Contains(parent->RectAt(IndexInParent(node)), rect)) {
+            DATATYPE data = node->data[index];
             RemoveAt(node, index);
             Insert(rect, data);
             return;
         }
-        Node* home = parent;
-        while (home->parent && !Contains(home->parent->RectAt(IndexInParent(home)), rect)) home = home->parent;
-        // The leaf keeps enough branches: no node is cut out, `home` stays.
-        RemoveAt(node, index);
-        Branch b;
-        b.rect = rect;
-        b.child = nullptr;
-        b.data = data;
-        InsertUnder(home, b);
+        node->SetRect(index, rect);
     }
 
     // Counts and visits the leaves whose rectangles overlap `rect`; returns
@@ -310,11 +296,11 @@ public:
         return a->slot < b->slot;
     }
 
-    // Calls f(a, b, tag of a, tag of b) once for every unordered pair of leaf
-    // entries whose rectangles overlap and at least one of which was marked
-    // with `mark` (MarkEntry), in one walk of the tree against itself; an
-    // entry not marked with it has the tag kNoTag.  f must not change the
-    // tree.
+    // Calls f(a, b, rect of a, rect of b, tag of a, tag of b) once for every
+    // unordered pair of leaf entries whose rectangles overlap and at least
+    // one of which was marked with `mark` (MarkEntry), in one walk of the
+    // tree against itself; an entry not marked with it has the tag kNoTag.
+    // f must not change the tree.
     template <class F>
     void ForEachOverlappingPair(uint32_t mark, F&& f) const
     {
@@ -566,49 +552,6 @@ private:
             b.child = newNode;
             AddBranch(b, newRoot, nullptr);
             *root = newRoot;
-        }
-    }
-
-    // Inserts the leaf branch in the subtree of `home` (an inner node), then
-    // takes a split of `home` up the tree and grows the rectangles above it
-    // to hold the branch's, as an insertion from the root would.
-    void InsertUnder(Node* home, const Branch& branch)
-    {
-        Node* split = nullptr;
-        if (!InsertRectRec(branch, home, &split, 0)) split = nullptr;
-        Node* child = home;
-        while (Node* up = child->parent) {
-            const int k = IndexInParent(child);
-            if (split) {
-                up->SetRect(k, NodeCover(child));
-                Branch b;
-                b.rect = NodeCover(split);
-                b.child = split;
-                b.data = DATATYPE();
-                Node* upSplit = nullptr;
-                split = AddBranch(b, up, &upSplit) ? upSplit : nullptr;
-            } else {
-                // Only the branch's rectangle was added below: once a
-                // rectangle already holds it, the ones above do too.
-                const Rect grown = Combine(branch.rect, up->RectAt(k));
-                if (Equal(grown, up->RectAt(k))) return;
-                up->SetRect(k, grown);
-            }
-            child = up;
-        }
-        if (split) {
-            // `child` is the root.
-            Node* newRoot = AllocNode();
-            newRoot->level = int8_t(child->level + 1);
-            Branch b;
-            b.rect = NodeCover(child);
-            b.child = child;
-            b.data = DATATYPE();
-            AddBranch(b, newRoot, nullptr);
-            b.rect = NodeCover(split);
-            b.child = split;
-            AddBranch(b, newRoot, nullptr);
-            m_root = newRoot;
         }
     }
 
@@ -887,13 +830,17 @@ private:
             for (int i = 0; i < n; ++i) {
                 const Rect a = node->RectAt(i);
                 for (int j = i + 1; j < n; ++j) {
-                    if (!Overlap(a, node->RectAt(j))) continue;
+                    const Rect b = node->RectAt(j);
+                    if (!Overlap(a, b)) continue;
                     if (node->tag[i] == kNoTag && node->tag[j] == kNoTag) continue;
-                    f(node->data[i], node->data[j], node->tag[i], node->tag[j]);
+                    f(node->data[i], node->data[j], a, b, node->tag[i], node->tag[j]);
                 }
             }
             return;
         }
+        // The children are all read (their marks) below: their memory is
+        // asked for at once, while the first ones are walked.
+        for (int i = 0; i < n; ++i) Prefetch(node->child[i]);
         for (int i = 0; i < n; ++i) JoinWithin(node->child[i], mark, f);
         for (int i = 0; i < n; ++i) {
             const Rect a = node->RectAt(i);
@@ -901,17 +848,19 @@ private:
             for (int j = i + 1; j < n; ++j) {
                 if (!markedA && node->child[j]->mark != mark) continue;
                 const Rect b = node->RectAt(j);
-                if (Overlap(a, b)) JoinBetween(node->child[i], a, node->child[j], b, mark, f);
+                if (Overlap(a, b)) JoinBetween(node->child[i], node->child[j], Intersection(a, b), mark, f);
             }
         }
     }
 
     // The pairs with one entry under `a` and one under `b`, two different
-    // subtrees whose rectangles overlap and one of which is marked.  The
-    // higher of the two (the first on equal levels) is opened, each of its
-    // branches that meets the other's rectangle in turn.
+    // subtrees one of which is marked, whose rectangles and those above them
+    // all meet in `clip`: every such pair meets inside it, so only branches
+    // that meet it are followed.  The higher of the two (the first on equal
+    // levels) is opened, each of its branches that meets the clip in turn,
+    // with the clip cut down to that branch's rectangle.
     template <class F>
-    static void JoinBetween(const Node* a, const Rect& rectA, const Node* b, const Rect& rectB, uint32_t mark, F& f)
+    static void JoinBetween(const Node* a, const Node* b, const Rect& clip, uint32_t mark, F& f)
     {
         if (a->IsLeaf() && b->IsLeaf()) {
             // The entries' tags, and which of them have one: a pair with
@@ -920,14 +869,20 @@ private:
             unsigned taggedA = 0, taggedB = 0;
             for (int i = 0; i < a->count; ++i) taggedA |= unsigned(markedA && a->tag[i] != kNoTag) << i;
             for (int j = 0; j < b->count; ++j) taggedB |= unsigned(markedB && b->tag[j] != kNoTag) << j;
-            const Query q(rectA);
-            for (unsigned hits = OverlapMask(b, q); hits; hits &= hits - 1) {
-                const int j = __builtin_ctz(hits);
+            const Query q(clip);
+            const unsigned inClipA = OverlapMask(a, q);
+            unsigned inClipB = OverlapMask(b, q);
+            // Neither side has a tagged entry in the clip: nothing to pair.
+            if (!(inClipA & taggedA) && !(inClipB & taggedB)) return;
+            for (; inClipB; inClipB &= inClipB - 1) {
+                const int j = __builtin_ctz(inClipB);
                 const bool hasB = (taggedB >> j) & 1u;
-                const Query qb(b->RectAt(j));
-                for (unsigned inA = OverlapMask(a, qb) & (hasB ? ~0u : taggedA); inA; inA &= inA - 1) {
+                const Rect rb = b->RectAt(j);
+                const Query qb(rb);
+                for (unsigned inA = OverlapMask(a, qb) & inClipA & (hasB ? ~0u : taggedA); inA; inA &= inA - 1) {
                     const int i = __builtin_ctz(inA);
-                    f(a->data[i], b->data[j], (taggedA >> i) & 1u ? a->tag[i] : kNoTag, hasB ? b->tag[j] : kNoTag);
+                    f(a->data[i], b->data[j], a->RectAt(i), rb, (taggedA >> i) & 1u ? a->tag[i] : kNoTag,
+                      hasB ? b->tag[j] : kNoTag);
                 }
             }
             return;
@@ -935,17 +890,28 @@ private:
         const bool openA = a->level >= b->level;
         const Node* open = openA ? a : b;
         const Node* other = openA ? b : a;
-        const Rect& otherRect = openA ? rectB : rectA;
         const bool otherMarked = other->mark == mark;
-        for (unsigned hits = OverlapMask(open, Query(otherRect)); hits; hits &= hits - 1) {
+        for (unsigned hits = OverlapMask(open, Query(clip)); hits; hits &= hits - 1) {
             const int i = __builtin_ctz(hits);
             const Node* child = open->child[i];
             if (!otherMarked && child->mark != mark) continue;
+            const Rect cut = Intersection(clip, open->RectAt(i));
             if (openA)
-                JoinBetween(child, open->RectAt(i), other, otherRect, mark, f);
+                JoinBetween(child, other, cut, mark, f);
             else
-                JoinBetween(other, otherRect, child, open->RectAt(i), mark, f);
+                JoinBetween(other, child, cut, mark, f);
         }
+    }
+
+    // The rectangle two overlapping rectangles share.
+    static Rect Intersection(const Rect& a, const Rect& b)
+    {
+        Rect r;
+        for (int k = 0; k < 2; ++k) {
+            r.min[k] = a.min[k] > b.min[k] ? a.min[k] : b.min[k];
+            r.max[k] = a.max[k] < b.max[k] ? a.max[k] : b.max[k];
+        }
+        return r;
     }
 
     bool LineSearchNode(const Node* node, float x1, float y1, float x2, float y2, int* hits, Callback callback,

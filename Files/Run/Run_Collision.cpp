@@ -75,13 +75,47 @@ StageArray<FoundPair> g_found;
 StageArray<int32_t> g_placeStart;
 
 // The stamp that marks the tree's nodes above searched entries this stage
-// (never 0, which new nodes carry); each searched entry is tagged with its
-// place in the queue.
+// (never 0, which new nodes carry).
 uint32_t g_markStamp = 0;
 
-// The box of each search of the stage, by its place: the walk of the tree
-// tests two searched entries' boxes here, without reading the instances.
-StageArray<RTreeRect> g_searchBox;
+// Each searched entry is tagged with where its instance's box lies inside the
+// entry's rectangle: the insets of its four edges, one byte each (0 to 254;
+// a larger inset is taken as 254, which only makes the box larger).  The
+// walk of the tree then tests two searched entries' boxes with what it holds
+// at hand, without reading the instances.  kNoInsets: searched, but the box
+// reaches out of the entry.
+constexpr uint32_t kNoInsets = 0xFFFFFFFEu;
+static_assert(CInstanceRTree::kNoTag == 0xFFFFFFFFu, "no inset byte is 255");
+
+uint32_t InsetsOf(const RTreeRect& entry, const RTreeRect& box)
+{
+    const int64_t d[4] = {int64_t(box.min[0]) - entry.min[0], int64_t(box.min[1]) - entry.min[1],
+                          int64_t(entry.max[0]) - box.max[0], int64_t(entry.max[1]) - box.max[1]};
+    uint32_t insets = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (d[k] < 0) return kNoInsets;
+        insets |= uint32_t(d[k] > 254 ? 254 : d[k]) << (8 * k);
+    }
+    return insets;
+}
+
+// The box an entry's insets give: it holds the instance's box.
+RTreeRect BoxFromInsets(const RTreeRect& entry, uint32_t insets)
+{
+    RTreeRect r;
+    r.min[0] = entry.min[0] + int32_t(insets & 0xFF);
+    r.min[1] = entry.min[1] + int32_t((insets >> 8) & 0xFF);
+    r.max[0] = entry.max[0] - int32_t((insets >> 16) & 0xFF);
+    r.max[1] = entry.max[1] - int32_t(insets >> 24);
+    return r;
+}
+
+void TagSearched(CInstance* s)
+{
+    const auto* leaf = static_cast<const CInstanceRTree::Node*>(s->i_rtree_leaf);
+    const uint32_t insets = InsetsOf(leaf->RectAt(s->i_rtree_index), RTree_RectOf(s->i_bbox));
+    CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, insets);
+}
 
 struct ProfileZone : ProfileScope {
     ProfileZone() : ProfileScope(kProfileEngine, kZoneHandleCollision) {}
@@ -130,30 +164,24 @@ inline bool BoxesMeet(const CInstance* a, const CInstance* b)
     return CInstanceRTree::Overlap(RTree_RectOf(a->i_bbox), RTree_RectOf(b->i_bbox));
 }
 
-// A pair of tree entries whose rectangles overlap, with their tags (the
-// place of a searched entry, else none; the walk leaves out pairs with no
-// searched entry): when the boxes meet, the one of the two searched first
+// A pair of tree entries whose rectangles overlap, at least one of them
+// searched (tagged): when the boxes meet, the one of the two searched first
 // (the only one searched) gathers it, as its own search of the tree would
-// have.
-void TakePair(CInstance* a, CInstance* b, uint32_t tagA, uint32_t tagB)
+// have.  Two searched entries whose insets keep their boxes apart are left
+// at once.
+void TakePair(CInstance* a, CInstance* b, const RTreeRect& entryA, const RTreeRect& entryB, uint32_t tagA,
+              uint32_t tagB)
 {
     constexpr uint32_t kNone = CInstanceRTree::kNoTag;
-    if (tagA != kNone && tagB != kNone) {
-        // Both searched, so both live instances of the room: their boxes
-        // were kept at their places, and the one searched first gathers.
-        if (!CInstanceRTree::Overlap(g_searchBox[int32_t(tagA)], g_searchBox[int32_t(tagB)])) return;
-        const bool aFirst = tagA < tagB;
-        CInstance* self = aFirst ? a : b;
-        CInstance* found = aFirst ? b : a;
-        if (HasHandlerFor(self, found) || HasHandlerFor(found, self))
-            g_found.Append(FoundPair{int32_t(aFirst ? tagA : tagB), self, found});
+    if (tagA < kNoInsets && tagB < kNoInsets &&
+        !CInstanceRTree::Overlap(BoxFromInsets(entryA, tagA), BoxFromInsets(entryB, tagB)))
         return;
-    }
-    const bool aSearched = tagA != kNone;
-    CInstance* self = aSearched ? a : b;
-    CInstance* found = aSearched ? b : a;
-    const int32_t place = int32_t(aSearched ? tagA : tagB);
-    if (!CInstanceRTree::Overlap(g_searchBox[place], RTree_RectOf(found->i_bbox))) return;
+    const bool searchedA = tagA != kNone, searchedB = tagB != kNone;
+    if (!BoxesMeet(a, b)) return;
+    const bool aFirst = searchedA && (!searchedB || a->i_collision_order < b->i_collision_order);
+    CInstance* self = aFirst ? a : b;
+    CInstance* found = aFirst ? b : a;
+    const int32_t place = self->i_collision_order;
     if (Gathers(found, self, place)) g_found.Append(FoundPair{place, self, found});
 }
 
@@ -235,31 +263,26 @@ void CollisionRTree()
                 s->Compute_BoundingBox(true);
                 treeChanged = true;
             }
-            const int32_t place = g_order.count;
-            s->i_collision_order = place;
+            s->i_collision_order = g_order.count;
             s->i_collision_stamp = g_collisionFrame;
             g_order.Append(s);
-            g_searchBox.Reserve(g_order.capacity);
-            g_searchBox[place] = RTree_RectOf(s->i_bbox);
-            if (s->i_in_rtree) CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, uint32_t(place));
+            if (s->i_in_rtree) TagSearched(s);
             if (AnimatedMask(s)) g_setAside.Append(s);
         }
         const int32_t searches = g_order.count;
         if (treeChanged) {
             if (++g_markStamp == 0) g_markStamp = 1;
-            for (int32_t p = 0; p < searches; ++p) {
-                CInstance* s = g_order[p];
-                g_searchBox[p] = RTree_RectOf(s->i_bbox);
-                if (s->i_in_rtree) CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, uint32_t(p));
-            }
+            for (int32_t p = 0; p < searches; ++p)
+                if (g_order[p]->i_in_rtree) TagSearched(g_order[p]);
         }
         // Nothing changes the tree from here until the pairs are taken.
         // Every pair the walk finds is gathered by the instance that would
         // have gathered it by its own search, and the pairs are taken in
         // queue order.
         g_found.count = 0;
-        tree->ForEachOverlappingPair(g_markStamp, [](CInstance* a, CInstance* b, uint32_t tagA, uint32_t tagB) {
-            TakePair(a, b, tagA, tagB);
+        tree->ForEachOverlappingPair(g_markStamp, [](CInstance* a, CInstance* b, const RTreeRect& ra,
+                                                     const RTreeRect& rb, uint32_t tagA, uint32_t tagB) {
+            TakePair(a, b, ra, rb, tagA, tagB);
         });
         for (int32_t p = 0; p < searches; ++p)
             if (!g_order[p]->i_in_rtree) SearchWithoutEntry(tree, g_order[p]);
@@ -358,5 +381,4 @@ void Collision_Free()
     g_order.Free();
     g_found.Free();
     g_placeStart.Free();
-    g_searchBox.Free();
 }

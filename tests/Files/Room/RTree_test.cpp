@@ -198,76 +198,10 @@ TEST(RTree, UpdateAndRemoveAtKeepTheTreeExact)
     EXPECT_GT(moved, 500);
 }
 
-// A move out of the leaf's box goes back in under the lowest node above the
-// leaf whose box holds the new rectangle (from the root when the removal
-// cuts the leaf out), growing the boxes above as an insertion from the root
-// would: the covers stay exact and every search matches brute force.
-TEST(RTree, AnUpdateOutOfTheLeafsBoxStaysUnderTheLowestNodeThatHoldsIt)
-{
-    std::mt19937 rng(4242);
-    TrackedTree tree(8);
-    const int n = 1500;
-    g_where.assign(n, Where{});
-    std::vector<Tree::Rect> rects(n);
-    auto convert = [](const Tree::Rect& r) { return TrackedTree::Rect{{r.min[0], r.min[1]}, {r.max[0], r.max[1]}}; };
-    for (int id = 0; id < n; ++id) {
-        rects[size_t(id)] = RandomRect(rng, 600, 10);
-        tree.Insert(convert(rects[size_t(id)]), id);
-    }
-    auto holds = [](const TrackedTree::Rect& outer, const TrackedTree::Rect& r) {
-        return outer.min[0] <= r.min[0] && outer.min[1] <= r.min[1] && r.max[0] <= outer.max[0] &&
-               r.max[1] <= outer.max[1];
-    };
-    std::uniform_int_distribution<int> pick(0, n - 1), step(-12, 12);
-    int local = 0, fromRoot = 0, checked = 0;
-    for (int k = 0; k < 3000; ++k) {
-        const int id = pick(rng);
-        const Tree::Rect& was = rects[size_t(id)];
-        const int dx = step(rng), dy = step(rng);
-        const Tree::Rect r = Tree::MakeRect(was.min[0] + dx, was.min[1] + dy, was.max[0] + dx, was.max[1] + dy);
-        const auto* leaf = static_cast<const TrackedTree::Node*>(g_where[size_t(id)].leaf);
-        // Only moves out of the leaf's box: the covers stay exact.
-        if (!leaf->parent || holds(leaf->parent->RectAt(leaf->slot), convert(r))) continue;
-        const TrackedTree::Node* home = leaf->parent;
-        while (home->parent && !holds(home->parent->RectAt(home->slot), convert(r))) home = home->parent;
-        const bool cutOut = leaf->count <= 2;
-        // Splits below `home` stay under it; a full `home` may split, and the
-        // entry go to its new half.
-        const bool homeSplits = home->count == 6;
-        tree.Update(g_where[size_t(id)].leaf, g_where[size_t(id)].index, convert(r));
-        rects[size_t(id)] = r;
-        if (cutOut) {
-            ++fromRoot;
-            continue;
-        }
-        ++local;
-        if (homeSplits) continue;
-        const auto* now = static_cast<const TrackedTree::Node*>(g_where[size_t(id)].leaf);
-        while (now && now != home) now = now->parent;
-        ASSERT_EQ(now, home) << "move " << k << ": under the lowest node that holds it";
-        ++checked;
-        if (k % 100 == 0) {
-            ASSERT_TRUE(tree.Validate(true)) << k;
-        }
-    }
-    ASSERT_TRUE(tree.Validate(true));
-    EXPECT_GT(local, 500);
-    EXPECT_GT(fromRoot, 50);
-    EXPECT_GT(checked, 100);
-    for (int q = 0; q < 100; ++q) {
-        const Tree::Rect box = RandomRect(rng, 700, 120);
-        std::vector<int> found, expect;
-        tree.Search(convert(box), CollectTracked, &found);
-        std::sort(found.begin(), found.end());
-        for (int id = 0; id < n; ++id)
-            if (Tree::Overlap(rects[size_t(id)], box)) expect.push_back(id);
-        ASSERT_EQ(found, expect) << q;
-    }
-}
-
 // The walk of the tree against itself gives every pair of overlapping
-// entries of which one was marked with the stage's stamp, once, with the
-// tags given at marking; entries marked in an earlier stage have none.
+// entries of which one was marked with the stage's stamp, once, with their
+// rectangles and the tags given at marking; entries marked in an earlier
+// stage have no tag.
 TEST(RTree, TheSelfJoinGivesThePairsWithAMarkedEntryOnceEachWithTheirTags)
 {
     std::mt19937 rng(99);
@@ -293,8 +227,11 @@ TEST(RTree, TheSelfJoinGivesThePairsWithAMarkedEntryOnceEachWithTheirTags)
         std::set<std::pair<int, int>> got;
         bool tagsRight = true;
         int calls = 0;
-        tree.ForEachOverlappingPair(stamp, [&](int a, int b, uint32_t tagA, uint32_t tagB) {
+        tree.ForEachOverlappingPair(stamp, [&](int a, int b, const TrackedTree::Rect& ra, const TrackedTree::Rect& rb,
+                                               uint32_t tagA, uint32_t tagB) {
             ++calls;
+            tagsRight &= ra.min[0] == rects[size_t(a)].min[0] && ra.max[1] == rects[size_t(a)].max[1];
+            tagsRight &= rb.min[1] == rects[size_t(b)].min[1] && rb.max[0] == rects[size_t(b)].max[0];
             got.insert(std::make_pair(std::min(a, b), std::max(a, b)));
             tagsRight &= tagA == (marked[size_t(a)] ? uint32_t(a) * 7u : none);
             tagsRight &= tagB == (marked[size_t(b)] ? uint32_t(b) * 7u : none);
