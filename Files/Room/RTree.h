@@ -12,9 +12,10 @@
 // Every inner branch's rectangle holds its child's rectangles: insertion and
 // removal keep it their exact cover, an entry that moves within its leaf's
 // rectangle leaves it as it was.  A node
-// keeps its branches' rectangles as four arrays of coordinates side by side
+// keeps its branches' rectangles as four rows of coordinates side by side
 // (a search tests all of a node's branches at once, reading nothing else),
-// then their children or data, and a link to its parent.  Nodes come from
+// then their children or data, a tag per leaf entry that a user's stamp
+// makes valid (MarkEntry), and a link to its parent.  Nodes come from
 // blocks of `blockSize` cache-line aligned nodes allocated through the memory
 // manager, with a free list of released nodes; the blocks are freed with the
 // tree.
