@@ -89,14 +89,15 @@ static_assert(CInstanceRTree::kNoTag == 0xFFFFFFFFu, "no inset byte is 255");
 
 uint32_t InsetsOf(const RTreeRect& entry, const RTreeRect& box)
 {
-    const int64_t d[4] = {int64_t(box.min[0]) - entry.min[0], int64_t(box.min[1]) - entry.min[1],
-                          int64_t(entry.max[0]) - box.max[0], int64_t(entry.max[1]) - box.max[1]};
-    uint32_t insets = 0;
-    for (int k = 0; k < 4; ++k) {
-        if (d[k] < 0) return kNoInsets;
-        insets |= uint32_t(d[k] > 254 ? 254 : d[k]) << (8 * k);
-    }
-    return insets;
+    // An edge's inset as a byte; -1 when the box reaches out of the entry.
+    auto inset = [](int32_t outer, int32_t inner) {
+        const int64_t d = int64_t(inner) - int64_t(outer);
+        return d < 0 ? int64_t(-1) : d > 254 ? int64_t(254) : d;
+    };
+    const int64_t left = inset(entry.min[0], box.min[0]), top = inset(entry.min[1], box.min[1]);
+    const int64_t right = inset(box.max[0], entry.max[0]), bottom = inset(box.max[1], entry.max[1]);
+    if (left < 0 || top < 0 || right < 0 || bottom < 0) return kNoInsets;
+    return uint32_t(left) | uint32_t(top) << 8 | uint32_t(right) << 16 | uint32_t(bottom) << 24;
 }
 
 // The box an entry's insets give: it holds the instance's box.
