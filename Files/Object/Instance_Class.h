@@ -115,13 +115,18 @@ public:
 
     // --- Fields ------------------------------------------------------------------
     // What every frame's passes over all the instances of a room read and
-    // write (the previous position and image advance, movement, the sprite
-    // draw) comes first, together: a pass then touches two or three cache
-    // lines of an instance instead of five.  Nothing depends on the order of
-    // the fields (saves and the debugger go field by field).
+    // write (the previous position and image advance, the event passes,
+    // movement, the sprite draw) comes first, together: a pass then touches
+    // two or three cache lines of an instance instead of five.  Nothing
+    // depends on the order of the fields (saves and the debugger go field by
+    // field).
     CInstance* i_active_next = nullptr;
     CInstance* i_active_prev = nullptr;
     CObjectType* i_object = nullptr;
+    // The listed event passes (the steps, alarms, ...) read these with the
+    // live flags for every instance they visit.
+    uint64_t i_creation_stamp = 0;
+    int32_t i_objindex = 0;
     float i_x = 0.0f, i_y = 0.0f;
     float i_xprevious = 0.0f, i_yprevious = 0.0f;
     float i_hspeed = 0.0f, i_vspeed = 0.0f;
@@ -151,9 +156,7 @@ public:
     bool i_destroyed = false;
     bool i_create_pending = false;
     bool i_created = false;
-    uint64_t i_creation_stamp = 0;
     int32_t i_id = 0;
-    int32_t i_objindex = 0;
     CPhysicsObject* i_physics = nullptr;  // owned; null without a body
     CSkeletonInstance* i_skeleton = nullptr;  // owned; null without a skeleton sprite
     int32_t i_maskindex = -1;
