@@ -114,21 +114,27 @@ public:
     bool IsLive() const { return !i_marked && !i_deactivated; }
 
     // --- Fields ------------------------------------------------------------------
-    bool i_bbox_dirty = false;
-    bool i_visible = false;
-    bool i_solid = false;
-    bool i_persistent = false;
-    bool i_marked = false;
-    bool i_deactivated = false;
-    bool i_destroyed = false;
-    bool i_create_pending = false;
-    bool i_created = false;
-    uint64_t i_creation_stamp = 0;
-    int32_t i_id = 0;
-    int32_t i_objindex = 0;
+    // What every frame's passes over all the instances of a room read and
+    // write (the previous position and image advance, the event passes,
+    // movement, the sprite draw) comes first, together: a pass then touches
+    // two or three cache lines of an instance instead of five.  Nothing
+    // depends on the order of the fields (saves and the debugger go field by
+    // field).
+    CInstance* i_active_next = nullptr;
+    CInstance* i_active_prev = nullptr;
     CObjectType* i_object = nullptr;
-    CPhysicsObject* i_physics = nullptr;  // owned; null without a body
-    CSkeletonInstance* i_skeleton = nullptr;  // owned; null without a skeleton sprite
+    // The listed event passes (the steps, alarms, ...) read these with the
+    // live flags for every instance they visit.
+    uint64_t i_creation_stamp = 0;
+    int32_t i_objindex = 0;
+    float i_x = 0.0f, i_y = 0.0f;
+    float i_xprevious = 0.0f, i_yprevious = 0.0f;
+    float i_hspeed = 0.0f, i_vspeed = 0.0f;
+    float i_friction = 0.0f;
+    float i_gravity = 0.0f;
+    int32_t i_pathindex = -1;
+    float i_pathposition = 0.0f;
+    float i_pathpositionprevious = 0.0f;
     int32_t i_spriteindex = -1;
     float i_imageindex = 0.0f;
     float i_imagespeed = 1.0f;
@@ -137,17 +143,28 @@ public:
     float i_imageangle = 0.0f;
     float i_imagealpha = 1.0f;
     uint32_t i_imageblend = 0xFFFFFF;
+    float i_depth = 0.0f;
+    bool i_bbox_dirty = false;
+    bool i_visible = false;
+    bool i_marked = false;
+    bool i_deactivated = false;
+    bool i_timelinerunning = false;
+    // The rest, read by events and functions, and by the stages that find
+    // work for a few instances only.
+    bool i_solid = false;
+    bool i_persistent = false;
+    bool i_destroyed = false;
+    bool i_create_pending = false;
+    bool i_created = false;
+    int32_t i_id = 0;
+    CPhysicsObject* i_physics = nullptr;  // owned; null without a body
+    CSkeletonInstance* i_skeleton = nullptr;  // owned; null without a skeleton sprite
     int32_t i_maskindex = -1;
     bool i_precise = false;
-    float i_x = 0.0f, i_y = 0.0f;
     float i_xstart = 0.0f, i_ystart = 0.0f;
-    float i_xprevious = 0.0f, i_yprevious = 0.0f;
     float i_direction = 0.0f;
     float i_speed = 0.0f;
-    float i_friction = 0.0f;
     float i_gravitydir = 270.0f;
-    float i_gravity = 0.0f;
-    float i_hspeed = 0.0f, i_vspeed = 0.0f;
     // The collision stage reads these with the box, every step, for
     // thousands of instances: they share its cache line.
     int32_t i_collision_stamp = -1;
@@ -161,9 +178,6 @@ public:
     RoomInstanceList* i_room_list = nullptr;
     tagQKRECT i_bbox = {0, 0, 0, 0};
     int32_t i_timer[INSTANCE_ALARM_COUNT];
-    int32_t i_pathindex = -1;
-    float i_pathposition = 0.0f;
-    float i_pathpositionprevious = 0.0f;
     float i_pathspeed = 0.0f;
     float i_pathscale = 1.0f;
     float i_pathorientation = 0.0f;
@@ -173,7 +187,6 @@ public:
     float i_timelineprevposition = 0.0f;
     float i_timelineposition = 0.0f;
     float i_timelinespeed = 1.0f;
-    bool i_timelinerunning = false;
     bool i_timelineloop = false;
     bool i_outside_room = false;
     CCode* i_creation_code = nullptr;
@@ -181,9 +194,6 @@ public:
     int32_t i_mouse_over = 2;
     int32_t i_layer = -1;
     bool i_onlayer = false;
-    CInstance* i_active_next = nullptr;
-    CInstance* i_active_prev = nullptr;
-    float i_depth = 0.0f;
     float i_depth_key = 0.0f;
     // The draw stage's bookkeeping (Files/Room/Room_DrawLists.h): the
     // instance's place in the order of the active list that holds it (a

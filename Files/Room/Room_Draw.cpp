@@ -26,6 +26,7 @@
 #include "Files/Object/Object_Event.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Layer_TileBlock.h"
+#include "Files/Room/Room_ActiveOrder.h"
 #include "Files/Room/Room_Camera.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_DrawLists.h"
@@ -131,16 +132,6 @@ void DrawRoomTile(const GRViewRect& rect, const CRoomTile& tile)
         return;
     background->DrawPart(float(tile.xo), float(tile.yo), float(tile.w), float(tile.h), tile.x, tile.y, tile.xscale,
                          tile.yscale, tile.blend, tile.alpha);
-}
-
-// Fetches what the default draw of an instance reads: its flags, its image
-// and position, and its link to the one drawn after it.
-inline void PrefetchForDraw(const CInstance* instance)
-{
-    if (!instance) return;
-    __builtin_prefetch(&instance->i_visible);
-    __builtin_prefetch(&instance->i_x);
-    __builtin_prefetch(&instance->i_active_prev);
 }
 
 // The previous instance of the active list that is valid for drawing.
@@ -306,11 +297,10 @@ void Room_DrawInstances(const GRViewRect&)
 {
     CRoom* room = Run_Room;
     if (!room) return;
+    ActiveOrderWalk walk(room, false);
     for (CInstance* instance = room->m_Active.last; instance;) {
+        walk.Visit(instance);
         CInstance* previous = instance->i_active_prev;
-        // The walk waits on memory: the next instance's fields are fetched
-        // while this one is drawn.
-        PrefetchForDraw(previous);
         if (DrawValid(instance)) {
             if (GR_3D_IsEnabled()) GR_3D_SetDepth(LegacyDepth(instance->i_depth));
             DrawInstance(instance);
@@ -328,9 +318,10 @@ void Room_DrawInstancesAndParticles(const GRViewRect&)
         if (GR_3D_IsEnabled()) GR_3D_SetDepth(LegacyDepth(depth));
         ParticleSystem_DrawAtDepth(depth);
     };
+    ActiveOrderWalk walk(room, false);
     for (CInstance* instance = room->m_Active.last; instance;) {
+        walk.Visit(instance);
         CInstance* previous = instance->i_active_prev;
-        PrefetchForDraw(previous);
         if (DrawValid(instance)) {
             while (particles > kParticlesNone && particles > instance->i_depth) {
                 drawParticles(particles);

@@ -6,6 +6,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Event.h"
 #include "Files/Physics/Physics_Main.h"
+#include "Files/Room/Room_ActiveOrder.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/State/Run_Globals.h"
 #include "Files/State/Runner_Globals.h"
@@ -73,8 +74,11 @@ void ActiveLists_Reset()
 
 void AdvanceImageIndex(CInstance* inst)
 {
+    // The sprite is looked up once: both the advance and the image count
+    // read it.
+    CSprite* sprite = Sprite_Get(inst->i_spriteindex);
     if (g_LayerMode) {
-        if (CSprite* sprite = Sprite_Get(inst->i_spriteindex)) {
+        if (sprite) {
             if (sprite->m_playbackSpeedType == 1) {
                 inst->i_imageindex += sprite->m_playbackSpeed * inst->i_imagespeed;
             } else {
@@ -86,7 +90,10 @@ void AdvanceImageIndex(CInstance* inst)
     } else {
         inst->i_imageindex += inst->i_imagespeed;
     }
-    float n = float(inst->GetImageNumber());
+    // A skeleton sprite counts the frames of its animation.
+    float n = !sprite ? 0.0f
+                      : sprite->m_kind == SPRITE_KIND_SKELETON ? float(inst->GetImageNumber())
+                                                                : float(sprite->m_numFrames);
     float index = inst->i_imageindex;
     // The index truncated towards zero, compared as a float: no conversion
     // of an out-of-range or infinite index to an integer.
@@ -112,12 +119,10 @@ bool HandleInstanceMovement(bool anyInstanceOnPath)
     bool profiling = Profiler_Active;
     if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneMovement);
     uint64_t stamp = g_PassStamp++;
+    ActiveOrderWalk walk(room, true);
     for (CInstance* inst = room->m_Active.first; inst;) {
+        walk.Visit(inst);
         CInstance* next = inst->i_active_next;
-        if (next) {
-            __builtin_prefetch(&next->i_friction);
-            __builtin_prefetch(&next->i_active_next);
-        }
         // The calls below do nothing for an instance without friction,
         // gravity or path; testing here first saves the calls.
         if (inst->i_friction != 0.0f || inst->i_gravity != 0.0f) inst->ApplyFrictionGravity();

@@ -16,6 +16,7 @@
 #include "Files/Networking/Network_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Room_ActiveOrder.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Draw.h"
 #include "Files/Room/Room_Layers.h"
@@ -89,14 +90,10 @@ bool UpdateStages()
     CRoom* room = Run_Room;
     bool anyTimeline = false, anyPath = false;
     if (room) {
+        ActiveOrderWalk walk(room, true);
         for (CInstance* inst = room->m_Active.first; inst;) {
+            walk.Visit(inst);
             CInstance* next = inst->i_active_next;
-            // The walk waits on memory: fetch the next instance's fields
-            // while this one is handled.
-            if (next) {
-                __builtin_prefetch(&next->i_x);
-                __builtin_prefetch(&next->i_active_next);
-            }
             inst->i_xprevious = inst->i_x;
             inst->i_yprevious = inst->i_y;
             inst->i_pathpositionprevious = inst->i_pathposition;

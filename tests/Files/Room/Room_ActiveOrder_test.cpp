@@ -1,0 +1,165 @@
+// The kept order of the active list that the frame's passes over every
+// instance fetch ahead by: a pass records it while it is out of date, it is
+// kept only while the list stays as it was, and the passes still follow the
+// list, so events that change the list in the middle of a pass run as a walk
+// of the list would run them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Object/Instance_Class.h"
+#include "Files/Room/Room_ActiveOrder.h"
+#include "Files/Room/Room_Class.h"
+#include "tests/Files/Function/game_test_support.h"
+#include "tests/Files/Run/run_test_support.h"
+
+namespace {
+
+using namespace RunTestSupport;
+using Events = std::vector<std::string>;
+
+constexpr uint32_t kOther = 7, kAnimationEnd = 7;
+
+std::vector<CInstance*> ActiveList()
+{
+    std::vector<CInstance*> out;
+    for (CInstance* inst = Run_Room->m_Active.first; inst; inst = inst->i_active_next) out.push_back(inst);
+    return out;
+}
+
+// "label@id" of the recorded events with that label.
+Events TraceOf(const RunHarness& h, const std::string& label)
+{
+    Events out;
+    for (const RunTest::EventRecord& e : h.Events())
+        if (e.label == label) out.push_back(e.label + "@" + std::to_string(e.self));
+    return out;
+}
+
+class ActiveOrder : public ::testing::Test {
+protected:
+    RunHarness h;
+
+    // A room of `count` instances of one object with a one-image sprite
+    // (so every step ends its animation), placed at depths that interleave.
+    int32_t Start(int count, gdw::Object object)
+    {
+        object.sprite = h.AddSprite("spr_one", 8, 8, 1);
+        const int32_t obj = h.AddObject(object);
+        std::vector<gdw::RoomInstance> placed;
+        for (int i = 0; i < count; ++i) placed.push_back(Placed(obj, 100001 + i, 10 * i, 0));
+        h.AddRoom(MakeRoom("rm", placed));
+        h.game.header.lastInstanceId = uint32_t(100000 + count);
+        EXPECT_TRUE(h.Start());
+        return obj;
+    }
+};
+
+TEST_F(ActiveOrder, APassRecordsTheListAndLaterPassesKeepItWhileTheListStaysTheSame)
+{
+    bool makeAtEndStep = false;
+    int32_t obj = -1;
+    gdw::Object object("obj_unit");
+    object.On(gdw::kEvStep, 2, h.Code("end step", [&](CInstance* self, CInstance*) {
+        if (makeAtEndStep && self == Run_Room->m_Active.first) RunHarness::Create(obj, 1.0f, 1.0f);
+    }));
+    obj = Start(50, object);
+    h.Tick();
+    ASSERT_TRUE(ActiveOrder_IsKept(Run_Room));
+    EXPECT_EQ(ActiveOrder_Items(), ActiveList()) << "first to last, whatever the direction of the pass that recorded it";
+    h.Tick(3);
+    EXPECT_TRUE(ActiveOrder_IsKept(Run_Room));
+
+    // After every change of the list the kept order is either out of date
+    // or still the list itself, never a stale order that counts as kept; a
+    // pass records it again.  A destroyed instance leaves the list in the
+    // deletion pass; a change in depth is applied at the end of a stage.
+    struct Change {
+        const char* what;
+        bool leavesItOutOfDate;
+        void (*apply)(int32_t obj);
+    };
+    const Change changes[] = {
+        {"an instance made", true, [](int32_t o) { RunHarness::Create(o, 5.0f, 5.0f); }},
+        {"an instance destroyed", false,
+         [](int32_t) { RunHarness::Destroy(Run_Room->m_Active.first->i_active_next); }},
+        {"a move in depth", true,
+         [](int32_t) {
+             CInstance* inst = Run_Room->m_Active.first;
+             inst->i_depth = -50.0f;
+             PendingDepthChanges.Add(inst);
+             UpdateActiveLists();
+         }},
+        {"an object change", true,
+         [](int32_t o) {
+             Run_Room->m_Active.last->SetObjectIndex(o);
+             UpdateActiveLists();
+         }},
+    };
+    // A change after movement: only the draw pass, which walks from the
+    // last instance to the first, is left to record the order.
+    makeAtEndStep = true;
+    h.Tick();
+    makeAtEndStep = false;
+    ASSERT_TRUE(ActiveOrder_IsKept(Run_Room));
+    EXPECT_EQ(ActiveOrder_Items(), ActiveList()) << "recorded by the draw pass";
+    EXPECT_EQ(ActiveList().size(), 51u);
+
+    for (const Change& c : changes) {
+        const size_t before = ActiveList().size();
+        c.apply(obj);
+        if (c.leavesItOutOfDate) {
+            EXPECT_FALSE(ActiveOrder_IsKept(Run_Room)) << c.what;
+        }
+        if (ActiveOrder_IsKept(Run_Room)) {
+            EXPECT_EQ(ActiveOrder_Items(), ActiveList()) << c.what;
+        }
+        h.Tick();
+        ASSERT_TRUE(ActiveOrder_IsKept(Run_Room)) << c.what;
+        EXPECT_EQ(ActiveOrder_Items(), ActiveList()) << c.what;
+        if (!c.leavesItOutOfDate) {
+            EXPECT_EQ(ActiveList().size(), before - 1) << c.what;
+        }
+    }
+}
+
+// Animation End runs inside the pass of previous positions and image
+// advance: handlers that make and destroy instances there, with the order
+// kept from the frame before, still see
+// every instance the list walk reaches, once, in the list's order, and a
+// kept order whose instances were destroyed is never read for them.
+TEST_F(ActiveOrder, HandlersThatChangeTheListInTheMiddleOfAPassRunAsAWalkOfTheListWould)
+{
+    int frame = 0;
+    int32_t obj = -1;
+    gdw::Object object("obj_unit");
+    object.On(kOther, kAnimationEnd, h.Code("anim", [&](CInstance* self, CInstance*) {
+        if (frame != 2 || self->i_id != 100002) return;
+        RunHarness::Destroy(h.Find(100004));  // further on: marked, not yet gone
+        RunHarness::Create(obj, 500.0f, 0.0f);  // joins the list's end
+    }));
+    obj = Start(6, object);
+    h.Tick(2);  // the order is kept from here on
+    ASSERT_TRUE(ActiveOrder_IsKept(Run_Room));
+    std::vector<Events> traces;
+    for (frame = 0; frame < 4; ++frame) {
+        h.ClearEvents();
+        h.Tick();
+        traces.push_back(TraceOf(h, "anim"));
+        EXPECT_EQ(ActiveOrder_Items(), ActiveList()) << "frame " << frame;
+    }
+    const Events all = {"anim@100001", "anim@100002", "anim@100003", "anim@100004", "anim@100005", "anim@100006"};
+    EXPECT_EQ(traces[0], all);
+    EXPECT_EQ(traces[1], all);
+    // Frame 2: 100004, marked before the walk reaches it, is still in the
+    // list and advanced, and the new instance 100007 is reached at the end
+    // of the list; the deletion pass then takes 100004 out.
+    EXPECT_EQ(traces[2], (Events{"anim@100001", "anim@100002", "anim@100003", "anim@100004", "anim@100005",
+                                 "anim@100006", "anim@100007"}));
+    EXPECT_EQ(traces[3], (Events{"anim@100001", "anim@100002", "anim@100003", "anim@100005", "anim@100006",
+                                 "anim@100007"}));
+}
+
+}  // namespace
