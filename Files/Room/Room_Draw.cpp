@@ -57,6 +57,16 @@ bool Profiling() { return Profiler_Active; }
 
 uint32_t WindowColourWord() { return GetWindowColour() | 0xFF000000u; }
 
+int g_windowColourClears = 0;
+
+// The frame's clear of the window in the window's colour, before or under
+// the application surface.
+void ClearWindow(uint32_t colour)
+{
+    ++g_windowColourClears;
+    GR_Draw_Clear(colour);
+}
+
 bool DrawValid(const CInstance* instance)
 {
     return instance && !instance->i_marked && !instance->i_deactivated && instance->i_visible;
@@ -155,7 +165,7 @@ void PerformDrawEvent(CInstance* instance, int type, int number, int slot, bool*
 {
     if (!DrawValid(instance) || !HasDrawHandler(instance, type, number, slot)) return;
     if (*clearPending) {
-        GR_Draw_Clear(WindowColourWord());
+        ClearWindow(WindowColourWord());
         *clearPending = false;
     }
     PerformEventForInstance(instance, instance, type, number);
@@ -844,45 +854,49 @@ namespace {
 int g_blits = 0;
 bool g_blitAllowed = true;
 
-// The frame's own copy of a surface onto the window as one blit, pixel for
-// pixel, where that gives what drawing it would: the surface is the size of
+// Whether the frame's own copy of a surface onto the window can be one blit,
+// pixel for pixel, giving what drawing it would: the surface is the size of
 // the window and covers all of it unscaled, the states the copy switches off
 // are off (blending among them), every colour channel is written and no
-// shader is set.  False (nothing done) otherwise.
-bool CopyWhole(int32_t surface, float x, float y, float width, float height, bool statesOff)
+// shader is set.  Such a copy replaces every pixel of the window's colour.
+GLTexture* WholeCopySource(int32_t surface, float x, float y, float width, float height, bool statesOff)
 {
-    if (!g_blitAllowed) return false;
-    if (!statesOff || x != 0.0f || y != 0.0f) return false;
+    if (!g_blitAllowed) return nullptr;
+    if (!statesOff || x != 0.0f || y != 0.0f) return nullptr;
     const int w = GR_Surface_GetWidth(surface), h = GR_Surface_GetHeight(surface);
     if (float(w) != width || float(h) != height || w != GR_Window_GetWidth() || h != GR_Window_GetHeight())
-        return false;
-    if (Shader_GetCurrent() || Shader_ChangePending()) return false;
-    if (g_RenderStateManager.GetRenderState(RS_COLORWRITEENABLE) != 15) return false;
+        return nullptr;
+    if (Shader_GetCurrent() || Shader_ChangePending()) return nullptr;
+    if (g_RenderStateManager.GetRenderState(RS_COLORWRITEENABLE) != 15) return nullptr;
     const GRTexture* texture = GR_Texture_Get(GR_Surface_GetTexture(surface));
-    if (!texture || !texture->texture || texture->texture->Width() != w || texture->texture->Height() != h) return false;
+    if (!texture || !texture->texture || texture->texture->Width() != w || texture->texture->Height() != h)
+        return nullptr;
+    return CanCopyRenderTargetToCurrent(texture->texture) ? texture->texture : nullptr;
+}
+
+// The copy itself, after the states were switched off.
+bool CopyWhole(GLTexture* source)
+{
     // The states switched off just now reach GL first.
     GR_Batch_Flush();
     // A render target holds its picture upside down; the window shows it upright.
-    if (!CopyRenderTargetToCurrent(texture->texture, g_RenderTargetSign > 0)) return false;
+    if (!CopyRenderTargetToCurrent(source, g_RenderTargetSign > 0)) return false;
     ++g_blits;
     return true;
 }
 
-}  // namespace
-
-int ApplicationSurface_BlitCount() { return g_blits; }
-void ApplicationSurface_AllowBlit(bool allowed) { g_blitAllowed = allowed; }
-
-void ApplicationSurface_Draw(int32_t surface, float x, float y, float width, float height, bool keepAspect,
-                             bool restoreStates)
+// Puts the surface over the window (see ApplicationSurface_Draw).  With a
+// window colour, the window is cleared first: depth and stencil always, the
+// colour only where the copy does not replace all of it (on software GL a
+// clear of the whole window's colour costs about as much as the copy).
+void DrawSurfaceOverWindow(int32_t surface, float x, float y, float width, float height, bool keepAspect,
+                           bool restoreStates, const uint32_t* clearColour)
 {
     GR_Batch_Flush();
     const int texture = GR_Surface_GetTexture(surface);
-    if (!GR_Texture_Exists(texture)) return;
-    if (restoreStates) {
-        for (int state : {RS_CULLMODE, RS_ZENABLE, RS_LIGHTING, RS_FOGENABLE, RS_ALPHABLENDENABLE, RS_ALPHATESTENABLE,
-                          RS_STENCILENABLE})
-            GR_D3D_SetRenderState(state, 0);
+    if (!GR_Texture_Exists(texture)) {
+        if (clearColour) ClearWindow(*clearColour);
+        return;
     }
     if (keepAspect) {
         const float sw = float(GR_Surface_GetWidth(surface)), sh = float(GR_Surface_GetHeight(surface));
@@ -898,7 +912,33 @@ void ApplicationSurface_Draw(int32_t surface, float x, float y, float width, flo
             }
         }
     }
-    if (!CopyWhole(surface, x, y, width, height, restoreStates)) GR_Surface_DrawStretched(surface, x, y, width, height, 0xFFFFFF, 1.0f);
+    GLTexture* whole = WholeCopySource(surface, x, y, width, height, restoreStates);
+    // A clear puts the render states back as they were wanted before the copy
+    // switches them off.
+    auto clear = [&](uint32_t flags) {
+        if (flags == 7)
+            ClearWindow(*clearColour);
+        else
+            GR_D3D_Clear(*clearColour, 1.0f, 0, flags);
+        g_RenderStateManager.Apply();
+    };
+    auto switchStatesOff = [&] {
+        if (!restoreStates) return;
+        for (int state : {RS_CULLMODE, RS_ZENABLE, RS_LIGHTING, RS_FOGENABLE, RS_ALPHABLENDENABLE, RS_ALPHATESTENABLE,
+                          RS_STENCILENABLE})
+            GR_D3D_SetRenderState(state, 0);
+    };
+    if (clearColour) clear(whole ? 6 : 7);
+    switchStatesOff();
+    if (!whole || !CopyWhole(whole)) {
+        // Not copied after all: the colour the copy was to replace is cleared.
+        if (whole && clearColour) {
+            ++g_windowColourClears;
+            clear(1);
+            switchStatesOff();
+        }
+        GR_Surface_DrawStretched(surface, x, y, width, height, 0xFFFFFF, 1.0f);
+    }
     GR_Batch_Flush();
     if (restoreStates) {
         g_ApplicationSurfaceDrawnLeft = Real_TruncInt32(x);
@@ -907,6 +947,28 @@ void ApplicationSurface_Draw(int32_t surface, float x, float y, float width, flo
         g_ApplicationSurfaceDrawnBottom = GR_Window_GetHeight();
         g_RenderStateManager.ApplyAll();
     }
+}
+
+// Whether the Post-Draw pass runs code of a layer (a script, or a shader it
+// sets) before or between the instances' handlers.
+bool PostDrawRunsLayerCode(const CRoom* room)
+{
+    for (const CLayer* layer = room->m_Layers.m_pLast; layer; layer = layer->m_pPrev)
+        if (layer->m_visible && (layer->m_beginScript != -1 || layer->m_endScript != -1 || layer->m_shaderID != -1))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int ApplicationSurface_BlitCount() { return g_blits; }
+int ApplicationSurface_WindowColourClears() { return g_windowColourClears; }
+void ApplicationSurface_AllowBlit(bool allowed) { g_blitAllowed = allowed; }
+
+void ApplicationSurface_Draw(int32_t surface, float x, float y, float width, float height, bool keepAspect,
+                             bool restoreStates)
+{
+    DrawSurfaceOverWindow(surface, x, y, width, height, keepAspect, restoreStates, nullptr);
 }
 
 void GUI_BuildTransform(Matrix44* matrix, Matrix44* inverse, float* scaleX, float* scaleY, float* offsetX,
@@ -1118,18 +1180,29 @@ void DrawRoom()
     GR_D3D_SetViewArea(0.0f, 0.0f, float(windowWidth), float(windowHeight), 0.0f);
     const float scaleX = g_DisplayScaleX, scaleY = g_DisplayScaleY;
     g_DisplayScaleX = g_DisplayScaleY = 1.0f;
-    if (clear && !cleared) GR_Draw_Clear(WindowColourWord());
-    DrawEvent_Perform(windowRect, kEventDraw, kDrawPost);
+    // The window is cleared before anything Post-Draw draws on it; while
+    // nothing does, the clear waits for the surface's copy, which may replace
+    // the window's colour anyway.
+    const uint32_t windowColour = WindowColourWord();
+    bool clearPending = clear && !cleared;
+    if (clearPending && PostDrawRunsLayerCode(room)) {
+        ClearWindow(windowColour);
+        clearPending = false;
+    }
+    if (DrawEvent_PerformClearing(windowRect, kEventDraw, kDrawPost, clearPending)) clearPending = false;
 
     if (GR_Surface_TargetDepth() != 0) {
+        if (clearPending) ClearWindow(windowColour);
         Error_Show("Unbalanced surface stack. You MUST use surface_reset_target() for each set.", false);
         if (profiling) Profiler_EndSample();
         return;
     }
     g_DisplayScaleX = scaleX, g_DisplayScaleY = scaleY;
     if (inUse && g_ApplicationSurfaceDrawEnabled)
-        ApplicationSurface_Draw(g_ApplicationSurfaceId, 0.0f, 0.0f, float(windowWidth), float(windowHeight),
-                                g_Device.keepAspect, true);
+        DrawSurfaceOverWindow(g_ApplicationSurfaceId, 0.0f, 0.0f, float(windowWidth), float(windowHeight),
+                              g_Device.keepAspect, true, clearPending ? &windowColour : nullptr);
+    else if (clearPending)
+        ClearWindow(windowColour);
     GR_3D_Enable(saved3D);
     const bool guiSaved3D = GR_3D_IsEnabled();
     const bool savedPerspective = g_RenderOptions.perspective;

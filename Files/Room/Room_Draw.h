@@ -48,6 +48,10 @@ void ApplicationSurface_Draw(int32_t surface, float x, float y, float width, flo
 // Tests: the copies ApplicationSurface_Draw made as one blit since the
 // start, and whether it may make them (on at the start).
 int ApplicationSurface_BlitCount();
+// Tests: the clears of the window's colour under the application surface
+// that the frame made since the start (none where the surface's copy
+// replaces the whole window's colour anyway).
+int ApplicationSurface_WindowColourClears();
 void ApplicationSurface_AllowBlit(bool allowed);
 // The GUI matrix, its inverse, scales and offsets for the window's size and
 // the display GUI settings.

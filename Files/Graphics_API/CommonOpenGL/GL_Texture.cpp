@@ -631,12 +631,17 @@ void SelectDrawBuffers()
     glDrawBuffers(n, buffers);
 }
 
-bool CopyRenderTargetToCurrent(GLTexture* t, bool flipRows)
+bool CanCopyRenderTargetToCurrent(GLTexture* t)
 {
     if (!Ready() || !t || t->framebuffer <= 0 || t->framebuffer == g_CurrentFramebuffer) return false;
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-    if (samples > 0) return false;
+    return samples <= 0;
+}
+
+bool CopyRenderTargetToCurrent(GLTexture* t, bool flipRows)
+{
+    if (!CanCopyRenderTargetToCurrent(t)) return false;
     const GLint w = t->Width(), h = t->Height();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(t->framebuffer));
     glBlitFramebuffer(0, 0, w, h, 0, flipRows ? h : 0, w, flipRows ? 0 : h, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -142,6 +142,9 @@ void PopRenderTargetFrame();
 // done, without a device, for a texture that is no render target, or onto a
 // multisampled framebuffer.
 bool CopyRenderTargetToCurrent(GLTexture* texture, bool flipRows);
+// Whether CopyRenderTargetToCurrent would copy the texture now (asked before
+// the states around the copy change).
+bool CanCopyRenderTargetToCurrent(GLTexture* texture);
 // The stack's top index (0 at start).
 int GR_RenderTarget_Depth();
 // Everything back to the start: stack empty, window framebuffer, sign +1,

@@ -16,6 +16,7 @@
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_RenderStates.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_RenderState.h"
 #include "Files/Graphics/GR_Surface.h"
 #include "Files/Graphics/GR_Texture.h"
@@ -429,6 +430,86 @@ TEST_F(RoomPixels, TheApplicationSurfaceReachesTheWindowAsOneBlitPixelForPixel)
     g_ApplicationSurfaceResizeHeight = 100;
     h.Tick();
     EXPECT_EQ(ApplicationSurface_BlitCount(), before + 1);
+}
+
+// The window is cleared in its colour under the application surface only
+// where the copy leaves some of it showing: a whole-window blit replaces every
+// pixel, so no colour clear comes before it; a Post-Draw handler, a scaled or
+// letterboxed copy, or a drawn one still gets the clear first.  Every frame
+// starts on a window painted magenta, which must never show.
+TEST_F(RoomPixels, TheWindowColourIsClearedOnlyWhereTheSurfaceCopyLeavesItShowing)
+{
+    const int32_t shape = Filler("shape", 0, kRed, 10, 10, 49, 29);
+    gdw::Object o("post");
+    o.On(kDraw, 77, h.Code("post", [](CInstance*, CInstance*) {
+        GR_Draw_SetColour(kYellow);
+        GR_Draw_Rectangle(0.0f, 0.0f, 399.0f, 199.0f, false);
+    }));
+    const int32_t post = h.AddObject(o);
+    gdw::Room room = MakeRoom("rm", {Placed(shape, 100001), Placed(post, 100002)});
+    room.width = 400;
+    room.height = 200;
+    room.colour = kGreen;
+    h.AddRoom(room);
+    h.game.header.lastInstanceId = 100002;
+    ASSERT_TRUE(h.Start());
+    const uint32_t kMagenta = 0xFF00FF, window = GetWindowColour() & 0xFFFFFF;
+    ASSERT_NE(window, kMagenta);
+    ASSERT_NE(window, kGreen);
+
+    // Paints the window's framebuffer magenta, as a stale frame would leave it.
+    auto paintWindow = [] {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        GLfloat saved[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, saved);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(saved[0], saved[1], saved[2], saved[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+    };
+    struct Frame {
+        const char* what;
+        int surfaceW, surfaceH;
+        bool keepAspect, blitAllowed, postHandler;
+        int blits, colourClears;
+        uint32_t top, shapePixel;  // pixel (2, 2), pixel (15, 15)
+    };
+    const Frame frames[] = {
+        {"the surface blitted over the whole window", 400, 200, false, true, false, 1, 0, kGreen, kRed},
+        {"the same, drawn", 400, 200, false, false, false, 0, 1, kGreen, kRed},
+        {"a Post-Draw handler draws on the window", 400, 200, false, true, true, 1, 1, kGreen, kRed},
+        {"a smaller surface scaled up", 200, 100, false, true, false, 0, 1, kGreen, kRed},
+        {"a letterboxed surface", 400, 100, true, true, false, 0, 1, window, window},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        g_ApplicationSurfaceResizePending = true;
+        g_ApplicationSurfaceResizeWidth = f.surfaceW;
+        g_ApplicationSurfaceResizeHeight = f.surfaceH;
+        g_Device.keepAspect = f.keepAspect;
+        ApplicationSurface_AllowBlit(f.blitAllowed);
+        // An invisible instance runs no draw event.
+        h.Find(100002)->i_visible = f.postHandler;
+        paintWindow();
+        const int blits = ApplicationSurface_BlitCount(), clears = ApplicationSurface_WindowColourClears();
+        h.Tick();
+        EXPECT_EQ(ApplicationSurface_BlitCount() - blits, f.blits);
+        EXPECT_EQ(ApplicationSurface_WindowColourClears() - clears, f.colourClears);
+        const std::vector<uint32_t> pixels = gl.Pixels(0, 0, 400, 200);
+        size_t magenta = 0;
+        for (uint32_t p : pixels) magenta += (p & 0xFFFFFF) == kMagenta;
+        EXPECT_EQ(magenta, 0u) << "no pixel of the stale window shows";
+        EXPECT_EQ(Rgb(2, 2), f.top);
+        EXPECT_EQ(Rgb(15, 15), f.shapePixel);
+        EXPECT_EQ(Rgb(200, 100), kGreen) << "the room's colour, through the surface";
+    }
+    ApplicationSurface_AllowBlit(true);
+    g_Device.keepAspect = false;
 }
 
 TEST_F(RoomPixels, WithoutTheApplicationSurfaceTheRoomIsDrawnOnTheWindow)

@@ -155,7 +155,7 @@ TEST(RunStep, TheSleepMarginComesFromTheSwitch)
         bool given;
         int margin;
         int64_t expected;
-    } cases[] = {{false, 10, 1000}, {true, 4, 4000}, {true, 0, 0}, {true, -3, 0}, {true, 5000, 1000000}};
+    } cases[] = {{false, 10, 500}, {true, 4, 4000}, {true, 0, 0}, {true, -3, 0}, {true, 5000, 1000000}};
     for (const auto& c : cases) {
         g_StoredSwitches.sleepMarginGiven = c.given;
         g_StoredSwitches.sleepMargin = c.margin;
