@@ -179,6 +179,10 @@ void Run_Start()
     g_Running = started;
     g_Paused = false;
 
+    // A playback run at a speed of its own runs on the frame clock: the
+    // game's time moves one frame's time a frame however fast they are shown.
+    Clock_UseFrameClock(g_PlaybackInput ? g_PlaybackSpeed : -1.0);
+
     int64_t now = Clock_Now();
     g_lastFrameTime = g_secondStart = now;
     g_Fps = 0;

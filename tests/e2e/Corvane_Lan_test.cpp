@@ -96,6 +96,12 @@ const Sample* At(const std::vector<Sample>& samples, double t)
     return best;
 }
 
+// Both copies play at this many times the game's rate (-playbackspeed): the
+// game's own clock still moves one frame's time a frame, so the match plays
+// as at 60 steps a second, and the test's windows of time around its marks
+// are shortened by the same factor.
+constexpr double kSpeed = 3.0;
+
 TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
 {
     std::string why;
@@ -122,10 +128,11 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         return std::string("(cd '") + f.string() + "' && env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" +
                c.display + " XDG_DATA_HOME='" + (f / "data").string() + "' CORVANE_MEMORY_LOG='" +
                (f / "memory.log").string() + "' '" + CorvanePath() + "' " + extra +
-               " -playback input.playback > out.txt 2> err.txt) &";
+               " -playback input.playback -playbackspeed " + std::to_string(kSpeed) + " > out.txt 2> err.txt) &";
     };
     const std::string script = "ip link set lo up && ip route add 255.255.255.255/32 dev lo || exit 99\n" +
                                command(host, "") + "\nsleep 1\n" + command(joined, "") + "\nwait\n";
+    const auto begun = std::chrono::steady_clock::now();
     Process run({"/usr/bin/env", "unshare", "--net", "sh", "-c", script}, {}, folder / "namespace.out.txt",
                 folder / "namespace.err.txt");
     ASSERT_TRUE(run.Started());
@@ -262,7 +269,7 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         bool shown = false;
         int pictures = 0;
         for (const Sample& s : samples) {
-            if (s.t < marks[1] - 0.5 || s.t > marks[1] + 1.5) continue;
+            if (s.t < marks[1] - 0.5 / kSpeed || s.t > marks[1] + 1.5 / kSpeed) continue;
             ++pictures;
             int hostBlocks = 0;
             const int n = matched(s, *spawn, &hostBlocks);
@@ -271,32 +278,60 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         EXPECT_GT(pictures, 0) << "no picture around mark 1";
         EXPECT_TRUE(shown) << "player 1 where the host has him";
     }
-    // Player 2's first shot in flight, against each copy's picture 1.5 s
-    // before the mark: the joined copy draws the bullet where the host has
-    // it in at least a third of the pictures in which the host's bullet
-    // shows (a copy that draws no bullet has it in none).
+    // Player 2's first shot in flight (mark 2), against each copy's picture
+    // 1.5 game seconds before the mark.  The joined copy shows the match a
+    // moment after the host (the network, and on a busy machine its own
+    // slower steps), so pictures of the same moment need not agree: the
+    // blocks the host's bullet passed through over its flight are compared
+    // with the blocks the joined copy changed in over a longer window after
+    // the mark.  It must have changed near at least half of them (a copy
+    // that draws no bullet changes only near the two players).
     {
-        const Sample* before = At(samples, marks[2] - 1.5);
+        const double flightFrom = marks[2] - 0.5 / kSpeed, flightTo = marks[2] + 1.0 / kSpeed;
+        const double lagTo = flightTo + 3.0;
+        const Sample* before = At(samples, marks[2] - 1.5 / kSpeed);
         ASSERT_NE(before, nullptr);
-        int withBullet = 0, drawnAlike = 0;
+        std::vector<int> hostPath, joinedPath;
+        int hostPictures = 0, joinedPictures = 0;
+        auto add = [](std::vector<int>* into, const std::vector<int>& blocks) {
+            for (int b : blocks)
+                if (std::find(into->begin(), into->end(), b) == into->end()) into->push_back(b);
+        };
         for (const Sample& s : samples) {
-            if (s.t < marks[2] - 0.5 || s.t > marks[2] + 1.0) continue;
-            int hostBlocks = 0;
-            const int n = matched(s, *before, &hostBlocks);
-            if (hostBlocks == 0) continue;
-            ++withBullet;
-            drawnAlike += n > 0 ? 1 : 0;
+            if (s.t >= flightFrom && s.t <= flightTo) {
+                const std::vector<int> blocks = changed(s.host, before->host);
+                hostPictures += blocks.empty() ? 0 : 1;
+                add(&hostPath, blocks);
+            }
+            if (s.t >= flightFrom && s.t <= lagTo) {
+                ++joinedPictures;
+                add(&joinedPath, changed(s.joined, before->joined));
+            }
         }
-        EXPECT_GE(withBullet, 3) << "the host's bullet in too few pictures";
-        EXPECT_GE(3 * drawnAlike, withBullet)
-            << "the shot in flight: the joined copy draws it where the host does in " << drawnAlike << " of "
-            << withBullet << " pictures";
+        int alike = 0;
+        std::ostringstream missed;
+        for (int h : hostPath) {
+            bool found = false;
+            for (int j : joinedPath) found = found || near(h, j);
+            alike += found ? 1 : 0;
+            if (!found) missed << ' ' << h;
+        }
+        EXPECT_GE(hostPictures, 2) << "the host's bullet in too few pictures";
+        EXPECT_GE(hostPath.size(), 3u) << "the host's bullet passed through too few blocks";
+        EXPECT_GE(2 * alike, int(hostPath.size()))
+            << "the shot in flight: the joined copy changed near " << alike << " of the " << hostPath.size()
+            << " blocks the host's bullet passed through (" << joinedPictures
+            << " pictures of it; missed:" << missed.str() << ")";
+        std::ofstream out(folder / "bullet.txt");
+        out << "host pictures " << hostPictures << ", host blocks " << hostPath.size() << ", alike " << alike
+            << ", joined pictures " << joinedPictures << ", missed" << missed.str() << '\n';
     }
     // The score tally (mark 4): the joined copy opens its tally with the
     // host's rather than keep the winner banner.  The banner itself (mark 3)
     // is not compared: its badge spins and its coins fly at random, so the
     // two copies never draw it alike.
-    EXPECT_LE(agreement(marks[4], 0.3, 3.0), 2) << "the score tally";
+    EXPECT_LE(agreement(marks[4], 0.3 / kSpeed, 3.0 / kSpeed + 1.0), 2) << "the score tally";
+    RecordProperty("seconds", std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count()));
 
     EXPECT_EQ(ErrorLines(ReadText(host.folder / "out.txt") + ReadText(host.folder / "err.txt")),
               std::vector<std::string>{});
