@@ -96,11 +96,13 @@ const Sample* At(const std::vector<Sample>& samples, double t)
     return best;
 }
 
-// Both copies play at this many times the game's rate (-playbackspeed): the
-// game's own clock still moves one frame's time a frame, so the match plays
-// as at 60 steps a second, and the test's windows of time around its marks
-// are shortened by the same factor.
-constexpr double kSpeed = 3.0;
+// Both copies play at this many times the game's rate (-playbackspeed), on
+// the frame clock: the game's own clock moves one frame's time a frame, so
+// the match plays as at 60 steps a second whatever the machine holds, and the
+// test's windows of time around its marks are shortened by the factor.  Each
+// copy's frames are drawn by a software rasteriser here, which takes some
+// three cores for the game's own rate; two copies cannot hold more.
+constexpr double kSpeed = 1.0;
 
 TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
 {

@@ -184,8 +184,9 @@ TEST(RunStep, TheFirstTickAfterStartIsExactlyOneStep)
 
 // -playbackspeed with -playback: every step's delta_time is one frame's time
 // however long the frame really took, and the real wait is the frame time
-// divided by the speed less the frame's work (none at speed 0).  Without
-// -playback the switch does nothing.
+// divided by the speed less the frame's work (none at speed 0); fps_real
+// still tells the real time of the work.  Without -playback the switch does
+// nothing.
 TEST(RunStep, APlaybackAtItsOwnSpeedStepsOneFrameTimeAFrame)
 {
     struct Case {
@@ -213,6 +214,7 @@ TEST(RunStep, APlaybackAtItsOwnSpeedStepsOneFrameTimeAFrame)
             h.Advance(c.work);
             h.Tick();
             EXPECT_EQ(g_StepDeltaTime, c.delta) << "frame " << frame;
+            EXPECT_NEAR(g_FpsReal, 1000000.0 / double(c.work), 0.01) << "fps_real: the real time of the work";
         }
         EXPECT_EQ(std::vector<int64_t>(h.Waits().begin() + long(before), h.Waits().end()), c.waits);
     }
