@@ -317,13 +317,15 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
             << "player 1 where the host has him: the joined copy changed near " << t.alike << " of the "
             << t.host.size() << " blocks (missed:" << t.missed << ")";
     }
-    // Player 2's first shot in flight (mark 2), against each copy's picture
-    // 1.5 game seconds before the mark: the blocks the host's bullet passed
-    // through over its flight, and the joined copy's changes up to 3 s later.
+    // Player 2's shots (the first 20 frames before mark 2, three more 60,
+    // 90 and 120 frames after it), against each copy's picture 1.5 game
+    // seconds before the mark: the blocks the host's bullets passed through
+    // over their flight (to 2.5 game seconds after the mark), and the joined
+    // copy's changes up to 3 s later but before the winner banner (mark 3).
     // A copy that draws no bullet changes only near the two players.
     {
-        const double from = marks[2] - 0.5 / kSpeed, to = marks[2] + 1.0 / kSpeed;
-        const Trace t = trace(marks[2] - 1.5 / kSpeed, from, to, to + 3.0, "shot");
+        const double from = marks[2] - 0.5 / kSpeed, to = marks[2] + 2.5 / kSpeed;
+        const Trace t = trace(marks[2] - 1.5 / kSpeed, from, to, std::min(to + 3.0, marks[3] - 0.3 / kSpeed), "shot");
         EXPECT_GE(t.hostPictures, 1) << "no picture of the host's bullet";
         EXPECT_GE(2 * t.alike, int(t.host.size()))
             << "the shot in flight: the joined copy changed near " << t.alike << " of the " << t.host.size()

@@ -13,3 +13,8 @@ target_compile_definitions(${TEST_TARGET} PRIVATE
 # match, two copies at the game's own 60 steps a second, takes about three
 # minutes on an idle machine and more on a busy one.
 set(TEST_TIMEOUT 900)
+# Each draws every frame of a match with Mesa's software rasteriser, which
+# takes several cores: run beside the rest of the suite they are starved of
+# frames (the LAN test's joined copy falls seconds behind its host), so
+# ctest runs them one at a time with nothing else.
+set(TEST_PROPERTIES RUN_SERIAL TRUE)
