@@ -39,7 +39,7 @@ test-e2e-lan: build
 
 # Under the sanitizers two copies of the game drawn by a software rasteriser
 # cannot keep the pace of a LAN match, so the LAN end-to-end test is left to
-# `make test` and `make test-e2e-lan`.
+# `make test-e2e-lan`.
 # LeakSanitizer leaves out what Mesa's drivers keep for the process's life
 # (tests/sanitizer/lsan.supp); nothing of the project's is suppressed.
 test-asan: deps
