@@ -28,15 +28,18 @@ build: deps $(BUILD)/debug/build.ninja
 	cmake --build $(BUILD)/debug -j $(JOBS)
 
 # The LAN end-to-end test (two copies of the game in a namespace of their
-# own) judges the joined copy by pictures taken on the wall clock; on a
-# heavily loaded machine the joined copy lags the host and the bullet check
-# can fail, so it runs on its own with `make test-e2e-lan`.
+# own) judges the joined copy by pictures taken from outside; under heavy
+# load it has not yet passed steadily, so it runs on its own with
+# `make test-e2e-lan`.
 test: build
 	tools/run-tests $(BUILD)/debug $(JOBS) --timeout 600 -E '^CorvaneLan\.'
 
 test-e2e-lan: build
 	RUN_TESTS_WHOLE=0 tools/run-tests $(BUILD)/debug 1 -R '^CorvaneLan\.'
 
+# Under the sanitizers two copies of the game drawn by a software rasteriser
+# cannot keep the pace of a LAN match, so the LAN end-to-end test is left to
+# `make test-e2e-lan`.
 # LeakSanitizer leaves out what Mesa's drivers keep for the process's life
 # (tests/sanitizer/lsan.supp); nothing of the project's is suppressed.
 test-asan: deps

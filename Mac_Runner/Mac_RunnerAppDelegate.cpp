@@ -245,6 +245,9 @@ void Mac_RunnerAppDelegate::windowDestroyed()
 
 void Mac_RunnerAppDelegate::runOnce()
 {
+    // On a playback run's frame clock a tick that ran a frame has moved the
+    // clock by the frame's time and sleeps no more; one that did not sleeps
+    // the interval.
     m_tickStart = Clock_Now();
     pumpEvents();
     if (m_terminated) return;
@@ -269,13 +272,15 @@ int Mac_RunnerAppDelegate::run()
 void Mac_RunnerAppDelegate::enterState(int state)
 {
     m_engineState = state;
-    m_dateStateEntered = Clock_Now();
+    // The start-up states (the splash) keep real time: no frame runs during
+    // them, and a playback run's frame clock moves only with the frames.
+    m_dateStateEntered = Clock_RealNow();
     m_history.push_back(StateEntry{state, m_dateStateEntered});
 }
 
 bool Mac_RunnerAppDelegate::beenInStateForSecs(float seconds) const
 {
-    return double(Clock_Now() - m_dateStateEntered) >= double(seconds) * 1000000.0;
+    return double(Clock_RealNow() - m_dateStateEntered) >= double(seconds) * 1000000.0;
 }
 
 void Mac_RunnerAppDelegate::startGame()

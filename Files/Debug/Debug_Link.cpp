@@ -73,7 +73,7 @@ bool ServerListening() { return g_debugger.server && g_debugger.server->m_pMainS
 void PollServer()
 {
     if (!ServerListening()) return;
-    g_debugger.lastPoll = Clock_Now();
+    g_debugger.lastPoll = Clock_RealNow();
     VM_RestoreBreakpointWords();
     g_debugger.server->Process();
     VM_ArmBreakpoints();
@@ -261,7 +261,7 @@ bool Debug_PausedLoop()
     if (!ServerListening() || !g_debugger.connected) return false;
     g_Paused = true;
     do {
-        g_debugger.lastPoll = Clock_Now();
+        g_debugger.lastPoll = Clock_RealNow();
         ProcessMessages();
         g_debugger.server->Process();
         if (g_VMStep.mode >= 0) return true;
@@ -485,7 +485,7 @@ void DebuggerDestroyIPSocket()
 void PingIP()
 {
     DebuggerState& d = g_debugger;
-    const int64_t now = Clock_Now();
+    const int64_t now = Clock_RealNow();
     if (d.announced && now - d.lastAnnounce < kAnnounceInterval) return;
     d.announced = true;
     d.lastAnnounce = now;

@@ -35,7 +35,7 @@ const char* const kPlatformNames[] = {
     "WiiU", "3DS", "PSVita", "BB10", "PS4", "XboxOne", "PS3", "Xbox360", "Windows UWP",
 };
 
-inline uint64_t Now() { return uint64_t(Clock_Now()); }
+inline uint64_t Now() { return uint64_t(Clock_RealNow()); }
 
 inline uint32_t MakeKey(int kind, int id) { return (uint32_t(kind) << 28) | (uint32_t(id) & 0x0FFFFFFFu); }
 inline int KeyKind(uint32_t key) { return int(key >> 28); }

@@ -6,6 +6,7 @@
 #include "Files/Base/UTF8.h"
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Support/Support_Various.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ inline double CompareSign(double a, double b) { return a > b ? 1.0 : (a < b ? -1
 // time zone, so that every current-date built-in agrees with the others.
 double CurrentDate()
 {
-    if (!g_testTimeSet) return Date_FromUnixSeconds(int64_t(time(nullptr)));
+    if (!g_testTimeSet) return Date_FromUnixSeconds(Clock_TimeOfDay() / 1000000);
     struct tm t = g_testTime;
     return BuildDate(&t);
 }
@@ -333,7 +334,7 @@ struct tm Date_GetCurrentTime()
 {
     if (g_testTimeSet) return g_testTime;
     struct tm t;
-    BreakDown(int64_t(time(nullptr)), g_dateUTC, &t);
+    BreakDown(Clock_TimeOfDay() / 1000000, g_dateUTC, &t);
     return t;
 }
 

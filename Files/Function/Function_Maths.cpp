@@ -9,6 +9,7 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Function/Function_String.h"
 #include "Files/Function/Function_Type.h"
+#include "Files/Support/Support_Various.h"
 
 namespace {
 
@@ -115,12 +116,9 @@ void F_RandomGetSeed(RValue* result, CInstance*, CInstance*, int, RValue*)
 
 void F_Randomize(RValue* result, CInstance*, CInstance*, int, RValue*)
 {
-    // The time of day in microseconds since 1970, which is what the runtime
-    // clock's start plus its reading gives; read directly, since the runtime
-    // clock counts from its own start on a steady clock.
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    int64_t now = int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+    // The time of day in microseconds since 1970 (the runtime clock counts
+    // from its own start on a steady clock, so it is not that).
+    const int64_t now = Clock_TimeOfDay();
     uint32_t seed = Math_SeedFromMicroseconds(now);
     Random_SetSeed(int32_t(seed));
     RValue_SetReal(result, double(seed));

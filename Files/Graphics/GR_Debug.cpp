@@ -135,7 +135,7 @@ void GR_Timing_StartFrame()
 {
     g_open.clear();
     g_frameStarted = true;
-    g_frameStart = Clock_Now();
+    g_frameStart = Clock_RealNow();
     g_markerCount = 0;
     g_TextureSwitchCount = 0;
     GR_Timing_Begin(kTotalColour, "Total");
@@ -148,7 +148,7 @@ void GR_Timing_Begin(uint32_t colour, const char* label)
         g_open.push_back(-1);
         return;
     }
-    const int64_t now = Clock_Now();
+    const int64_t now = Clock_RealNow();
     g_markers[g_markerCount] = GRTimingMarker{now, now, colour, label};
     g_open.push_back(g_markerCount++);
 }
@@ -158,7 +158,7 @@ void GR_Timing_End()
     if (g_open.empty()) return;
     const int index = g_open.back();
     g_open.pop_back();
-    if (index >= 0) g_markers[index].end = Clock_Now();
+    if (index >= 0) g_markers[index].end = Clock_RealNow();
 }
 
 void GR_Timing_EndFrame()
@@ -166,7 +166,7 @@ void GR_Timing_EndFrame()
     if (!g_frameStarted) GR_Timing_StartFrame();
     if (!g_open.empty()) {
         const int index = g_open.back();
-        if (index >= 0) g_markers[index].end = Clock_Now();
+        if (index >= 0) g_markers[index].end = Clock_RealNow();
     }
     g_open.clear();
 

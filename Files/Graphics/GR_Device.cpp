@@ -396,9 +396,9 @@ bool End_Frame(bool present)
     bool profiling = Profiling();
     if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneEndFrame);
     GR_D3D_EndScene();
-    int64_t before = Clock_Now();
+    int64_t before = Clock_RealNow();
     if (present) GR_D3D_Present();
-    int64_t after = Clock_Now();
+    int64_t after = Clock_RealNow();
     g_Device.presentTime = after > before ? uint64_t(after - before) : 0;
     if (profiling) Profiler_EndSample();
     return true;

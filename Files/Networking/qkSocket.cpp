@@ -356,7 +356,7 @@ int qkSocket::ConnectAndHandshake(const char* host, int32_t port)
     // Waits for up to `max` bytes; the count read (0 after the wait ran out),
     // or -1 when a server's event destroyed this socket meanwhile.
     auto wait = [this](int32_t max) {
-        int64_t start = Clock_Now();
+        int64_t start = Clock_RealNow();
         for (;;) {
             int n = ReadAvailable(max);
             if (n != 0) return n;
@@ -364,7 +364,7 @@ int qkSocket::ConnectAndHandshake(const char* host, int32_t port)
             // spin for the whole time-out, since a closed stream always
             // polls readable.
             if (PeerClosed()) return 0;
-            if (Clock_Now() - start > kHandshakeWait) return 0;
+            if (Clock_RealNow() - start > kHandshakeWait) return 0;
             // A server of this process may be the peer: let it answer.
             Network_PollServers();
             if (m_destroyed) return -1;

@@ -43,6 +43,7 @@ constexpr int64_t kDefaultSleepMargin = 500;
 
 // Pacing and frame counting (microseconds of Clock_Now).
 int64_t g_lastFrameTime = 0;      // right after the previous frame's wait
+int64_t g_lastFrameRealTime = 0;  // the same on the real clock (fps_real)
 int64_t g_secondStart = 0;        // start of the second being counted
 int32_t g_framesThisSecond = 0;
 int64_t g_previousStepStart = 0;  // start of the previous DoAStep
@@ -177,8 +178,13 @@ void Run_Start()
     g_Running = started;
     g_Paused = false;
 
+    // A playback run at a speed of its own runs on the frame clock: the
+    // game's time moves one frame's time a frame however fast they are shown.
+    Clock_UseFrameClock(g_PlaybackInput ? g_PlaybackSpeed : -1.0);
+
     int64_t now = Clock_Now();
     g_lastFrameTime = g_secondStart = now;
+    g_lastFrameRealTime = Clock_RealNow();
     g_Fps = 0;
     g_framesThisSecond = 0;
     g_previousStepStart = Clock_Now();
@@ -221,7 +227,11 @@ int32_t Run_Tick()
 
     int64_t elapsed = now - g_lastFrameTime;
     if (profiling) elapsed -= int64_t(Profiler_LastFrameOverhead());
-    if (elapsed > 0) g_FpsReal = float(double(kSecond) / double(elapsed));
+    // fps_real is what the machine could run: the real time of the frame's
+    // work, also on a playback run's frame clock (which no work moves).
+    int64_t realElapsed = Clock_RealNow() - g_lastFrameRealTime;
+    if (profiling) realElapsed -= int64_t(Profiler_LastFrameOverhead());
+    if (realElapsed > 0) g_FpsReal = float(double(kSecond) / double(realElapsed));
     int64_t wait = 0;
     if (!noWait) {
         // The budget in single precision, kept within 0 .. 1 second.
@@ -244,6 +254,7 @@ int32_t Run_Tick()
 
     int64_t now2 = Clock_Now();
     g_lastFrameTime = now2;
+    g_lastFrameRealTime = Clock_RealNow();
     if (now2 < g_secondStart) g_secondStart = now2;
     if (now2 / kSecond > g_secondStart / kSecond) {
         g_Fps = g_framesThisSecond;

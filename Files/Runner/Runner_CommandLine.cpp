@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Console.h"
 #include "Files/Physics/Physics_Main.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Code/RValue.h"
@@ -67,6 +68,18 @@ void SetLaunchArguments(const std::string& token)
     if (!rest.empty() && rest.back() == '/') rest.pop_back();
     Runner_SetText(&g_LaunchArguments, rest.c_str());
 }
+// -playbackspeed's factor: a number of 0 or more (up to a thousand), else
+// the switch is left out with a word why, and the game keeps its own rate.
+void ParsePlaybackSpeed(const std::string& text)
+{
+    char* end = nullptr;
+    const double speed = text.empty() ? -1.0 : strtod(text.c_str(), &end);
+    if (end && *end == '\0' && speed >= 0.0 && speed <= 1000.0) {
+        g_PlaybackSpeed = speed;
+        return;
+    }
+    gMainConsole->Output("-playbackspeed needs a factor from 0 to 1000, not \"%s\": left out\n", text.c_str());
+}
 }  // namespace
 
 void Runner_ProcessCommandLine(const char* text)
@@ -75,6 +88,7 @@ void Runner_ProcessCommandLine(const char* text)
     g_ExternalCallsOff = false;
     g_RecordInput = false;
     g_PlaybackInput = false;
+    g_PlaybackSpeed = -1.0;
     g_InterpreterEnabled = true;
     g_NoAudio = false;
     g_InAWindow = false;
@@ -129,6 +143,8 @@ void Runner_ProcessCommandLine(const char* text)
             s.vanillaGFX = true;
         } else if (t == "-playback") {
             SetFlagAndText(&g_PlaybackInput, &g_InputFileName, tokens.Argument());
+        } else if (t == "-playbackspeed") {
+            ParsePlaybackSpeed(tokens.Argument());
         } else if (t == "-output") {
             SetFlagAndText(&s.outputGiven, &s.output, tokens.Argument());
         } else if (t == "-debugoutput") {
@@ -180,6 +196,9 @@ const char* Runner_UsageText()
            "  -record FILE        write the input of every step to FILE\n"
            "  -playback FILE      take the input of every step from FILE (made by -record or by\n"
            "                      mkplayback from an input script) instead of the keyboard and mouse\n"
+           "  -playbackspeed N    with -playback: run the frames at N times the game's rate (0: as\n"
+           "                      fast as the machine can); the game's own clock still moves one\n"
+           "                      frame's time a frame, so the run plays as at the game's rate\n"
            "  -debug              debug mode with the frame-rate line (before -game only)\n"
            "  -trace              print a line for every script call\n"
            "  -noerrors           no error boxes while the game data is loaded\n"

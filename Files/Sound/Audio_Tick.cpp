@@ -53,7 +53,7 @@ void UpdateVoice(CAudioVoice* voice)
 void Audio_Tick()
 {
     if (!g_GameOptions.newAudioEngine) return;
-    const int64_t now = Clock_Now();
+    const int64_t now = Clock_RealNow();
     if (QKOpenAL_GetLastMixTime() == 0) QKOpenAL_SetLastMixTime(now);
     QKOpenAL_SetTickTime(now);
 

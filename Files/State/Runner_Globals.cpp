@@ -30,6 +30,7 @@ bool g_InAWindow = false;
 bool g_RecordInput = false;
 bool g_PlaybackInput = false;
 char* g_InputFileName = nullptr;
+double g_PlaybackSpeed = -1.0;
 bool g_ClearByQuad = false;
 bool g_NetworkDebug = false;
 int DebugDisplayFlags = 0;

@@ -53,6 +53,10 @@ extern bool g_InAWindow;
 extern bool g_RecordInput;
 extern bool g_PlaybackInput;
 extern char* g_InputFileName;
+// -playbackspeed N: with -playback, frames are paced at N times the game's own
+// rate (0: not paced at all) on a frame clock that moves one frame's time a
+// frame; negative when not given (the real clock and the game's own rate).
+extern double g_PlaybackSpeed;
 // -intel: the target is cleared by drawing a quad.
 extern bool g_ClearByQuad;
 // -networkdebug: socket traffic is logged.

@@ -1,5 +1,6 @@
 #include "Files/Support/Support_Various.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,19 @@ int64_t g_clockStart = 0;
 int64_t (*g_testNow)() = nullptr;
 void (*g_testAdvance)(int64_t) = nullptr;
 
+// The frame clock of a playback run (-playbackspeed): the thread that asked
+// for it sees g_frameNow, which only the frame wait moves, by the frame's own
+// time; every other thread keeps the steady clock.  Whether it is on may be
+// asked from any thread, so the flag and the time are atomic; the speed and
+// the real end of the last wait belong to the owner thread alone.
+thread_local bool t_frameClockOwner = false;
+std::atomic<bool> g_frameClockOn{false};
+std::atomic<int64_t> g_frameNow{0};
+double g_frameSpeed = 0.0;       // real frames per frame of the game's rate; 0 none
+int64_t g_frameStartNow = 0;     // the frame clock's time when it was turned on
+int64_t g_frameStartDay = 0;     // the time of day then (microseconds since 1970)
+int64_t g_frameRealEnd = 0;      // real time when the last frame wait ended
+
 // A steady clock rather than the time of day, so that setting the system
 // time back never stalls the frame pacing or a sleep.
 int64_t SteadyMicroseconds()
@@ -29,17 +43,74 @@ int64_t SteadyMicroseconds()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
+
+int64_t RealTimeOfDay()
+{
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+inline bool OnFrameClock() { return t_frameClockOwner && g_frameClockOn.load(std::memory_order_acquire); }
+
+// Sleeps until `margin` microseconds before the real time `target`, then
+// polls the steady clock for the rest.
+void WaitUntilReal(int64_t target, int64_t margin)
+{
+    if (margin < 0) margin = 0;
+    if (target - Clock_RealNow() > margin) {
+        // Until the margin before the target, on the same steady clock: a
+        // sleep cut short by a signal sleeps again for the rest.
+        const int64_t wake = g_clockStart + target - margin;
+        const timespec at{time_t(wake / 1000000), long(wake % 1000000) * 1000};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+    }
+    while (Clock_RealNow() < target) {
+    }
+}
 }  // namespace
 
 void Clock_Init() { g_clockStart = SteadyMicroseconds(); }
 
-int64_t Clock_Now() { return g_testNow ? g_testNow() : SteadyMicroseconds() - g_clockStart; }
+int64_t Clock_RealNow() { return g_testNow ? g_testNow() : SteadyMicroseconds() - g_clockStart; }
+
+int64_t Clock_Now()
+{
+    if (OnFrameClock()) return g_frameNow.load(std::memory_order_relaxed);
+    return Clock_RealNow();
+}
 
 void Clock_SetTestSource(int64_t (*now)(), void (*advance)(int64_t n))
 {
     g_testNow = now;
     g_testAdvance = advance;
 }
+
+void Clock_UseFrameClock(double speed)
+{
+    if (!(speed >= 0.0)) {
+        t_frameClockOwner = false;
+        g_frameClockOn.store(false, std::memory_order_release);
+        return;
+    }
+    const int64_t now = Clock_RealNow();
+    g_frameStartNow = now;
+    g_frameStartDay = RealTimeOfDay();
+    g_frameSpeed = speed;
+    g_frameRealEnd = now;
+    g_frameNow.store(now, std::memory_order_relaxed);
+    t_frameClockOwner = true;
+    g_frameClockOn.store(true, std::memory_order_release);
+}
+
+int64_t Clock_TimeOfDay()
+{
+    if (OnFrameClock()) return g_frameStartDay + (g_frameNow.load(std::memory_order_relaxed) - g_frameStartNow);
+    return RealTimeOfDay();
+}
+
+bool Clock_FrameClockOn() { return g_frameClockOn.load(std::memory_order_acquire); }
 
 void Clock_Sleep(int64_t n)
 {
@@ -48,8 +119,10 @@ void Clock_Sleep(int64_t n)
         if (g_testAdvance) g_testAdvance(n);
         return;
     }
-    int64_t target = Clock_Now() + n;
-    for (int64_t remaining = n; remaining > 0; remaining = target - Clock_Now()) {
+    // The real clock even on the frame clock's thread: only the frame wait
+    // moves the frame clock, so a wait on it would never end.
+    int64_t target = Clock_RealNow() + n;
+    for (int64_t remaining = n; remaining > 0; remaining = target - Clock_RealNow()) {
         timespec ts{time_t(remaining / 1000000), long(remaining % 1000000) * 1000};
         nanosleep(&ts, nullptr);
     }
@@ -62,30 +135,37 @@ void Clock_BusyWait(int64_t n)
         if (g_testAdvance) g_testAdvance(n);
         return;
     }
-    int64_t target = Clock_Now() + n;
-    while (Clock_Now() < target) {
+    int64_t target = Clock_RealNow() + n;
+    while (Clock_RealNow() < target) {
     }
 }
 
 void Clock_SleepThenBusyWait(int64_t n, int64_t margin)
 {
+    if (OnFrameClock()) {
+        // The frame's time passes at once for the game; the real wait is
+        // that time divided by the speed since the last frame wait ended
+        // (none at speed 0), so a slow frame is not made up for later.
+        if (n > 0) {
+            g_frameNow.fetch_add(n, std::memory_order_relaxed);
+            if (g_frameSpeed > 0.0) {
+                const int64_t target = g_frameRealEnd + int64_t(double(n) / g_frameSpeed);
+                if (!g_testNow) {
+                    WaitUntilReal(target, margin);
+                } else if (target > Clock_RealNow() && g_testAdvance) {
+                    g_testAdvance(target - Clock_RealNow());
+                }
+            }
+        }
+        g_frameRealEnd = Clock_RealNow();
+        return;
+    }
     if (n <= 0) return;
     if (g_testNow) {
         if (g_testAdvance) g_testAdvance(n);
         return;
     }
-    const int64_t target = Clock_Now() + n;
-    if (margin < 0) margin = 0;
-    if (n > margin) {
-        // Until the margin before the target, on the same steady clock: a
-        // sleep cut short by a signal sleeps again for the rest.
-        const int64_t wake = g_clockStart + target - margin;
-        const timespec at{time_t(wake / 1000000), long(wake % 1000000) * 1000};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-        }
-    }
-    while (Clock_Now() < target) {
-    }
+    WaitUntilReal(Clock_RealNow() + n, margin);
 }
 
 // ---------------------------------------------------------------------------

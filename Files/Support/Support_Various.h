@@ -21,9 +21,29 @@ class CDS_Grid;
 // Records the start time.  Once, in the core initialisation.
 void Clock_Init();
 // Microseconds since Clock_Init (a steady clock: setting the time of day does
-// not move it).
+// not move it).  On the frame clock's thread while it is on: the frame
+// clock's time (Clock_UseFrameClock).
 int64_t Clock_Now();
-// Sleeps until n microseconds have passed (returns at once for n <= 0).
+// Microseconds since Clock_Init on the steady clock, on every thread: for
+// what keeps real time whatever the game's steps see (sound, the debugger's
+// poll, waits for a peer, measured durations).
+int64_t Clock_RealNow();
+// A playback run at its own speed (-playbackspeed): from now on Clock_Now on
+// the calling thread (the one that runs the frames) answers a frame clock that
+// starts at the present time and moves only in Clock_SleepThenBusyWait, by the
+// wait's n, so every frame is exactly one frame's time for the game however
+// fast the machine runs it.  That wait holds the frame for n / speed real
+// microseconds after the previous one ended (speed 0: not at all).  Other
+// threads keep the steady clock.  A negative speed turns the frame clock off.
+void Clock_UseFrameClock(double speed);
+bool Clock_FrameClockOn();
+// The time of day in microseconds since 1970; on the frame clock's thread
+// while it is on, the time of day when it was turned on moved on by the frame
+// clock since, so the game's dates and current_time keep step with its
+// frames.
+int64_t Clock_TimeOfDay();
+// Sleeps until n microseconds have passed on the steady clock (returns at
+// once for n <= 0).
 void Clock_Sleep(int64_t n);
 // The same without sleeping: polls the clock until the time has passed.
 void Clock_BusyWait(int64_t n);
@@ -36,7 +56,8 @@ void Clock_SleepThenBusyWait(int64_t n, int64_t margin);
 // Tests: a clock of their own.  With a source set, Clock_Now answers now()
 // (no Clock_Init offset) and Clock_Sleep, Clock_BusyWait and
 // Clock_SleepThenBusyWait call advance(n)
-// instead of waiting (n > 0 only).  Null for both restores the steady clock.
+// instead of waiting (n > 0 only; on the frame clock, advance gets the real
+// part of the frame wait).  Null for both restores the steady clock.
 void Clock_SetTestSource(int64_t (*now)(), void (*advance)(int64_t n));
 
 // ---------------------------------------------------------------------------

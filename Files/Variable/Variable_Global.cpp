@@ -584,9 +584,7 @@ bool GV_FpsReal(CInstance*, int32_t, RValue* out) { return BuiltinResult_Real(ou
 
 bool GV_CurrentTime(CInstance*, int32_t, RValue* out)
 {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    int64_t micros = int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+    const int64_t micros = Clock_TimeOfDay();
     return BuiltinResult_Real(out, double(micros / 1000));
 }
 

@@ -20,11 +20,13 @@ TEST(CorvaneEndToEnd, AWholeMatchFromTheFirstStartToQuit)
     const fs::path folder = OutputFolder("whole_match");
     const fs::path input = folder / "whole_match.playback";
     ASSERT_TRUE(MakePlayback("whole_match.txt", input));
-    // About 10500 steps at the game's 60 a second (sixteen rounds are the
-    // winning score) and the splash: three minutes on an idle machine.  A
-    // busy one draws fewer steps a second; the bound stays under the test's
-    // timeout (tests.cmake).
-    const GameRun run = RunCorvane(folder, {"-playback", input.string()}, UserEnvironment(folder), 850);
+    // About 10500 steps (sixteen rounds are the winning score): three minutes
+    // at the game's 60 a second, so the frames run as fast as the machine
+    // goes (-playbackspeed 0) while the game's own clock still moves one
+    // frame's time a frame.  The bound stays under the test's timeout
+    // (tests.cmake).
+    const GameRun run =
+        RunCorvane(folder, {"-playback", input.string(), "-playbackspeed", "0"}, UserEnvironment(folder), 850);
     ASSERT_TRUE(run.status.has_value()) << "the game did not end by itself within " << run.seconds << " s\n"
                                         << run.err;
     EXPECT_EQ(*run.status, 0) << run.err;
@@ -117,7 +119,8 @@ TEST(CorvaneCommandLine, HeadlessRunsTheGameBesideTheExecutable)
     const fs::path folder = OutputFolder("headless");
     const fs::path input = folder / "skip_intro.playback";
     ASSERT_TRUE(MakePlayback("skip_intro.txt", input));
-    const GameRun run = RunCorvane(folder, {"-headless", "-playback", input.string()}, UserEnvironment(folder), 120);
+    const GameRun run = RunCorvane(folder, {"-headless", "-playback", input.string(), "-playbackspeed", "0"},
+                                   UserEnvironment(folder), 120);
     ASSERT_TRUE(run.status.has_value()) << run.out;
     EXPECT_EQ(*run.status, 0) << run.err;
     const std::string bundleGame = (fs::path(CorvanePath()).parent_path() / "assets" / "game.ios").string();

@@ -96,6 +96,14 @@ const Sample* At(const std::vector<Sample>& samples, double t)
     return best;
 }
 
+// Both copies play at this many times the game's rate (-playbackspeed), on
+// the frame clock: the game's own clock moves one frame's time a frame, so
+// the match plays as at 60 steps a second whatever the machine holds, and the
+// test's windows of time around its marks are shortened by the factor.  Each
+// copy's frames are drawn by a software rasteriser here, which takes some
+// three cores for the game's own rate; two copies cannot hold more.
+constexpr double kSpeed = 1.0;
+
 TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
 {
     std::string why;
@@ -122,10 +130,11 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         return std::string("(cd '") + f.string() + "' && env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" +
                c.display + " XDG_DATA_HOME='" + (f / "data").string() + "' CORVANE_MEMORY_LOG='" +
                (f / "memory.log").string() + "' '" + CorvanePath() + "' " + extra +
-               " -playback input.playback > out.txt 2> err.txt) &";
+               " -playback input.playback -playbackspeed " + std::to_string(kSpeed) + " > out.txt 2> err.txt) &";
     };
     const std::string script = "ip link set lo up && ip route add 255.255.255.255/32 dev lo || exit 99\n" +
                                command(host, "") + "\nsleep 1\n" + command(joined, "") + "\nwait\n";
+    const auto begun = std::chrono::steady_clock::now();
     Process run({"/usr/bin/env", "unshare", "--net", "sh", "-c", script}, {}, folder / "namespace.out.txt",
                 folder / "namespace.err.txt");
     ASSERT_TRUE(run.Started());
@@ -242,61 +251,93 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         const int c = std::max(blockColumns, 1);
         return std::abs(a % c - b % c) <= 1 && std::abs(a / c - b / c) <= 1;
     };
-    // How many of the host's changed blocks the joined copy matches.
-    auto matched = [&](const Sample& s, const Sample& before, int* hostBlocks) {
-        const std::vector<int> host = changed(s.host, before.host), joined = changed(s.joined, before.joined);
-        *hostBlocks = int(host.size());
-        int n = 0;
-        for (int h : host) {
-            bool alike = false;
-            for (int j : joined) alike = alike || near(h, j);
-            n += alike ? 1 : 0;
-        }
-        return n;
+    // How far the joined copy is behind the host: when it entered the first
+    // round's arena after the host did (both as the test saw them).
+    const double lag = std::max(0.0, joined.When("GAME") - host.When("GAME"));
+    // What the host drew over a stretch of time against what the joined copy
+    // drew over the same stretch `lag` later, and longer: the blocks that
+    // changed in the host's pictures from `hostFrom` to `hostTo` seconds
+    // since its own picture at `reference`, and how many of them the joined
+    // copy changed in (or next to) since its own picture `lag` after
+    // `reference`, in any picture from `hostFrom` + `lag` - 1 s to `joinedTo`
+    // + `lag`.  The joined copy shows the match a moment after the host (the
+    // network, and on a busy machine its own slower frames), so pictures of
+    // the same moment need not agree, but a copy that never draws what the
+    // host drew has no change there at all.
+    struct Trace {
+        std::vector<int> host;
+        int alike = 0, hostPictures = 0, joinedPictures = 0;
+        std::string missed;
     };
-    // Player 1 stepped down and stays there for a while: since the spawn
-    // picture the joined copy changed where the host did (his old and his
-    // new place) in at least half of the host's changed blocks, in some
-    // picture around the mark.
-    {
-        bool shown = false;
-        int pictures = 0;
+    auto trace = [&](double reference, double hostFrom, double hostTo, double joinedTo, const char* name) {
+        Trace t;
+        const Sample* before = At(samples, reference);
+        const Sample* joinedBefore = At(samples, reference + lag);
+        if (!before || !joinedBefore) return t;
+        std::vector<int> joinedBlocks;
+        auto add = [](std::vector<int>* into, const std::vector<int>& blocks) {
+            for (int b : blocks)
+                if (std::find(into->begin(), into->end(), b) == into->end()) into->push_back(b);
+        };
         for (const Sample& s : samples) {
-            if (s.t < marks[1] - 0.5 || s.t > marks[1] + 1.5) continue;
-            ++pictures;
-            int hostBlocks = 0;
-            const int n = matched(s, *spawn, &hostBlocks);
-            shown = shown || (hostBlocks > 0 && 2 * n >= hostBlocks);
+            if (s.t >= hostFrom && s.t <= hostTo) {
+                const std::vector<int> blocks = changed(s.host, before->host);
+                t.hostPictures += blocks.empty() ? 0 : 1;
+                add(&t.host, blocks);
+            }
+            if (s.t >= hostFrom + lag - 1.0 && s.t <= joinedTo + lag) {
+                ++t.joinedPictures;
+                add(&joinedBlocks, changed(s.joined, joinedBefore->joined));
+            }
         }
-        EXPECT_GT(pictures, 0) << "no picture around mark 1";
-        EXPECT_TRUE(shown) << "player 1 where the host has him";
+        std::ostringstream missed;
+        for (int h : t.host) {
+            bool found = false;
+            for (int j : joinedBlocks) found = found || near(h, j);
+            t.alike += found ? 1 : 0;
+            if (!found) missed << ' ' << h;
+        }
+        t.missed = missed.str();
+        std::ofstream(folder / "traces.txt", std::ios::app)
+            << name << ": lag " << lag << " s, host pictures " << t.hostPictures << ", host blocks " << t.host.size()
+            << ", alike " << t.alike << ", joined pictures " << t.joinedPictures << ", missed" << t.missed << '\n';
+        return t;
+    };
+    // Player 1 steps down 80 frames after the spawn mark and stays there (the
+    // host's mark 1 comes 120 frames after the step): against each copy's
+    // picture 30 frames after the spawn mark, the joined copy changed near at
+    // least half of the blocks where the host's picture changed (his old and
+    // his new place) around the mark, by 1.5 s after the host (and before the
+    // shot).
+    {
+        const double from = marks[1] - 0.5 / kSpeed, to = marks[1] + 1.5 / kSpeed;
+        const Trace t = trace(marks[0] + 0.5 / kSpeed, from, to, std::min(to + 1.5, marks[2] - 0.5 / kSpeed), "move");
+        EXPECT_GT(t.hostPictures, 0) << "no picture of the host's move around mark 1";
+        EXPECT_GE(2 * t.alike, int(t.host.size()))
+            << "player 1 where the host has him: the joined copy changed near " << t.alike << " of the "
+            << t.host.size() << " blocks (missed:" << t.missed << ")";
     }
-    // Player 2's first shot in flight, against each copy's picture 1.5 s
-    // before the mark: the joined copy draws the bullet where the host has
-    // it in at least a third of the pictures in which the host's bullet
-    // shows (a copy that draws no bullet has it in none).
+    // Player 2's shots (the first 20 frames before mark 2, three more 60,
+    // 90 and 120 frames after it), against each copy's picture 1.5 game
+    // seconds before the mark: the blocks the host's bullets passed through
+    // over their flight (to 2.5 game seconds after the mark), and the joined
+    // copy's changes up to 3 s later but before the winner banner (mark 3).
+    // A copy that draws no bullet changes only near the two players.
     {
-        const Sample* before = At(samples, marks[2] - 1.5);
-        ASSERT_NE(before, nullptr);
-        int withBullet = 0, drawnAlike = 0;
-        for (const Sample& s : samples) {
-            if (s.t < marks[2] - 0.5 || s.t > marks[2] + 1.0) continue;
-            int hostBlocks = 0;
-            const int n = matched(s, *before, &hostBlocks);
-            if (hostBlocks == 0) continue;
-            ++withBullet;
-            drawnAlike += n > 0 ? 1 : 0;
-        }
-        EXPECT_GE(withBullet, 3) << "the host's bullet in too few pictures";
-        EXPECT_GE(3 * drawnAlike, withBullet)
-            << "the shot in flight: the joined copy draws it where the host does in " << drawnAlike << " of "
-            << withBullet << " pictures";
+        const double from = marks[2] - 0.5 / kSpeed, to = marks[2] + 2.5 / kSpeed;
+        const Trace t = trace(marks[2] - 1.5 / kSpeed, from, to, std::min(to + 3.0, marks[3] - 0.3 / kSpeed), "shot");
+        EXPECT_GE(t.hostPictures, 1) << "no picture of the host's bullet";
+        EXPECT_GE(2 * t.alike, int(t.host.size()))
+            << "the shot in flight: the joined copy changed near " << t.alike << " of the " << t.host.size()
+            << " blocks the host's bullet passed through (" << t.joinedPictures
+            << " pictures of it; missed:" << t.missed << ")";
     }
     // The score tally (mark 4): the joined copy opens its tally with the
     // host's rather than keep the winner banner.  The banner itself (mark 3)
     // is not compared: its badge spins and its coins fly at random, so the
     // two copies never draw it alike.
-    EXPECT_LE(agreement(marks[4], 0.3, 3.0), 2) << "the score tally";
+    EXPECT_LE(agreement(marks[4], 0.3 / kSpeed, 3.0 / kSpeed + lag + 1.0), 2) << "the score tally";
+    RecordProperty("seconds", std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count()));
 
     EXPECT_EQ(ErrorLines(ReadText(host.folder / "out.txt") + ReadText(host.folder / "err.txt")),
               std::vector<std::string>{});

@@ -128,10 +128,12 @@ struct GameRun {
     std::string out, err;
 };
 
-// The folder of one test's runs, emptied first.
+// The folder of one test's runs, emptied first: under the build tree, or
+// under E2E_OUTPUT when it is set (for runs of the same test side by side).
 inline fs::path OutputFolder(const std::string& name)
 {
-    const fs::path folder = fs::path(E2E_OUTPUT_DIR) / name;
+    const char* other = getenv("E2E_OUTPUT");
+    const fs::path folder = fs::path(other && *other ? other : E2E_OUTPUT_DIR) / name;
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);

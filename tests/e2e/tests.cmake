@@ -8,7 +8,13 @@ target_compile_definitions(${TEST_TARGET} PRIVATE
   MKPLAYBACK_PATH="$<TARGET_FILE:mkplayback>"
   E2E_SCRIPTS_DIR="${CMAKE_CURRENT_LIST_DIR}/scripts"
   E2E_OUTPUT_DIR="${CMAKE_BINARY_DIR}/e2e-output")
-# A whole match is sixteen rounds (the winning score, one point an
-# elimination) played at the game's own 60 steps a second: about three
-# minutes on an idle machine, more on a busy one.
+# A match is sixteen rounds (the winning score, one point an elimination),
+# some 10,000 frames, each drawn by a software rasteriser here: the LAN
+# match, two copies at the game's own 60 steps a second, takes about three
+# minutes on an idle machine and more on a busy one.
 set(TEST_TIMEOUT 900)
+# Each draws every frame of a match with Mesa's software rasteriser, which
+# takes several cores: run beside the rest of the suite they are starved of
+# frames (the LAN test's joined copy falls seconds behind its host), so
+# ctest runs them one at a time with nothing else.
+set(TEST_PROPERTIES RUN_SERIAL TRUE)

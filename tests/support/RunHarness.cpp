@@ -149,6 +149,7 @@ RunHarness::~RunHarness()
     Sprite_Clear();
     RunnerTest::ResetRunnerState();
     ResetFrameLoopState();
+    Clock_UseFrameClock(-1.0);
     Clock_SetTestSource(nullptr, nullptr);
     Date_SetTestTime(nullptr);
     // The next harness's game has its own folder: working_directory follows it.

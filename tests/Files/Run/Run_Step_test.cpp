@@ -182,6 +182,44 @@ TEST(RunStep, TheFirstTickAfterStartIsExactlyOneStep)
     EXPECT_EQ(h.Waits().back(), 16666);
 }
 
+// -playbackspeed with -playback: every step's delta_time is one frame's time
+// however long the frame really took, and the real wait is the frame time
+// divided by the speed less the frame's work (none at speed 0); fps_real
+// still tells the real time of the work.  Without -playback the switch does
+// nothing.
+TEST(RunStep, APlaybackAtItsOwnSpeedStepsOneFrameTimeAFrame)
+{
+    struct Case {
+        std::vector<std::string> switches;
+        int64_t work;  // real time each frame's step takes
+        int64_t delta;
+        std::vector<int64_t> waits;
+    };
+    const std::vector<Case> cases = {
+        {{"-playback", "none.rec", "-playbackspeed", "0"}, 7000, 16666, {}},
+        {{"-playback", "none.rec", "-playbackspeed", "0"}, 40000, 16666, {}},
+        {{"-playback", "none.rec", "-playbackspeed", "2"}, 7000, 16666, {1333, 1333, 1333}},
+        {{"-playbackspeed", "0"}, 7000, 16666, {9666, 9666, 9666}},
+        {{"-playbackspeed", "0"}, 40000, 40000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches.size() == 4 ? "playback at " + c.switches[3] : "no playback");
+        SCOPED_TRACE(c.work);
+        RunHarness h;
+        h.AddRoom(MakeRoom("rm", {}, 60));
+        ASSERT_TRUE(h.Start(c.switches));
+        h.Tick();  // the first frame: no step before it to measure from
+        const size_t before = h.Waits().size();
+        for (int frame = 0; frame < 3; ++frame) {
+            h.Advance(c.work);
+            h.Tick();
+            EXPECT_EQ(g_StepDeltaTime, c.delta) << "frame " << frame;
+            EXPECT_NEAR(g_FpsReal, 1000000.0 / double(c.work), 0.01) << "fps_real: the real time of the work";
+        }
+        EXPECT_EQ(std::vector<int64_t>(h.Waits().begin() + long(before), h.Waits().end()), c.waits);
+    }
+}
+
 TEST(RunStep, FramesWaitOutTheRoomSpeedsBudget)
 {
     RunHarness h;

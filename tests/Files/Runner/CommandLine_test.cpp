@@ -128,6 +128,28 @@ TEST_F(CommandLine, SwitchesWithArgumentsAndFlags)
     EXPECT_TRUE(g_StoredSwitches.noVB);
 }
 
+// -playbackspeed takes a factor of 0 or more; anything else leaves the
+// switch out (the game's own rate), and a new command line forgets it.
+TEST_F(CommandLine, PlaybackSpeedTakesAFactorOfZeroOrMore)
+{
+    struct Case {
+        const char* line;
+        double speed;
+    };
+    for (const Case& c : {Case{"-playback p.rec -playbackspeed 0", 0.0}, Case{"-playbackspeed 3 -playback p.rec", 3.0},
+                          Case{"-playbackspeed 2.5", 2.5}, Case{"-playbackspeed -2", -1.0},
+                          Case{"-playbackspeed fast", -1.0}, Case{"-playbackspeed 4x", -1.0},
+                          Case{"-playbackspeed", -1.0}, Case{"-playbackspeed 1e9", -1.0},
+                          Case{"-playbackspeed nan", -1.0}, Case{"-playback p.rec", -1.0}}) {
+        Runner_ProcessCommandLine(c.line);
+        EXPECT_EQ(g_PlaybackSpeed, c.speed) << c.line;
+    }
+    Runner_ProcessCommandLine("-playbackspeed 4 -noaudio");
+    EXPECT_TRUE(g_NoAudio) << "the factor is the switch's own argument";
+    Runner_ProcessCommandLine("-noaudio");
+    EXPECT_EQ(g_PlaybackSpeed, -1.0);
+}
+
 TEST_F(CommandLine, ASwitchAtTheEndGetsAnEmptyArgument)
 {
     Runner_ProcessCommandLine("-game");
@@ -168,7 +190,7 @@ TEST(CommandLineHelp, HelpIsAnArgumentOfItsOwn)
     // The text names the switches a user needs and the help itself.
     const std::string usage = Runner_UsageText();
     for (const char* word : {"usage: Corvane", "-game FILE", "-headless", "-playback FILE", "-record FILE",
-                             "-noaudio", "-inawindow", "--help", "XDG_DATA_HOME", "CORVANE_MEMORY_LOG"})
+                             "-noaudio", "-inawindow", "--help", "-playbackspeed N", "XDG_DATA_HOME", "CORVANE_MEMORY_LOG"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Files/Code/Code_Error.h"
@@ -57,6 +58,78 @@ TEST(Clock, TheFrameWaitSleepsToItsMarginAndEndsNoEarlierThanAsked)
     Clock_SleepThenBusyWait(0, 1000);
     Clock_SetTestSource(nullptr, nullptr);
     EXPECT_EQ(advanced, (std::vector<int64_t>{16666}));
+}
+
+// A playback run's frame clock: on the thread that turned it on, the time
+// moves only in the frame wait and by exactly the wait's frame time, at any
+// speed; the real part of the wait is the frame time divided by the speed,
+// counted from the end of the previous wait (none at speed 0).  The game's
+// time of day moves with it.  Sleeps and other threads keep the real clock.
+TEST(Clock, TheFrameClockMovesOneFrameTimeAFrameOnItsOwnThreadOnly)
+{
+    static int64_t realNow;
+    static std::vector<int64_t> realWaits;
+    struct Case {
+        double speed;
+        int64_t work;  // real time each frame's work takes (and a sleep of 2 ms)
+        std::vector<int64_t> waits;
+    };
+    for (const Case& c : {Case{0.0, 5000, {}}, Case{2.0, 3000, {3333, 3333, 3333}},
+                          Case{4.0, 6000, {}}, Case{1.0, 0, {14666, 14666, 14666}}}) {
+        SCOPED_TRACE(c.speed);
+        realNow = 1000000;
+        realWaits.clear();
+        Clock_SetTestSource([] { return realNow; },
+                            [](int64_t n) {
+                                realNow += n;
+                                realWaits.push_back(n);
+                            });
+        Clock_UseFrameClock(c.speed);
+        EXPECT_TRUE(Clock_FrameClockOn());
+        const int64_t start = Clock_Now();
+        EXPECT_EQ(start, 1000000) << "it starts at the present time";
+        for (int frame = 1; frame <= 3; ++frame) {
+            realNow += c.work;
+            Clock_Sleep(2000);  // a sleep inside a step waits real time only
+            EXPECT_EQ(Clock_Now(), start + (frame - 1) * 16666) << "only the frame wait moves it";
+            Clock_SleepThenBusyWait(16666, 1000);
+            EXPECT_EQ(Clock_Now(), start + frame * 16666);
+        }
+        // The sleeps of 2 ms were real waits; the rest are the frame waits'
+        // real parts.
+        std::vector<int64_t> frameWaits;
+        for (int64_t w : realWaits)
+            if (w != 2000) frameWaits.push_back(w);
+        EXPECT_EQ(frameWaits, c.waits);
+        Clock_UseFrameClock(-1.0);
+        EXPECT_FALSE(Clock_FrameClockOn());
+        EXPECT_EQ(Clock_Now(), realNow) << "off again: the real clock";
+        Clock_SetTestSource(nullptr, nullptr);
+    }
+
+    // On the steady clock: another thread's time passes while the frame
+    // clock's thread sees none.
+    Clock_Init();
+    Clock_UseFrameClock(0.0);
+    const int64_t frameTime = Clock_Now();
+    const int64_t day = Clock_TimeOfDay();
+    int64_t otherBefore = 0, otherAfter = 0;
+    std::thread other([&] {
+        otherBefore = Clock_Now();
+        Clock_Sleep(3000);
+        otherAfter = Clock_Now();
+    });
+    other.join();
+    EXPECT_GE(otherAfter - otherBefore, 3000) << "real time on another thread";
+    EXPECT_GE(Clock_RealNow() - frameTime, 3000);
+    EXPECT_EQ(Clock_Now(), frameTime);
+    EXPECT_EQ(Clock_TimeOfDay(), day) << "the game's time of day keeps step with the frames";
+    Clock_SleepThenBusyWait(16666, 1000);
+    EXPECT_EQ(Clock_Now(), frameTime + 16666);
+    EXPECT_EQ(Clock_TimeOfDay(), day + 16666);
+    Clock_UseFrameClock(-1.0);
+    EXPECT_GE(Clock_TimeOfDay(), day + 3000);
+    EXPECT_GE(Clock_Now(), frameTime + 3000);
 }
 
 TEST(GameTimerTest, FixedRateTicksWholeFrames)
