@@ -375,22 +375,38 @@ bool GR_TPageEntry_DrawSimple(QKTPageEntry* entry, float x, float y)
     // The plainest and most frequent draw (every instance's sprite): the six
     // vertices are written straight into the batch, as Emit writes them in
     // the standard order.
-    const float left = x + entry->trimX, top = y + entry->trimY;
-    const float right = left + entry->cropWidth, bottom = top + entry->cropHeight;
-    const float u0 = entry->x * page->texelWidth, v0 = entry->y * page->texelHeight;
-    const float u1 = (entry->x + entry->width) * page->texelWidth, v1 = (entry->y + entry->height) * page->texelHeight;
     const uint32_t colour = VertexColour(0xFFFFFF, GR_AlphaTruncated(GR_Draw_GetAlpha()));
     auto* v = static_cast<SVertexTextured*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, page->texture, VERTEX_STRIDE_TEXTURED, 6));
     if (!v) return false;
-    const float z = GR_3D_GetDepth();
-    const uint32_t tl = WithCode(colour, kTL), tr = WithCode(colour, kTR), br = WithCode(colour, kBR),
-                   bl = WithCode(colour, kBL);
-    v[0] = SVertexTextured{left, top, z, tl, u0, v0};
-    v[1] = SVertexTextured{right, top, z, tr, u1, v0};
-    v[2] = SVertexTextured{right, bottom, z, br, u1, v1};
-    v[3] = v[2];
-    v[4] = SVertexTextured{left, bottom, z, bl, u0, v1};
-    v[5] = v[0];
+    const uint32_t colours[4] = {WithCode(colour, kTL), WithCode(colour, kTR), WithCode(colour, kBR),
+                                 WithCode(colour, kBL)};
+    GR_TPageEntry_WritePlainQuad(v, *entry, *page, x, y, GR_3D_GetDepth(), colours);
+    return true;
+}
+
+void GRPlainQuadRun::Begin()
+{
+    const uint32_t colour = VertexColour(0xFFFFFF, GR_AlphaTruncated(GR_Draw_GetAlpha()));
+    for (int k = 0; k < 4; ++k) m_colours[k] = WithCode(colour, k);
+    m_z = GR_3D_GetDepth();
+    m_page = nullptr;
+    m_textureId = kNoTexture;
+    m_batch = GRBatchRun{};
+}
+
+bool GRPlainQuadRun::TakePage(int textureId)
+{
+    const GRTexture* page = GR_Texture_Get(textureId);
+    if (!page) return false;
+    // Another texture, or a full batch: what the next GR_Batch_AllocVerts
+    // call would do, a flush.
+    if (!m_batch.open || page->texture != m_batch.texture || m_batch.next + 6 > m_batch.end) {
+        GR_Batch_CloseRun(m_batch);
+        GR_Batch_OpenRun(m_batch, page->texture, 6);
+        if (!m_batch.open) return false;
+    }
+    m_page = page;
+    m_textureId = textureId;
     return true;
 }
 

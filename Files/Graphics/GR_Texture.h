@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
+
 struct GLTexture;
 class CBitmap32;
 
@@ -128,6 +130,67 @@ bool GR_Texture_DrawTiled(int id, float xorig, float yorig, float x, float y, fl
 bool GR_TPageEntry_DrawTiled(QKTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale,
                              float yscale, bool htiled, bool vtiled, float areaLeft, float areaTop, float areaWidth,
                              float areaHeight, uint32_t colour, float alpha);
+
+// The six vertices of GR_TPageEntry_DrawSimple's quad of `entry` on `page`
+// with the untrimmed top-left at (x, y), depth z and the four corners'
+// colours (top-left, top-right, bottom-right, bottom-left), in the standard
+// order.
+inline void GR_TPageEntry_WritePlainQuad(SVertexTextured* v, const QKTPageEntry& entry, const GRTexture& page,
+                                         float x, float y, float z, const uint32_t (&colours)[4])
+{
+    const float left = x + entry.trimX, top = y + entry.trimY;
+    const float right = left + entry.cropWidth, bottom = top + entry.cropHeight;
+    const float u0 = entry.x * page.texelWidth, v0 = entry.y * page.texelHeight;
+    const float u1 = (entry.x + entry.width) * page.texelWidth, v1 = (entry.y + entry.height) * page.texelHeight;
+    v[0] = SVertexTextured{left, top, z, colours[0], u0, v0};
+    v[1] = SVertexTextured{right, top, z, colours[1], u1, v0};
+    v[2] = SVertexTextured{right, bottom, z, colours[2], u1, v1};
+    v[3] = v[2];
+    v[4] = SVertexTextured{left, bottom, z, colours[3], u0, v1};
+    v[5] = v[0];
+}
+
+// Many GR_TPageEntry_DrawSimple draws in a row (the default sprite draw of a
+// room's instances) written straight into the batch.  What that call looks up
+// for every draw (the draw alpha, the corner codes, the 2D depth, the page,
+// the batch's key and room) is read when the run begins or its page changes,
+// so between Begin and End nothing else may draw, run game code or change a
+// drawing state.  The vertices and their order are those of
+// GR_TPageEntry_DrawSimple.
+class GRPlainQuadRun {
+public:
+    void Begin();
+    // Draws as GR_TPageEntry_DrawSimple(entry, x, y) would; false, having
+    // drawn nothing, for an entry that call must draw (a zero size, which it
+    // repairs) or that it would not draw (no page).
+    bool Draw(const QKTPageEntry& entry, float x, float y)
+    {
+        if (entry.cropWidth == 0 || entry.cropHeight == 0) return false;
+        if (entry.texture != m_textureId || m_batch.next + 6 > m_batch.end) {
+            if (!TakePage(entry.texture)) return false;
+        }
+        GR_TPageEntry_WritePlainQuad(m_batch.next, entry, *m_page, x, y, m_z, m_colours);
+        m_batch.next += 6;
+        return true;
+    }
+    void End()
+    {
+        GR_Batch_CloseRun(m_batch);
+        m_textureId = kNoTexture;
+    }
+
+private:
+    // The page of a texture id, and the batch run on its texture with room
+    // for a quad; false when the page does not exist.
+    bool TakePage(int textureId);
+
+    static constexpr int kNoTexture = -0x10000;  // no int16 id
+    GRBatchRun m_batch;
+    const GRTexture* m_page = nullptr;
+    int m_textureId = kNoTexture;
+    float m_z = 0.0f;
+    uint32_t m_colours[4] = {};
+};
 
 // The alpha bytes of the emitters.
 uint32_t GR_AlphaTruncated(float alpha);

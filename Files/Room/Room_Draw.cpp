@@ -103,6 +103,98 @@ void DrawInstance(CInstance* instance)
     DrawingInstance = nullptr;
 }
 
+bool g_directSprites = true;
+
+// The default drawing of the instances of one pass over the room's active
+// list.  The commonest case, an instance without a Draw handler whose sprite
+// frame is drawn plainly (scale 1, no rotation, white, alpha 1: what
+// SpriteDrawSimple draws), has its quad written straight into the batch by a
+// GRPlainQuadRun: the checks SpriteDrawSimple makes on every call for what
+// cannot change while no game code runs (the profiler, 3D mode, the cull
+// rectangle, the draw alpha, the batch's state) are made once for a run of
+// such instances.  Every other instance ends the run and takes DrawInstance;
+// the next plain one starts a new run.  The vertices, their order and every
+// flush of the batch are those of DrawInstance.
+class InstanceDrawPass {
+public:
+    InstanceDrawPass() = default;
+    InstanceDrawPass(const InstanceDrawPass&) = delete;
+    InstanceDrawPass& operator=(const InstanceDrawPass&) = delete;
+    ~InstanceDrawPass() { Interrupt(); }
+
+    void Draw(CInstance* instance)
+    {
+        if (!DrawPlain(instance)) {
+            Interrupt();
+            DrawInstance(instance);
+        }
+    }
+    // Ends the run: before anything else draws or game code runs.
+    void Interrupt()
+    {
+        if (!m_running) return;
+        m_quads.End();
+        m_running = false;
+    }
+
+private:
+    bool Start()
+    {
+        if (!g_directSprites || GR_3D_IsEnabled() || Profiler_Active) return false;
+        GR_UpdateCullBounds();
+        const GRDeviceState& d = g_Device;
+        m_cullBypass = g_SpriteCullBypass;
+        m_cullLeft = float(d.cullLeft), m_cullTop = float(d.cullTop);
+        m_cullRight = float(d.cullRight), m_cullBottom = float(d.cullBottom);
+        m_outsideShows = -1;
+        m_spriteIndex = -1, m_sprite = nullptr;
+        m_quads.Begin();
+        m_running = true;
+        return true;
+    }
+
+    // True when the instance's default drawing is done (drawn, culled, or
+    // nothing to draw, as DrawInstance would find); false when DrawInstance
+    // must do it.
+    bool DrawPlain(CInstance* instance)
+    {
+        if (!m_running && !Start()) return false;
+        if (Object_DrawHandlers(instance->i_object) & 1u) return false;
+        if (!(instance->i_imagescalex == 1.0f && instance->i_imagescaley == 1.0f && instance->i_imageangle == 0.0f &&
+              instance->i_imageblend == 0xFFFFFF && instance->i_imagealpha == 1.0f))
+            return false;
+        if (instance->i_spriteindex != m_spriteIndex || !m_sprite) {
+            m_sprite = Sprite_Get(instance->i_spriteindex);
+            m_spriteIndex = instance->i_spriteindex;
+        }
+        const CSprite* sprite = m_sprite;
+        if (!sprite || sprite->m_numFrames <= 0) return true;
+        if (sprite->m_kind != SPRITE_KIND_BITMAP || !sprite->m_ppTPE) return false;
+        const int frame = int(std::floor(instance->i_imageindex));
+        const int f = uint32_t(frame) < uint32_t(sprite->m_numFrames) ? frame : sprite->FrameIndex(frame);
+        const float x = instance->i_x, y = instance->i_y;
+        if (!m_cullBypass) {
+            const float r = float(sprite->m_radius);
+            const bool outside = m_cullTop - y > r || y - m_cullBottom > r || m_cullLeft - x > r || x - m_cullRight > r;
+            if (outside) {
+                if (m_outsideShows < 0) m_outsideShows = SpriteDraw_OutsideCullShows() ? 1 : 0;
+                if (!m_outsideShows) return true;
+            }
+        }
+        const QKTPageEntry* entry = sprite->PageEntryInRange(f);
+        if (!entry) return false;
+        return m_quads.Draw(*entry, x - float(sprite->m_xorigin), y - float(sprite->m_yorigin));
+    }
+
+    GRPlainQuadRun m_quads;
+    bool m_running = false;
+    bool m_cullBypass = false;
+    int m_outsideShows = -1;  // unknown until an instance lies outside
+    float m_cullLeft = 0.0f, m_cullTop = 0.0f, m_cullRight = 0.0f, m_cullBottom = 0.0f;
+    int32_t m_spriteIndex = -1;
+    const CSprite* m_sprite = nullptr;
+};
+
 float LegacyDepth(float depth) { return std::min(depth, 11000.0f); }
 
 // The instance of an instance element (its pointer while attached).
@@ -204,6 +296,7 @@ void PerformListedDrawEvent(CRoom* room, int type, int number, int slot, bool* c
 }  // namespace
 
 int Room_DrawCount() { return g_drawCount; }
+void Room_DrawPlainSpritesDirectly(bool on) { g_directSprites = on; }
 
 // --- Draw events ----------------------------------------------------------------------------------
 
@@ -308,12 +401,16 @@ void Room_DrawInstances(const GRViewRect&)
     CRoom* room = Run_Room;
     if (!room) return;
     ActiveOrderWalk walk(room, false);
+    InstanceDrawPass pass;
     for (CInstance* instance = room->m_Active.last; instance;) {
         walk.Visit(instance);
         CInstance* previous = instance->i_active_prev;
         if (DrawValid(instance)) {
-            if (GR_3D_IsEnabled()) GR_3D_SetDepth(LegacyDepth(instance->i_depth));
-            DrawInstance(instance);
+            if (GR_3D_IsEnabled()) {
+                pass.Interrupt();
+                GR_3D_SetDepth(LegacyDepth(instance->i_depth));
+            }
+            pass.Draw(instance);
         }
         instance = previous;
     }
@@ -329,19 +426,25 @@ void Room_DrawInstancesAndParticles(const GRViewRect&)
         ParticleSystem_DrawAtDepth(depth);
     };
     ActiveOrderWalk walk(room, false);
+    InstanceDrawPass pass;
     for (CInstance* instance = room->m_Active.last; instance;) {
         walk.Visit(instance);
         CInstance* previous = instance->i_active_prev;
         if (DrawValid(instance)) {
             while (particles > kParticlesNone && particles > instance->i_depth) {
+                pass.Interrupt();
                 drawParticles(particles);
                 particles = ParticleSystem_NextDepth(particles);
             }
-            if (GR_3D_IsEnabled()) GR_3D_SetDepth(LegacyDepth(instance->i_depth));
-            DrawInstance(instance);
+            if (GR_3D_IsEnabled()) {
+                pass.Interrupt();
+                GR_3D_SetDepth(LegacyDepth(instance->i_depth));
+            }
+            pass.Draw(instance);
         }
         instance = previous;
     }
+    pass.Interrupt();
     while (particles > kParticlesNone) {
         drawParticles(particles);
         particles = ParticleSystem_NextDepth(particles);

@@ -28,6 +28,10 @@ struct Matrix44;
 void DrawRoom();
 // Frames DrawRoom has drawn since the start.
 int Room_DrawCount();
+// Whether the instance passes write plain sprite quads straight into the
+// batch (on) or draw every instance through the general sprite draw; both
+// give the same vertices (tests compare them).
+void Room_DrawPlainSpritesDirectly(bool on);
 // Follows the views' objects (cameras in layer mode), fills the view map
 // and sets the port scales.
 void Room_UpdateViews();

@@ -349,9 +349,7 @@ void CSprite::CreateTPageEntries()
 QKTPageEntry* CSprite::GetTPageEntry(int32_t frame) const
 {
     if (!m_ppTPE || m_numFrames <= 0) return nullptr;
-    const int32_t f = FrameIndex(frame);
-    const int32_t count = m_ownsTPE ? m_ownedTPECount : m_numFrames;
-    return f < count ? m_ppTPE[f] : nullptr;
+    return PageEntryInRange(FrameIndex(frame));
 }
 
 intptr_t CSprite::GetTexture(int32_t frame) const

@@ -192,6 +192,13 @@ public:
         return f < 0 ? f + m_numFrames : f;
     }
     bool SharesPageEntries() const { return m_ppTPE && !m_ownsTPE; }
+    // The page entry of a frame index already in range (0 .. m_numFrames - 1)
+    // of a sprite with page entries, or null.
+    QKTPageEntry* PageEntryInRange(int32_t f) const
+    {
+        const int32_t count = m_ownsTPE ? m_ownedTPECount : m_numFrames;
+        return f < count ? m_ppTPE[f] : nullptr;
+    }
 
     // Fields in the record's order.
     int32_t m_bboxMode = 0;

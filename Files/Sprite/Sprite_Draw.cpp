@@ -52,6 +52,8 @@ void Report(const CSprite* sprite, bool drawn)
 
 }  // namespace
 
+bool SpriteDraw_OutsideCullShows() { return RotatedCameraShows(); }
+
 void SpriteDraw(CSprite* sprite, int frame, float x, float y, float xscale, float yscale, float angle,
                 uint32_t colour, float alpha)
 {

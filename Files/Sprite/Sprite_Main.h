@@ -100,3 +100,7 @@ void SpriteDraw(CSprite* sprite, int frame, float x, float y, float xscale, floa
 // The frame unscaled, unrotated, white, with the current draw alpha; culled
 // by the radius.
 void SpriteDrawSimple(CSprite* sprite, int frame, float x, float y);
+// Whether a sprite wholly outside the cull rectangle is drawn all the same
+// (through a rotated camera, whose cull rectangle does not bound what it
+// shows).
+bool SpriteDraw_OutsideCullShows();

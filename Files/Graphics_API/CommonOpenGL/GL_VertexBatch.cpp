@@ -25,6 +25,7 @@ struct Batch {
 };
 Batch g_batch;
 alignas(16) uint8_t g_memory[GR_BATCH_MAX_BYTES];
+GRBatchObserver g_observer = nullptr;
 
 void CopyVertex(int to, int from)
 {
@@ -109,6 +110,35 @@ void* GR_Batch_AllocVerts(int type, GLTexture* texture, int layoutKey, int n)
     return at;
 }
 
+void GR_Batch_OpenRun(GRBatchRun& run, GLTexture* texture, int n)
+{
+    auto* first =
+        static_cast<SVertexTextured*>(GR_Batch_AllocVerts(PR_TRIANGLELIST, texture, VERTEX_STRIDE_TEXTURED, n));
+    if (!first) {
+        run = GRBatchRun{};
+        return;
+    }
+    g_batch.count -= n;
+    // A request of n more fits while the count stays within both bounds of
+    // GR_Batch_AllocVerts (for this stride the vertex count is the tighter).
+    constexpr int kLimit = GR_BATCH_MAX_ALLOC_VERTS < GR_BATCH_MAX_BYTES / VERTEX_STRIDE_TEXTURED
+                               ? GR_BATCH_MAX_ALLOC_VERTS
+                               : GR_BATCH_MAX_BYTES / VERTEX_STRIDE_TEXTURED;
+    run.next = first;
+    run.end = reinterpret_cast<SVertexTextured*>(g_memory) + kLimit;
+    run.texture = texture;
+    run.open = true;
+}
+
+void GR_Batch_CloseRun(GRBatchRun& run)
+{
+    if (!run.open) return;
+    g_batch.count = int(run.next - reinterpret_cast<SVertexTextured*>(g_memory));
+    run.open = false;
+}
+
+void GR_Batch_SetObserver(GRBatchObserver observer) { g_observer = observer; }
+
 void GR_Batch_ReturnVerts(int n)
 {
     g_batch.count -= n;
@@ -121,6 +151,7 @@ void GR_Batch_Flush()
     if (b.type >= 0) {
         if (b.type == PR_TRIANGLESTRIP && b.join > 0) FillStripJoin();
         SetTexture(g_Device.batchStage, b.texture);
+        if (g_observer && b.count != 0) g_observer(b.type, b.texture, b.key, g_memory, b.count);
         if (b.count != 0) GR_DrawArrays(b.type, b.count, g_memory, b.key);
         b.type = -1;
         b.count = 0;

@@ -67,6 +67,31 @@ constexpr int GR_BATCH_MAX_BYTES = 0x90000;
 void* GR_Batch_AllocVerts(int type, GLTexture* texture, int layoutKey, int n);
 // Gives back the last n vertices of the last request.
 void GR_Batch_ReturnVerts(int n);
+
+// A run of textured triangle-list vertices of one texture written straight
+// into the batch by a pass that draws many quads in a row (the default sprite
+// draw of a room's instances), instead of a GR_Batch_AllocVerts call for each.
+// GR_Batch_OpenRun does what GR_Batch_AllocVerts(PR_TRIANGLELIST, texture,
+// VERTEX_STRIDE_TEXTURED, n) would do for the run's first n vertices (a flush
+// when that call would flush) and leaves them unwritten and uncounted: the
+// run's vertices go from `next`, and n of them always fit.  More go in while
+// `next` + n <= `end`, exactly where and as long as further such calls would
+// put them without a flush; past `end` the run is closed and opened again.
+// GR_Batch_CloseRun counts what was written.  Nothing else may use the batch,
+// change a render state or the program between the two calls.
+struct GRBatchRun {
+    SVertexTextured* next = nullptr;
+    SVertexTextured* end = nullptr;
+    GLTexture* texture = nullptr;
+    bool open = false;
+};
+void GR_Batch_OpenRun(GRBatchRun& run, GLTexture* texture, int n);
+void GR_Batch_CloseRun(GRBatchRun& run);
+
+// Sees every non-empty batch as it is flushed, before it is drawn (tests
+// compare what different drawing paths put in the batch); null for none.
+using GRBatchObserver = void (*)(int type, GLTexture* texture, int layoutKey, const void* vertices, int count);
+void GR_Batch_SetObserver(GRBatchObserver observer);
 // Draws the pending batch, then sends dirty render states and a pending
 // program switch to OpenGL.
 void GR_Batch_Flush();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,196 @@ TEST(RoomFrame, TheScreenSizeFollowsTheRoomAtRoomStart)
     GR_D3D_GetScreenSize(&w, &hgt);
     EXPECT_EQ(w, 8) << "never below 8";
     EXPECT_EQ(hgt, 8);
+}
+
+// --- The default sprite draw in the batch ----------------------------------------------------------
+
+// Every batch flushed while a frame is drawn, with its key and vertices.
+struct FlushedBatch {
+    int type;
+    GLTexture* texture;
+    int key;
+    std::vector<uint8_t> bytes;
+    bool operator==(const FlushedBatch&) const = default;
+};
+std::vector<FlushedBatch>* g_flushedBatches = nullptr;
+void RecordBatch(int type, GLTexture* texture, int key, const void* vertices, int count)
+{
+    const auto* b = static_cast<const uint8_t*>(vertices);
+    g_flushedBatches->push_back(FlushedBatch{
+        type, texture, key, std::vector<uint8_t>(b, b + size_t(count) * size_t(GR_Batch_StrideOfKey(key)))});
+}
+
+// The plain sprites of a pass are written straight into the batch; every
+// other instance goes through the general sprite draw.  Both ways must give
+// the same batches: the same vertices (positions, texture coordinates,
+// colours) in the same order, broken at the same places.
+class DefaultSpriteBatches : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Room_DrawPlainSpritesDirectly(true);
+        GR_Batch_SetObserver(nullptr);
+        GR_Draw_SetAlpha(1.0f);
+    }
+    std::vector<FlushedBatch> DrawFrame(bool direct)
+    {
+        std::vector<FlushedBatch> batches;
+        g_flushedBatches = &batches;
+        Room_DrawPlainSpritesDirectly(direct);
+        GR_Draw_SetAlpha(1.0f);
+        GR_Batch_Flush();
+        GR_Batch_SetObserver(RecordBatch);
+        DrawRoom();
+        GR_Batch_Flush();
+        GR_Batch_SetObserver(nullptr);
+        return batches;
+    }
+    RunHarness h;
+};
+
+TEST_F(DefaultSpriteBatches, WrittenStraightIntoTheBatchOrThroughTheGeneralDrawTheyAreTheSame)
+{
+    // Two sprites, each with its frames on a page of its own.
+    const int32_t spriteA = SpriteFixtures::AddToGame(h.game, "a", 16, 8, std::vector<uint32_t>(4, 0xFFFFFF), 3, 2);
+    const int32_t spriteB = SpriteFixtures::AddToGame(h.game, "b", 10, 12, {0x0000FF, 0x00FF00});
+    gdw::Object a("obj_a");
+    a.sprite = spriteA;
+    gdw::Object b("obj_b");
+    b.sprite = spriteB;
+    // A handler between plain instances: it draws, and its draw alpha is the
+    // one the plain sprites after it take.
+    gdw::Object handled("obj_handled");
+    handled.sprite = spriteA;
+    handled.On(kDraw, 0, h.Code("draw", [](CInstance* self, CInstance*) {
+        GR_Draw_SetAlpha(0.5f);
+        SpriteDraw(Sprite_Get(self->i_spriteindex), 1, self->i_x, self->i_y, 1.0f, 1.0f, 45.0f, 0xFFFFFF, 1.0f);
+    }));
+    gdw::Object bare("obj_bare");
+    const int32_t objA = h.AddObject(a), objB = h.AddObject(b), objHandled = h.AddObject(handled),
+                  objBare = h.AddObject(bare);
+
+    struct Case {
+        const char* name;
+        int32_t object;
+        float x, y;
+        std::function<void(CInstance*)> set;
+    };
+    const Case cases[] = {
+        {"whole pixels", objA, 10, 20, nullptr},
+        {"sub-pixel position", objA, 10.25f, 20.75f, nullptr},
+        {"image index rounded down", objA, 30, 20, [](CInstance* i) { i->i_imageindex = 2.6f; }},
+        {"negative image index wraps", objA, 50, 20, [](CInstance* i) { i->i_imageindex = -1.5f; }},
+        {"image index past the last frame wraps", objA, 70, 20, [](CInstance* i) { i->i_imageindex = 9.0f; }},
+        {"the other page", objB, 90, 20, nullptr},
+        {"back on the first page", objA, 110, 20, nullptr},
+        {"scaled", objA, 10, 40, [](CInstance* i) { i->SetImageScaleX(2.0f); }},
+        {"mirrored", objA, 40, 40, [](CInstance* i) { i->SetImageScaleX(-1.0f); }},
+        {"sub-pixel scale", objA, 60, 40, [](CInstance* i) { i->SetImageScaleY(1.5f); }},
+        {"rotated", objA, 80, 40, [](CInstance* i) { i->SetImageAngle(30.0f); }},
+        {"blend colour", objA, 100, 40, [](CInstance* i) { i->i_imageblend = 0x00FF00; }},
+        {"instance alpha", objA, 120, 40, [](CInstance* i) { i->i_imagealpha = 0.5f; }},
+        {"plain after the others", objA, 140, 40, nullptr},
+        {"culled: wholly outside the view", objA, -100, 40, nullptr},
+        {"partly outside the view", objA, -5, 40, nullptr},
+        {"invisible", objA, 160, 40, [](CInstance* i) { i->i_visible = false; }},
+        {"no sprite", objBare, 180, 40, nullptr},
+        {"a trimmed frame", objB, 200, 40, [](CInstance* i) { i->i_imageindex = 0.0f; }},
+        {"a frame of size 0, repaired", objB, 220, 40, [](CInstance* i) { i->i_imageindex = 1.0f; }},
+        // The pass goes from the last instance to the first: the handler runs
+        // after the many plain instances below and before the cases above,
+        // which take its draw alpha.
+        {"a Draw handler", objHandled, 240, 40, nullptr},
+    };
+    gdw::Room room = MakeRoom("rm");
+    room.width = 400;
+    room.height = 300;
+    int32_t id = 100001;
+    for (const Case& c : cases) room.instances.push_back(Placed(c.object, id++));
+    // Then plain instances in two runs of one page, each more than a batch
+    // holds (2730 quads), after a few of the other page.
+    const int32_t firstMany = id;
+    constexpr int kMany = 6000;
+    for (int i = 0; i < kMany; ++i) room.instances.push_back(Placed(i % 3000 < 10 ? objB : objA, id++));
+    h.AddRoom(room);
+    h.game.header.lastInstanceId = uint32_t(id - 1);
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+
+    CSprite* b1 = Sprite_Get(spriteB);
+    ASSERT_NE(b1, nullptr);
+    QKTPageEntry* trimmed = b1->GetTPageEntry(0);
+    trimmed->trimX = 2, trimmed->trimY = 1, trimmed->cropWidth = 7, trimmed->cropHeight = 9;
+    b1->GetTPageEntry(1)->cropWidth = 0;
+    id = 100001;
+    for (const Case& c : cases) {
+        CInstance* instance = h.Find(id++);
+        ASSERT_NE(instance, nullptr) << c.name;
+        instance->i_x = c.x, instance->i_y = c.y;
+        instance->i_imagespeed = 0.0f;
+        instance->i_imageindex = 0.0f;
+        if (c.set) c.set(instance);
+    }
+    for (int i = 0; i < kMany; ++i) {
+        CInstance* instance = h.Find(firstMany + i);
+        instance->i_x = float(i % 380) + 0.5f * float(i % 3);
+        instance->i_y = float(60 + i / 380 * 10);
+        instance->i_imagespeed = 0.0f;
+        instance->i_imageindex = float(i % 5) * 0.75f;
+    }
+
+    // Straight into the batch first: the frame of size 0 is then still 0
+    // there (the general draw repairs it for good).
+    const std::vector<FlushedBatch> direct = DrawFrame(true);
+    EXPECT_EQ(b1->GetTPageEntry(1)->cropWidth, 1) << "repaired through the general draw";
+    const std::vector<FlushedBatch> general = DrawFrame(false);
+
+    size_t vertices = 0;
+    for (const FlushedBatch& batch : general) vertices += batch.bytes.size() / size_t(GR_Batch_StrideOfKey(batch.key));
+    EXPECT_GT(vertices, size_t(kMany) * 6) << "the many plain instances are drawn";
+    EXPECT_GE(general.size(), 12u) << "pages change and the batch fills";
+    ASSERT_EQ(direct.size(), general.size());
+    for (size_t i = 0; i < general.size(); ++i) {
+        SCOPED_TRACE("batch " + std::to_string(i));
+        EXPECT_EQ(direct[i].type, general[i].type);
+        EXPECT_EQ(direct[i].texture, general[i].texture);
+        EXPECT_EQ(direct[i].key, general[i].key);
+        ASSERT_EQ(direct[i].bytes.size(), general[i].bytes.size());
+        if (direct[i].bytes != general[i].bytes) {
+            const auto* d = reinterpret_cast<const SVertexTextured*>(direct[i].bytes.data());
+            const auto* g = reinterpret_cast<const SVertexTextured*>(general[i].bytes.data());
+            size_t v = 0;
+            while (memcmp(&d[v], &g[v], sizeof *d) != 0) ++v;
+            ADD_FAILURE() << "vertex " << v << ": (" << d[v].x << ", " << d[v].y << ", " << d[v].z << ", "
+                          << std::hex << d[v].colour << std::dec << ", " << d[v].u << ", " << d[v].v
+                          << ") written directly, (" << g[v].x << ", " << g[v].y << ", " << g[v].z << ", "
+                          << std::hex << g[v].colour << std::dec << ", " << g[v].u << ", " << g[v].v << ") generally";
+        }
+    }
+
+    // The first case's quad, by hand: frame 0 (the left 16 x 8 of a 64 x 8
+    // page) with the origin (3, 2) at (10, 20), white, at the handler's
+    // alpha (0.5, truncated to 127).
+    const SVertexTextured* quad = nullptr;
+    for (const FlushedBatch& batch : direct) {
+        if (batch.key != VERTEX_STRIDE_TEXTURED) continue;
+        const auto* v = reinterpret_cast<const SVertexTextured*>(batch.bytes.data());
+        for (size_t i = 0; i + 6 <= batch.bytes.size() / sizeof *v; i += 6)
+            if (v[i].x == 7.0f && v[i].y == 18.0f) quad = &v[i];
+    }
+    ASSERT_NE(quad, nullptr);
+    constexpr uint32_t kWhite = 0x7FFFFFFFu;
+    const SVertexTextured expected[6] = {{7, 18, 0, kWhite, 0, 0},     {23, 18, 0, kWhite, 0.25f, 0},
+                                         {23, 26, 0, kWhite, 0.25f, 1}, {23, 26, 0, kWhite, 0.25f, 1},
+                                         {7, 26, 0, kWhite, 0, 1},      {7, 18, 0, kWhite, 0, 0}};
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE("vertex " + std::to_string(k));
+        EXPECT_EQ(quad[k].x, expected[k].x);
+        EXPECT_EQ(quad[k].y, expected[k].y);
+        EXPECT_EQ(quad[k].colour, expected[k].colour);
+        EXPECT_EQ(quad[k].u, expected[k].u);
+        EXPECT_EQ(quad[k].v, expected[k].v);
+    }
 }
 
 // --- In pixels ------------------------------------------------------------------------------------

@@ -318,4 +318,95 @@ TEST(VertexBatchWithoutDevice, RequestsAreTakenAndFlushesDrawNothing)
     g_RenderStateManager.Reset();
 }
 
+// A run of quads written straight into the batch puts them where requests
+// of six vertices would, and breaks the batch where those would: the
+// batches flushed (their keys, sizes and vertices) are the same, whatever
+// the batch held before the run.
+struct FlushedBatch {
+    int type;
+    GLTexture* texture;
+    int key;
+    std::vector<uint8_t> bytes;
+    bool operator==(const FlushedBatch&) const = default;
+};
+std::vector<FlushedBatch>* g_flushed = nullptr;
+void RecordFlush(int type, GLTexture* texture, int key, const void* vertices, int count)
+{
+    const auto* b = static_cast<const uint8_t*>(vertices);
+    g_flushed->push_back(
+        FlushedBatch{type, texture, key, std::vector<uint8_t>(b, b + size_t(count) * size_t(GR_Batch_StrideOfKey(key)))});
+}
+
+TEST(VertexBatchWithoutDevice, ARunOfQuadsBreaksTheBatchWhereRequestsOfSixVerticesWould)
+{
+    GLTexture* const a = reinterpret_cast<GLTexture*>(uintptr_t(0x1000));
+    GLTexture* const b = reinterpret_cast<GLTexture*>(uintptr_t(0x2000));
+    struct Case {
+        const char* name;
+        int type;  // of what the batch holds before the quads
+        GLTexture* texture;
+        int key;
+        int before;
+        bool dirty;  // a render state changed before the quads
+    };
+    const Case cases[] = {
+        {"an empty batch", PR_TRIANGLELIST, a, VERTEX_STRIDE_TEXTURED, 0, false},
+        {"quads of the same texture", PR_TRIANGLELIST, a, VERTEX_STRIDE_TEXTURED, 600, false},
+        {"room for exactly one more quad", PR_TRIANGLELIST, a, VERTEX_STRIDE_TEXTURED, GR_BATCH_MAX_ALLOC_VERTS - 6,
+         false},
+        {"room for less than a quad", PR_TRIANGLELIST, a, VERTEX_STRIDE_TEXTURED, GR_BATCH_MAX_ALLOC_VERTS - 5, false},
+        {"another texture", PR_TRIANGLELIST, b, VERTEX_STRIDE_TEXTURED, 12, false},
+        {"untextured triangles", PR_TRIANGLELIST, a, VERTEX_STRIDE_COLOUR, 3, false},
+        {"a strip", PR_TRIANGLESTRIP, a, VERTEX_STRIDE_TEXTURED, 4, false},
+        {"a state changed after quads of the same texture", PR_TRIANGLELIST, a, VERTEX_STRIDE_TEXTURED, 6, true},
+    };
+    constexpr int kQuads = 6000;  // more than two full batches
+    // Quad q's vertices carry q and the corner in x and y.
+    auto fill = [](SVertexTextured* v, int q) {
+        for (int k = 0; k < 6; ++k) v[k] = SVertexTextured{float(q), float(k), 0.5f, 0xFFFFFFFFu, 0.25f, 0.75f};
+    };
+    std::vector<FlushedBatch> flushed[2];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int direct = 0; direct < 2; ++direct) {
+            flushed[direct].clear();
+            g_flushed = &flushed[direct];
+            GR_Batch_SetObserver(RecordFlush);
+            GR_Batch_Reset();
+            if (c.before > 0) {
+                void* v = GR_Batch_AllocVerts(c.type, c.texture, c.key, c.before);
+                ASSERT_NE(v, nullptr);
+                memset(v, 0x5A, size_t(c.before) * size_t(c.key));
+            }
+            if (c.dirty) g_RenderStateManager.SetRenderState(RS_ZENABLE, 1);
+            if (direct) {
+                GRBatchRun run;
+                for (int q = 0; q < kQuads; ++q) {
+                    if (!run.open || run.next + 6 > run.end) {
+                        GR_Batch_CloseRun(run);
+                        GR_Batch_OpenRun(run, a, 6);
+                        ASSERT_TRUE(run.open);
+                    }
+                    fill(run.next, q);
+                    run.next += 6;
+                }
+                GR_Batch_CloseRun(run);
+            } else {
+                for (int q = 0; q < kQuads; ++q) {
+                    auto* v = static_cast<SVertexTextured*>(
+                        GR_Batch_AllocVerts(PR_TRIANGLELIST, a, VERTEX_STRIDE_TEXTURED, 6));
+                    ASSERT_NE(v, nullptr);
+                    fill(v, q);
+                }
+            }
+            GR_Batch_Flush();
+            GR_Batch_SetObserver(nullptr);
+            g_RenderStateManager.Reset();
+        }
+        EXPECT_GE(flushed[0].size(), 3u);
+        EXPECT_TRUE(flushed[1] == flushed[0]) << flushed[1].size() << " batches against " << flushed[0].size();
+    }
+    GR_Batch_Reset();
+}
+
 }  // namespace
