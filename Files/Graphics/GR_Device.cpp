@@ -306,23 +306,27 @@ void GR_D3D_SetViewArea(float x, float y, float w, float h, float angle)
     GRDeviceState& d = g_Device;
     d.viewX = x, d.viewY = y, d.viewW = w, d.viewH = h, d.viewAngle = angle;
     GR_View_SetBounds(x, y, w, h, angle);
-    // The same area is set several times a frame, and frame after frame: the
-    // matrices of the last one are kept and set again (the inputs compared
-    // bit for bit, so the matrices are the ones the build would give).
+    // The same few areas (the window, the room or a view, the GUI) are set
+    // in turn several times a frame, and frame after frame: the matrices of
+    // the last four are kept and set again (the inputs compared bit for bit,
+    // so the matrices are the ones the build would give).
     struct Built {
         float in[6];
         bool enabled, perspective;
         Matrix44 view, projection;
     };
-    static thread_local Built last{};
-    static thread_local bool haveLast = false;
+    constexpr int kKept = 4;
+    static thread_local Built kept[kKept]{};
+    static thread_local int keptCount = 0, keptNext = 0;
     const float in[6] = {x, y, w, h, angle, float(g_RenderTargetSign)};
     const bool enabled = GR_3D_IsEnabled(), perspective = g_RenderOptions.perspective;
-    if (haveLast && memcmp(in, last.in, sizeof in) == 0 && enabled == last.enabled &&
-        perspective == last.perspective) {
-        GR_Matrix_Set(MATRIX_VIEW, last.view);
-        GR_Matrix_Set(MATRIX_PROJECTION, last.projection);
-        return;
+    for (int i = 0; i < keptCount; ++i) {
+        const Built& k = kept[i];
+        if (memcmp(in, k.in, sizeof in) == 0 && enabled == k.enabled && perspective == k.perspective) {
+            GR_Matrix_Set(MATRIX_VIEW, k.view);
+            GR_Matrix_Set(MATRIX_PROJECTION, k.projection);
+            return;
+        }
     }
     float cx = x + w * 0.5f, cy = y + h * 0.5f;
     float a = -angle * GR_DEG_TO_RAD;
@@ -339,12 +343,14 @@ void GR_D3D_SetViewArea(float x, float y, float w, float h, float angle)
         Matrix44_BuildLookAt(view, from, to, up);
         Matrix44_BuildOrtho(projection, w, GR_3D_IsEnabled() ? sign * h : -(sign * h), 1.0f, 32000.0f);
     }
+    Built& last = kept[keptNext];
+    keptNext = (keptNext + 1) % kKept;
+    if (keptCount < kKept) ++keptCount;
     memcpy(last.in, in, sizeof in);
     last.enabled = enabled;
     last.perspective = perspective;
     last.view = view;
     last.projection = projection;
-    haveLast = true;
     GR_Matrix_Set(MATRIX_VIEW, view);
     GR_Matrix_Set(MATRIX_PROJECTION, projection);
 }

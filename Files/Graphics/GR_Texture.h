@@ -142,12 +142,16 @@ inline void GR_TPageEntry_WritePlainQuad(SVertexTextured* v, const QKTPageEntry&
     const float right = left + entry.cropWidth, bottom = top + entry.cropHeight;
     const float u0 = entry.x * page.texelWidth, v0 = entry.y * page.texelHeight;
     const float u1 = (entry.x + entry.width) * page.texelWidth, v1 = (entry.y + entry.height) * page.texelHeight;
-    v[0] = SVertexTextured{left, top, z, colours[0], u0, v0};
+    // Made whole before they are stored: a vertex copied back out of the
+    // batch would be read from stores still in flight, which stalls.
+    const SVertexTextured topLeft{left, top, z, colours[0], u0, v0};
+    const SVertexTextured bottomRight{right, bottom, z, colours[2], u1, v1};
+    v[0] = topLeft;
     v[1] = SVertexTextured{right, top, z, colours[1], u1, v0};
-    v[2] = SVertexTextured{right, bottom, z, colours[2], u1, v1};
-    v[3] = v[2];
+    v[2] = bottomRight;
+    v[3] = bottomRight;
     v[4] = SVertexTextured{left, bottom, z, colours[3], u0, v1};
-    v[5] = v[0];
+    v[5] = topLeft;
 }
 
 // Many GR_TPageEntry_DrawSimple draws in a row (the default sprite draw of a

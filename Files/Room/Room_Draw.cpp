@@ -170,7 +170,9 @@ private:
         const CSprite* sprite = m_sprite;
         if (!sprite || sprite->m_numFrames <= 0) return true;
         if (sprite->m_kind != SPRITE_KIND_BITMAP || !sprite->m_ppTPE) return false;
-        const int frame = int(std::floor(instance->i_imageindex));
+        // The index rounded down (for one from 0 up, its truncation).
+        const float index = instance->i_imageindex;
+        const int frame = index >= 0.0f && index < 2147483648.0f ? int(index) : int(std::floor(index));
         const int f = uint32_t(frame) < uint32_t(sprite->m_numFrames) ? frame : sprite->FrameIndex(frame);
         const float x = instance->i_x, y = instance->i_y;
         if (!m_cullBypass) {
