@@ -987,7 +987,10 @@ private:
         const Node* open = openA ? a : b;
         const Node* other = openA ? b : a;
         const bool otherMarked = other->mark == mark;
-        for (unsigned hits = OverlapMask(open, Query(clip)); hits; hits &= hits - 1) {
+        const unsigned meeting = OverlapMask(open, Query(clip));
+        // The children to be walked are asked for at once.
+        for (unsigned hits = meeting; hits; hits &= hits - 1) Prefetch(open->child[__builtin_ctz(hits)]);
+        for (unsigned hits = meeting; hits; hits &= hits - 1) {
             const int i = __builtin_ctz(hits);
             const Node* child = open->child[i];
             if (!otherMarked && child->mark != mark) continue;

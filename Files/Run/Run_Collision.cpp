@@ -211,6 +211,7 @@ void CollisionRTree()
         // then is stamped again once the queue is read.
         if (++g_markStamp == 0) g_markStamp = 1;
         bool treeChanged = false;
+        int32_t withoutEntry = 0;
         InstanceListNode* head = RTree_CollisionQueue();
         while (head->next != head) {
             InstanceListNode* node = head->next;
@@ -228,7 +229,10 @@ void CollisionRTree()
             s->i_collision_order = g_order.count;
             s->i_collision_stamp = g_collisionFrame;
             g_order.Append(s);
-            if (s->i_in_rtree) TagSearched(s);
+            if (s->i_in_rtree)
+                TagSearched(s);
+            else
+                ++withoutEntry;
             if (AnimatedMask(s)) g_setAside.Append(s);
         }
         const int32_t searches = g_order.count;
@@ -243,8 +247,11 @@ void CollisionRTree()
         // queue order.
         g_found.count = 0;
         tree->ForEachOverlappingPair(g_markStamp, TakePair);
-        for (int32_t p = 0; p < searches; ++p)
-            if (!g_order[p]->i_in_rtree) SearchWithoutEntry(tree, g_order[p]);
+        for (int32_t p = 0; withoutEntry > 0 && p < searches; ++p)
+            if (!g_order[p]->i_in_rtree) {
+                SearchWithoutEntry(tree, g_order[p]);
+                --withoutEntry;
+            }
         SortByPlace(searches);
         ++g_collisionFrame;
         for (int32_t i = 0; i < g_setAside.count; ++i) RTree_QueueForCollision(g_setAside[i]);
