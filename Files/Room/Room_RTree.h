@@ -86,7 +86,7 @@ inline void RTree_PrefetchInstance(const CInstance* instance)
     __builtin_prefetch(&instance->i_precise);
     __builtin_prefetch(&instance->i_bbox);
     __builtin_prefetch(&instance->i_rtree_node);
-    __builtin_prefetch(&instance->i_rtree_leaf);
+    __builtin_prefetch(&instance->i_rtree_box);
 }
 
 // The tree's entry rectangle for a box (corners ordered per axis).
