@@ -177,6 +177,15 @@ public:
     // applied, so i_deactivated alone does not say which list holds it.
     RoomInstanceList* i_room_list = nullptr;
     tagQKRECT i_bbox = {0, 0, 0, 0};
+    // Whether the instance has an entry in the instance R-tree, the entry's
+    // rectangle (the box enlarged, corners ordered), and where the entry lies
+    // (its leaf node and index, kept by the tree): moves and removal go
+    // straight to that entry instead of searching the tree for it.  They
+    // sit beside the box, which every box update and search reads with them.
+    bool i_in_rtree = false;
+    int32_t i_rtree_index = 0;
+    void* i_rtree_leaf = nullptr;
+    tagQKRECT i_rtree_box = {0, 0, 0, 0};
     int32_t i_timer[INSTANCE_ALARM_COUNT];
     float i_pathspeed = 0.0f;
     float i_pathscale = 1.0f;
@@ -205,14 +214,6 @@ public:
     // bounding-box update queue (Files/Room/Room_RTree.h).
     InstanceListNode i_rtree_node;
     InstanceListNode i_dirty_node;
-    // Whether the instance has an entry in the instance R-tree, the entry's
-    // rectangle (the box enlarged, corners ordered), and where the entry lies
-    // (its leaf node and index, kept by the tree): moves and removal go
-    // straight to that entry instead of searching the tree for it.
-    bool i_in_rtree = false;
-    int32_t i_rtree_index = 0;
-    void* i_rtree_leaf = nullptr;
-    tagQKRECT i_rtree_box = {0, 0, 0, 0};
     InstanceListNode i_with_node;
 
     // The type whose instance lists hold this instance, or null.  Keeps the

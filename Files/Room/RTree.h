@@ -14,8 +14,9 @@
 // rectangle leaves it as it was.  A node
 // keeps its branches' rectangles as four rows of coordinates side by side
 // (a search tests all of a node's branches at once, reading nothing else),
-// then their children or data, a tag per leaf entry that a user's stamp
-// makes valid (MarkEntry), and a link to its parent.  Nodes come from
+// then their children or data, a word per leaf entry that a user's stamp
+// makes valid (MarkEntry: where a smaller rectangle lies inside the entry's),
+// and a link to its parent.  Nodes come from
 // blocks of `blockSize` cache-line aligned nodes allocated through the memory
 // manager, with a free list of released nodes; the blocks are freed with the
 // tree.
@@ -65,8 +66,11 @@ public:
     };
     // Where each row of coordinates starts in a node's `coords`.
     static constexpr int kMinX = 0, kMinY = TMAXNODES, kMaxX = 2 * TMAXNODES, kMaxY = 3 * TMAXNODES;
-    // A leaf entry's tag when it has none (MarkEntry).
+    // A leaf entry's word when it is not marked (MarkEntry).  A marked
+    // entry's word holds the insets of its four edges, a byte each (min x,
+    // min y, max x, max y from the low byte up), none above kMaxInset.
     static constexpr uint32_t kNoTag = ~0u;
+    static constexpr int kMaxInset = 254;
     struct alignas(64) Node {
         // The branches' rectangles as four rows of coordinates (min x, min y,
         // max x, max y): branch i is {coords[kMinX + i], coords[kMinY + i],
@@ -78,7 +82,7 @@ public:
             Node* child[TMAXNODES];    // inner nodes
             DATATYPE data[TMAXNODES];  // leaves
         };
-        uint32_t tag[TMAXNODES];  // leaves: the user's word per entry, valid while `mark` is (MarkEntry)
+        uint32_t tag[TMAXNODES];  // leaves: each entry's insets, valid while `mark` is (MarkEntry)
         Node* parent;
         int16_t count;
         int8_t level;   // 0 for a leaf; -1 until placed
@@ -269,16 +273,40 @@ public:
     }
 
     // Stamps `mark` on the leaf and the nodes above it, up to the first that
-    // has it already, and gives the entry at `index` of the leaf the tag
-    // `tag`.  The leaf's other entries have no tag until they are marked with
-    // the same stamp.
-    static void MarkEntry(void* leaf, int index, uint32_t mark, uint32_t tag)
+    // has it already, and marks the entry at `index` of the leaf with the
+    // rectangle `within`, which lies inside the entry's: the walk of the tree
+    // against itself (ForEachOverlappingPair) compares the entry by it.  It
+    // is kept as the insets of its edges from the entry's, each at most
+    // kMaxInset, so that the rectangle compared holds `within` (an edge of
+    // `within` outside the entry's rectangle leaves that edge of the entry's).
+    // The leaf's other entries are not marked until they are marked with the
+    // same stamp.
+    static void MarkEntry(void* leaf, int index, uint32_t mark, const Rect& within)
     {
+        static_assert(std::is_integral_v<ELEMTYPE>, "insets are whole units");
         Node* node = static_cast<Node*>(leaf);
         if (node->mark != mark)
             for (uint32_t& t : node->tag) t = kNoTag;
-        node->tag[index] = tag;
+        const Rect entry = node->RectAt(index);
+        auto inset = [](ELEMTYPE outer, ELEMTYPE inner) {
+            const int64_t d = int64_t(inner) - int64_t(outer);
+            return uint32_t(d < 0 ? 0 : d > kMaxInset ? kMaxInset : d);
+        };
+        node->tag[index] = inset(entry.min[0], within.min[0]) | inset(entry.min[1], within.min[1]) << 8 |
+                           inset(within.max[0], entry.max[0]) << 16 | inset(within.max[1], entry.max[1]) << 24;
         for (; node && node->mark != mark; node = node->parent) node->mark = mark;
+    }
+
+    // The rectangle the join compares for a marked entry: its rectangle
+    // narrowed by the insets MarkEntry gave it.
+    static Rect NarrowedRect(const Rect& entry, uint32_t insets)
+    {
+        Rect r;
+        r.min[0] = ELEMTYPE(entry.min[0] + ELEMTYPE(insets & 0xFF));
+        r.min[1] = ELEMTYPE(entry.min[1] + ELEMTYPE((insets >> 8) & 0xFF));
+        r.max[0] = ELEMTYPE(entry.max[0] - ELEMTYPE((insets >> 16) & 0xFF));
+        r.max[1] = ELEMTYPE(entry.max[1] - ELEMTYPE(insets >> 24));
+        return r;
     }
 
     // Whether the entry at `indexA` of `leafA` comes before the one at
@@ -297,11 +325,11 @@ public:
         return a->slot < b->slot;
     }
 
-    // Calls f(a, b, rect of a, rect of b, tag of a, tag of b) once for every
-    // unordered pair of leaf entries whose rectangles overlap and at least
-    // one of which was marked with `mark` (MarkEntry), in one walk of the
-    // tree against itself; an entry not marked with it has the tag kNoTag.
-    // f must not change the tree.
+    // Calls f(a, b, a marked, b marked) once for every unordered pair of
+    // leaf entries at least one of which was marked with `mark` (MarkEntry)
+    // and whose rectangles overlap, a marked entry's rectangle narrowed by
+    // its insets: one walk of the tree against itself.  f must not change
+    // the tree.
     template <class F>
     void ForEachOverlappingPair(uint32_t mark, F&& f) const
     {
@@ -754,35 +782,101 @@ private:
         }
     };
 
-    static unsigned OverlapMask(const Node* node, const Query& q)
+    // The lanes of four rows of coordinates, `kStride` apart, whose
+    // rectangles overlap the query, one bit each (lanes past the branches in
+    // use must be masked off by the caller).
+    template <int kStride>
+    static unsigned RowsOverlap(const ELEMTYPE* coords, const Query& q)
     {
         unsigned mask = 0;
 #if defined(__SSE2__)
         if constexpr (std::is_same_v<ELEMTYPE, int32_t>) {
-            // Four branches per step: a branch misses when one of its edges
-            // lies beyond the opposite edge of the rectangle.
+            // Four lanes per step: a rectangle misses when one of its edges
+            // lies beyond the opposite edge of the query.
             for (int i = 0; i < kLanes; i += 4) {
-                auto load = [node, i](int row) {
-                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(node->coords + row + i));
+                auto load = [coords, i](int row) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(coords + row * kStride + i));
                 };
-                __m128i miss = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(q.minX, load(kMaxX)),
-                                                         _mm_cmpgt_epi32(load(kMinX), q.maxX)),
-                                            _mm_or_si128(_mm_cmpgt_epi32(q.minY, load(kMaxY)),
-                                                         _mm_cmpgt_epi32(load(kMinY), q.maxY)));
+                __m128i miss = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpgt_epi32(q.minX, load(2)), _mm_cmpgt_epi32(load(0), q.maxX)),
+                    _mm_or_si128(_mm_cmpgt_epi32(q.minY, load(3)), _mm_cmpgt_epi32(load(1), q.maxY)));
                 mask |= unsigned(~_mm_movemask_ps(_mm_castsi128_ps(miss)) & 0xF) << i;
             }
+            return mask;
         } else
 #endif
         {
             const Rect& rect = q.rect;
             for (int i = 0; i < TMAXNODES; ++i) {
-                const ELEMTYPE* c = node->coords;
-                unsigned hit = unsigned(rect.min[0] <= c[kMaxX + i]) & unsigned(c[kMinX + i] <= rect.max[0]) &
-                               unsigned(rect.min[1] <= c[kMaxY + i]) & unsigned(c[kMinY + i] <= rect.max[1]);
+                const ELEMTYPE* c = coords;
+                unsigned hit = unsigned(rect.min[0] <= c[2 * kStride + i]) & unsigned(c[i] <= rect.max[0]) &
+                               unsigned(rect.min[1] <= c[3 * kStride + i]) & unsigned(c[kStride + i] <= rect.max[1]);
                 mask |= hit << i;
             }
         }
-        return mask & ((1u << node->count) - 1u);
+        return mask;
+    }
+
+    // The branches of a node that overlap `rect`, one bit each: all of them
+    // are tested at once, without a branch per test.
+    static unsigned OverlapMask(const Node* node, const Query& q)
+    {
+        static_assert(kMinY == TMAXNODES && kMaxX == 2 * TMAXNODES && kMaxY == 3 * TMAXNODES, "rows in order");
+        return RowsOverlap<TMAXNODES>(node->coords, q) & ((1u << node->count) - 1u);
+    }
+
+    // A leaf's entries as the self-join compares them: the marked ones (one
+    // bit each) narrowed by their insets, the others as they are; rows of
+    // coordinates kLanes apart.
+    struct Narrowed {
+        alignas(16) ELEMTYPE coords[4 * kLanes];
+        unsigned marked;
+        Rect RectAt(int i) const
+        {
+            return Rect{{coords[i], coords[kLanes + i]}, {coords[2 * kLanes + i], coords[3 * kLanes + i]}};
+        }
+    };
+
+    static void Narrow(const Node* leaf, uint32_t mark, Narrowed* n)
+    {
+        uint32_t tags[kLanes];
+        for (uint32_t& t : tags) t = kNoTag;
+        // Another stamp's words are not this stage's: nothing is marked.
+        if (leaf->mark == mark) memcpy(tags, leaf->tag, sizeof leaf->tag);
+        unsigned marked = 0;
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<ELEMTYPE, int32_t>) {
+            const __m128i byte = _mm_set1_epi32(0xFF);
+            for (int i = 0; i < kLanes; i += 4) {
+                auto load = [leaf, i](int row) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaf->coords + row + i));
+                };
+                auto store = [n, i](int row, __m128i v) {
+                    _mm_store_si128(reinterpret_cast<__m128i*>(n->coords + row * kLanes + i), v);
+                };
+                const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags + i));
+                const __m128i none = _mm_cmpeq_epi32(t, _mm_set1_epi32(-1));
+                const __m128i insets = _mm_andnot_si128(none, t);
+                store(0, _mm_add_epi32(load(kMinX), _mm_and_si128(insets, byte)));
+                store(1, _mm_add_epi32(load(kMinY), _mm_and_si128(_mm_srli_epi32(insets, 8), byte)));
+                store(2, _mm_sub_epi32(load(kMaxX), _mm_and_si128(_mm_srli_epi32(insets, 16), byte)));
+                store(3, _mm_sub_epi32(load(kMaxY), _mm_srli_epi32(insets, 24)));
+                marked |= unsigned(~_mm_movemask_ps(_mm_castsi128_ps(none)) & 0xF) << i;
+            }
+        } else
+#endif
+        {
+            for (int i = 0; i < TMAXNODES; ++i) {
+                const bool on = tags[i] != kNoTag;
+                const Rect r = on ? NarrowedRect(leaf->RectAt(i), tags[i]) : leaf->RectAt(i);
+                n->coords[i] = r.min[0];
+                n->coords[kLanes + i] = r.min[1];
+                n->coords[2 * kLanes + i] = r.max[0];
+                n->coords[3 * kLanes + i] = r.max[1];
+                marked |= unsigned(on) << i;
+            }
+        }
+        n->marked = marked & ((1u << leaf->count) - 1u);
     }
 
     // Depth first, each node's branches in order (the order of a recursive
@@ -828,13 +922,18 @@ private:
         if (node->mark != mark) return;
         const int n = node->count;
         if (node->IsLeaf()) {
-            for (int i = 0; i < n; ++i) {
-                const Rect a = node->RectAt(i);
-                for (int j = i + 1; j < n; ++j) {
-                    const Rect b = node->RectAt(j);
-                    if (!Overlap(a, b)) continue;
-                    if (node->tag[i] == kNoTag && node->tag[j] == kNoTag) continue;
-                    f(node->data[i], node->data[j], a, b, node->tag[i], node->tag[j]);
+            Narrowed leaf;
+            Narrow(node, mark, &leaf);
+            const unsigned all = (1u << n) - 1u;
+            for (int i = 0; i + 1 < n; ++i) {
+                const unsigned later = all & ~((2u << i) - 1u);
+                const bool markedI = (leaf.marked >> i) & 1u;
+                // An entry that is not marked pairs only with marked ones.
+                const unsigned partners = later & (markedI ? ~0u : leaf.marked);
+                if (!partners) continue;
+                for (unsigned m = RowsOverlap<kLanes>(leaf.coords, Query(leaf.RectAt(i))) & partners; m; m &= m - 1) {
+                    const int j = __builtin_ctz(m);
+                    f(node->data[i], node->data[j], markedI, bool((leaf.marked >> j) & 1u));
                 }
             }
             return;
@@ -843,13 +942,13 @@ private:
         // asked for at once, while the first ones are walked.
         for (int i = 0; i < n; ++i) Prefetch(node->child[i]);
         for (int i = 0; i < n; ++i) JoinWithin(node->child[i], mark, f);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i + 1 < n; ++i) {
             const Rect a = node->RectAt(i);
             const bool markedA = node->child[i]->mark == mark;
-            for (int j = i + 1; j < n; ++j) {
+            for (unsigned m = OverlapMask(node, Query(a)) & ~((2u << i) - 1u); m; m &= m - 1) {
+                const int j = __builtin_ctz(m);
                 if (!markedA && node->child[j]->mark != mark) continue;
-                const Rect b = node->RectAt(j);
-                if (Overlap(a, b)) JoinBetween(node->child[i], node->child[j], Intersection(a, b), mark, f);
+                JoinBetween(node->child[i], node->child[j], Intersection(a, node->RectAt(j)), mark, f);
             }
         }
     }
@@ -864,26 +963,22 @@ private:
     static void JoinBetween(const Node* a, const Node* b, const Rect& clip, uint32_t mark, F& f)
     {
         if (a->IsLeaf() && b->IsLeaf()) {
-            // The entries' tags, and which of them have one: a pair with
-            // neither is left out before its rectangles are compared.
-            const bool markedA = a->mark == mark, markedB = b->mark == mark;
-            unsigned taggedA = 0, taggedB = 0;
-            for (int i = 0; i < a->count; ++i) taggedA |= unsigned(markedA && a->tag[i] != kNoTag) << i;
-            for (int j = 0; j < b->count; ++j) taggedB |= unsigned(markedB && b->tag[j] != kNoTag) << j;
+            Narrowed na, nb;
+            Narrow(a, mark, &na);
+            Narrow(b, mark, &nb);
             const Query q(clip);
-            const unsigned inClipA = OverlapMask(a, q);
-            unsigned inClipB = OverlapMask(b, q);
-            // Neither side has a tagged entry in the clip: nothing to pair.
-            if (!(inClipA & taggedA) && !(inClipB & taggedB)) return;
+            const unsigned inClipA = RowsOverlap<kLanes>(na.coords, q) & ((1u << a->count) - 1u);
+            unsigned inClipB = RowsOverlap<kLanes>(nb.coords, q) & ((1u << b->count) - 1u);
+            // Neither side has a marked entry in the clip: nothing to pair.
+            if (!(inClipA & na.marked) && !(inClipB & nb.marked)) return;
             for (; inClipB; inClipB &= inClipB - 1) {
                 const int j = __builtin_ctz(inClipB);
-                const bool hasB = (taggedB >> j) & 1u;
-                const Rect rb = b->RectAt(j);
-                const Query qb(rb);
-                for (unsigned inA = OverlapMask(a, qb) & inClipA & (hasB ? ~0u : taggedA); inA; inA &= inA - 1) {
-                    const int i = __builtin_ctz(inA);
-                    f(a->data[i], b->data[j], a->RectAt(i), rb, (taggedA >> i) & 1u ? a->tag[i] : kNoTag,
-                      hasB ? b->tag[j] : kNoTag);
+                const bool markedB = (nb.marked >> j) & 1u;
+                const unsigned partners = inClipA & (markedB ? ~0u : na.marked);
+                if (!partners) continue;
+                for (unsigned m = RowsOverlap<kLanes>(na.coords, Query(nb.RectAt(j))) & partners; m; m &= m - 1) {
+                    const int i = __builtin_ctz(m);
+                    f(a->data[i], b->data[j], bool((na.marked >> i) & 1u), markedB);
                 }
             }
             return;
@@ -892,7 +987,10 @@ private:
         const Node* open = openA ? a : b;
         const Node* other = openA ? b : a;
         const bool otherMarked = other->mark == mark;
-        for (unsigned hits = OverlapMask(open, Query(clip)); hits; hits &= hits - 1) {
+        const unsigned meeting = OverlapMask(open, Query(clip));
+        // The children to be walked are asked for at once.
+        for (unsigned hits = meeting; hits; hits &= hits - 1) Prefetch(open->child[__builtin_ctz(hits)]);
+        for (unsigned hits = meeting; hits; hits &= hits - 1) {
             const int i = __builtin_ctz(hits);
             const Node* child = open->child[i];
             if (!otherMarked && child->mark != mark) continue;

@@ -122,14 +122,6 @@ CInstanceRTree* RTree_Get() { return g_tree; }
 
 InstanceListNode* RTree_CollisionQueue() { return &g_collisionQueue.node; }
 
-void RTree_Unlink(InstanceListNode* node)
-{
-    if (!node->owner) return;
-    node->prev->next = node->next;
-    node->next->prev = node->prev;
-    node->Reset();
-}
-
 void RTree_QueueForCollision(CInstance* instance) { PushFront(g_collisionQueue, &instance->i_rtree_node); }
 
 bool RTree_InCurrentRoom(const CInstance* instance)
@@ -152,9 +144,8 @@ void RTree_MarkInstanceDirty(CInstance* instance)
     PushFront(g_bboxQueue, &instance->i_dirty_node);
 }
 
-void RTree_UpdateInstance(CInstance* instance, const tagQKRECT&)
+void RTree_UpdateInstanceMoved(CInstance* instance)
 {
-    if (!g_RTreeMode) return;
     // Mended: a deactivated instance kept the entry of the box it had when it
     // was deactivated, so once activated again it was missed by collisions
     // and queries until it next moved.  Its entry now follows its box as
@@ -166,10 +157,8 @@ void RTree_UpdateInstance(CInstance* instance, const tagQKRECT&)
         Enter(instance);
         return;
     }
-    // A box that stays inside the entry's rectangle changes nothing.
-    const RTreeRect b = RTree_RectOf(instance->i_bbox);
-    const tagQKRECT& e = instance->i_rtree_box;
-    if (e.left <= b.min[0] && e.top <= b.min[1] && b.max[0] <= e.right && b.max[1] <= e.bottom) return;
+    // A box that stays inside the entry's rectangle changes nothing
+    // (RTree_UpdateInstance): this one leaves it.
     const RTreeRect r = EntryRect(instance);
     g_tree->Update(instance->i_rtree_leaf, instance->i_rtree_index, r);
     instance->i_rtree_box = BoxOf(r);

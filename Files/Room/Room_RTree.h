@@ -19,6 +19,7 @@
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/RTree.h"
 #include "Files/Sprite/Sprite_Types.h"
+#include "Files/State/Runner_Globals.h"
 
 // Every instance knows where its entry lies (Files/Room/RTree.h).
 struct InstanceRTreePlacement {
@@ -59,7 +60,10 @@ void RTree_MarkInstanceDirty(CInstance* instance);
 // instance held by a room list whose object takes part in the tree;
 // `previousBox` is the box before the computation (the entry itself remembers
 // where it lies).
-void RTree_UpdateInstance(CInstance* instance, const tagQKRECT& previousBox);
+inline void RTree_UpdateInstance(CInstance* instance, const tagQKRECT& previousBox);
+// The rest of RTree_UpdateInstance, for a box that does not stay inside the
+// instance's entry (or an instance without one).
+void RTree_UpdateInstanceMoved(CInstance* instance);
 // Recomputes, with tree update, the box of every unmarked instance on the box
 // update queue, and empties it.
 void RTree_UpdateDirtyBounds();
@@ -82,11 +86,24 @@ inline void RTree_PrefetchInstance(const CInstance* instance)
     __builtin_prefetch(&instance->i_precise);
     __builtin_prefetch(&instance->i_bbox);
     __builtin_prefetch(&instance->i_rtree_node);
-    __builtin_prefetch(&instance->i_rtree_leaf);
+    __builtin_prefetch(&instance->i_rtree_box);
 }
 
 // The tree's entry rectangle for a box (corners ordered per axis).
 inline RTreeRect RTree_RectOf(const tagQKRECT& b) { return CInstanceRTree::MakeRect(b.left, b.top, b.right, b.bottom); }
+
+// Most moves keep the box inside its entry, which changes nothing: that is
+// settled here, inline, before anything else is read.
+inline void RTree_UpdateInstance(CInstance* instance, const tagQKRECT&)
+{
+    if (!g_RTreeMode) return;
+    if (instance->i_in_rtree) {
+        const RTreeRect b = RTree_RectOf(instance->i_bbox);
+        const tagQKRECT& e = instance->i_rtree_box;
+        if (e.left <= b.min[0] && e.top <= b.min[1] && b.max[0] <= e.right && b.max[1] <= e.bottom) return;
+    }
+    RTree_UpdateInstanceMoved(instance);
+}
 
 // --- The collision queue (read by the collision pass) -----------------------------------------
 // Sentinel of the queue; its `next` is the head, the queue is empty when the
@@ -96,7 +113,13 @@ InstanceListNode* RTree_CollisionQueue();
 // it is queued already).
 void RTree_QueueForCollision(CInstance* instance);
 // Takes a queue node out of whichever queue holds it (nothing when none).
-void RTree_Unlink(InstanceListNode* node);
+inline void RTree_Unlink(InstanceListNode* node)
+{
+    if (!node->owner) return;
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->Reset();
+}
 
 // The instance is in the current room's active list: searches of the tree
 // consider only those (a persistent room that is not being played keeps its

@@ -78,44 +78,12 @@ StageArray<int32_t> g_placeStart;
 // (never 0, which new nodes carry).
 uint32_t g_markStamp = 0;
 
-// Each searched entry is tagged with where its instance's box lies inside the
-// entry's rectangle: the insets of its four edges, one byte each (0 to 254;
-// a larger inset is taken as 254, which only makes the box larger).  The
-// walk of the tree then tests two searched entries' boxes with what it holds
-// at hand, without reading the instances.  kNoInsets: searched, but the box
-// reaches out of the entry.
-constexpr uint32_t kNoInsets = 0xFFFFFFFEu;
-static_assert(CInstanceRTree::kNoTag == 0xFFFFFFFFu, "no inset byte is 255");
-
-uint32_t InsetsOf(const RTreeRect& entry, const RTreeRect& box)
-{
-    // An edge's inset as a byte; -1 when the box reaches out of the entry.
-    auto inset = [](int32_t outer, int32_t inner) {
-        const int64_t d = int64_t(inner) - int64_t(outer);
-        return d < 0 ? int64_t(-1) : d > 254 ? int64_t(254) : d;
-    };
-    const int64_t left = inset(entry.min[0], box.min[0]), top = inset(entry.min[1], box.min[1]);
-    const int64_t right = inset(box.max[0], entry.max[0]), bottom = inset(box.max[1], entry.max[1]);
-    if (left < 0 || top < 0 || right < 0 || bottom < 0) return kNoInsets;
-    return uint32_t(left) | uint32_t(top) << 8 | uint32_t(right) << 16 | uint32_t(bottom) << 24;
-}
-
-// The box an entry's insets give: it holds the instance's box.
-RTreeRect BoxFromInsets(const RTreeRect& entry, uint32_t insets)
-{
-    RTreeRect r;
-    r.min[0] = entry.min[0] + int32_t(insets & 0xFF);
-    r.min[1] = entry.min[1] + int32_t((insets >> 8) & 0xFF);
-    r.max[0] = entry.max[0] - int32_t((insets >> 16) & 0xFF);
-    r.max[1] = entry.max[1] - int32_t(insets >> 24);
-    return r;
-}
-
+// Each searched entry is marked with its instance's box, which the walk of
+// the tree then compares instead of the entry's larger rectangle, without
+// reading the instance.
 void TagSearched(CInstance* s)
 {
-    const auto* leaf = static_cast<const CInstanceRTree::Node*>(s->i_rtree_leaf);
-    const uint32_t insets = InsetsOf(leaf->RectAt(s->i_rtree_index), RTree_RectOf(s->i_bbox));
-    CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, insets);
+    CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, RTree_RectOf(s->i_bbox));
 }
 
 struct ProfileZone : ProfileScope {
@@ -165,19 +133,12 @@ inline bool BoxesMeet(const CInstance* a, const CInstance* b)
     return CInstanceRTree::Overlap(RTree_RectOf(a->i_bbox), RTree_RectOf(b->i_bbox));
 }
 
-// A pair of tree entries whose rectangles overlap, at least one of them
-// searched (tagged): when the boxes meet, the one of the two searched first
-// (the only one searched) gathers it, as its own search of the tree would
-// have.  Two searched entries whose insets keep their boxes apart are left
-// at once.
-void TakePair(CInstance* a, CInstance* b, const RTreeRect& entryA, const RTreeRect& entryB, uint32_t tagA,
-              uint32_t tagB)
+// A pair of tree entries, at least one of them searched (marked), whose
+// rectangles overlap, a searched one's narrowed to its box: when the boxes
+// meet, the one of the two searched first (the only one searched) gathers
+// it, as its own search of the tree would have.
+void TakePair(CInstance* a, CInstance* b, bool searchedA, bool searchedB)
 {
-    constexpr uint32_t kNone = CInstanceRTree::kNoTag;
-    if (tagA < kNoInsets && tagB < kNoInsets &&
-        !CInstanceRTree::Overlap(BoxFromInsets(entryA, tagA), BoxFromInsets(entryB, tagB)))
-        return;
-    const bool searchedA = tagA != kNone, searchedB = tagB != kNone;
     if (!BoxesMeet(a, b)) return;
     const bool aFirst = searchedA && (!searchedB || a->i_collision_order < b->i_collision_order);
     CInstance* self = aFirst ? a : b;
@@ -250,6 +211,7 @@ void CollisionRTree()
         // then is stamped again once the queue is read.
         if (++g_markStamp == 0) g_markStamp = 1;
         bool treeChanged = false;
+        int32_t withoutEntry = 0;
         InstanceListNode* head = RTree_CollisionQueue();
         while (head->next != head) {
             InstanceListNode* node = head->next;
@@ -267,7 +229,10 @@ void CollisionRTree()
             s->i_collision_order = g_order.count;
             s->i_collision_stamp = g_collisionFrame;
             g_order.Append(s);
-            if (s->i_in_rtree) TagSearched(s);
+            if (s->i_in_rtree)
+                TagSearched(s);
+            else
+                ++withoutEntry;
             if (AnimatedMask(s)) g_setAside.Append(s);
         }
         const int32_t searches = g_order.count;
@@ -281,12 +246,12 @@ void CollisionRTree()
         // have gathered it by its own search, and the pairs are taken in
         // queue order.
         g_found.count = 0;
-        tree->ForEachOverlappingPair(g_markStamp, [](CInstance* a, CInstance* b, const RTreeRect& ra,
-                                                     const RTreeRect& rb, uint32_t tagA, uint32_t tagB) {
-            TakePair(a, b, ra, rb, tagA, tagB);
-        });
-        for (int32_t p = 0; p < searches; ++p)
-            if (!g_order[p]->i_in_rtree) SearchWithoutEntry(tree, g_order[p]);
+        tree->ForEachOverlappingPair(g_markStamp, TakePair);
+        for (int32_t p = 0; withoutEntry > 0 && p < searches; ++p)
+            if (!g_order[p]->i_in_rtree) {
+                SearchWithoutEntry(tree, g_order[p]);
+                --withoutEntry;
+            }
         SortByPlace(searches);
         ++g_collisionFrame;
         for (int32_t i = 0; i < g_setAside.count; ++i) RTree_QueueForCollision(g_setAside[i]);

@@ -198,11 +198,13 @@ TEST(RTree, UpdateAndRemoveAtKeepTheTreeExact)
     EXPECT_GT(moved, 500);
 }
 
-// The walk of the tree against itself gives every pair of overlapping
-// entries of which one was marked with the stage's stamp, once, with their
-// rectangles and the tags given at marking; entries marked in an earlier
-// stage have no tag.
-TEST(RTree, TheSelfJoinGivesThePairsWithAMarkedEntryOnceEachWithTheirTags)
+// The walk of the tree against itself gives every pair of entries of which
+// one was marked with the stage's stamp and whose rectangles overlap, a
+// marked entry's narrowed to the rectangle it was marked with (its insets
+// kept up to 254, so a wider one is compared a little larger; an edge marked
+// outside the entry keeps the entry's), once each, with which of the two are
+// marked; entries marked in an earlier stage are not marked.
+TEST(RTree, TheSelfJoinComparesMarkedEntriesByTheirMarkedRectanglesAndGivesEachPairOnce)
 {
     std::mt19937 rng(99);
     TrackedTree tree(8);
@@ -210,42 +212,57 @@ TEST(RTree, TheSelfJoinGivesThePairsWithAMarkedEntryOnceEachWithTheirTags)
     g_where.assign(n, Where{});
     std::vector<Tree::Rect> rects(n);
     for (int id = 0; id < n; ++id) {
-        rects[size_t(id)] = RandomRect(rng, 400, 25);
+        // Every fiftieth entry is wide enough for insets past 254.
+        rects[size_t(id)] = RandomRect(rng, 400, id % 50 == 0 ? 700 : 25);
         const Tree::Rect& r = rects[size_t(id)];
         tree.Insert(TrackedTree::Rect{{r.min[0], r.min[1]}, {r.max[0], r.max[1]}}, id);
     }
-    constexpr uint32_t none = TrackedTree::kNoTag;
     // Stage 1 marks every third entry, stage 2 every fifth and then none.
     for (uint32_t stamp : {1u, 2u, 3u}) {
         SCOPED_TRACE(stamp);
         std::vector<bool> marked(n, false);
+        // What the join is expected to compare for each entry.
+        std::vector<Tree::Rect> compared = rects;
         for (int id = 0; id < n; ++id) {
             marked[size_t(id)] = stamp == 1 ? id % 3 == 0 : stamp == 2 ? id % 5 == 0 : false;
-            if (marked[size_t(id)])
-                TrackedTree::MarkEntry(g_where[size_t(id)].leaf, g_where[size_t(id)].index, stamp, uint32_t(id) * 7u);
+            if (!marked[size_t(id)]) continue;
+            const Tree::Rect& r = rects[size_t(id)];
+            std::uniform_int_distribution<int> inX(r.min[0], r.max[0]), inY(r.min[1], r.max[1]);
+            Tree::Rect within = Tree::MakeRect(inX(rng), inY(rng), inX(rng), inY(rng));
+            // Every seventh marked one reaches out of its entry on the left.
+            if (id % 7 == 0) within.min[0] = r.min[0] - 5;
+            auto clampInset = [](int d) { return d < 0 ? 0 : d > 254 ? 254 : d; };
+            compared[size_t(id)] = Tree::Rect{{r.min[0] + clampInset(within.min[0] - r.min[0]),
+                                               r.min[1] + clampInset(within.min[1] - r.min[1])},
+                                              {r.max[0] - clampInset(r.max[0] - within.max[0]),
+                                               r.max[1] - clampInset(r.max[1] - within.max[1])}};
+            TrackedTree::MarkEntry(g_where[size_t(id)].leaf, g_where[size_t(id)].index, stamp,
+                                   TrackedTree::Rect{{within.min[0], within.min[1]}, {within.max[0], within.max[1]}});
         }
         std::set<std::pair<int, int>> got;
-        bool tagsRight = true;
+        bool flagsRight = true;
         int calls = 0;
-        tree.ForEachOverlappingPair(stamp, [&](int a, int b, const TrackedTree::Rect& ra, const TrackedTree::Rect& rb,
-                                               uint32_t tagA, uint32_t tagB) {
+        tree.ForEachOverlappingPair(stamp, [&](int a, int b, bool markedA, bool markedB) {
             ++calls;
-            tagsRight &= ra.min[0] == rects[size_t(a)].min[0] && ra.max[1] == rects[size_t(a)].max[1];
-            tagsRight &= rb.min[1] == rects[size_t(b)].min[1] && rb.max[0] == rects[size_t(b)].max[0];
             got.insert(std::make_pair(std::min(a, b), std::max(a, b)));
-            tagsRight &= tagA == (marked[size_t(a)] ? uint32_t(a) * 7u : none);
-            tagsRight &= tagB == (marked[size_t(b)] ? uint32_t(b) * 7u : none);
+            flagsRight &= markedA == marked[size_t(a)] && markedB == marked[size_t(b)];
         });
         std::set<std::pair<int, int>> expect;
+        int narrowedAway = 0;
         for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j)
-                if ((marked[size_t(i)] || marked[size_t(j)]) && Tree::Overlap(rects[size_t(i)], rects[size_t(j)]))
+            for (int j = i + 1; j < n; ++j) {
+                if (!marked[size_t(i)] && !marked[size_t(j)]) continue;
+                if (Tree::Overlap(compared[size_t(i)], compared[size_t(j)]))
                     expect.insert(std::make_pair(i, j));
+                else if (Tree::Overlap(rects[size_t(i)], rects[size_t(j)]))
+                    ++narrowedAway;
+            }
         EXPECT_EQ(calls, int(got.size())) << "each pair once";
         EXPECT_EQ(got, expect);
-        EXPECT_TRUE(tagsRight);
+        EXPECT_TRUE(flagsRight);
         if (stamp < 3) {
             EXPECT_GT(expect.size(), 100u) << "dense enough to test something";
+            EXPECT_GT(narrowedAway, 100) << "the marked rectangles leave pairs out";
         }
     }
 }
