@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_RenderState.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_TextureSource.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_WindowDepthStencil.h"
 #include "Platform/MemoryManager.h"
 
 int g_RenderTargetSign = 1;
@@ -149,6 +150,18 @@ int AttachmentCount()
     return g_attachmentCount;
 }
 
+// The store of a render target's colour for the bound texture: 8 bits a
+// channel, RGBA, or in the byte order of the window's own colour buffer
+// (blue, green, red, alpha), which the GL picks for an unsized RGBA texture
+// given BGRA bytes (see RenderTarget_SetWindowByteOrder).
+void AllocateRenderTargetStore(int w, int h, bool windowByteOrder)
+{
+    if (windowByteOrder)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
 // Detaches colour attachments 1 .. n - 1 recorded in the top entry.
 void DetachExtraAttachments()
 {
@@ -198,7 +211,7 @@ GLTexture* CreateTextureObject(int width, int height, int flags, int format)
     if (Ready()) {
         t->texture = GenTexture();
         BindGLTexture(t->texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        AllocateRenderTargetStore(w, h, t->windowByteOrder);
         CreateTexture(t, w, h);
     }
     return t;
@@ -401,7 +414,7 @@ void UploadTexture(GLTexture* t, bool forgetStage)
     // A render target whose GPU objects were dropped: it comes back cleared.
     t->texture = GenTexture();
     BindGLTexture(t->texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    AllocateRenderTargetStore(t->Width(), t->Height(), t->windowByteOrder);
     CreateTexture(t, t->Width(), t->Height());
 }
 
@@ -631,6 +644,48 @@ void SelectDrawBuffers()
     glDrawBuffers(n, buffers);
 }
 
+bool RenderTarget_SetWindowByteOrder(GLTexture* t, bool on)
+{
+    // Only a render target has a store of its own to order.
+    if (!t || t->pixels || t->source || t->framebuffer == 0) return false;
+    if (t->windowByteOrder == on) return true;
+    t->windowByteOrder = on;
+    // Without GPU objects the store is made in the new order when they are.
+    if (!Ready() || t->texture <= 0 || t->framebuffer < 0) return true;
+    GR_Batch_Flush();
+    const GLint w = t->Width(), h = t->Height();
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    // The scissor test would cut the copies.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    // The pixels wait in a texture of the new order while the store is made
+    // again; the depth and stencil storage stays as it is.
+    ForgetActiveStage();
+    GLuint held = 0, heldFramebuffer = 0;
+    glGenTextures(1, &held);
+    BindGLTexture(int(held));
+    AllocateRenderTargetStore(w, h, on);
+    glGenFramebuffers(1, &heldFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, heldFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, held, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(t->framebuffer));
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    BindGLTexture(t->texture);
+    AllocateRenderTargetStore(w, h, on);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, heldFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(t->framebuffer));
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    glDeleteFramebuffers(1, &heldFramebuffer);
+    glDeleteTextures(1, &held);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    ForgetActiveStage();
+    return true;
+}
+
 bool CanCopyRenderTargetToCurrent(GLTexture* t)
 {
     if (!Ready() || !t || t->framebuffer <= 0 || t->framebuffer == g_CurrentFramebuffer) return false;
@@ -665,6 +720,7 @@ void GR_RenderTarget_Reset()
     g_attachmentCount = 0;
     g_CurrentFramebuffer = 0;
     g_RenderTargetSign = 1;
+    WindowDepthStencil_Forget();
     g_activeStage = 0;
     for (GLTexture*& s : g_stage) s = nullptr;
 }
