@@ -14,7 +14,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Shader.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_WindowDepthStencil.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/Support/Support_Various.h"
 #include "Files/State/Shell.h"
 #include "Platform/MemoryManager.h"
@@ -101,7 +101,7 @@ bool GR_D3D_CreateDevice(int, int, uint32_t optionFlags)
     // the device stays not ready: the frame path runs and draws nothing.
     if (!GR_Platform_MakeContextCurrent()) return true;
     g_Device.ready = true;
-    WindowDepthStencil_Forget();
+    DepthStencil_Forget();
     glDepthRange(0.0, 1.0);
     glEnable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

@@ -12,7 +12,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_ShaderResource.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_WindowDepthStencil.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/State/Runner_Globals.h"
 
 Matrix44 g_Matrices[MATRICES_MAX] = {
@@ -529,7 +529,7 @@ void ClearWithGL(uint32_t colour, uint32_t stencil, uint32_t flags)
 {
     // The window's depth and stencil are left alone when they hold what the
     // clear would write already.
-    if ((flags & 2) && !WindowDepthStencil_ClearNeeded(stencil)) flags &= ~2u;
+    if ((flags & 2) && !DepthStencil_ClearNeeded(stencil)) flags &= ~2u;
     if ((flags & 3) == 0) return;
     RenderStateManager& rs = g_RenderStateManager;
     rs.Push();

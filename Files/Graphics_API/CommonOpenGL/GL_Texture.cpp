@@ -11,7 +11,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_RenderState.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_TextureSource.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_WindowDepthStencil.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Platform/MemoryManager.h"
 
 int g_RenderTargetSign = 1;
@@ -120,6 +120,7 @@ void ForgetActiveStage()
 
 void DeleteGLObjects(GLTexture* t)
 {
+    if (t->framebuffer > 0) DepthStencil_NoteDeleted(t->framebuffer);
     if (Ready()) {
         auto name = [](int n) { return GLuint(n); };
         if (t->texture > 0) {
@@ -263,6 +264,7 @@ void CreateTexture(GLTexture* t, int w, int h)
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    DepthStencil_NoteMade(t->framebuffer, w, h);
     const int* v = g_Device.appliedViewport;
     GR_D3D_ApplyViewport(v[0], v[1], v[2], v[3]);
 
@@ -720,7 +722,7 @@ void GR_RenderTarget_Reset()
     g_attachmentCount = 0;
     g_CurrentFramebuffer = 0;
     g_RenderTargetSign = 1;
-    WindowDepthStencil_Forget();
+    DepthStencil_Forget();
     g_activeStage = 0;
     for (GLTexture*& s : g_stage) s = nullptr;
 }

@@ -10,7 +10,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Shader.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexFormat.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_WindowDepthStencil.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 
 namespace {
 
@@ -205,7 +205,7 @@ bool GR_DrawArrays(int type, int count, const void* data, int layoutKey)
             }
         }
     }
-    WindowDepthStencil_NoteDraw();
+    DepthStencil_NoteDraw();
     glDrawArrays(ModeOf(type), 0, count);
     ++g_batch.drawCalls;
     GR_DisableVertexAttributes();

@@ -14,7 +14,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_WindowDepthStencil.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/State/Runner_Globals.h"
 #include "gl_test_support.h"
 #include "support/RendererSession.h"
@@ -279,7 +279,7 @@ TEST(MatricesDepthClear, TheDepthClearUsesOneWhateverValueIsGiven)
     glClearDepth(0.0);
     glClear(GL_DEPTH_BUFFER_BIT);
     // Written behind the runner's back: it must not count them as clean.
-    WindowDepthStencil_Forget();
+    DepthStencil_Forget();
     GR_D3D_Clear(0, 0.25f, 0, 2);
     float depth = 0;
     glReadPixels(4, 4, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);

@@ -1,6 +1,7 @@
-// The window's depth and stencil: a clear of them is left out only while
-// nothing since the last full clear can have written them, and whatever the
-// frame did, a clear leaves depth 1 and stencil 0 in every pixel.
+// The depth and stencil of the window and of surfaces: a clear of them is
+// left out only while nothing since the last full clear can have written
+// them, and whatever the frame did, a clear leaves depth 1 and stencil 0 in
+// every pixel.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_WindowDepthStencil.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "gl_test_support.h"
 #include "support/RendererSession.h"
 
@@ -23,7 +24,7 @@ using GLTest::RendererSession;
 
 constexpr int kSize = 32;
 
-class WindowDepthStencil : public ::testing::Test {
+class DepthStencil : public ::testing::Test {
 protected:
     RendererSession session{kSize, kSize, 0, 24, 8};
 
@@ -75,23 +76,23 @@ protected:
     }
 };
 
-TEST_F(WindowDepthStencil, ASecondClearWithNothingBetweenIsLeftOut)
+TEST_F(DepthStencil, ASecondClearWithNothingBetweenIsLeftOut)
 {
     Clear();
-    ASSERT_TRUE(WindowDepthStencil_Clean());
-    const int leftOut = WindowDepthStencil_ClearsLeftOut();
+    ASSERT_TRUE(DepthStencil_Clean());
+    const int leftOut = DepthStencil_ClearsLeftOut();
     // Drawing with both tests off writes neither.
     ASSERT_TRUE(GLTest::ColourQuad(0, 0, kSize, kSize, 0xFF0000FFu));
     GR_Batch_Flush();
     Clear();
-    EXPECT_EQ(WindowDepthStencil_ClearsLeftOut(), leftOut + 1);
+    EXPECT_EQ(DepthStencil_ClearsLeftOut(), leftOut + 1);
     ExpectCleared("after the clear left out");
     EXPECT_EQ(session.Pixel(5, 5), 0xFF0000FFu) << "the colour is not touched";
 }
 
 // After each of these the next clear is made, and leaves depth 1 and
 // stencil 0 everywhere.
-TEST_F(WindowDepthStencil, AnythingThatMayHaveWrittenThemBringsTheClearBack)
+TEST_F(DepthStencil, AnythingThatMayHaveWrittenThemBringsTheClearBack)
 {
     struct Case {
         const char* what;
@@ -117,24 +118,24 @@ TEST_F(WindowDepthStencil, AnythingThatMayHaveWrittenThemBringsTheClearBack)
         {"a clear to another stencil value",
          [] {
              GR_D3D_Clear(0, 1.0f, 7, 2);
-             EXPECT_FALSE(WindowDepthStencil_Clean());
+             EXPECT_FALSE(DepthStencil_Clean());
          }},
-        {"their content forgotten (a new context)", [] { WindowDepthStencil_Forget(); }},
+        {"their content forgotten (a new context)", [] { DepthStencil_Forget(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Clear();
-        ASSERT_TRUE(WindowDepthStencil_Clean());
+        ASSERT_TRUE(DepthStencil_Clean());
         c.act();
-        const int leftOut = WindowDepthStencil_ClearsLeftOut();
+        const int leftOut = DepthStencil_ClearsLeftOut();
         Clear();
-        EXPECT_EQ(WindowDepthStencil_ClearsLeftOut(), leftOut) << "the clear was made";
+        EXPECT_EQ(DepthStencil_ClearsLeftOut(), leftOut) << "the clear was made";
         ExpectCleared(c.what);
-        EXPECT_TRUE(WindowDepthStencil_Clean());
+        EXPECT_TRUE(DepthStencil_Clean());
     }
 }
 
-TEST_F(WindowDepthStencil, TheStencilWrittenByADrawIsClearedAway)
+TEST_F(DepthStencil, TheStencilWrittenByADrawIsClearedAway)
 {
     Clear();
     DrawWritingStencil();
@@ -144,36 +145,57 @@ TEST_F(WindowDepthStencil, TheStencilWrittenByADrawIsClearedAway)
     ExpectCleared("after the draw");
 }
 
-TEST_F(WindowDepthStencil, DrawingIntoASurfaceLeavesTheWindowsClean)
+// A surface's are clean as it is made; drawing into it with the depth test
+// on makes its next clear happen and leaves the window's clean.
+TEST_F(DepthStencil, ASurfacesAreFollowedApartFromTheWindows)
 {
     Clear();
     const int surface = GR_Surface_Create(16, 16, -1);
     ASSERT_GE(surface, 0);
     ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
+    EXPECT_TRUE(DepthStencil_Clean()) << "cleared as it was made";
+    int leftOut = DepthStencil_ClearsLeftOut();
+    Clear();
+    EXPECT_EQ(DepthStencil_ClearsLeftOut(), leftOut + 1);
     g_RenderStateManager.SetRenderState(RS_ZENABLE, 1);
     ASSERT_TRUE(GLTest::ColourQuad(0, 0, 16, 16, 0xFFFFFFFFu));
     GR_Batch_Flush();
     g_RenderStateManager.SetRenderState(RS_ZENABLE, 0);
     g_RenderStateManager.Apply();
+    EXPECT_FALSE(DepthStencil_Clean());
+    leftOut = DepthStencil_ClearsLeftOut();
+    Clear();
+    EXPECT_EQ(DepthStencil_ClearsLeftOut(), leftOut) << "the surface's clear was made";
+    EXPECT_TRUE(DepthStencil_Clean());
     ASSERT_TRUE(GR_Surface_ResetTarget());
-    EXPECT_TRUE(WindowDepthStencil_Clean());
+    EXPECT_TRUE(DepthStencil_Clean()) << "the window's";
     GR_Surface_Free(surface, true);
+
+    // A surface made while depth writes are off may not hold depth 1: not
+    // counted clean.
+    glDepthMask(GL_FALSE);
+    const int unwritten = GR_Surface_Create(16, 16, -1);
+    glDepthMask(GL_TRUE);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, unwritten));
+    EXPECT_FALSE(DepthStencil_Clean());
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    GR_Surface_Free(unwritten, true);
 }
 
 // A clear cut by the scissor leaves the rest as it was: written stencil
 // outside it keeps the window's buffers unclean.
-TEST_F(WindowDepthStencil, AClearCutByTheScissorDoesNotMakeThemClean)
+TEST_F(DepthStencil, AClearCutByTheScissorDoesNotMakeThemClean)
 {
     Clear();
     DrawWritingStencil();
     glScissor(0, 0, 2, 2);
     glEnable(GL_SCISSOR_TEST);
     Clear();
-    EXPECT_FALSE(WindowDepthStencil_Clean());
+    EXPECT_FALSE(DepthStencil_Clean());
     glDisable(GL_SCISSOR_TEST);
     Clear();
     ExpectCleared("after a whole clear");
-    EXPECT_TRUE(WindowDepthStencil_Clean());
+    EXPECT_TRUE(DepthStencil_Clean());
 }
 
 }  // namespace
