@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Shader.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/State/Shell.h"
 #include "Mac_Runner/QKGLView.h"
 

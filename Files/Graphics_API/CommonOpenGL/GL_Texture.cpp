@@ -5,13 +5,13 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Graphics/GR_Device.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_PVRTC.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_RenderState.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_TextureSource.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Platform/MemoryManager.h"
 
 int g_RenderTargetSign = 1;

@@ -5,12 +5,12 @@
 #include "Files/Code/Console.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_RenderStates.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_FixedFunction.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Shader.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexFormat.h"
-#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 
 namespace {
 
