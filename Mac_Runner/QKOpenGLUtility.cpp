@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Shader.h"
@@ -108,6 +109,7 @@ void DrawQuad(const _tTexture& texture, const QKClipRect& r)
     glEnableVertexAttribArray(GLuint(g_blit.position));
     glEnableVertexAttribArray(GLuint(g_blit.texcoord));
     glUniform1i(g_blit.sampler, 0);
+    DepthStencil_NoteDraw();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     // The arrays point into this frame's stack: never leave them enabled.
     glDisableVertexAttribArray(GLuint(g_blit.position));

@@ -8,6 +8,7 @@
 #include "Files/State/Profiler_Hooks.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_RenderStates.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_FixedFunction.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
@@ -100,6 +101,7 @@ bool GR_D3D_CreateDevice(int, int, uint32_t optionFlags)
     // the device stays not ready: the frame path runs and draws nothing.
     if (!GR_Platform_MakeContextCurrent()) return true;
     g_Device.ready = true;
+    DepthStencil_Forget();
     glDepthRange(0.0, 1.0);
     glEnable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

@@ -48,10 +48,24 @@ bool IsCurrentTarget(int id)
     return false;
 }
 
+// Set once a surface kept in the window's byte order had to go back to RGBA
+// to be sampled: the game draws the application surface itself, so it is
+// kept in RGBA from then on.
+bool g_windowOrderGivenUp = false;
+
+// The texture of a surface that is about to be sampled (drawn, or handed to
+// the game, which may sample it): a surface in the window's byte order goes
+// back to RGBA first (see RenderTarget_SetWindowByteOrder).
 int TextureOf(int id)
 {
     const GRSurface* s = GR_Surface_Get(id);
-    return s ? s->textureId : -1;
+    if (!s) return -1;
+    GLTexture* texture = GR_Texture_Exists(s->textureId) ? GR_Texture_GetGLTexture(s->textureId) : nullptr;
+    if (texture && texture->windowByteOrder) {
+        RenderTarget_SetWindowByteOrder(texture, false);
+        g_windowOrderGivenUp = true;
+    }
+    return s->textureId;
 }
 
 int NewId()
@@ -158,6 +172,7 @@ void GR_Surface_FreeAll()
     }
     GR_Surface_DeleteAll();
     g_ApplicationSurfaceId = APPLICATION_SURFACE_NONE;
+    g_windowOrderGivenUp = false;
 }
 
 void GR_Surface_DeleteAll()
@@ -181,6 +196,26 @@ int GR_Surface_GetHeight(int id)
 }
 
 int GR_Surface_GetTexture(int id) { return TextureOf(id); }
+
+int GR_Surface_GetStoredTexture(int id)
+{
+    const GRSurface* s = GR_Surface_Get(id);
+    return s ? s->textureId : -1;
+}
+
+bool GR_Surface_KeepInWindowOrder(int id)
+{
+    const GRSurface* s = GR_Surface_Get(id);
+    if (!s || g_windowOrderGivenUp || !GR_Texture_Exists(s->textureId)) return false;
+    return RenderTarget_SetWindowByteOrder(GR_Texture_GetGLTexture(s->textureId), true);
+}
+
+bool GR_Surface_InWindowOrder(int id)
+{
+    const GRSurface* s = GR_Surface_Get(id);
+    const GLTexture* texture = s && GR_Texture_Exists(s->textureId) ? GR_Texture_GetGLTexture(s->textureId) : nullptr;
+    return texture && texture->windowByteOrder;
+}
 
 int GR_Surface_GetCurrentTarget(int index) { return index >= 0 && index < 4 ? g_targets[index] : -1; }
 
@@ -261,7 +296,7 @@ void GR_Surface_DrawStretched(int id, float x, float y, float width, float heigh
 {
     const GRSurface* s = GR_Surface_Get(id);
     if (!s || !(width > 0.0f) || !(height > 0.0f) || s->width <= 0 || s->height <= 0) return;
-    GR_Texture_Draw(s->textureId, 0.0f, 0.0f, x, y, width / float(s->width), height / float(s->height), 0.0f, colour,
+    GR_Texture_Draw(TextureOf(id), 0.0f, 0.0f, x, y, width / float(s->width), height / float(s->height), 0.0f, colour,
                     alpha);
 }
 

@@ -47,7 +47,20 @@ void GR_Surface_FreeAll();
 void GR_Surface_DeleteAll();
 int GR_Surface_GetWidth(int id);
 int GR_Surface_GetHeight(int id);
+// The surface's texture, to be drawn or handed on: a surface kept in the
+// window's byte order goes back to RGBA first, for good (see
+// GR_Surface_KeepInWindowOrder).
 int GR_Surface_GetTexture(int id);
+// The surface's texture as it is stored, for what only copies or reads it.
+int GR_Surface_GetStoredTexture(int id);
+// Stores the surface's colour in the byte order of the window's colour buffer
+// (pixels kept), so that its copy to the window is a plain copy of memory on a
+// software GL; drawing it or handing its texture on (GR_Surface_GetTexture)
+// puts it back in RGBA, and after that no surface is kept in the window's
+// order again until every surface is freed.  False when it is not (no such
+// surface, given up, no texture).
+bool GR_Surface_KeepInWindowOrder(int id);
+bool GR_Surface_InWindowOrder(int id);
 // The surface as render target `index` (0-3); false for an unknown surface,
 // a device that is not ready or a full stack.
 bool GR_Surface_SetTarget(int index, int id);

@@ -973,7 +973,7 @@ GLTexture* WholeCopySource(int32_t surface, float x, float y, float width, float
         return nullptr;
     if (Shader_GetCurrent() || Shader_ChangePending()) return nullptr;
     if (g_RenderStateManager.GetRenderState(RS_COLORWRITEENABLE) != 15) return nullptr;
-    const GRTexture* texture = GR_Texture_Get(GR_Surface_GetTexture(surface));
+    const GRTexture* texture = GR_Texture_Get(GR_Surface_GetStoredTexture(surface));
     if (!texture || !texture->texture || texture->texture->Width() != w || texture->texture->Height() != h)
         return nullptr;
     return CanCopyRenderTargetToCurrent(texture->texture) ? texture->texture : nullptr;
@@ -998,7 +998,7 @@ void DrawSurfaceOverWindow(int32_t surface, float x, float y, float width, float
                            bool restoreStates, const uint32_t* clearColour)
 {
     GR_Batch_Flush();
-    const int texture = GR_Surface_GetTexture(surface);
+    const int texture = GR_Surface_GetStoredTexture(surface);
     if (!GR_Texture_Exists(texture)) {
         if (clearColour) ClearWindow(*clearColour);
         return;
@@ -1189,6 +1189,12 @@ void PrepareApplicationSurface()
         g_ApplicationSurfaceId = APPLICATION_SURFACE_NONE;
     }
     g_ApplicationSurfaceInUse = g_ApplicationSurfaceEnabled;
+    // A surface of the window's size is kept in the window's byte order, so
+    // that the frame's copy of it (a blit) is a plain copy of memory, until
+    // the game draws it itself.
+    if (g_ApplicationSurfaceInUse && g_ApplicationSurfaceWidth == windowWidth &&
+        g_ApplicationSurfaceHeight == windowHeight && !GR_Surface_InWindowOrder(g_ApplicationSurfaceId))
+        GR_Surface_KeepInWindowOrder(g_ApplicationSurfaceId);
 }
 
 void SetDrawArea(float x, float y, float w, float h)

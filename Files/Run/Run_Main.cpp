@@ -37,9 +37,10 @@ constexpr int kZoneRoomSpeedSync = 20;
 constexpr int32_t kDefaultRate = 60;
 constexpr int64_t kSecond = 1000000;
 // The frame wait's sleep margin without -sleepmargin (microseconds): a
-// sleep on this system ends well within it, and every microsecond of it is
-// spent spinning on the clock each frame.
-constexpr int64_t kDefaultSleepMargin = 500;
+// sleep on this system (with the frame wait's 1 us timer slack) ends well
+// within it, and every microsecond of it is spent spinning on the clock each
+// frame.
+constexpr int64_t kDefaultSleepMargin = 250;
 
 // Pacing and frame counting (microseconds of Clock_Now).
 int64_t g_lastFrameTime = 0;      // right after the previous frame's wait

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Console.h"
@@ -58,6 +61,16 @@ inline bool OnFrameClock() { return t_frameClockOwner && g_frameClockOn.load(std
 void WaitUntilReal(int64_t target, int64_t margin)
 {
     if (margin < 0) margin = 0;
+#ifdef __linux__
+    // The kernel may end a sleep up to the thread's timer slack late (50 us
+    // by default) to gather wake-ups; the frame wait asks for 1 us, so that
+    // the sleep ends well within a short margin and less of it is spun.
+    static thread_local bool slackSet = false;
+    if (!slackSet) {
+        slackSet = true;
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    }
+#endif
     if (target - Clock_RealNow() > margin) {
         // Until the margin before the target, on the same steady clock: a
         // sleep cut short by a signal sleeps again for the rest.

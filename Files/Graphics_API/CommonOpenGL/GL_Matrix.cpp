@@ -7,6 +7,7 @@
 #include "Files/Graphics/GR_Light.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics/GR_RenderStates.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_RenderState.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ShaderResource.h"
@@ -526,6 +527,10 @@ void ClearByDrawing(uint32_t colour, float depth, uint32_t flags)
 
 void ClearWithGL(uint32_t colour, uint32_t stencil, uint32_t flags)
 {
+    // Depth and stencil (the window's or a surface's) are left alone when
+    // they hold what the clear would write already.
+    if ((flags & 2) && !DepthStencil_ClearNeeded(stencil)) flags &= ~2u;
+    if ((flags & 3) == 0) return;
     RenderStateManager& rs = g_RenderStateManager;
     rs.Push();
     rs.SetRenderState(RS_COLORWRITEENABLE, 15);

@@ -5,6 +5,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Graphics/GR_Device.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_PVRTC.h"
@@ -119,6 +120,7 @@ void ForgetActiveStage()
 
 void DeleteGLObjects(GLTexture* t)
 {
+    if (t->framebuffer > 0) DepthStencil_NoteDeleted(t->framebuffer);
     if (Ready()) {
         auto name = [](int n) { return GLuint(n); };
         if (t->texture > 0) {
@@ -147,6 +149,18 @@ int AttachmentCount()
     g_attachmentCount = n > 0 ? std::min(n, 4) : 1;
     glGetIntegerv(GL_DRAW_BUFFER, &g_defaultDrawBuffer);
     return g_attachmentCount;
+}
+
+// The store of a render target's colour for the bound texture: 8 bits a
+// channel, RGBA, or in the byte order of the window's own colour buffer
+// (blue, green, red, alpha), which the GL picks for an unsized RGBA texture
+// given BGRA bytes (see RenderTarget_SetWindowByteOrder).
+void AllocateRenderTargetStore(int w, int h, bool windowByteOrder)
+{
+    if (windowByteOrder)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 }
 
 // Detaches colour attachments 1 .. n - 1 recorded in the top entry.
@@ -198,7 +212,7 @@ GLTexture* CreateTextureObject(int width, int height, int flags, int format)
     if (Ready()) {
         t->texture = GenTexture();
         BindGLTexture(t->texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        AllocateRenderTargetStore(w, h, t->windowByteOrder);
         CreateTexture(t, w, h);
     }
     return t;
@@ -250,6 +264,7 @@ void CreateTexture(GLTexture* t, int w, int h)
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    DepthStencil_NoteMade(t->framebuffer, w, h);
     const int* v = g_Device.appliedViewport;
     GR_D3D_ApplyViewport(v[0], v[1], v[2], v[3]);
 
@@ -401,7 +416,7 @@ void UploadTexture(GLTexture* t, bool forgetStage)
     // A render target whose GPU objects were dropped: it comes back cleared.
     t->texture = GenTexture();
     BindGLTexture(t->texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    AllocateRenderTargetStore(t->Width(), t->Height(), t->windowByteOrder);
     CreateTexture(t, t->Width(), t->Height());
 }
 
@@ -631,6 +646,48 @@ void SelectDrawBuffers()
     glDrawBuffers(n, buffers);
 }
 
+bool RenderTarget_SetWindowByteOrder(GLTexture* t, bool on)
+{
+    // Only a render target has a store of its own to order.
+    if (!t || t->pixels || t->source || t->framebuffer == 0) return false;
+    if (t->windowByteOrder == on) return true;
+    t->windowByteOrder = on;
+    // Without GPU objects the store is made in the new order when they are.
+    if (!Ready() || t->texture <= 0 || t->framebuffer < 0) return true;
+    GR_Batch_Flush();
+    const GLint w = t->Width(), h = t->Height();
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    // The scissor test would cut the copies.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    // The pixels wait in a texture of the new order while the store is made
+    // again; the depth and stencil storage stays as it is.
+    ForgetActiveStage();
+    GLuint held = 0, heldFramebuffer = 0;
+    glGenTextures(1, &held);
+    BindGLTexture(int(held));
+    AllocateRenderTargetStore(w, h, on);
+    glGenFramebuffers(1, &heldFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, heldFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, held, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(t->framebuffer));
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    BindGLTexture(t->texture);
+    AllocateRenderTargetStore(w, h, on);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, heldFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(t->framebuffer));
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    glDeleteFramebuffers(1, &heldFramebuffer);
+    glDeleteTextures(1, &held);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    ForgetActiveStage();
+    return true;
+}
+
 bool CanCopyRenderTargetToCurrent(GLTexture* t)
 {
     if (!Ready() || !t || t->framebuffer <= 0 || t->framebuffer == g_CurrentFramebuffer) return false;
@@ -665,6 +722,7 @@ void GR_RenderTarget_Reset()
     g_attachmentCount = 0;
     g_CurrentFramebuffer = 0;
     g_RenderTargetSign = 1;
+    DepthStencil_Forget();
     g_activeStage = 0;
     for (GLTexture*& s : g_stage) s = nullptr;
 }

@@ -30,6 +30,7 @@ struct GLTexture {
     int framebuffer = -1;
     int depthBuffer = -1;
     int stencilBuffer = -1;
+    bool windowByteOrder = false;        // a render target's colour stored as the window's is
     uint8_t* pixelAllocation = nullptr;  // owned block of the pixel store
     uint32_t* pixels = nullptr;          // RGBA words, rows of the padded width
     const uint8_t* source = nullptr;     // encoded image (not owned)
@@ -142,6 +143,15 @@ void PopRenderTargetFrame();
 // done, without a device, for a texture that is no render target, or onto a
 // multisampled framebuffer.
 bool CopyRenderTargetToCurrent(GLTexture* texture, bool flipRows);
+// Stores a render target's colour in the byte order of the window's colour
+// buffer (blue, green, red, alpha) or back in RGBA, keeping every pixel; false
+// for a texture that is not a render target.  What is drawn into it and read
+// back is the same either way, and a copy of it to the window is a plain copy
+// of memory for a software GL (in RGBA it converts every pixel, drawing a
+// quad).  But Mesa's llvmpipe (22.3) samples such a texture wrongly on its
+// fast path for simple textured quads, so a surface must be back in RGBA
+// before anything samples it (see GR_Surface_GetTexture).
+bool RenderTarget_SetWindowByteOrder(GLTexture* texture, bool on);
 // Whether CopyRenderTargetToCurrent would copy the texture now (asked before
 // the states around the copy change).
 bool CanCopyRenderTargetToCurrent(GLTexture* texture);

@@ -5,6 +5,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_RenderStates.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_FixedFunction.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Shader.h"
@@ -235,6 +236,7 @@ bool GR_DrawArrays(int type, int count, const void* data, int layoutKey)
             }
         }
     }
+    DepthStencil_NoteDraw();
     glDrawArrays(ModeOf(type), 0, count);
     ++g_batch.drawCalls;
     GR_DisableVertexAttributes();

@@ -13,6 +13,7 @@
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Graphics/GR_Main.h"
+#include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics/GR_Surface.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
@@ -143,6 +144,65 @@ TEST_F(Surfaces, DrawingGoesIntoTheSurfaceUprightAndBack)
     GR_Surface_Free(id, false);
     EXPECT_EQ(GR_Surface_TargetDepth(), 0);
     EXPECT_EQ(g_CurrentFramebuffer, 0);
+}
+
+// A surface kept in the window's byte order holds, reads back and draws the
+// same pixels as one in RGBA, whether it was put in that order before or
+// after it was drawn into; drawing it puts it back in RGBA, and no surface
+// is put in that order again until every surface is freed.
+TEST_F(Surfaces, ASurfaceInTheWindowsByteOrderHoldsReadsAndDrawsTheSamePixels)
+{
+    const int plain = GR_Surface_Create(16, 16, -1), ordered = GR_Surface_Create(16, 16, -1);
+    // Rows from..to: channels that differ in every pixel, alpha too (blended
+    // onto the cleared surface).
+    auto paint = [](int id, int from, int to) {
+        ASSERT_TRUE(GR_Surface_SetTarget(0, id));
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_TRUE(GLTest::FillQuad(float(x), float(y), 1, 1,
+                                             RGBA(x * 16 + 3, y * 16 + 5, (x * y) & 255, 64 + x + y * 8)));
+        ASSERT_TRUE(GR_Surface_ResetTarget());
+    };
+    auto read = [](int id) {
+        uint8_t* p = GR_Surface_ReadPixels(GR_Texture_GetGLTexture(GR_Surface_GetStoredTexture(id)), 0, 0, 16, 16);
+        std::vector<uint8_t> bytes(p, p + 16 * 16 * 4);
+        MEM_FREE(p);
+        return bytes;
+    };
+    paint(plain, 0, 8);
+    paint(ordered, 0, 8);
+    EXPECT_FALSE(GR_Surface_InWindowOrder(ordered));
+    ASSERT_TRUE(GR_Surface_KeepInWindowOrder(ordered));
+    EXPECT_TRUE(GR_Surface_InWindowOrder(ordered));
+    EXPECT_EQ(read(ordered), read(plain)) << "the pixels drawn before are kept";
+    paint(plain, 8, 16);
+    paint(ordered, 8, 16);
+    const std::vector<uint8_t> expected = read(plain);
+    EXPECT_EQ(expected[(3 * 16 + 2) * 4 + 0], 12) << "red 35 of pixel (2, 3) at alpha 90 over the cleared surface";
+    EXPECT_EQ(read(ordered), expected) << "drawn into in the window's order";
+    TBitmap* bitmap = GR_Surface_CaptureToBitmap(ordered, 0, 0, 16, 16);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(memcmp(bitmap->Lock(0, nullptr, nullptr), expected.data(), expected.size()), 0) << "captured";
+    delete bitmap;
+    EXPECT_TRUE(GR_Surface_InWindowOrder(ordered)) << "reading it back changes nothing";
+
+    // Drawn side by side onto the window, unblended: the same pixels.
+    g_RenderStateManager.SetRenderState(RS_ALPHABLENDENABLE, 0);
+    GR_Surface_Draw(plain, 0, 0);
+    GR_Surface_Draw(ordered, 32, 0);
+    EXPECT_FALSE(GR_Surface_InWindowOrder(ordered)) << "back in RGBA to be drawn";
+    GR_Batch_Flush();
+    const std::vector<uint32_t> left = session.Context().Pixels(0, 0, 16, 16);
+    EXPECT_EQ(session.Context().Pixels(32, 0, 16, 16), left);
+    EXPECT_EQ(left[3 * 16 + 2] & 0xFF, 12u);
+    EXPECT_EQ(read(ordered), expected);
+    g_RenderStateManager.SetRenderState(RS_ALPHABLENDENABLE, 1);
+
+    EXPECT_FALSE(GR_Surface_KeepInWindowOrder(plain)) << "given up once a kept surface was drawn";
+    GR_Surface_FreeAll();
+    const int again = GR_Surface_Create(16, 16, -1);
+    EXPECT_TRUE(GR_Surface_KeepInWindowOrder(again)) << "until every surface is freed";
+    GR_Surface_Free(again, true);
 }
 
 TEST_F(Surfaces, CopyLeavesViewportMatricesAndFramebuffer)

@@ -624,6 +624,51 @@ TEST_F(RoomPixels, TheApplicationSurfaceReachesTheWindowAsOneBlitPixelForPixel)
     EXPECT_EQ(ApplicationSurface_BlitCount(), before + 1);
 }
 
+// The application surface of the window's size is stored in the window's
+// byte order while only the frame's own copy reads it, and goes back to RGBA
+// for good once the game takes its texture (surface_get_texture); every
+// frame shows the same pixels throughout.
+TEST_F(RoomPixels, TheApplicationSurfaceKeepsTheWindowsByteOrderUntilTheGameTakesItsTexture)
+{
+    const int32_t code = h.Code("pattern", [](CInstance*, CInstance*) {
+        for (int x = 0; x < 400; x += 2) {
+            GR_Draw_SetColour(uint32_t(x * 7 % 256) | uint32_t(x % 256) << 8 | uint32_t(255 - x % 256) << 16);
+            GR_Draw_SetAlpha(float(96 + x % 160) / 255.0f);
+            GR_Draw_Rectangle(float(x), float(x % 50), float(x), 199.0f, false);
+        }
+        GR_Draw_SetAlpha(1.0f);
+    });
+    bool take = false;
+    const int32_t taker = h.Code("takes the texture", [&](CInstance*, CInstance*) {
+        if (take) GR_Surface_GetTexture(g_ApplicationSurfaceId);
+    });
+    gdw::Object o("pattern");
+    o.On(kDraw, 0, code).On(kDraw, 64, taker);
+    const int32_t obj = h.AddObject(o);
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.width = 400;
+    room.height = 200;
+    room.colour = 0x204060;
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    const int blits = ApplicationSurface_BlitCount();
+    h.Tick();
+    EXPECT_TRUE(GR_Surface_InWindowOrder(g_ApplicationSurfaceId));
+    const std::vector<uint32_t> first = gl.Pixels(0, 0, 400, 200);
+    EXPECT_EQ(first[size_t(100 * 400 + 41)] & 0xFFFFFF, 0x204060u) << "the room's colour between the columns";
+    h.Tick();
+    EXPECT_EQ(gl.Pixels(0, 0, 400, 200), first);
+    take = true;
+    h.Tick();
+    EXPECT_FALSE(GR_Surface_InWindowOrder(g_ApplicationSurfaceId)) << "the game took its texture";
+    EXPECT_EQ(gl.Pixels(0, 0, 400, 200), first);
+    take = false;
+    h.Tick();
+    EXPECT_FALSE(GR_Surface_InWindowOrder(g_ApplicationSurfaceId)) << "for good";
+    EXPECT_EQ(gl.Pixels(0, 0, 400, 200), first);
+    EXPECT_EQ(ApplicationSurface_BlitCount(), blits + 4) << "every frame's copy one blit, in either order";
+}
+
 // The window is cleared in its colour under the application surface only
 // where the copy leaves some of it showing: a whole-window blit replaces every
 // pixel, so no colour clear comes before it; a Post-Draw handler, a scaled or

@@ -146,7 +146,7 @@ TEST(RunStep, APausedTickRunsNoStepButCountsFramesAndRunsTheAudio)
     EXPECT_EQ(h.Labels(), (Events{"step"}));
 }
 
-// The frame wait's sleep margin: 1 ms unless -sleepmargin gives one (in
+// The frame wait's sleep margin: 250 us unless -sleepmargin gives one (in
 // milliseconds, 0 .. 1000).
 TEST(RunStep, TheSleepMarginComesFromTheSwitch)
 {
@@ -155,7 +155,7 @@ TEST(RunStep, TheSleepMarginComesFromTheSwitch)
         bool given;
         int margin;
         int64_t expected;
-    } cases[] = {{false, 10, 500}, {true, 4, 4000}, {true, 0, 0}, {true, -3, 0}, {true, 5000, 1000000}};
+    } cases[] = {{false, 10, 250}, {true, 4, 4000}, {true, 0, 0}, {true, -3, 0}, {true, 5000, 1000000}};
     for (const auto& c : cases) {
         g_StoredSwitches.sleepMarginGiven = c.given;
         g_StoredSwitches.sleepMargin = c.margin;

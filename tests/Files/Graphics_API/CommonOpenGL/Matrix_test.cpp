@@ -10,6 +10,7 @@
 
 #include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_RenderStates.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_DepthStencil.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
@@ -277,6 +278,8 @@ TEST(MatricesDepthClear, TheDepthClearUsesOneWhateverValueIsGiven)
     ASSERT_TRUE(session.Ok()) << session.Error();
     glClearDepth(0.0);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // Written behind the runner's back: it must not count them as clean.
+    DepthStencil_Forget();
     GR_D3D_Clear(0, 0.25f, 0, 2);
     float depth = 0;
     glReadPixels(4, 4, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
