@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Code/Console.h"
+#include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/IO/IO_Input.h"
@@ -285,6 +286,15 @@ void QKGLView::beginRender(bool withSplash)
     glEnable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+    // Those were set behind the render states' back.  The depth test above
+    // must not outlive the frame start: 2D drawing into a target with a
+    // depth buffer (the application surface) would write depth wherever it
+    // draws, and a 3D scene drawn after it (a room's backdrop) would then
+    // fail the test everywhere.  The next Apply, before anything is drawn,
+    // sends what the render states want (depth test only in 3D mode).
+    g_RenderStateManager.ForgetApplied(RS_ZENABLE);
+    g_RenderStateManager.ForgetApplied(RS_ZWRITEENABLE);
+    g_RenderStateManager.ForgetApplied(RS_ALPHABLENDENABLE);
 }
 
 void QKGLView::endRender(float, float, bool flip)

@@ -104,6 +104,17 @@ public:
     void Apply();
     // Marks every render state and sampler states 0-9 dirty, then Apply.
     void ApplyAll();
+    // A render state that was set in OpenGL without this block (the frame
+    // start of the game view does so): its wanted value is sent again at
+    // the next Apply, so that what OpenGL draws with follows the block.
+    void ForgetApplied(int id)
+    {
+        if (unsigned(id) >= unsigned(kRenderStates)) return;
+        // Unknown: no wanted value matches it until Apply sends one.
+        m_appliedRender[id] = ~m_wantedRender[id];
+        m_renderDirty |= uint64_t(1) << id;
+        m_anyDirty = m_renderDirty | m_samplerDirty;
+    }
     // Wanted render states 1-35 as 35 four-byte items (debugger status
     // block); answers 35.
     int Serialise(IBuffer* buffer) const;

@@ -296,4 +296,48 @@ TEST_F(Application, TheFirstFramesAreOnTheWindowPixelForPixel)
     app.terminate();
 }
 
+
+// 2D drawing runs without the depth test, as the render states say, although
+// the view's frame start turns the test on directly in OpenGL: a quad drawn
+// in a Draw event leaves the depth where the room's clear put it, and a 3D
+// scene drawn after it at any depth is not hidden by it.
+TEST_F(Application, TwoDimensionalDrawingLeavesTheDepthBufferAlone)
+{
+    RunHarness h;
+    SmallWindow(h);
+    int draws = 0;
+    bool testOnIn2D = true, testOnIn3D = false;
+    float depthUnder2D = -1.0f;
+    int32_t draw = h.Code("draw", [&](CInstance*, CInstance*) {
+        ++draws;
+        GLTest::ColourQuad(0, 0, 40, 30, GLTest::RGBA(255, 0, 0));
+        GR_Batch_Flush();
+        testOnIn2D = glIsEnabled(GL_DEPTH_TEST);
+        GLint target = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(target));
+        glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depthUnder2D);
+        GR_3D_Enable(true);
+        GLTest::ColourQuad(0, 0, 40, 30, GLTest::RGBA(0, 255, 0));
+        GR_Batch_Flush();
+        testOnIn3D = glIsEnabled(GL_DEPTH_TEST);
+        GR_3D_Enable(false);
+    });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvDraw, 0, draw));
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.width = 160;
+    room.height = 120;
+    h.AddRoom(room);
+    h.PrepareApplication();
+
+    Mac_RunnerAppDelegate app;
+    app.applicationDidFinishLaunching();
+    RunUntil(app, [&] { return draws >= 3; });
+    ASSERT_GE(draws, 3);
+    EXPECT_FALSE(testOnIn2D) << "the frame start's depth test reached 2D drawing";
+    EXPECT_EQ(depthUnder2D, 1.0f) << "2D drawing wrote depth";
+    EXPECT_TRUE(testOnIn3D) << "3D mode with hidden surfaces tests depth";
+    app.terminate();
+}
+
 }  // namespace
