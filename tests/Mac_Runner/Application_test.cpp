@@ -139,7 +139,9 @@ TEST_F(Application, CtrlCInTheTerminalQuitsLikeClosingTheWindow)
     sigaction(SIGINT, nullptr, &current);
     ASSERT_NE(current.sa_handler, SIG_DFL);
     kill(getpid(), SIGINT);
-    app.runOnce();
+    // The handler may run on another of the process's threads, a moment
+    // later: the loop turns until the quit arrives (bounded).
+    RunUntil(app, [] { return false; });
     EXPECT_TRUE(app.terminated());
     EXPECT_EQ(app.exitStatus(), 0);
     EXPECT_EQ(h.Labels().back(), "game end");
