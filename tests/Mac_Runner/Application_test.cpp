@@ -40,6 +40,20 @@ void StepGame(RunHarness& h, RunTest::Action step = nullptr)
     h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
 }
 
+// A game in a small window whose room, of the window's size (the room's
+// pixels land 1:1 on the window), holds one instance that runs `draw` in its
+// Draw event.
+void DrawGame(RunHarness& h, RunTest::Action draw)
+{
+    SmallWindow(h);
+    int32_t code = h.Code("draw", std::move(draw));
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvDraw, 0, code));
+    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
+    room.width = 160;
+    room.height = 120;
+    h.AddRoom(room);
+}
+
 std::vector<int> States(const Mac_RunnerAppDelegate& app)
 {
     std::vector<int> out;
@@ -252,21 +266,14 @@ TEST(ApplicationDeathTest, HeadlessExitsAfterTheFirstRoomsCreationCodeThroughThe
 TEST_F(Application, TheFirstFramesAreOnTheWindowPixelForPixel)
 {
     RunHarness h;
-    SmallWindow(h);
     int draws = 0;
-    int32_t draw = h.Code("draw", [&](CInstance*, CInstance*) {
+    DrawGame(h, [&](CInstance*, CInstance*) {
         ++draws;
         GR_D3D_Clear(GLTest::RGBA(0, 0, 255), 1.0f, 0, 3);
         GLTest::ColourQuad(0, 0, 40, 30, GLTest::RGBA(255, 0, 0));
         GLTest::ColourQuad(120, 90, 40, 30, GLTest::RGBA(0, 255, 0));
         GLTest::ColourQuad(60, 40, 20, 20, GLTest::RGBA(255, 255, 255));
     });
-    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvDraw, 0, draw));
-    // A room of the window's size: the room's pixels land 1:1 on the window.
-    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
-    room.width = 160;
-    room.height = 120;
-    h.AddRoom(room);
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;
@@ -306,11 +313,10 @@ TEST_F(Application, TheFirstFramesAreOnTheWindowPixelForPixel)
 TEST_F(Application, TwoDimensionalDrawingLeavesTheDepthBufferAlone)
 {
     RunHarness h;
-    SmallWindow(h);
     int draws = 0;
     bool testOnIn2D = true, testOnIn3D = false;
     float depthUnder2D = -1.0f;
-    int32_t draw = h.Code("draw", [&](CInstance*, CInstance*) {
+    DrawGame(h, [&](CInstance*, CInstance*) {
         ++draws;
         GLTest::ColourQuad(0, 0, 40, 30, GLTest::RGBA(255, 0, 0));
         GR_Batch_Flush();
@@ -325,11 +331,6 @@ TEST_F(Application, TwoDimensionalDrawingLeavesTheDepthBufferAlone)
         testOnIn3D = glIsEnabled(GL_DEPTH_TEST);
         GR_3D_Enable(false);
     });
-    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvDraw, 0, draw));
-    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
-    room.width = 160;
-    room.height = 120;
-    h.AddRoom(room);
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;

@@ -20,6 +20,7 @@
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Headers.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_RenderState.h"
+#include "Files/Graphics_API/CommonOpenGL/gl_test_support.h"
 #include "Files/Graphics/GR_Surface.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/GR_ViewMap.h"
@@ -193,21 +194,9 @@ TEST(RoomFrame, TheScreenSizeFollowsTheRoomAtRoomStart)
 
 // --- The default sprite draw in the batch ----------------------------------------------------------
 
-// Every batch flushed while a frame is drawn, with its key and vertices.
-struct FlushedBatch {
-    int type;
-    GLTexture* texture;
-    int key;
-    std::vector<uint8_t> bytes;
-    bool operator==(const FlushedBatch&) const = default;
-};
-std::vector<FlushedBatch>* g_flushedBatches = nullptr;
-void RecordBatch(int type, GLTexture* texture, int key, const void* vertices, int count)
-{
-    const auto* b = static_cast<const uint8_t*>(vertices);
-    g_flushedBatches->push_back(FlushedBatch{
-        type, texture, key, std::vector<uint8_t>(b, b + size_t(count) * size_t(GR_Batch_StrideOfKey(key)))});
-}
+// Every batch flushed while a frame is drawn, with its key and vertices
+// (GLTest::RecordFlushedBatches).
+using GLTest::FlushedBatch;
 
 // The plain sprites of a pass are written straight into the batch; every
 // other instance goes through the general sprite draw.  Both ways must give
@@ -224,11 +213,10 @@ protected:
     std::vector<FlushedBatch> DrawFrame(bool direct)
     {
         std::vector<FlushedBatch> batches;
-        g_flushedBatches = &batches;
         Room_DrawPlainSpritesDirectly(direct);
         GR_Draw_SetAlpha(1.0f);
         GR_Batch_Flush();
-        GR_Batch_SetObserver(RecordBatch);
+        GLTest::RecordFlushedBatches(&batches);
         DrawRoom();
         GR_Batch_Flush();
         GR_Batch_SetObserver(nullptr);

@@ -318,24 +318,12 @@ TEST(VertexBatchWithoutDevice, RequestsAreTakenAndFlushesDrawNothing)
     g_RenderStateManager.Reset();
 }
 
+using GLTest::FlushedBatch;
+
 // A run of quads written straight into the batch puts them where requests
 // of six vertices would, and breaks the batch where those would: the
 // batches flushed (their keys, sizes and vertices) are the same, whatever
 // the batch held before the run.
-struct FlushedBatch {
-    int type;
-    GLTexture* texture;
-    int key;
-    std::vector<uint8_t> bytes;
-    bool operator==(const FlushedBatch&) const = default;
-};
-std::vector<FlushedBatch>* g_flushed = nullptr;
-void RecordFlush(int type, GLTexture* texture, int key, const void* vertices, int count)
-{
-    const auto* b = static_cast<const uint8_t*>(vertices);
-    g_flushed->push_back(
-        FlushedBatch{type, texture, key, std::vector<uint8_t>(b, b + size_t(count) * size_t(GR_Batch_StrideOfKey(key)))});
-}
 
 TEST(VertexBatchWithoutDevice, ARunOfQuadsBreaksTheBatchWhereRequestsOfSixVerticesWould)
 {
@@ -370,8 +358,7 @@ TEST(VertexBatchWithoutDevice, ARunOfQuadsBreaksTheBatchWhereRequestsOfSixVertic
         SCOPED_TRACE(c.name);
         for (int direct = 0; direct < 2; ++direct) {
             flushed[direct].clear();
-            g_flushed = &flushed[direct];
-            GR_Batch_SetObserver(RecordFlush);
+            GLTest::RecordFlushedBatches(&flushed[direct]);
             GR_Batch_Reset();
             if (c.before > 0) {
                 void* v = GR_Batch_AllocVerts(c.type, c.texture, c.key, c.before);

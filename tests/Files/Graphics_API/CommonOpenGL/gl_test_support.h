@@ -4,6 +4,7 @@
 // window pixels, origin at the top left).
 
 #include <cstdint>
+#include <vector>
 
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 
@@ -32,6 +33,36 @@ inline bool ColourQuad(float x, float y, float w, float h, uint32_t colour)
     const float ys[6] = {y, y, y + h, y + h, y + h, y};
     for (int i = 0; i < 6; ++i) v[i] = SVertexColour{xs[i], ys[i], 0.0f, colour};
     return true;
+}
+
+// A batch as the vertex batch flushed it: primitive type, texture, vertex
+// key and the vertices' bytes.
+struct FlushedBatch {
+    int type;
+    GLTexture* texture;
+    int key;
+    std::vector<uint8_t> bytes;
+    bool operator==(const FlushedBatch&) const = default;
+};
+
+inline std::vector<FlushedBatch>*& FlushedBatchesTarget()
+{
+    static std::vector<FlushedBatch>* target = nullptr;
+    return target;
+}
+
+inline void RecordFlushedBatch(int type, GLTexture* texture, int key, const void* vertices, int count)
+{
+    const auto* b = static_cast<const uint8_t*>(vertices);
+    FlushedBatchesTarget()->push_back(
+        FlushedBatch{type, texture, key, std::vector<uint8_t>(b, b + size_t(count) * size_t(GR_Batch_StrideOfKey(key)))});
+}
+
+// Every batch flushed from now on is appended to `into`; null stops it.
+inline void RecordFlushedBatches(std::vector<FlushedBatch>* into)
+{
+    FlushedBatchesTarget() = into;
+    GR_Batch_SetObserver(into ? RecordFlushedBatch : nullptr);
 }
 
 }  // namespace GLTest
