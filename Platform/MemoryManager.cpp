@@ -5,13 +5,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "Files/Code/Console.h"
 #include "Platform/Mutex.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define RUNNER_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define RUNNER_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define RUNNER_POISON(p, n) ((void)(p), (void)(n))
+#define RUNNER_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 
@@ -46,6 +57,10 @@ std::vector<PageRange>* g_pages;
 // 16 bytes before a foreign pointer) keeps Free and IsAllocated safe for blocks
 // of other allocators.
 std::unordered_set<const void*>* g_large;
+// The large blocks that have a mapping of their own (AllocMapped), with the
+// mapping's length; the mapping starts at the block's header.
+std::unordered_map<const void*, size_t>* g_mapped;
+constexpr size_t kHugePage = size_t(2) << 20;
 
 int64_t g_total1, g_total2, g_total3, g_largeCount, g_frame, g_peak;
 
@@ -58,6 +73,7 @@ Mutex& Lock()
         g_mutex = new Mutex("MemoryManagerMutex");
         g_pages = new std::vector<PageRange>();
         g_large = new std::unordered_set<const void*>();
+        g_mapped = new std::unordered_map<const void*, size_t>();
     });
     return *g_mutex;
 }
@@ -124,6 +140,46 @@ int FindClass(const void* block)
     return (p >= it->start && p < it->end) ? it->cls : -1;
 }
 
+// Counts a new large block whose header starts at `raw` and hands out the
+// address after the header.
+void* AdoptLarge(char* raw, size_t size)
+{
+    uint32_t* hdr = reinterpret_cast<uint32_t*>(raw);
+    hdr[0] = uint32_t(size);
+    hdr[1] = MemoryManager::kLargeMagic1;
+    hdr[2] = MemoryManager::kLargeMagic2;
+    hdr[3] = 0;
+    g_total1 += int64_t(size);
+    g_total2 += int64_t(size);
+    g_total3 += int64_t(size);
+    if (g_total1 > g_peak) g_peak = g_total1;
+    g_largeCount++;
+    void* user = raw + MemoryManager::kHeaderSize;
+    g_large->insert(user);
+    return user;
+}
+
+// A mapping aligned to a huge page, its length a whole number of them, with
+// huge pages advised before anything touches it; null when it is refused.
+char* MapHuge(size_t length)
+{
+    size_t reserve = length + kHugePage;
+    void* p = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    if (aligned > start) munmap(p, aligned - start);
+    size_t after = start + reserve - (aligned + length);
+    if (after > 0) munmap(reinterpret_cast<void*>(aligned + length), after);
+    char* base = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+    // Refused where huge pages are off: the mapping then works with small
+    // pages, as an ordinary block would.
+    madvise(base, length, MADV_HUGEPAGE);
+#endif
+    return base;
+}
+
 void* AllocLocked(size_t size, bool clear)
 {
     if (size <= MemoryManager::kMaxPooled) {
@@ -140,19 +196,23 @@ void* AllocLocked(size_t size, bool clear)
     if (size >= 0xFFFFFFF0u) return nullptr;
     char* raw = static_cast<char*>(malloc(size + MemoryManager::kHeaderSize));
     if (!raw) return nullptr;
-    uint32_t* hdr = reinterpret_cast<uint32_t*>(raw);
-    hdr[0] = uint32_t(size);
-    hdr[1] = MemoryManager::kLargeMagic1;
-    hdr[2] = MemoryManager::kLargeMagic2;
-    hdr[3] = 0;
-    g_total1 += int64_t(size);
-    g_total2 += int64_t(size);
-    g_total3 += int64_t(size);
-    if (g_total1 > g_peak) g_peak = g_total1;
-    g_largeCount++;
-    void* user = raw + MemoryManager::kHeaderSize;
-    g_large->insert(user);
+    void* user = AdoptLarge(raw, size);
     if (clear) memset(user, 0, size);
+    return user;
+}
+
+void* AllocMappedLocked(size_t size)
+{
+    if (size < MemoryManager::kMappedMinimum || size >= 0xFFFFFFF0u) return AllocLocked(size, false);
+    size_t length = (size + MemoryManager::kHeaderSize + kHugePage - 1) & ~(kHugePage - 1);
+    char* raw = MapHuge(length);
+    if (!raw) return AllocLocked(size, false);
+    void* user = AdoptLarge(raw, size);
+    (*g_mapped)[user] = length;
+    // The rest of the last huge page is not the caller's: a read past the
+    // block stays a fault that the address checker reports.
+    char* end = static_cast<char*>(user) + size;
+    RUNNER_POISON(end, size_t(raw + length - end));
     return user;
 }
 
@@ -176,6 +236,14 @@ void FreeLocked(void* block)
         g_total2 -= size;
         g_total3 -= size;
         g_largeCount--;
+        auto mapped = g_mapped->find(block);
+        if (mapped != g_mapped->end()) {
+            size_t length = mapped->second;
+            g_mapped->erase(mapped);
+            RUNNER_UNPOISON(raw, length);
+            munmap(raw, length);
+            return;
+        }
         free(raw);
         return;
     }
@@ -204,6 +272,13 @@ void* MemoryManager::Alloc(size_t size, const char* /*file*/, int /*line*/, bool
     if (size == 0) return nullptr;
     MutexLock lock(Lock());
     return AllocLocked(size, clear);
+}
+
+void* MemoryManager::AllocMapped(size_t size, const char* /*file*/, int /*line*/)
+{
+    if (size == 0) return nullptr;
+    MutexLock lock(Lock());
+    return AllocMappedLocked(size);
 }
 
 void MemoryManager::Free(void* block)

@@ -35,6 +35,16 @@ public:
     // A new block of at least `size` bytes, or null (size 0, size of 0xFFFFFFF0
     // or more, or the system refused).  `clear` zeroes the block.
     static void* Alloc(size_t size, const char* file, int line, bool clear);
+    // A large block for a big image that is written once and kept (the game
+    // data file read whole).  It is a large block like any other (header,
+    // totals, Free, Realloc, IsAllocated), but from a mapping of its own whose
+    // pages are advised to be huge: filling 50 MB then takes a few dozen page
+    // faults instead of about 12,800, and the first read of every 4 KB page
+    // that follows costs nothing extra.  Requests below kMappedMinimum, and
+    // any request when the mapping is refused, get an ordinary large block.
+    // The block's bytes are not cleared.
+    static void* AllocMapped(size_t size, const char* file, int line);
+    static constexpr size_t kMappedMinimum = size_t(2) << 20;
     static void Free(void* block);
     // The block to use from now on.  Never shrinks or moves on a shrink; an
     // enlarged block keeps the old bytes and is zero beyond them.  When the
@@ -79,6 +89,7 @@ void MemoryManager_CreateMutex();
 void MemoryManager_Tick();
 
 #define MEM_ALLOC(size, clear) MemoryManager::Alloc((size), __FILE__, __LINE__, (clear))
+#define MEM_ALLOC_MAPPED(size) MemoryManager::AllocMapped((size), __FILE__, __LINE__)
 #define MEM_REALLOC(block, size) MemoryManager::Realloc((block), (size), __FILE__, __LINE__)
 #define MEM_RESIZE(pp, size) MemoryManager::Resize((pp), (size), __FILE__, __LINE__)
 #define MEM_FREE(block) MemoryManager::Free(block)

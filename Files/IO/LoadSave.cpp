@@ -198,7 +198,7 @@ void LoadSave_MapToBundle(char* out, size_t outSize, const char* name)
 // ---------------------------------------------------------------------------
 // Whole files
 
-void* LoadSave_ReadFile(const char* path, int* length)
+void* LoadSave_ReadFile(const char* path, int* length, bool image)
 {
     if (length) *length = 0;
     FILE* f = path ? fopen(path, "rb") : nullptr;
@@ -218,7 +218,9 @@ void* LoadSave_ReadFile(const char* path, int* length)
         fclose(f);
         return nullptr;
     }
-    char* block = static_cast<char*>(MEM_ALLOC(size_t(size > 0 ? size : 1), size == 0));
+    char* block = static_cast<char*>(image ? MEM_ALLOC_MAPPED(size_t(size > 0 ? size : 1))
+                                           : MEM_ALLOC(size_t(size > 0 ? size : 1), size == 0));
+    if (block && size == 0) block[0] = 0;
     if (!block) {
         fclose(f);
         return nullptr;
@@ -285,19 +287,19 @@ bool LoadSave_WriteFile(const char* path, const void* data, int length)
     return ok;
 }
 
-void* LoadSave_ReadSaveFile(const char* name, int* length)
+void* LoadSave_ReadSaveFile(const char* name, int* length, bool image)
 {
     char path[LOADSAVE_PATH_MAX];
     LoadSave_MapToSaveArea(path, sizeof path, name);
-    return LoadSave_ReadFile(path, length);
+    return LoadSave_ReadFile(path, length, image);
 }
 
-void* LoadSave_ReadBundleFile(const char* name, int* length)
+void* LoadSave_ReadBundleFile(const char* name, int* length, bool image)
 {
-    if (IsFile(name)) return LoadSave_ReadFile(name, length);
+    if (IsFile(name)) return LoadSave_ReadFile(name, length, image);
     char path[LOADSAVE_PATH_MAX];
     LoadSave_MapToBundle(path, sizeof path, name);
-    return LoadSave_ReadFile(path, length);
+    return LoadSave_ReadFile(path, length, image);
 }
 
 void File_CreateParentDirectories(const char* path)

@@ -46,16 +46,17 @@ constexpr size_t LOADSAVE_PATH_MAX = 2048;
 
 // The whole file in a new memory-manager block of at least one byte, and its
 // length; null (with a console line) when it cannot be read.  An empty file
-// gives a 1-byte block and length 0.
-void* LoadSave_ReadFile(const char* path, int* length);
+// gives a 1-byte block and length 0.  `image`: the file is a big image kept
+// whole (the game data), read into a block of MEM_ALLOC_MAPPED.
+void* LoadSave_ReadFile(const char* path, int* length, bool image = false);
 // Writes the whole file; false (with the system's reason) when it cannot.
 // The bytes go to a new file beside it that then replaces it, so a failed
 // write leaves the old file as it was.
 bool LoadSave_WriteFile(const char* path, const void* data, int length);
 // The same on the save-area mapping of a game file name.
-void* LoadSave_ReadSaveFile(const char* name, int* length);
+void* LoadSave_ReadSaveFile(const char* name, int* length, bool image = false);
 // The name itself when such a file exists, else its bundle mapping.
-void* LoadSave_ReadBundleFile(const char* name, int* length);
+void* LoadSave_ReadBundleFile(const char* name, int* length, bool image = false);
 // Writes the whole file into the save area, making the missing folders.
 bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int length);
 bool LoadSave_SaveFileExists(const char* name);

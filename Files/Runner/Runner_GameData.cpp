@@ -432,8 +432,8 @@ bool RunnerLoadGame()
         GameData_SetImage(image, size, false);
     } else {
         int length = 0;
-        image = static_cast<uint8_t*>(bundle ? LoadSave_ReadBundleFile(GamePath, &length)
-                                             : LoadSave_ReadSaveFile(GamePath, &length));
+        image = static_cast<uint8_t*>(bundle ? LoadSave_ReadBundleFile(GamePath, &length, true)
+                                             : LoadSave_ReadSaveFile(GamePath, &length, true));
         if (image) {
             size = size_t(length);
             gMainConsole->Output("Loaded File %s(%d)\n", GamePath, length);

@@ -75,6 +75,107 @@ TEST(MemoryManager, LargeBlockCarriesHeaderAndIsCounted)
     EXPECT_EQ(after.largeBlocks, before.largeBlocks);
 }
 
+// The advice flag ("hg") of the mapping that holds `p`, from /proc/self/smaps;
+// empty when the mapping is not found.
+std::string VmFlagsOf(const void* p)
+{
+    FILE* f = fopen("/proc/self/smaps", "r");
+    if (!f) return {};
+    uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    char line[512];
+    bool inside = false;
+    std::string flags;
+    while (fgets(line, sizeof line, f)) {
+        unsigned long from, to;
+        char dash;
+        if (sscanf(line, "%lx%c%lx", &from, &dash, &to) == 3 && dash == '-') {
+            inside = at >= from && at < to;
+        } else if (inside && strncmp(line, "VmFlags:", 8) == 0) {
+            flags = line + 8;
+            break;
+        }
+    }
+    fclose(f);
+    return flags;
+}
+
+bool HugePagesCanBeAdvised()
+{
+    FILE* f = fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!f) return false;
+    char text[128] = {};
+    size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    return n > 0 && strstr(text, "[never]") == nullptr;
+}
+
+TEST(MemoryManager, AMappedBlockIsALargeBlockOnHugePageBoundaries)
+{
+    MemoryStats before = Stats();
+    const size_t size = 3 * 1024 * 1024 + 5;
+    char* p = static_cast<char*>(MEM_ALLOC_MAPPED(size));
+    ASSERT_NE(p, nullptr);
+    const uint32_t* hdr = reinterpret_cast<const uint32_t*>(p - 16);
+    EXPECT_EQ(hdr[0], uint32_t(size));
+    EXPECT_EQ(hdr[1], 0xDEADC0DEu);
+    EXPECT_EQ(hdr[2], 0xBAADB00Bu);
+    EXPECT_EQ(hdr[3], 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p - 16) % (2u << 20), 0u) << "the header starts a huge page";
+    EXPECT_TRUE(MemoryManager::IsAllocated(p));
+    EXPECT_EQ(MemoryManager::BlockSize(p), size);
+    MemoryStats mid = Stats();
+    EXPECT_EQ(mid.totalBytes, before.totalBytes + int64_t(size));
+    EXPECT_EQ(mid.totalBytes3, before.totalBytes3 + int64_t(size));
+    EXPECT_EQ(mid.largeBlocks, before.largeBlocks + 1);
+    if (HugePagesCanBeAdvised()) {
+        EXPECT_NE(VmFlagsOf(p).find(" hg"), std::string::npos) << VmFlagsOf(p);
+    }
+
+    for (size_t i = 0; i < size; ++i) p[i] = char(i * 7);
+    // Growing moves it into an ordinary block with every byte kept.
+    char* q = static_cast<char*>(MEM_REALLOC(p, size + 100));
+    ASSERT_NE(q, p);
+    for (size_t i = 0; i < size; ++i) ASSERT_EQ(q[i], char(i * 7)) << i;
+    for (size_t i = size; i < size + 100; ++i) ASSERT_EQ(q[i], 0) << i;
+    EXPECT_EQ(Stats().largeBlocks, before.largeBlocks + 1);
+    MEM_FREE(q);
+    MemoryStats after = Stats();
+    EXPECT_EQ(after.totalBytes, before.totalBytes);
+    EXPECT_EQ(after.largeBlocks, before.largeBlocks);
+
+    // Freed mappings are given back, so a second round reuses nothing stale.
+    for (int round = 0; round < 3; ++round) {
+        char* r = static_cast<char*>(MEM_ALLOC_MAPPED(size));
+        ASSERT_NE(r, nullptr);
+        r[0] = 1;
+        r[size - 1] = 2;
+        EXPECT_EQ(MemoryManager::BlockSize(r), size);
+        MEM_FREE(r);
+    }
+    EXPECT_EQ(Stats().totalBytes, before.totalBytes);
+}
+
+TEST(MemoryManager, SmallRequestsForAMappedBlockGetAnOrdinaryOne)
+{
+    struct Case { size_t size; bool pooled; } cases[] = {{0, false}, {100, true}, {129, false}, {(2u << 20) - 1, false}};
+    for (const Case& c : cases) {
+        MemoryStats before = Stats();
+        void* p = MEM_ALLOC_MAPPED(c.size);
+        if (c.size == 0) {
+            EXPECT_EQ(p, nullptr);
+            continue;
+        }
+        ASSERT_NE(p, nullptr) << c.size;
+        EXPECT_EQ(MemoryManager::IsAllocated(p), !c.pooled) << c.size;
+        if (!c.pooled) {
+            EXPECT_EQ(MemoryManager::BlockSize(p), c.size);
+        }
+        MEM_FREE(p);
+        EXPECT_EQ(Stats().totalBytes, before.totalBytes) << c.size;
+        EXPECT_EQ(Stats().largeBlocks, before.largeBlocks) << c.size;
+    }
+}
+
 TEST(MemoryManager, RefusedRequestsGiveNull)
 {
     EXPECT_EQ(MEM_ALLOC(0, false), nullptr);

@@ -98,6 +98,33 @@ TEST_F(LoadSave, WholeFilesRoundTripThroughTheSaveArea)
     EXPECT_EQ(length, 0);
 }
 
+TEST_F(LoadSave, AnImageFileIsReadWholeIntoAMappedBlock)
+{
+    // Sizes on both sides of the smallest mapped block, and an empty file.
+    for (size_t size : {size_t(0), size_t(1000), (size_t(2) << 20) - 17, size_t(5u << 20) + 3}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 13 + i / 4096);
+        area.Write("save/corvane/image.ios", bytes);
+        int length = -1;
+        uint8_t* image = static_cast<uint8_t*>(LoadSave_ReadSaveFile("image.ios", &length, true));
+        ASSERT_NE(image, nullptr) << size;
+        ASSERT_EQ(length, int(size));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(image), size), bytes) << size;
+        if (size > 128) {
+            EXPECT_TRUE(MemoryManager::IsAllocated(image)) << size;
+            EXPECT_EQ(MemoryManager::BlockSize(image), size);
+        }
+        bool mapped = (reinterpret_cast<uintptr_t>(image) - MemoryManager::kHeaderSize) % (2u << 20) == 0;
+        if (size >= MemoryManager::kMappedMinimum) {
+            EXPECT_TRUE(mapped) << size;
+        }
+        MEM_FREE(image);
+    }
+    int length = -1;
+    EXPECT_EQ(LoadSave_ReadSaveFile("missing.ios", &length, true), nullptr);
+    EXPECT_EQ(length, 0);
+}
+
 TEST_F(LoadSave, AWriteReplacesTheFileInOneStep)
 {
     std::string path = area.saveArea + "/progress.dat";
