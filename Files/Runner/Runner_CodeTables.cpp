@@ -1,5 +1,6 @@
 #include "Files/Runner/Runner_CodeTables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -109,6 +110,58 @@ bool PatchChain(ChainKind kind, uint32_t count, uint32_t first, int32_t id, cons
         pos += distance;
     }
     return true;
+}
+
+// The distance to the next reference that an unpatched operand holds.
+int32_t ChainDistance(ChainKind kind, uint32_t word)
+{
+    switch (kind) {
+    case CHAIN_VARI_OLD: return int32_t(word << 3) >> 3;
+    case CHAIN_VARI_NEW: return int32_t(word << 4) >> 4;
+    default: return int32_t(word);
+    }
+}
+
+// A table's chains in groups: the records at `first`, `stride` bytes apart,
+// whose counts and first occurrences lie at `countAt` and `firstAt` in each.
+constexpr int kChainsAhead = 8;
+
+// Reads ahead along up to kChainsAhead reference chains side by side, before
+// PatchChain walks them one by one.  Each step of a chain needs the word the
+// step before it read, so a lone walk waits on memory at every step; walking
+// several at once overlaps those waits, and the walks that patch then find
+// their words in the cache.  It only reads: every step is bounded to the code
+// chunk, and a chain that leaves it just stops here (PatchChain reports it).
+void ReadChainsAhead(ChainKind kind, const uint8_t* record, size_t stride, int count, size_t countAt,
+                     size_t firstAt)
+{
+    if (!g_codeBegin || count <= 1) return;
+    int64_t pos[kChainsAhead];
+    uint32_t left[kChainsAhead];
+    const uint32_t most = uint32_t(size_t(g_codeEnd - g_codeBegin) / 8);
+    for (int c = 0; c < count; ++c, record += stride) {
+        uint32_t n = GameData_ReadU32(record + countAt);
+        left[c] = n > most ? 0 : n;
+        pos[c] = GameData_ReadU32(record + firstAt);
+    }
+    const int64_t begin = g_codeBegin - g_data.base;
+    const int64_t end = g_codeEnd - g_data.base - 8;
+    for (bool any = true; any;) {
+        any = false;
+        for (int c = 0; c < count; ++c) {
+            if (left[c] == 0) continue;
+            if (pos[c] < begin || pos[c] > end) {
+                left[c] = 0;
+                continue;
+            }
+            uint32_t word = GameData_ReadU32(g_data.base + pos[c] + 4);
+            // Kept: a walk whose words went nowhere could be left out whole.
+            asm volatile("" : : "r"(word));
+            pos[c] += ChainDistance(kind, word);
+            --left[c];
+            any = true;
+        }
+    }
 }
 
 // Reports a name that cannot be linked.  The game cannot run without it: the
@@ -358,9 +411,12 @@ bool VARI_Load(uint8_t* payload, size_t size, const GameDataSpan& data)
         gMainConsole->Output("got %d instance variables\n", instances);
         gMainConsole->Output("got %d local variables\n", locals);
         if (size == 12) return true;
+        const uint32_t records = uint32_t((size - 12) / 20);
         for (size_t at = 12; at + 20 <= size; at += 20) {
             const uint8_t* r = payload + at;
             uint32_t index = uint32_t((at - 12) / 20);
+            if (index % kChainsAhead == 0)
+                ReadChainsAhead(CHAIN_VARI_NEW, r, 20, int(std::min<uint32_t>(kChainsAhead, records - index)), 12, 16);
             const char* name;
             if (!Text(GameData_ReadU32(r), &name, "variable", index)) return false;
             int32_t scope = GameData_ReadI32(r + 4);
@@ -376,9 +432,12 @@ bool VARI_Load(uint8_t* payload, size_t size, const GameDataSpan& data)
         }
         return true;
     }
+    const uint32_t records = uint32_t(size / 12);
     for (size_t at = 0; at + 12 <= size; at += 12) {
         const uint8_t* r = payload + at;
         uint32_t index = uint32_t(at / 12);
+        if (index % kChainsAhead == 0)
+            ReadChainsAhead(CHAIN_VARI_OLD, r, 12, int(std::min<uint32_t>(kChainsAhead, records - index)), 4, 8);
         const char* name;
         if (!Text(GameData_ReadU32(r), &name, "variable", index)) return false;
         int32_t id = Code_Variable_Find(name);
@@ -431,13 +490,23 @@ bool FUNC_Load(uint8_t* payload, size_t size, const GameDataSpan& data)
                                  size);
             return false;
         }
-        for (uint32_t i = 0; i < count; ++i)
-            if (!LinkFunction(payload + 4 + 12 * size_t(i), i)) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* r = payload + 4 + 12 * size_t(i);
+            if (i % kChainsAhead == 0)
+                ReadChainsAhead(CHAIN_FUNC, r, 12, int(std::min<uint32_t>(kChainsAhead, count - i)), 4, 8);
+            if (!LinkFunction(r, i)) return false;
+        }
         size_t used = 4 + 12 * size_t(count);
         if (used == size) return true;  // no local-name lists
         return Code_Variable_LoadLocals(payload + used, size - used, data);
     }
-    for (size_t at = 0; at + 12 <= size; at += 12)
-        if (!LinkFunction(payload + at, uint32_t(at / 12))) return false;
+    const uint32_t records = uint32_t(size / 12);
+    for (size_t at = 0; at + 12 <= size; at += 12) {
+        uint32_t index = uint32_t(at / 12);
+        if (index % kChainsAhead == 0)
+            ReadChainsAhead(CHAIN_FUNC, payload + at, 12, int(std::min<uint32_t>(kChainsAhead, records - index)), 4,
+                            8);
+        if (!LinkFunction(payload + at, index)) return false;
+    }
     return true;
 }

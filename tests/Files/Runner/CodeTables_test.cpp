@@ -114,6 +114,128 @@ TEST_F(CodeTables, FunctionChainsWriteTheWholeWord)
     }
 }
 
+// Many variables and functions whose chains interleave through the same
+// bytecode: every reference gets its own record's id, and in a damaged table
+// the first broken record in table order is the one reported, even when a
+// later record's chain breaks at an earlier step.
+TEST_F(CodeTables, InterleavedChainsResolveAndTheFirstBrokenRecordIsReported)
+{
+    constexpr int kVariables = 22, kFunctions = 11, kInstructions = 96;
+    auto build = [](int version) {
+        gdw::Game game = RunnerTest::TestGameModel();
+        game.header.version = uint8_t(version);
+        gdw::Bytes code;
+        for (size_t k = 0; k < kInstructions; ++k) {
+            PutWord(code, 8 * k, 0x40050000u);
+            PutWord(code, 8 * k + 4, 0);
+        }
+        game.code[0].bytecode = code;
+        for (int v = 0; v < kVariables; ++v) {
+            gdw::VariableRecord r;
+            r.name = "var_" + std::to_string(v);
+            r.scope = gdw::kScopeInstance;
+            r.index = v;
+            game.variables.push_back(r);
+        }
+        game.AddScript("scr_add", TestGame::CODE_SCR_ADD);
+        for (int f = 0; f < kFunctions; ++f) {
+            gdw::FunctionRecord r;
+            r.name = std::string(f == 0 ? "scr_add" : "bench_fn_" + std::to_string(f));
+            game.functions.push_back(r);
+        }
+        // Two of every three instructions refer to a variable, the third to a
+        // function, each record's references spread over the whole code: the
+        // chains of neighbouring records cross one another.
+        for (int k = kInstructions - 1; k >= 0; --k) {
+            gdw::CodeRef ref{0, uint32_t(8 * k)};
+            if (k % 3 != 2)
+                game.variables[size_t((k * 5) % kVariables)].refs.push_back(ref);
+            else
+                game.functions[size_t((k * 5) % kFunctions)].refs.push_back(ref);
+        }
+        gdw::LocalsList locals;
+        locals.codeName = std::string("qvl_Script_scr_add");
+        locals.locals = {{0, std::string("i")}};
+        game.locals.push_back(locals);
+        return game;
+    };
+    for (int f = 1; f < kFunctions; ++f)
+        Code_Function_Add(("bench_fn_" + std::to_string(f)).c_str(), [](RValue*, CInstance*, CInstance*, int, RValue*) {}, -1);
+
+    for (int version : {14, 15}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        gdw::Output out = gdw::Write(build(version));
+        ConsoleCapture capture;
+        ASSERT_TRUE(RunnerTest::Load(out.bytes).fullPass) << capture.Text();
+        uint32_t code = out.layout.Symbol("CODE.bytecode[0]");
+        for (int k = 0; k < kInstructions; ++k) {
+            uint32_t operand = WordAt(code + 8 * uint32_t(k) + 4);
+            if (k % 3 != 2) {
+                std::string name = "var_" + std::to_string((k * 5) % kVariables);
+                int id = version > 14 ? 100000 + (k * 5) % kVariables : Code_Variable_FindExisting(name.c_str());
+                EXPECT_EQ(operand & 0x0FFFFFFFu, uint32_t(id)) << k;
+            } else {
+                int f = (k * 5) % kFunctions;
+                int id = -1;
+                Code_Function_Find(f == 0 ? "scr_add" : ("bench_fn_" + std::to_string(f)).c_str(), &id);
+                EXPECT_EQ(operand, uint32_t(id)) << k;
+            }
+        }
+        RunnerTest::Unload();
+        g_Headless = true;
+        for (int f = 1; f < kFunctions; ++f)
+            Code_Function_Add(("bench_fn_" + std::to_string(f)).c_str(),
+                              [](RValue*, CInstance*, CInstance*, int, RValue*) {}, -1);
+
+        // Variable 2's second step jumps far past the file; variable 5 (same
+        // group of records) starts outside the code at once.  Function 3's
+        // second step leaves the code backwards, function 4 starts outside it.
+        gdw::WriteOptions options;
+        options.postProcess = [version](gdw::Bytes& b, const gdw::Layout& l) {
+            size_t firstAt = version > 14 ? 16 : 8;
+            uint32_t first2 = 0, strg = l.Find("STRG")->payload, far = 0x00FFFFF0u, back = 0x80000000u;
+            memcpy(&first2, b.data() + l.Symbol("VARI[2]") + firstAt, 4);
+            memcpy(b.data() + first2 + 4, &far, 4);
+            memcpy(b.data() + l.Symbol("VARI[5]") + firstAt, &strg, 4);
+            uint32_t first3 = 0;
+            memcpy(&first3, b.data() + l.Symbol("FUNC[3]") + 8, 4);
+            memcpy(b.data() + first3 + 4, &back, 4);
+            memcpy(b.data() + l.Symbol("FUNC[4]") + 8, &strg, 4);
+        };
+        gdw::Bytes damaged = gdw::WriteBytes(build(version), options);
+        ConsoleCapture broken;
+        RunnerTest::LoadResult r = RunnerTest::Load(damaged);
+        EXPECT_FALSE(r.firstPass);
+        EXPECT_NE(broken.Text().find("reference 1 of var_2 (offset"), std::string::npos) << broken.Text();
+        EXPECT_EQ(broken.Text().find("var_5"), std::string::npos) << broken.Text();
+        RunnerTest::Unload();
+        g_Headless = true;
+
+        // With the variables whole, the functions' pass reports function 3.
+        options.postProcess = [](gdw::Bytes& b, const gdw::Layout& l) {
+            uint32_t first3 = 0, strg = l.Find("STRG")->payload, back = 0x80000000u;
+            memcpy(&first3, b.data() + l.Symbol("FUNC[3]") + 8, 4);
+            memcpy(b.data() + first3 + 4, &back, 4);
+            memcpy(b.data() + l.Symbol("FUNC[4]") + 8, &strg, 4);
+        };
+        for (int f = 1; f < kFunctions; ++f)
+            Code_Function_Add(("bench_fn_" + std::to_string(f)).c_str(),
+                              [](RValue*, CInstance*, CInstance*, int, RValue*) {}, -1);
+        ConsoleCapture brokenFunction;
+        r = RunnerTest::Load(gdw::WriteBytes(build(version), options));
+        EXPECT_TRUE(r.firstPass);
+        EXPECT_FALSE(r.fullPass);
+        EXPECT_NE(brokenFunction.Text().find("reference 1 of bench_fn_3 (offset"), std::string::npos)
+            << brokenFunction.Text();
+        EXPECT_EQ(brokenFunction.Text().find("bench_fn_4"), std::string::npos) << brokenFunction.Text();
+        RunnerTest::Unload();
+        g_Headless = true;
+        for (int f = 1; f < kFunctions; ++f)
+            Code_Function_Add(("bench_fn_" + std::to_string(f)).c_str(),
+                              [](RValue*, CInstance*, CInstance*, int, RValue*) {}, -1);
+    }
+}
+
 TEST_F(CodeTables, OldBytecodeIsRenumberedInPlace)
 {
     gdw::Game game = RunnerTest::TestGameModel();
