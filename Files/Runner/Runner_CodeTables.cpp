@@ -122,8 +122,8 @@ int32_t ChainDistance(ChainKind kind, uint32_t word)
     }
 }
 
-// A table's chains in groups: the records at `first`, `stride` bytes apart,
-// whose counts and first occurrences lie at `countAt` and `firstAt` in each.
+// How many chains are read side by side: more would no longer stay in the
+// cache until their patching walks come.
 constexpr int kChainsAhead = 8;
 
 // Reads ahead along up to kChainsAhead reference chains side by side, before
@@ -132,6 +132,8 @@ constexpr int kChainsAhead = 8;
 // several at once overlaps those waits, and the walks that patch then find
 // their words in the cache.  It only reads: every step is bounded to the code
 // chunk, and a chain that leaves it just stops here (PatchChain reports it).
+// The `count` records lie `stride` bytes apart from `record`, each with its
+// occurrence count at `countAt` and its first occurrence at `firstAt`.
 void ReadChainsAhead(ChainKind kind, const uint8_t* record, size_t stride, int count, size_t countAt,
                      size_t firstAt)
 {
