@@ -299,6 +299,32 @@ bool CODE_Load(const uint8_t* payload, size_t size, const GameDataSpan& data)
     return true;
 }
 
+// Old layout: renumbers the opcodes of up to four entries' bytecode in place;
+// compare opcodes carry their comparison kind in bits 8-15.  A word whose
+// operand would run past its entry ends that entry's walk.  The next word's
+// place depends on the word before, so one entry at a time waits on every
+// load; the entries are walked side by side so those waits overlap.
+static void RenumberOldBytecode(uint8_t* const* code, const int32_t* length, int count)
+{
+    int32_t at[4] = {0, 0, 0, 0};
+    for (bool any = true; any;) {
+        any = false;
+        for (int e = 0; e < count; ++e) {
+            if (at[e] + 4 > length[e]) continue;
+            uint8_t* p = code[e] + at[e];
+            uint32_t word = GameData_ReadU32(p);
+            int oldOp = int(word >> 24) & 31;
+            int newOp = kOldOpcodes[oldOp];
+            uint32_t rewritten = (word & ~(31u << 24)) | uint32_t(newOp) << 24;
+            if (newOp == 21) rewritten = (rewritten & ~0xFF00u) | uint32_t((oldOp - 16) & 0xFF) << 8;
+            memcpy(p, &rewritten, 4);
+            at[e] += 4;
+            if (word & 0x40000000u) at[e] += OperandSize(word);
+            any = true;
+        }
+    }
+}
+
 bool CODE_Prepare(const uint8_t* payload, size_t size, const GameDataSpan& data)
 {
     // The first pass has checked the table of this same chunk.
@@ -306,29 +332,30 @@ bool CODE_Prepare(const uint8_t* payload, size_t size, const GameDataSpan& data)
     if (size < 4) return false;
     uint32_t count = GameData_ReadU32(payload);
     if (count > (size - 4) / 4) return false;
+    // Entries are renumbered four at a time, and those already checked before
+    // a damaged one are renumbered before the load fails.
+    uint8_t* pending[4];
+    int32_t pendingLength[4];
+    int waiting = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* record = At(GameData_ReadU32(payload + 4 + 4 * size_t(i)), NewCodeFormat ? 20 : 8);
-        if (!record || !InsideCode(record, NewCodeFormat ? 20 : 8)) return false;
         uint8_t* code;
         int32_t length;
         bool skip;
-        if (!CodeEntryBytes(i, record, &code, &length, &skip)) return false;
+        if (!record || !InsideCode(record, NewCodeFormat ? 20 : 8) ||
+            !CodeEntryBytes(i, record, &code, &length, &skip)) {
+            RenumberOldBytecode(pending, pendingLength, waiting);
+            return false;
+        }
         if (skip || NewCodeFormat) continue;  // new-layout bytecode is used as it is
-        // Old layout: renumber each instruction's opcode in place; compare
-        // opcodes carry their comparison kind in bits 8-15.  A word whose
-        // operand would run past the entry ends the walk.
-        for (int32_t at = 0; at + 4 <= length;) {
-            uint8_t* p = code + at;
-            uint32_t word = GameData_ReadU32(p);
-            int oldOp = int(word >> 24) & 31;
-            int newOp = kOldOpcodes[oldOp];
-            uint32_t rewritten = (word & ~(31u << 24)) | uint32_t(newOp) << 24;
-            if (newOp == 21) rewritten = (rewritten & ~0xFF00u) | uint32_t((oldOp - 16) & 0xFF) << 8;
-            memcpy(p, &rewritten, 4);
-            at += 4;
-            if (word & 0x40000000u) at += OperandSize(word);
+        pending[waiting] = code;
+        pendingLength[waiting] = length;
+        if (++waiting == 4) {
+            RenumberOldBytecode(pending, pendingLength, waiting);
+            waiting = 0;
         }
     }
+    RenumberOldBytecode(pending, pendingLength, waiting);
     return true;
 }
 

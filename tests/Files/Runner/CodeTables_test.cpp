@@ -262,6 +262,58 @@ TEST_F(CodeTables, OldBytecodeIsRenumberedInPlace)
     EXPECT_EQ(CodeTables_MapOldOpcode(23), 22);
 }
 
+// Entries of different lengths, one without bytecode and one whose last
+// operand would run past its end, are each renumbered word for word.
+TEST_F(CodeTables, OldBytecodeOfEveryEntryIsRenumberedWhateverItsLength)
+{
+    struct Instruction {
+        uint32_t word, renumbered;
+        int operandWords;
+    };
+    const Instruction kinds[] = {
+        {0x13000000u, 0x15000300u, 0},  // compare, kind 3
+        {0x10000000u, 0x14000000u, 0},
+        {0x41000000u, 0x45000000u, 2},  // type 0: an 8-byte operand
+        {0x42050000u, 0x46050000u, 1},  // type 5: a 4-byte operand
+        {0x1F000000u, 0x1F000000u, 0},
+    };
+    gdw::Game game = RunnerTest::TestGameModel();
+    game.header.version = 14;
+    std::vector<std::vector<uint32_t>> before(4), after(4);
+    const int counts[4] = {3, 0, 41, 7};
+    for (int e = 0; e < 4; ++e) {
+        for (int k = 0; k < counts[e]; ++k) {
+            const Instruction& in = kinds[(k * 3 + e) % 5];
+            before[size_t(e)].push_back(in.word);
+            after[size_t(e)].push_back(in.renumbered);
+            for (int w = 0; w < in.operandWords; ++w) {
+                before[size_t(e)].push_back(0x13131313u);  // operand bytes are left alone
+                after[size_t(e)].push_back(0x13131313u);
+            }
+        }
+    }
+    // Entry 3 ends in a word whose 8-byte operand is cut short: the walk ends
+    // there, and the operand's one word is not taken for an instruction.
+    before[3].push_back(0x41000000u);
+    after[3].push_back(0x45000000u);
+    before[3].push_back(0x10000000u);
+    after[3].push_back(0x10000000u);
+    for (int e = 0; e < 4; ++e) {
+        gdw::Bytes code;
+        for (size_t w = 0; w < before[size_t(e)].size(); ++w) PutWord(code, 4 * w, before[size_t(e)][w]);
+        game.code[size_t(e)].bytecode = code;
+    }
+    gdw::Output out = gdw::Write(game);
+    ConsoleCapture capture;
+    ASSERT_TRUE(RunnerTest::Load(out.bytes).fullPass) << capture.Text();
+    for (int e = 0; e < 4; ++e) {
+        if (after[size_t(e)].empty()) continue;
+        uint32_t at = out.layout.Symbol("CODE.bytecode[" + std::to_string(e) + "]");
+        for (size_t w = 0; w < after[size_t(e)].size(); ++w)
+            EXPECT_EQ(WordAt(at + 4 * uint32_t(w)), after[size_t(e)][w]) << "entry " << e << " word " << w;
+    }
+}
+
 TEST_F(CodeTables, NewBytecodeIsLeftAsItIs)
 {
     gdw::Game game = RunnerTest::TestGameModel();
