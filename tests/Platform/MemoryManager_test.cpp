@@ -176,6 +176,23 @@ TEST(MemoryManager, SmallRequestsForAMappedBlockGetAnOrdinaryOne)
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The game data lies in a mapped block: a reader that runs past the file's
+// end must still be caught by the address checker, as in an ordinary block.
+TEST(MemoryManagerDeathTest, AReadPastAMappedBlockIsReported)
+{
+    const size_t size = (3u << 20) + 3;
+    EXPECT_DEATH(
+        {
+            volatile char* p = static_cast<char*>(MEM_ALLOC_MAPPED(size));
+            p[size - 1] = 1;
+            char past = p[size + 8];
+            (void)past;
+        },
+        "AddressSanitizer");
+}
+#endif
+
 TEST(MemoryManager, RefusedRequestsGiveNull)
 {
     EXPECT_EQ(MEM_ALLOC(0, false), nullptr);
