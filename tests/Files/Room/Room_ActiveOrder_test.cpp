@@ -224,8 +224,14 @@ TEST_F(ActiveOrder, InstancesMadeInTheMiddleOfAPassAreReachedAsByTheLinks)
             }
             if (frame == 3) {
                 EXPECT_EQ(trace.size(), 9u) << "every instance once the frame after";
+                EXPECT_TRUE(ActiveOrder_IsKept(Run_Room));
             }
-            EXPECT_EQ(ActiveOrder_Items(), ActiveList()) << "frame " << frame;
+            // Made in the draw, the last pass of the frame, the new
+            // instances leave the order out of date until the next frame's
+            // first pass records it again.
+            if (ActiveOrder_IsKept(Run_Room)) {
+                EXPECT_EQ(ActiveOrder_Items(), ActiveList()) << "frame " << frame;
+            }
         }
     }
 }
