@@ -391,6 +391,7 @@ void GRPlainQuadRun::Begin()
     m_z = GR_3D_GetDepth();
     m_page = nullptr;
     m_textureId = kNoTexture;
+    m_quadEntry = nullptr;
     m_batch = GRBatchRun{};
 }
 
@@ -407,6 +408,7 @@ bool GRPlainQuadRun::TakePage(int textureId)
     }
     m_page = page;
     m_textureId = textureId;
+    m_quadEntry = nullptr;
     return true;
 }
 

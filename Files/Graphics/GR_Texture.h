@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 
@@ -135,11 +136,21 @@ bool GR_TPageEntry_DrawTiled(QKTPageEntry* entry, float xorig, float yorig, floa
 // with the untrimmed top-left at (x, y), depth z and the four corners'
 // colours (top-left, top-right, bottom-right, bottom-left), in the standard
 // order.
+// The edges of that quad.
+struct GRPlainQuadEdges {
+    float left, top, right, bottom;
+};
+inline GRPlainQuadEdges GR_TPageEntry_PlainQuadEdges(const QKTPageEntry& entry, float x, float y)
+{
+    const float left = x + entry.trimX, top = y + entry.trimY;
+    return GRPlainQuadEdges{left, top, left + entry.cropWidth, top + entry.cropHeight};
+}
+
 inline void GR_TPageEntry_WritePlainQuad(SVertexTextured* v, const QKTPageEntry& entry, const GRTexture& page,
                                          float x, float y, float z, const uint32_t (&colours)[4])
 {
-    const float left = x + entry.trimX, top = y + entry.trimY;
-    const float right = left + entry.cropWidth, bottom = top + entry.cropHeight;
+    const GRPlainQuadEdges e = GR_TPageEntry_PlainQuadEdges(entry, x, y);
+    const float left = e.left, top = e.top, right = e.right, bottom = e.bottom;
     const float u0 = entry.x * page.texelWidth, v0 = entry.y * page.texelHeight;
     const float u1 = (entry.x + entry.width) * page.texelWidth, v1 = (entry.y + entry.height) * page.texelHeight;
     // Made whole before they are stored: a vertex copied back out of the
@@ -152,6 +163,18 @@ inline void GR_TPageEntry_WritePlainQuad(SVertexTextured* v, const QKTPageEntry&
     v[3] = bottomRight;
     v[4] = SVertexTextured{left, bottom, z, colours[3], u0, v1};
     v[5] = topLeft;
+}
+
+// Moves six vertices written by GR_TPageEntry_WritePlainQuad to the edges
+// of another position (the other fields stay).
+inline void GR_PlainQuad_Place(SVertexTextured* v, const GRPlainQuadEdges& e)
+{
+    v[0].x = e.left, v[0].y = e.top;
+    v[1].x = e.right, v[1].y = e.top;
+    v[2].x = e.right, v[2].y = e.bottom;
+    v[3].x = e.right, v[3].y = e.bottom;
+    v[4].x = e.left, v[4].y = e.bottom;
+    v[5].x = e.left, v[5].y = e.top;
 }
 
 // Many GR_TPageEntry_DrawSimple draws in a row (the default sprite draw of a
@@ -173,7 +196,17 @@ public:
         if (entry.texture != m_textureId || m_batch.next + 6 > m_batch.end) {
             if (!TakePage(entry.texture)) return false;
         }
-        GR_TPageEntry_WritePlainQuad(m_batch.next, entry, *m_page, x, y, m_z, m_colours);
+        if (&entry == m_quadEntry) {
+            // The quad of the entry drawn last, moved: only the positions
+            // differ from one drawing of an entry to the next.
+            SVertexTextured* v = m_batch.next;
+            std::memcpy(v, m_quad, sizeof m_quad);
+            GR_PlainQuad_Place(v, GR_TPageEntry_PlainQuadEdges(entry, x, y));
+        } else {
+            GR_TPageEntry_WritePlainQuad(m_batch.next, entry, *m_page, x, y, m_z, m_colours);
+            GR_TPageEntry_WritePlainQuad(m_quad, entry, *m_page, x, y, m_z, m_colours);
+            m_quadEntry = &entry;
+        }
         m_batch.next += 6;
         return true;
     }
@@ -194,6 +227,10 @@ private:
     int m_textureId = kNoTexture;
     float m_z = 0.0f;
     uint32_t m_colours[4] = {};
+    // The quad last written for an entry on this page with this depth and
+    // these colours (forgotten when any of them may change), and the entry.
+    const QKTPageEntry* m_quadEntry = nullptr;
+    SVertexTextured m_quad[6] = {};
 };
 
 // The alpha bytes of the emitters.

@@ -32,6 +32,27 @@ InstanceQueue PendingObjectChanges;
 InstanceQueue PendingDepthChanges;
 InstanceQueue PendingActivations;
 
+// --- Allocation -------------------------------------------------------------------
+// From the memory manager, like every object, with the block start moved up
+// to the alignment; the manager's own block start is kept in the word just
+// before it.
+
+void* CInstance::operator new(size_t size, std::align_val_t alignment)
+{
+    const size_t align = size_t(alignment) < alignof(void*) ? alignof(void*) : size_t(alignment);
+    char* raw = static_cast<char*>(MEM_ALLOC(size + align + sizeof(void*), true));
+    if (!raw) throw std::bad_alloc();
+    const uintptr_t first = reinterpret_cast<uintptr_t>(raw) + sizeof(void*);
+    char* block = raw + ((first + align - 1) / align * align - reinterpret_cast<uintptr_t>(raw));
+    reinterpret_cast<void**>(block)[-1] = raw;
+    return block;
+}
+
+void CInstance::operator delete(void* block, std::align_val_t)
+{
+    if (block) MEM_FREE(reinterpret_cast<void**>(block)[-1]);
+}
+
 // --- Construction -----------------------------------------------------------------
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists)

@@ -10,7 +10,9 @@
 // it.  An object change updates the fields at once and moves the instance
 // between instance lists when the queue is applied.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "Files/Object/Object_Base.h"
 #include "Files/Sprite/Sprite_Types.h"
@@ -43,13 +45,16 @@ struct InstanceListNode {
 
 constexpr int INSTANCE_ALARM_COUNT = 12;
 
-class CInstance : public QKObjectBase {
+class alignas(64) CInstance : public QKObjectBase {
 public:
     // Fields at their defaults, bound to the object type (entering its
     // instance lists when `addToObjectLists`), placed at (x, y), entered in
     // the global object table.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists);
     ~CInstance() override;
+    // Instances are aligned to a cache line (see the fields).
+    static void* operator new(size_t size, std::align_val_t alignment);
+    static void operator delete(void* block, std::align_val_t alignment);
 
     // --- Record (binding, object change, copy, save) ------------------------
     void BindObject(int32_t objectIndex, bool addToObjectLists);
@@ -115,19 +120,48 @@ public:
 
     // --- Fields ------------------------------------------------------------------
     // What every frame's passes over all the instances of a room read and
-    // write (the previous position and image advance, the event passes,
-    // movement, the sprite draw) comes first, together: a pass then touches
-    // two or three cache lines of an instance instead of five.  Nothing
-    // depends on the order of the fields (saves and the debugger go field by
-    // field).
-    CInstance* i_active_next = nullptr;
+    // write lies in two cache lines of their own (the instance is aligned to
+    // a line): the movement line, which the previous-position and image pass
+    // and the movement pass read alone (they take the list's order from the
+    // kept order of Files/Room/Room_ActiveOrder.h, not from the links), and
+    // the list line, which the event passes and the sprite draw read with
+    // the live flags.  The sprite draw reads both.  Nothing depends on the
+    // order of the fields (saves and the debugger go field by field).
+    int32_t i_id = 0;
+    int32_t i_maskindex = -1;
+    float i_xstart = 0.0f, i_ystart = 0.0f;
+    float i_direction = 0.0f;
+    float i_speed = 0.0f;
+    float i_gravitydir = 270.0f;
+    bool i_solid = false;
+    bool i_persistent = false;
+    bool i_destroyed = false;
+    bool i_create_pending = false;
+    bool i_created = false;
+    bool i_precise = false;
+    CPhysicsObject* i_physics = nullptr;  // owned; null without a body
+
+    // The list line.
+    alignas(64) CInstance* i_active_next = nullptr;
     CInstance* i_active_prev = nullptr;
     CObjectType* i_object = nullptr;
     // The listed event passes (the steps, alarms, ...) read these with the
     // live flags for every instance they visit.
     uint64_t i_creation_stamp = 0;
     int32_t i_objindex = 0;
-    float i_x = 0.0f, i_y = 0.0f;
+    float i_imagescalex = 1.0f;
+    float i_imagescaley = 1.0f;
+    float i_imageangle = 0.0f;
+    float i_imagealpha = 1.0f;
+    uint32_t i_imageblend = 0xFFFFFF;
+    float i_depth = 0.0f;
+    bool i_visible = false;
+    bool i_marked = false;
+    bool i_deactivated = false;
+
+    // The movement line.
+    alignas(64) float i_x = 0.0f;
+    float i_y = 0.0f;
     float i_xprevious = 0.0f, i_yprevious = 0.0f;
     float i_hspeed = 0.0f, i_vspeed = 0.0f;
     float i_friction = 0.0f;
@@ -138,33 +172,12 @@ public:
     int32_t i_spriteindex = -1;
     float i_imageindex = 0.0f;
     float i_imagespeed = 1.0f;
-    float i_imagescalex = 1.0f;
-    float i_imagescaley = 1.0f;
-    float i_imageangle = 0.0f;
-    float i_imagealpha = 1.0f;
-    uint32_t i_imageblend = 0xFFFFFF;
-    float i_depth = 0.0f;
     bool i_bbox_dirty = false;
-    bool i_visible = false;
-    bool i_marked = false;
-    bool i_deactivated = false;
     bool i_timelinerunning = false;
+
     // The rest, read by events and functions, and by the stages that find
     // work for a few instances only.
-    bool i_solid = false;
-    bool i_persistent = false;
-    bool i_destroyed = false;
-    bool i_create_pending = false;
-    bool i_created = false;
-    int32_t i_id = 0;
-    CPhysicsObject* i_physics = nullptr;  // owned; null without a body
     CSkeletonInstance* i_skeleton = nullptr;  // owned; null without a skeleton sprite
-    int32_t i_maskindex = -1;
-    bool i_precise = false;
-    float i_xstart = 0.0f, i_ystart = 0.0f;
-    float i_direction = 0.0f;
-    float i_speed = 0.0f;
-    float i_gravitydir = 270.0f;
     // The collision stage reads these with the box, every step, for
     // thousands of instances: they share its cache line.
     int32_t i_collision_stamp = -1;

@@ -28,46 +28,56 @@ KeptOrder& Kept()
 
 }  // namespace
 
-ActiveOrderWalk::ActiveOrderWalk(const CRoom* room, bool forward)
-    : m_room(room), m_version(g_InstanceOrderVersion), m_forward(forward)
+ActiveOrderWalk::ActiveOrderWalk(const CRoom* room, bool forward, bool listLine) : m_room(room)
 {
+    ActiveOrderCursor& c = m_cursor;
+    c.version = g_InstanceOrderVersion;
+    c.forward = forward;
+    c.listLine = listLine;
     KeptOrder& kept = Kept();
     ++kept.walks;
     if (!room || kept.walks > 1) return;
     m_count = room->m_Active.count;
-    if (kept.valid && kept.room == room && kept.version == m_version) {
-        const ptrdiff_t n = ptrdiff_t(kept.items.size());
-        m_items = kept.items.data();
-        m_step = forward ? 1 : -1;
-        m_ahead = forward ? 0 : n - 1;
-        m_end = forward ? n : -1;
+    const RoomInstanceList& list = room->m_Active;
+    const ptrdiff_t n = ptrdiff_t(kept.items.size());
+    // The ends and the count are compared too: the kept order then gives
+    // the walk's instances only while it starts from the list's own ends.
+    if (kept.valid && kept.room == room && kept.version == c.version && n == m_count && n > 0 &&
+        kept.items.front() == list.first && kept.items.back() == list.last) {
+        c.items = kept.items.data();
+        c.step = forward ? 1 : -1;
+        c.at = forward ? 0 : n - 1;
+        c.ahead = c.at;
+        c.end = forward ? n : -1;
+        c.inStep = true;
         // The first instances are fetched now; each visit then fetches the
         // one kAhead further on.
-        for (ptrdiff_t i = 0; i < kAhead && m_ahead != m_end; ++i, m_ahead += m_step)
-            Instance_PrefetchFrameFields(m_items[m_ahead]);
+        for (ptrdiff_t i = 0; i < kAhead && c.ahead != c.end; ++i, c.ahead += c.step)
+            Instance_PrefetchFrameFields(c.items[c.ahead], listLine);
         return;
     }
     kept.valid = false;
     kept.items.clear();
-    kept.items.reserve(size_t(room->m_Active.count));
-    m_record = &kept.items;
+    kept.items.reserve(size_t(m_count));
+    c.record = &kept.items;
 }
 
 ActiveOrderWalk::~ActiveOrderWalk()
 {
     KeptOrder& kept = Kept();
     --kept.walks;
-    if (!m_record) return;
+    std::vector<CInstance*>* record = m_cursor.record;
+    if (!record) return;
     // Kept only when the pass saw the whole list and nothing changed it
     // meanwhile (so the count it started with is still the list's);
     // otherwise the next pass records it again.
-    if (g_InstanceOrderVersion != m_version || m_record->size() != size_t(m_count)) {
-        m_record->clear();
+    if (g_InstanceOrderVersion != m_cursor.version || record->size() != size_t(m_count)) {
+        record->clear();
         return;
     }
-    if (!m_forward) std::reverse(m_record->begin(), m_record->end());
+    if (!m_cursor.forward) std::reverse(record->begin(), record->end());
     kept.room = m_room;
-    kept.version = m_version;
+    kept.version = m_cursor.version;
     kept.valid = true;
 }
 

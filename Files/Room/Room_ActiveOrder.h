@@ -24,53 +24,81 @@
 
 class CRoom;
 
-// Fetches the fields of an instance that the frame's passes over every
-// instance read and write (the front block of CInstance's fields).
-inline void Instance_PrefetchFrameFields(const CInstance* instance)
+// Fetches the movement line of an instance's frame fields (positions,
+// speeds, path and image), and with `listLine` also the list line (links,
+// object, live flags, image drawing); see CInstance's fields.
+inline void Instance_PrefetchFrameFields(const CInstance* instance, bool listLine)
 {
-    const char* first = reinterpret_cast<const char*>(&instance->i_active_next);
-    const char* last = reinterpret_cast<const char*>(&instance->i_timelinerunning);
-    __builtin_prefetch(first, 1);
-    __builtin_prefetch(first + 64, 1);
-    __builtin_prefetch(last, 1);
+    __builtin_prefetch(&instance->i_x, 1);
+    if (listLine) __builtin_prefetch(&instance->i_active_next, 1);
 }
 
-// One pass over a room's active list: Visit is called with each instance the
-// pass reaches, in the pass's direction.
+// Where a pass over a room's active list is: Visit is called with each
+// instance the pass reaches, in the pass's direction, and gives the instance
+// to visit after it, as the instance's link would give it at that moment.
+// While the kept order is up to date and the list has not changed since the
+// walk began (g_InstanceOrderVersion), that is the kept order's next entry,
+// so a pass that reads nothing else of the list line never loads it; from
+// the first change on, the links are followed.  A pass keeps its cursor in
+// a local variable of its own (ActiveOrderWalk::Cursor), where the compiler
+// can hold it in registers across the calls the pass makes.
+struct ActiveOrderCursor {
+    CInstance* const* items = nullptr;  // the kept order, when it is up to date
+    ptrdiff_t at = 0;                   // the entry of the instance being visited
+    ptrdiff_t ahead = 0;                // the next entry to fetch
+    ptrdiff_t end = 0;                  // one past the last entry
+    ptrdiff_t step = 1;
+    uint64_t version = 0;
+    std::vector<CInstance*>* record = nullptr;  // the order being recorded
+    bool forward = true;
+    bool listLine = true;
+    bool inStep = false;  // the kept order still gives the next instance
+
+    // Call before the pass does anything for the instance (the link is read
+    // now, as a pass that reads it first would).
+    inline CInstance* Visit(CInstance* instance)
+    {
+        if (items) {
+            if (ahead != end) {
+                Instance_PrefetchFrameFields(items[ahead], listLine);
+                ahead += step;
+            }
+            if (inStep) {
+                if (g_InstanceOrderVersion == version) {
+                    at += step;
+                    return at != end ? items[at] : nullptr;
+                }
+                inStep = false;
+            }
+        } else if (record) {
+            record->push_back(instance);
+        }
+        return forward ? instance->i_active_next : instance->i_active_prev;
+    }
+};
+
+// One pass over a room's active list, from its creation to its end; the
+// pass visits the instances through the cursor it takes.
 class ActiveOrderWalk {
 public:
     // How many instances ahead of the visit the fetches run.
     static constexpr ptrdiff_t kAhead = 8;
 
     // `forward`: from the list's first instance to its last; else from the
-    // last to the first.
-    ActiveOrderWalk(const CRoom* room, bool forward);
+    // last to the first.  `listLine`: the pass reads the instances' list line
+    // (what the fetches ahead bring in).
+    ActiveOrderWalk(const CRoom* room, bool forward, bool listLine);
     ~ActiveOrderWalk();
     ActiveOrderWalk(const ActiveOrderWalk&) = delete;
     ActiveOrderWalk& operator=(const ActiveOrderWalk&) = delete;
 
-    inline void Visit(CInstance* instance)
-    {
-        if (m_items) {
-            if (m_ahead != m_end) {
-                Instance_PrefetchFrameFields(m_items[m_ahead]);
-                m_ahead += m_step;
-            }
-        } else if (m_record) {
-            m_record->push_back(instance);
-        }
-    }
+    // Taken once, before the first visit.
+    ActiveOrderCursor Cursor() const { return m_cursor; }
 
 private:
-    CInstance* const* m_items = nullptr;  // the kept order, when it is up to date
-    ptrdiff_t m_ahead = 0;                // the next entry to fetch
-    ptrdiff_t m_end = 0;                  // one past the last entry to fetch
-    ptrdiff_t m_step = 1;
-    std::vector<CInstance*>* m_record = nullptr;  // the order being recorded
+    ActiveOrderCursor m_cursor;
     const CRoom* m_room = nullptr;
-    uint64_t m_version = 0;
     int32_t m_count = 0;  // the list's count when the walk began
-    bool m_forward = true;
 };
 
 // Tests: whether the kept order is up to date for the room (the walks will

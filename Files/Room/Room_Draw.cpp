@@ -402,11 +402,11 @@ void Room_DrawInstances(const GRViewRect&)
 {
     CRoom* room = Run_Room;
     if (!room) return;
-    ActiveOrderWalk walk(room, false);
+    ActiveOrderWalk walk(room, false, true);
+    ActiveOrderCursor order = walk.Cursor();
     InstanceDrawPass pass;
     for (CInstance* instance = room->m_Active.last; instance;) {
-        walk.Visit(instance);
-        CInstance* previous = instance->i_active_prev;
+        CInstance* previous = order.Visit(instance);
         if (DrawValid(instance)) {
             if (GR_3D_IsEnabled()) {
                 pass.Interrupt();
@@ -427,11 +427,11 @@ void Room_DrawInstancesAndParticles(const GRViewRect&)
         if (GR_3D_IsEnabled()) GR_3D_SetDepth(LegacyDepth(depth));
         ParticleSystem_DrawAtDepth(depth);
     };
-    ActiveOrderWalk walk(room, false);
+    ActiveOrderWalk walk(room, false, true);
+    ActiveOrderCursor order = walk.Cursor();
     InstanceDrawPass pass;
     for (CInstance* instance = room->m_Active.last; instance;) {
-        walk.Visit(instance);
-        CInstance* previous = instance->i_active_prev;
+        CInstance* previous = order.Visit(instance);
         if (DrawValid(instance)) {
             while (particles > kParticlesNone && particles > instance->i_depth) {
                 pass.Interrupt();

@@ -72,11 +72,35 @@ void ActiveLists_Reset()
     PendingDepthChanges.count = 0;
 }
 
-void AdvanceImageIndex(CInstance* inst)
+namespace {
+
+// The sprite of the last sprite index looked up.  Sprite_Get is asked again
+// for another index, and after game code has run (it may replace or delete
+// sprites).
+class SpriteOfIndex {
+public:
+    CSprite* Get(int32_t index)
+    {
+        if (!m_known || index != m_index) {
+            m_sprite = Sprite_Get(index);
+            m_index = index;
+            m_known = true;
+        }
+        return m_sprite;
+    }
+    void Forget() { m_known = false; }
+
+private:
+    CSprite* m_sprite = nullptr;
+    int32_t m_index = 0;
+    bool m_known = false;
+};
+
+inline void AdvanceImage(CInstance* inst, SpriteOfIndex& sprites)
 {
     // The sprite is looked up once: both the advance and the image count
     // read it.
-    CSprite* sprite = Sprite_Get(inst->i_spriteindex);
+    CSprite* sprite = sprites.Get(inst->i_spriteindex);
     if (g_LayerMode) {
         if (sprite) {
             if (sprite->m_playbackSpeedType == 1) {
@@ -104,7 +128,36 @@ void AdvanceImageIndex(CInstance* inst)
     } else {
         return;
     }
+    sprites.Forget();
     PerformEventForInstance(inst, inst, EVENT_OTHER, 7);
+}
+
+}  // namespace
+
+void AdvanceImageIndex(CInstance* inst)
+{
+    SpriteOfIndex sprites;
+    AdvanceImage(inst, sprites);
+}
+
+void HandlePreviousAndImages(CRoom* room, bool* anyTimeline, bool* anyPath)
+{
+    bool timeline = false, path = false;
+    SpriteOfIndex sprites;
+    ActiveOrderWalk walk(room, true, false);
+    ActiveOrderCursor order = walk.Cursor();
+    for (CInstance* inst = room->m_Active.first; inst;) {
+        CInstance* next = order.Visit(inst);
+        inst->i_xprevious = inst->i_x;
+        inst->i_yprevious = inst->i_y;
+        inst->i_pathpositionprevious = inst->i_pathposition;
+        AdvanceImage(inst, sprites);
+        timeline |= inst->i_timelinerunning;
+        path |= inst->i_pathindex >= 0;
+        inst = next;
+    }
+    *anyTimeline = timeline;
+    *anyPath = path;
 }
 
 bool HandleInstanceMovement(bool anyInstanceOnPath)
@@ -119,16 +172,26 @@ bool HandleInstanceMovement(bool anyInstanceOnPath)
     bool profiling = Profiler_Active;
     if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneMovement);
     uint64_t stamp = g_PassStamp++;
-    ActiveOrderWalk walk(room, true);
+    ActiveOrderWalk walk(room, true, false);
+    ActiveOrderCursor order = walk.Cursor();
     for (CInstance* inst = room->m_Active.first; inst;) {
-        walk.Visit(inst);
-        CInstance* next = inst->i_active_next;
+        CInstance* next = order.Visit(inst);
         // The calls below do nothing for an instance without friction,
         // gravity or path; testing here first saves the calls.
         if (inst->i_friction != 0.0f || inst->i_gravity != 0.0f) inst->ApplyFrictionGravity();
         if (inst->i_pathindex >= 0 && inst->AdvancePath() && inst->i_creation_stamp <= stamp)
             PerformEventForInstance(inst, inst, EVENT_OTHER, 8);
-        inst->SetPosition(inst->i_x + inst->i_hspeed, inst->i_y + inst->i_vspeed);
+        // SetPosition's work, written out: its call is saved for every
+        // instance, and without the R-tree a move only marks the box.
+        const float x = inst->i_x + inst->i_hspeed, y = inst->i_y + inst->i_vspeed;
+        if (x != inst->i_x || y != inst->i_y) {
+            inst->i_x = x;
+            inst->i_y = y;
+            if (g_RTreeMode)
+                inst->MarkBBoxDirty();
+            else
+                inst->i_bbox_dirty = true;
+        }
         inst = next;
     }
     if (profiling) Profiler_EndSample();

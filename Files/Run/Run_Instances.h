@@ -6,6 +6,7 @@
 // event, and the movement stage.
 
 class CInstance;
+class CRoom;
 
 // The depth changes alone: every queued instance that is not deactivated
 // leaves the active list, then each goes back in queue order after the last
@@ -23,6 +24,13 @@ void ActiveLists_Reset();
 // once and raises Animation End (other event 7).  An instance without images
 // raises it every step while its index is 0 or more.
 void AdvanceImageIndex(CInstance* instance);
+
+// The start of the step for every instance of the room's active list, in
+// the list's order: its previous position and path position take the
+// current ones, then its image advances (AdvanceImageIndex).  Answers
+// whether any instance visited runs a timeline or follows a path (read after
+// its image advanced).
+void HandlePreviousAndImages(CRoom* room, bool* anyTimeline, bool* anyPath);
 
 // The movement stage.  With a physics world in the current room that world
 // steps and true is answered (the collision stage is then skipped).

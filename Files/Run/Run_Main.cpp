@@ -16,7 +16,7 @@
 #include "Files/Networking/Network_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Particle/Particle_Main.h"
-#include "Files/Room/Room_ActiveOrder.h"
+#include "Files/Run/Run_Instances.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Draw.h"
 #include "Files/Room/Room_Layers.h"
@@ -92,20 +92,7 @@ bool UpdateStages()
 {
     CRoom* room = Run_Room;
     bool anyTimeline = false, anyPath = false;
-    if (room) {
-        ActiveOrderWalk walk(room, true);
-        for (CInstance* inst = room->m_Active.first; inst;) {
-            walk.Visit(inst);
-            CInstance* next = inst->i_active_next;
-            inst->i_xprevious = inst->i_x;
-            inst->i_yprevious = inst->i_y;
-            inst->i_pathpositionprevious = inst->i_pathposition;
-            AdvanceImageIndex(inst);
-            anyTimeline |= inst->i_timelinerunning;
-            anyPath |= inst->i_pathindex >= 0;
-            inst = next;
-        }
-    }
+    if (room) HandlePreviousAndImages(room, &anyTimeline, &anyPath);
     Room_AnimateLayers(Run_Room);
 
     HandleStep(1);  // Begin Step

@@ -11,6 +11,7 @@
 #include "Files/Code/RValue_Convert.h"
 #include "tests/Files/Object/instance_test_support.h"
 #include "support/SpriteFixtures.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -346,6 +347,52 @@ TEST_F(InstanceRecord, IdChangesAndFreeAll)
     EXPECT_EQ(InstanceIdMap.Find(200000), nullptr);
     EXPECT_EQ(ObjectTable_Count(), entered - 2);
     EXPECT_EQ(Object_Get(a)->m_instances.count, 0);
+}
+
+// The fields every frame's passes read over all instances lie in two cache
+// lines of their own: the movement line (positions, speeds, path, image) and
+// the list line (links, object, live flags, image drawing), whatever address
+// the instance gets; and the aligned block goes back to the memory manager
+// whole when the instance is deleted.
+TEST_F(InstanceRecord, TheFrameFieldsLieInTwoCacheLinesOfTheirOwnAndTheBlockIsFreedWhole)
+{
+    auto line = [](const void* p) { return reinterpret_cast<uintptr_t>(p) / 64; };
+    int a = AddType("obj_a");
+    MemoryStats before{};
+    MemoryManager::GetStats(before);
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 16; ++i) made.push_back(Make(a, float(i), 0.0f));
+    for (CInstance* inst : made) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(inst) % 64, 0u);
+        const uintptr_t movement = line(&inst->i_x);
+        for (const void* field : {(const void*)&inst->i_y, (const void*)&inst->i_xprevious,
+                                  (const void*)&inst->i_yprevious, (const void*)&inst->i_hspeed,
+                                  (const void*)&inst->i_vspeed, (const void*)&inst->i_friction,
+                                  (const void*)&inst->i_gravity, (const void*)&inst->i_pathindex,
+                                  (const void*)&inst->i_pathposition, (const void*)&inst->i_pathpositionprevious,
+                                  (const void*)&inst->i_spriteindex, (const void*)&inst->i_imageindex,
+                                  (const void*)&inst->i_imagespeed, (const void*)&inst->i_bbox_dirty,
+                                  (const void*)&inst->i_timelinerunning})
+            EXPECT_EQ(line(field), movement);
+        const uintptr_t list = line(&inst->i_active_next);
+        EXPECT_NE(list, movement);
+        for (const void* field : {(const void*)&inst->i_active_prev, (const void*)&inst->i_object,
+                                  (const void*)&inst->i_creation_stamp, (const void*)&inst->i_objindex,
+                                  (const void*)&inst->i_imagescalex, (const void*)&inst->i_imagescaley,
+                                  (const void*)&inst->i_imageangle, (const void*)&inst->i_imagealpha,
+                                  (const void*)&inst->i_imageblend, (const void*)&inst->i_depth,
+                                  (const void*)&inst->i_visible, (const void*)&inst->i_marked,
+                                  (const void*)&inst->i_deactivated})
+            EXPECT_EQ(line(field), list);
+    }
+    for (CInstance* inst : made) {
+        room->UnlinkActive(inst);
+        InstanceIdMap.Delete(inst->i_id, inst);
+        delete inst;
+    }
+    MemoryStats after{};
+    MemoryManager::GetStats(after);
+    EXPECT_EQ(after.largeBlocks, before.largeBlocks);
 }
 
 }  // namespace

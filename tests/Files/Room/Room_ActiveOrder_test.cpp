@@ -1,11 +1,13 @@
 // The kept order of the active list that the frame's passes over every
-// instance fetch ahead by: a pass records it while it is out of date, it is
-// kept only while the list stays as it was, and the passes still follow the
-// list, so events that change the list in the middle of a pass run as a walk
-// of the list would run them.
+// instance fetch ahead by and take their next instance from: a pass records
+// it while it is out of date, it is kept only while the list stays as it
+// was, and from a change of the list in the middle of a pass on the pass
+// follows the list's links, so events that change the list run as a walk of
+// the list would run them.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ namespace {
 using namespace RunTestSupport;
 using Events = std::vector<std::string>;
 
-constexpr uint32_t kOther = 7, kAnimationEnd = 7;
+constexpr uint32_t kOther = 7, kAnimationEnd = 7, kDraw = 8, kDrawNormal = 0;
 
 std::vector<CInstance*> ActiveList()
 {
@@ -160,6 +162,78 @@ TEST_F(ActiveOrder, HandlersThatChangeTheListInTheMiddleOfAPassRunAsAWalkOfTheLi
                                  "anim@100006", "anim@100007"}));
     EXPECT_EQ(traces[3], (Events{"anim@100001", "anim@100002", "anim@100003", "anim@100005", "anim@100006",
                                  "anim@100007"}));
+}
+
+// Instances made in the middle of a pass join the list by depth: one that
+// lands further on than the instance the walk goes to next is reached in
+// that same pass, one between the visited instance and that next one, or
+// behind, is not, exactly as a walk of the links that reads the next link
+// before each visit.  Both the forward pass (previous positions and images,
+// with Animation End) and the backward one (the draw, with Draw events) go
+// by the kept order until the list changes.
+TEST_F(ActiveOrder, InstancesMadeInTheMiddleOfAPassAreReachedAsByTheLinks)
+{
+    struct Case {
+        const char* what;
+        uint32_t type, subtype;
+        const char* label;
+        int32_t maker;                 // the instance whose handler makes them
+        std::vector<int> madeDepths;   // in the order they are made
+        Events expected;               // the handler's runs in the frame they are made
+    };
+    // Placed: 100001..100006 at depths 0, 10, 20, 30, 40, 50; the list runs
+    // from the lowest depth to the highest, the draw from the highest down.
+    // Made: 100007, 100008, 100009 in turn.
+    const Case cases[] = {
+        {"forward", kOther, kAnimationEnd, "anim", 100002, {15, 35, 5},
+         {"anim@100001", "anim@100002", "anim@100003", "anim@100004", "anim@100008", "anim@100005", "anim@100006"}},
+        {"backward", kDraw, kDrawNormal, "draw", 100005, {35, 25, 45},
+         {"draw@100006", "draw@100005", "draw@100004", "draw@100008", "draw@100003", "draw@100002", "draw@100001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunHarness h;
+        int frame = 0;
+        std::map<int, int32_t> objectAt;  // depth -> object
+        const int32_t code = h.Code(c.label, [&](CInstance* self, CInstance*) {
+            if (frame != 2 || self->i_id != c.maker) return;
+            for (int depth : c.madeDepths) RunHarness::Create(objectAt[depth], 0.0f, 0.0f);
+        });
+        const int32_t sprite = h.AddSprite("spr_one", 8, 8, 1);
+        for (int depth : {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50}) {
+            gdw::Object object("obj_" + std::to_string(depth));
+            object.sprite = sprite;
+            object.depth = depth;
+            object.On(c.type, c.subtype, code);
+            objectAt[depth] = h.AddObject(object);
+        }
+        std::vector<gdw::RoomInstance> placed;
+        for (int i = 0; i < 6; ++i) placed.push_back(Placed(objectAt[10 * i], 100001 + i, 10 * i, 0));
+        h.AddRoom(MakeRoom("rm", placed));
+        h.game.header.lastInstanceId = 100006;
+        ASSERT_TRUE(h.Start());
+        for (frame = 0; frame < 4; ++frame) {
+            if (frame == 2) {
+                ASSERT_TRUE(ActiveOrder_IsKept(Run_Room)) << "the pass goes by the kept order";
+            }
+            h.ClearEvents();
+            h.Tick();
+            const Events trace = TraceOf(h, c.label);
+            if (frame == 2) {
+                EXPECT_EQ(trace, c.expected);
+            }
+            if (frame == 3) {
+                EXPECT_EQ(trace.size(), 9u) << "every instance once the frame after";
+                EXPECT_TRUE(ActiveOrder_IsKept(Run_Room));
+            }
+            // Made in the draw, the last pass of the frame, the new
+            // instances leave the order out of date until the next frame's
+            // first pass records it again.
+            if (ActiveOrder_IsKept(Run_Room)) {
+                EXPECT_EQ(ActiveOrder_Items(), ActiveList()) << "frame " << frame;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -272,6 +272,8 @@ TEST_F(DefaultSpriteBatches, WrittenStraightIntoTheBatchOrThroughTheGeneralDrawT
         {"invisible", objA, 160, 40, [](CInstance* i) { i->i_visible = false; }},
         {"no sprite", objBare, 180, 40, nullptr},
         {"a trimmed frame", objB, 200, 40, [](CInstance* i) { i->i_imageindex = 0.0f; }},
+        // The quad of the frame drawn just before, moved to another place.
+        {"the same trimmed frame again", objB, 209.5f, 47.25f, [](CInstance* i) { i->i_imageindex = 0.0f; }},
         {"a frame of size 0, repaired", objB, 220, 40, [](CInstance* i) { i->i_imageindex = 1.0f; }},
         // The pass goes from the last instance to the first: the handler runs
         // after the many plain instances below and before the cases above,
@@ -366,6 +368,47 @@ TEST_F(DefaultSpriteBatches, WrittenStraightIntoTheBatchOrThroughTheGeneralDrawT
         EXPECT_EQ(quad[k].colour, expected[k].colour);
         EXPECT_EQ(quad[k].u, expected[k].u);
         EXPECT_EQ(quad[k].v, expected[k].v);
+    }
+}
+
+// A run of plain sprites keeps the quad of the frame it drew last and moves
+// it for the next instance of that frame; a Draw handler between two such
+// instances changes the draw alpha, and the second takes the new alpha, as
+// through the general draw.
+TEST_F(DefaultSpriteBatches, TheQuadOfAFrameIsNotCarriedOverAChangeOfTheDrawAlpha)
+{
+    const int32_t sprite = SpriteFixtures::AddToGame(h.game, "a", 16, 8, std::vector<uint32_t>(2, 0xFFFFFF));
+    gdw::Object plain("obj_plain");
+    plain.sprite = sprite;
+    gdw::Object handled("obj_handled");
+    handled.On(kDraw, 0, h.Code("draw", [](CInstance*, CInstance*) { GR_Draw_SetAlpha(0.5f); }));
+    const int32_t objPlain = h.AddObject(plain), objHandled = h.AddObject(handled);
+    gdw::Room room = MakeRoom("rm", {Placed(objPlain, 100001, 10, 20), Placed(objHandled, 100002, 0, 0),
+                                     Placed(objPlain, 100003, 40, 20)});
+    room.width = 200;
+    room.height = 100;
+    h.AddRoom(room);
+    h.game.header.lastInstanceId = 100003;
+    ASSERT_TRUE(h.Start());
+    for (int32_t id : {100001, 100003}) h.Find(id)->i_imagespeed = 0.0f;
+    h.Tick();
+
+    const std::vector<FlushedBatch> direct = DrawFrame(true);
+    const std::vector<FlushedBatch> general = DrawFrame(false);
+    std::vector<uint32_t> colours;
+    for (const FlushedBatch& batch : direct) {
+        if (batch.key != VERTEX_STRIDE_TEXTURED) continue;
+        const auto* v = reinterpret_cast<const SVertexTextured*>(batch.bytes.data());
+        for (size_t i = 0; i + 6 <= batch.bytes.size() / sizeof *v; i += 6) colours.push_back(v[i].colour);
+    }
+    // The two instances' quads come first (the frame's own drawing after).
+    ASSERT_GE(colours.size(), 2u);
+    EXPECT_EQ(colours[0], 0xFFFFFFFFu) << "alpha 1";
+    EXPECT_EQ(colours[1], 0x7FFFFFFFu) << "the handler's 0.5";
+    ASSERT_EQ(direct.size(), general.size());
+    for (size_t i = 0; i < general.size(); ++i) {
+        EXPECT_EQ(direct[i].texture, general[i].texture) << "batch " << i;
+        EXPECT_TRUE(direct[i].bytes == general[i].bytes) << "batch " << i;
     }
 }
 
