@@ -7,13 +7,15 @@
 // and a pass over thousands of instances waits on memory one instance at a
 // time.
 //
-// The passes still follow the list's links: the array only says what to
-// fetch.  An array that no longer matches the list (an event made, moved or
-// deleted an instance during the pass) costs a few useless fetches and
-// changes nothing else; a fetch never faults, whatever the address.  A pass
-// made while the array is out of date records it as it goes, and the array
-// is kept when the list did not change during that pass
-// (g_InstanceOrderVersion), so a game whose instances change every frame
+// While the list is as the array has it (g_InstanceOrderVersion has not
+// moved since the pass began), the array also gives the pass its next
+// instance, so a pass that reads nothing else of an instance's list line
+// never loads it.  Once an event changes the list during the pass (makes,
+// moves or deletes an instance), the pass follows the list's links from
+// there on, and the array costs at most a few useless fetches; a fetch
+// never faults, whatever the address.  A pass made while the array is out
+// of date records it as it goes, and the array is kept when the list did
+// not change during that pass, so a game whose instances change every frame
 // pays one store an instance for it, not a pass of its own.
 
 #include <cstddef>
