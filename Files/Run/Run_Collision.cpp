@@ -81,9 +81,13 @@ uint32_t g_markStamp = 0;
 // Each searched entry is marked with its instance's box, which the walk of
 // the tree then compares instead of the entry's larger rectangle, without
 // reading the instance.
+// The entry's rectangle is the one the instance keeps (i_rtree_box), so only
+// the leaf's line of marks is touched.
 void TagSearched(CInstance* s)
 {
-    CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, RTree_RectOf(s->i_bbox));
+    const tagQKRECT& e = s->i_rtree_box;  // corners in order
+    CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, RTreeRect{{e.left, e.top}, {e.right, e.bottom}},
+                              RTree_RectOf(s->i_bbox));
 }
 
 struct ProfileZone : ProfileScope {
@@ -218,7 +222,8 @@ void CollisionRTree()
             CInstance* s = node->instance;
             if (node->next != head) {
                 if (node->next->next != head) RTree_PrefetchInstance(node->next->next->instance);
-                if (const void* leaf = node->next->instance->i_rtree_leaf) __builtin_prefetch(leaf);
+                if (const void* leaf = node->next->instance->i_rtree_leaf)
+                    __builtin_prefetch(CInstanceRTree::MarkLine(leaf));
             }
             RTree_Unlink(node);
             if (!s->IsLive() || !InCurrentRoom(s)) continue;
