@@ -74,6 +74,31 @@ struct FoundPair {
 StageArray<FoundPair> g_found;
 StageArray<int32_t> g_placeStart;
 
+// The pairs of entries the walk of the tree finds, kept as it finds them and
+// taken (TakePair) once it is done: the walk reads only the tree, and the
+// instances of the pairs are then asked for a few pairs ahead of their tests
+// instead of one at a time.
+struct CandidatePair {
+    CInstance* a;
+    CInstance* b;
+    bool searchedA;
+    bool searchedB;
+};
+StageArray<CandidatePair> g_candidates;
+
+// How many pairs ahead the instances of a pair are asked for.
+constexpr int32_t kPairsAhead = 6;
+
+// Asks for the memory of the instance's fields that the test of a pair and
+// its events read: its object and position, its sprite fields, its flags and
+// box, and its queue links.
+inline void PrefetchForPair(const CInstance* inst)
+{
+    __builtin_prefetch(&inst->i_object);
+    __builtin_prefetch(&inst->i_spriteindex);
+    RTree_PrefetchInstance(inst);
+}
+
 // The stamp that marks the tree's nodes above searched entries this stage
 // (never 0, which new nodes carry).
 uint32_t g_markStamp = 0;
@@ -251,7 +276,20 @@ void CollisionRTree()
         // have gathered it by its own search, and the pairs are taken in
         // queue order.
         g_found.count = 0;
-        tree->ForEachOverlappingPair(g_markStamp, TakePair);
+        g_candidates.count = 0;
+        tree->ForEachOverlappingPair(g_markStamp, [](CInstance* a, CInstance* b, bool searchedA, bool searchedB) {
+            g_candidates.Append(CandidatePair{a, b, searchedA, searchedB});
+        });
+        const int32_t candidates = g_candidates.count;
+        for (int32_t i = 0; i < candidates; ++i) {
+            if (i + kPairsAhead < candidates) {
+                RTree_PrefetchInstance(g_candidates[i + kPairsAhead].a);
+                RTree_PrefetchInstance(g_candidates[i + kPairsAhead].b);
+            }
+            const CandidatePair& c = g_candidates[i];
+            TakePair(c.a, c.b, c.searchedA, c.searchedB);
+        }
+        g_candidates.count = 0;
         for (int32_t p = 0; withoutEntry > 0 && p < searches; ++p)
             if (!g_order[p]->i_in_rtree) {
                 SearchWithoutEntry(tree, g_order[p]);
@@ -264,7 +302,13 @@ void CollisionRTree()
     }
     // Events may create instances (and so gather nothing new) but never
     // delete one before the deletion pass, so the pointers stay valid.
-    for (int32_t i = 0; i < g_pairs.count; ++i) Collision_ResolvePair(g_pairs[i].a, g_pairs[i].b);
+    for (int32_t i = 0; i < g_pairs.count; ++i) {
+        if (i + kPairsAhead < g_pairs.count) {
+            PrefetchForPair(g_pairs[i + kPairsAhead].a);
+            PrefetchForPair(g_pairs[i + kPairsAhead].b);
+        }
+        Collision_ResolvePair(g_pairs[i].a, g_pairs[i].b);
+    }
     g_pairs.count = 0;
 }
 
@@ -352,4 +396,5 @@ void Collision_Free()
     g_order.Free();
     g_found.Free();
     g_placeStart.Free();
+    g_candidates.Free();
 }
