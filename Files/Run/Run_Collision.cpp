@@ -86,8 +86,10 @@ struct CandidatePair {
 };
 StageArray<CandidatePair> g_candidates;
 
-// How many pairs ahead the instances of a pair are asked for.
+// How many pairs ahead the instances of a pair are asked for, and how many
+// searches ahead the marking asks for an instance and for its leaf.
 constexpr int32_t kPairsAhead = 6;
+constexpr int32_t kSearchesAhead = 8, kMarksAhead = 4;
 
 // Asks for the memory of the instance's fields that the test of a pair and
 // its events read: its object and position, its sprite fields, its flags and
@@ -222,54 +224,83 @@ void SortByPlace(int32_t searches)
     }
 }
 
+// The queued instance `s` is searched in this stage, in its place in the
+// queue: it is stamped, takes the next place and is set aside when its mask
+// can change with its animation.  False when it has no entry of its own.
+inline bool TakeSearch(CInstance* s)
+{
+    s->i_collision_order = g_order.count;
+    s->i_collision_stamp = g_collisionFrame;
+    g_order.Append(s);
+    if (AnimatedMask(s)) g_setAside.Append(s);
+    return s->i_in_rtree;
+}
+
+// Asks for the memory that bringing the instance's box up to date and taking
+// its search read: its position, sprite fields, flags, box, entry and queue
+// links, and the leaf of its entry.
+inline void PrefetchForSearch(const CInstance* inst)
+{
+    __builtin_prefetch(&inst->i_x);
+    __builtin_prefetch(&inst->i_spriteindex);
+    __builtin_prefetch(&inst->i_dirty_node);
+    RTree_PrefetchInstance(inst);
+}
+
 void CollisionRTree()
 {
     g_pairs.count = 0;
     if (CInstanceRTree* tree = RTree_Get()) {
-        RTree_UpdateDirtyBounds();
-        tree = RTree_Get();
         g_activeList = Run_Room ? &Run_Room->m_Active : nullptr;
         g_setAside.count = 0;
         // The queue in its order: each live instance of the room is searched
         // (and stamped), in that order, with its current box.
         g_order.count = 0;
-        // All the searches are one walk of the tree against itself, which
-        // leaves out the parts of the tree that hold no searched entry: the
-        // nodes above each searched entry are stamped as the queue is read.
-        // A box brought up to date here may move entries in the tree, which
-        // then is stamped again once the queue is read.
-        if (++g_markStamp == 0) g_markStamp = 1;
-        bool treeChanged = false;
         int32_t withoutEntry = 0;
         InstanceListNode* head = RTree_CollisionQueue();
+        // Every box on the box update queue is brought up to date first, in
+        // that queue's order (RTree_UpdateDirtyBounds), and the collision
+        // queue is read after.  Most often the two queues start with the
+        // same instances in the same order (a move puts an instance at the
+        // head of both): as long as they do, each instance is taken off both
+        // at once, its box brought up to date and its search taken, which
+        // reads it once instead of twice.  That changes nothing: taking a
+        // search reads only the instance's own box and state, and puts
+        // nothing in the tree.
+        InstanceListNode* boxes = RTree_BoxQueue();
+        while (head->next != head && boxes->next != boxes && head->next->instance == boxes->next->instance) {
+            InstanceListNode* node = head->next;
+            CInstance* s = node->instance;
+            if (node->next != head && node->next->next != head) PrefetchForSearch(node->next->next->instance);
+            RTree_Unlink(&s->i_dirty_node);
+            if (!s->i_marked) s->Compute_BoundingBox(true);
+            RTree_Unlink(node);
+            if (!s->IsLive() || !InCurrentRoom(s)) continue;
+            if (!TakeSearch(s)) ++withoutEntry;
+        }
+        RTree_UpdateDirtyBounds();
+        tree = RTree_Get();
         while (head->next != head) {
             InstanceListNode* node = head->next;
             CInstance* s = node->instance;
-            if (node->next != head) {
-                if (node->next->next != head) RTree_PrefetchInstance(node->next->next->instance);
-                if (const void* leaf = node->next->instance->i_rtree_leaf)
-                    __builtin_prefetch(CInstanceRTree::MarkLine(leaf));
-            }
+            if (node->next != head && node->next->next != head) RTree_PrefetchInstance(node->next->next->instance);
             RTree_Unlink(node);
             if (!s->IsLive() || !InCurrentRoom(s)) continue;
-            if (s->i_bbox_dirty) {
-                s->Compute_BoundingBox(true);
-                treeChanged = true;
-            }
-            s->i_collision_order = g_order.count;
-            s->i_collision_stamp = g_collisionFrame;
-            g_order.Append(s);
-            if (s->i_in_rtree)
-                TagSearched(s);
-            else
-                ++withoutEntry;
-            if (AnimatedMask(s)) g_setAside.Append(s);
+            if (s->i_bbox_dirty) s->Compute_BoundingBox(true);
+            if (!TakeSearch(s)) ++withoutEntry;
         }
         const int32_t searches = g_order.count;
-        if (treeChanged) {
-            if (++g_markStamp == 0) g_markStamp = 1;
-            for (int32_t p = 0; p < searches; ++p)
-                if (g_order[p]->i_in_rtree) TagSearched(g_order[p]);
+        // All the searches are one walk of the tree against itself, which
+        // leaves out the parts of the tree that hold no searched entry: once
+        // nothing moves in the tree any more, each searched entry is marked
+        // with its box and the nodes above it stamped.
+        if (++g_markStamp == 0) g_markStamp = 1;
+        for (int32_t p = 0; p < searches; ++p) {
+            if (p + kSearchesAhead < searches) RTree_PrefetchInstance(g_order[p + kSearchesAhead]);
+            if (p + kMarksAhead < searches)
+                if (const void* leaf = g_order[p + kMarksAhead]->i_rtree_leaf)
+                    __builtin_prefetch(CInstanceRTree::MarkLine(leaf));
+            if (g_order[p]->i_in_rtree) TagSearched(g_order[p]);
         }
         // Nothing changes the tree from here until the pairs are taken.
         // Every pair the walk finds is gathered by the instance that would
