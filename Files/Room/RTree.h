@@ -25,6 +25,7 @@
 // moved (Placed(data, leaf, index)), so that a holder of the datum can update
 // or remove its entry in place (Update, RemoveAt) instead of searching for it.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -101,6 +102,9 @@ public:
             coords[kMaxY + i] = r.max[1];
         }
     };
+    static_assert(offsetof(Node, tag) / 64 == (offsetof(Node, mark) + sizeof(uint32_t) - 1) / 64 &&
+                      offsetof(Node, parent) / 64 == offsetof(Node, tag) / 64,
+                  "a leaf's words, its parent link and its stamp share a cache line (MarkEntry)");
     // Called for each leaf found; returning false stops the search.
     using Callback = bool (*)(DATATYPE data, void* context);
 
@@ -283,11 +287,19 @@ public:
     // same stamp.
     static void MarkEntry(void* leaf, int index, uint32_t mark, const Rect& within)
     {
+        MarkEntry(leaf, index, mark, static_cast<const Node*>(leaf)->RectAt(index), within);
+    }
+    // The same for a caller that keeps the entry's rectangle itself: `entry`
+    // must be the rectangle the tree holds for the entry.  The leaf's
+    // rectangles are then not read: only the line of the leaf that holds its
+    // words, its parent link and its stamp (MarkLine).
+    static void MarkEntry(void* leaf, int index, uint32_t mark, const Rect& entry, const Rect& within)
+    {
         static_assert(std::is_integral_v<ELEMTYPE>, "insets are whole units");
         Node* node = static_cast<Node*>(leaf);
+        assert(Equal(entry, node->RectAt(index)));
         if (node->mark != mark)
             for (uint32_t& t : node->tag) t = kNoTag;
-        const Rect entry = node->RectAt(index);
         auto inset = [](ELEMTYPE outer, ELEMTYPE inner) {
             const int64_t d = int64_t(inner) - int64_t(outer);
             return uint32_t(d < 0 ? 0 : d > kMaxInset ? kMaxInset : d);
@@ -295,6 +307,12 @@ public:
         node->tag[index] = inset(entry.min[0], within.min[0]) | inset(entry.min[1], within.min[1]) << 8 |
                            inset(within.max[0], entry.max[0]) << 16 | inset(within.max[1], entry.max[1]) << 24;
         for (; node && node->mark != mark; node = node->parent) node->mark = mark;
+    }
+    // The address of the cache line of a node that MarkEntry reads and
+    // writes (for a caller that asks for it ahead).
+    static const void* MarkLine(const void* leaf)
+    {
+        return reinterpret_cast<const char*>(leaf) + offsetof(Node, tag) / 64 * 64;
     }
 
     // The rectangle the join compares for a marked entry: its rectangle

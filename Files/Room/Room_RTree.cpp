@@ -122,6 +122,8 @@ CInstanceRTree* RTree_Get() { return g_tree; }
 
 InstanceListNode* RTree_CollisionQueue() { return &g_collisionQueue.node; }
 
+InstanceListNode* RTree_BoxQueue() { return &g_bboxQueue.node; }
+
 void RTree_QueueForCollision(CInstance* instance) { PushFront(g_collisionQueue, &instance->i_rtree_node); }
 
 bool RTree_InCurrentRoom(const CInstance* instance)

@@ -109,6 +109,9 @@ inline void RTree_UpdateInstance(CInstance* instance, const tagQKRECT&)
 // Sentinel of the queue; its `next` is the head, the queue is empty when the
 // sentinel points to itself.
 InstanceListNode* RTree_CollisionQueue();
+// Sentinel of the box update queue (through i_dirty_node), which
+// RTree_UpdateDirtyBounds empties.
+InstanceListNode* RTree_BoxQueue();
 // Puts the instance at the head of the collision queue (moving it there when
 // it is queued already).
 void RTree_QueueForCollision(CInstance* instance);

@@ -74,6 +74,33 @@ struct FoundPair {
 StageArray<FoundPair> g_found;
 StageArray<int32_t> g_placeStart;
 
+// The pairs of entries the walk of the tree finds, kept as it finds them and
+// taken (TakePair) once it is done: the walk reads only the tree, and the
+// instances of the pairs are then asked for a few pairs ahead of their tests
+// instead of one at a time.
+struct CandidatePair {
+    CInstance* a;
+    CInstance* b;
+    bool searchedA;
+    bool searchedB;
+};
+StageArray<CandidatePair> g_candidates;
+
+// How many pairs ahead the instances of a pair are asked for, and how many
+// searches ahead the marking asks for an instance and for its leaf.
+constexpr int32_t kPairsAhead = 6;
+constexpr int32_t kSearchesAhead = 8, kMarksAhead = 4;
+
+// Asks for the memory of the instance's fields that the test of a pair and
+// its events read: its object and position, its sprite fields, its flags and
+// box, and its queue links.
+inline void PrefetchForPair(const CInstance* inst)
+{
+    __builtin_prefetch(&inst->i_object);
+    __builtin_prefetch(&inst->i_spriteindex);
+    RTree_PrefetchInstance(inst);
+}
+
 // The stamp that marks the tree's nodes above searched entries this stage
 // (never 0, which new nodes carry).
 uint32_t g_markStamp = 0;
@@ -81,9 +108,13 @@ uint32_t g_markStamp = 0;
 // Each searched entry is marked with its instance's box, which the walk of
 // the tree then compares instead of the entry's larger rectangle, without
 // reading the instance.
+// The entry's rectangle is the one the instance keeps (i_rtree_box), so only
+// the leaf's line of marks is touched.
 void TagSearched(CInstance* s)
 {
-    CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, RTree_RectOf(s->i_bbox));
+    const tagQKRECT& e = s->i_rtree_box;  // corners in order
+    CInstanceRTree::MarkEntry(s->i_rtree_leaf, s->i_rtree_index, g_markStamp, RTreeRect{{e.left, e.top}, {e.right, e.bottom}},
+                              RTree_RectOf(s->i_bbox));
 }
 
 struct ProfileZone : ProfileScope {
@@ -193,60 +224,103 @@ void SortByPlace(int32_t searches)
     }
 }
 
+// The queued instance `s` is searched in this stage, in its place in the
+// queue: it is stamped, takes the next place and is set aside when its mask
+// can change with its animation.  False when it has no entry of its own.
+inline bool TakeSearch(CInstance* s)
+{
+    s->i_collision_order = g_order.count;
+    s->i_collision_stamp = g_collisionFrame;
+    g_order.Append(s);
+    if (AnimatedMask(s)) g_setAside.Append(s);
+    return s->i_in_rtree;
+}
+
+// Asks for the memory that bringing the instance's box up to date and taking
+// its search read: its position, sprite fields, flags, box, entry and queue
+// links, and the leaf of its entry.
+inline void PrefetchForSearch(const CInstance* inst)
+{
+    __builtin_prefetch(&inst->i_x);
+    __builtin_prefetch(&inst->i_spriteindex);
+    __builtin_prefetch(&inst->i_dirty_node);
+    RTree_PrefetchInstance(inst);
+}
+
 void CollisionRTree()
 {
     g_pairs.count = 0;
     if (CInstanceRTree* tree = RTree_Get()) {
-        RTree_UpdateDirtyBounds();
-        tree = RTree_Get();
         g_activeList = Run_Room ? &Run_Room->m_Active : nullptr;
         g_setAside.count = 0;
         // The queue in its order: each live instance of the room is searched
         // (and stamped), in that order, with its current box.
         g_order.count = 0;
-        // All the searches are one walk of the tree against itself, which
-        // leaves out the parts of the tree that hold no searched entry: the
-        // nodes above each searched entry are stamped as the queue is read.
-        // A box brought up to date here may move entries in the tree, which
-        // then is stamped again once the queue is read.
-        if (++g_markStamp == 0) g_markStamp = 1;
-        bool treeChanged = false;
         int32_t withoutEntry = 0;
         InstanceListNode* head = RTree_CollisionQueue();
+        // Every box on the box update queue is brought up to date first, in
+        // that queue's order (RTree_UpdateDirtyBounds), and the collision
+        // queue is read after.  Most often the two queues start with the
+        // same instances in the same order (a move puts an instance at the
+        // head of both): as long as they do, each instance is taken off both
+        // at once, its box brought up to date and its search taken, which
+        // reads it once instead of twice.  That changes nothing: taking a
+        // search reads only the instance's own box and state, and puts
+        // nothing in the tree.
+        InstanceListNode* boxes = RTree_BoxQueue();
+        while (head->next != head && boxes->next != boxes && head->next->instance == boxes->next->instance) {
+            InstanceListNode* node = head->next;
+            CInstance* s = node->instance;
+            if (node->next != head && node->next->next != head) PrefetchForSearch(node->next->next->instance);
+            RTree_Unlink(&s->i_dirty_node);
+            if (!s->i_marked) s->Compute_BoundingBox(true);
+            RTree_Unlink(node);
+            if (!s->IsLive() || !InCurrentRoom(s)) continue;
+            if (!TakeSearch(s)) ++withoutEntry;
+        }
+        RTree_UpdateDirtyBounds();
+        tree = RTree_Get();
         while (head->next != head) {
             InstanceListNode* node = head->next;
             CInstance* s = node->instance;
-            if (node->next != head) {
-                if (node->next->next != head) RTree_PrefetchInstance(node->next->next->instance);
-                if (const void* leaf = node->next->instance->i_rtree_leaf) __builtin_prefetch(leaf);
-            }
+            if (node->next != head && node->next->next != head) RTree_PrefetchInstance(node->next->next->instance);
             RTree_Unlink(node);
             if (!s->IsLive() || !InCurrentRoom(s)) continue;
-            if (s->i_bbox_dirty) {
-                s->Compute_BoundingBox(true);
-                treeChanged = true;
-            }
-            s->i_collision_order = g_order.count;
-            s->i_collision_stamp = g_collisionFrame;
-            g_order.Append(s);
-            if (s->i_in_rtree)
-                TagSearched(s);
-            else
-                ++withoutEntry;
-            if (AnimatedMask(s)) g_setAside.Append(s);
+            if (s->i_bbox_dirty) s->Compute_BoundingBox(true);
+            if (!TakeSearch(s)) ++withoutEntry;
         }
         const int32_t searches = g_order.count;
-        if (treeChanged) {
-            if (++g_markStamp == 0) g_markStamp = 1;
-            for (int32_t p = 0; p < searches; ++p)
-                if (g_order[p]->i_in_rtree) TagSearched(g_order[p]);
+        // All the searches are one walk of the tree against itself, which
+        // leaves out the parts of the tree that hold no searched entry: once
+        // nothing moves in the tree any more, each searched entry is marked
+        // with its box and the nodes above it stamped.
+        if (++g_markStamp == 0) g_markStamp = 1;
+        for (int32_t p = 0; p < searches; ++p) {
+            if (p + kSearchesAhead < searches) RTree_PrefetchInstance(g_order[p + kSearchesAhead]);
+            if (p + kMarksAhead < searches)
+                if (const void* leaf = g_order[p + kMarksAhead]->i_rtree_leaf)
+                    __builtin_prefetch(CInstanceRTree::MarkLine(leaf));
+            if (g_order[p]->i_in_rtree) TagSearched(g_order[p]);
         }
         // Nothing changes the tree from here until the pairs are taken.
         // Every pair the walk finds is gathered by the instance that would
         // have gathered it by its own search, and the pairs are taken in
         // queue order.
         g_found.count = 0;
-        tree->ForEachOverlappingPair(g_markStamp, TakePair);
+        g_candidates.count = 0;
+        tree->ForEachOverlappingPair(g_markStamp, [](CInstance* a, CInstance* b, bool searchedA, bool searchedB) {
+            g_candidates.Append(CandidatePair{a, b, searchedA, searchedB});
+        });
+        const int32_t candidates = g_candidates.count;
+        for (int32_t i = 0; i < candidates; ++i) {
+            if (i + kPairsAhead < candidates) {
+                RTree_PrefetchInstance(g_candidates[i + kPairsAhead].a);
+                RTree_PrefetchInstance(g_candidates[i + kPairsAhead].b);
+            }
+            const CandidatePair& c = g_candidates[i];
+            TakePair(c.a, c.b, c.searchedA, c.searchedB);
+        }
+        g_candidates.count = 0;
         for (int32_t p = 0; withoutEntry > 0 && p < searches; ++p)
             if (!g_order[p]->i_in_rtree) {
                 SearchWithoutEntry(tree, g_order[p]);
@@ -259,7 +333,13 @@ void CollisionRTree()
     }
     // Events may create instances (and so gather nothing new) but never
     // delete one before the deletion pass, so the pointers stay valid.
-    for (int32_t i = 0; i < g_pairs.count; ++i) Collision_ResolvePair(g_pairs[i].a, g_pairs[i].b);
+    for (int32_t i = 0; i < g_pairs.count; ++i) {
+        if (i + kPairsAhead < g_pairs.count) {
+            PrefetchForPair(g_pairs[i + kPairsAhead].a);
+            PrefetchForPair(g_pairs[i + kPairsAhead].b);
+        }
+        Collision_ResolvePair(g_pairs[i].a, g_pairs[i].b);
+    }
     g_pairs.count = 0;
 }
 
@@ -347,4 +427,5 @@ void Collision_Free()
     g_order.Free();
     g_found.Free();
     g_placeStart.Free();
+    g_candidates.Free();
 }

@@ -273,7 +273,16 @@ TEST_F(CollisionRTree, AMoveWithinTheEntryChangesNothingInTheTree)
 // instance against every other gives (boxes that meet, a handler for either,
 // one of the two queued), each once, in the order of the queue, and each
 // queued instance's own pairs in the order its search of the tree finds them.
-TEST_F(CollisionRTree, EveryStepGathersThePairsWhoseBoxesMeetOnceEach)
+// With `boxesLeftToTheStage` the boxes are not brought up to date before the
+// stage, and standing instances are queued for collision between the moves,
+// so that the collision queue and the box update queue start alike and then
+// part: the stage brings the boxes up to date itself.
+class CollisionRTreeGathering : public CollisionRTree {
+protected:
+    void CheckEveryStep(bool boxesLeftToTheStage);
+};
+
+void CollisionRTreeGathering::CheckEveryStep(bool boxesLeftToTheStage)
 {
     int a = BoxType("obj_a", 8), b = BoxType("obj_b", 6), c = BoxType("obj_c", 10);
     On(a, EVENT_COLLISION, a);
@@ -297,16 +306,25 @@ TEST_F(CollisionRTree, EveryStepGathersThePairsWhoseBoxesMeetOnceEach)
     };
     int64_t gathered = 0;
     for (int frame = 0; frame < 40; ++frame) {
-        for (CInstance* inst : all) {
+        for (size_t k = 0; k < all.size(); ++k) {
+            CInstance* inst = all[k];
             inst->i_xprevious = inst->i_x;
             inst->i_yprevious = inst->i_y;
             float nx = inst->i_x + inst->i_hspeed, ny = inst->i_y + inst->i_vspeed;
             if (nx < 0 || nx > 300) inst->SetHspeed(-inst->i_hspeed);
             if (ny < 0 || ny > 200) inst->SetVspeed(-inst->i_vspeed);
             inst->SetPosition(inst->i_x + inst->i_hspeed, inst->i_y + inst->i_vspeed);
+            if (boxesLeftToTheStage && k == size_t(150 + frame)) RTree_QueueForCollision(all[size_t(7 * frame)]);
         }
-        RTree_UpdateDirtyBounds();
+        if (!boxesLeftToTheStage) RTree_UpdateDirtyBounds();
         const std::vector<CInstance*> queue = Queue();
+        if (boxesLeftToTheStage) {
+            // Nothing else touched the queues: the two queues start alike.
+            ASSERT_FALSE(RTree_BoxQueue()->next == RTree_BoxQueue());
+            ASSERT_EQ(RTree_BoxQueue()->next->instance, queue.front());
+            g_recorder.events.clear();
+            HandleCollision();
+        }
         std::vector<int> place(all.size(), -1);
         for (size_t p = 0; p < queue.size(); ++p) {
             auto it = std::find(all.begin(), all.end(), queue[p]);
@@ -335,8 +353,10 @@ TEST_F(CollisionRTree, EveryStepGathersThePairsWhoseBoxesMeetOnceEach)
                 const bool pFirst = place[i] >= 0 && (place[j] < 0 || place[i] < place[j]);
                 expected.insert(pFirst ? std::make_pair(p, q) : std::make_pair(q, p));
             }
-        g_recorder.events.clear();
-        HandleCollision();
+        if (!boxesLeftToTheStage) {
+            g_recorder.events.clear();
+            HandleCollision();
+        }
         // Each gathered pair raises a's event (when a has the handler) and
         // then b's: the pairs, in the order they were resolved.
         std::vector<std::pair<CInstance*, CInstance*>> resolved;
@@ -363,6 +383,10 @@ TEST_F(CollisionRTree, EveryStepGathersThePairsWhoseBoxesMeetOnceEach)
     }
     EXPECT_GT(gathered, 100) << "the world is dense enough to test something";
 }
+
+TEST_F(CollisionRTreeGathering, EveryStepGathersThePairsWhoseBoxesMeetOnceEach) { CheckEveryStep(false); }
+
+TEST_F(CollisionRTreeGathering, TheSameWhenTheStageBringsTheBoxesUpToDateAndTheQueuesPart) { CheckEveryStep(true); }
 
 // A queued instance whose box is still out of date when the stage reads the
 // queue (it never reached the box update queue) has it brought up to date
