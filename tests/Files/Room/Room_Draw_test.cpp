@@ -439,6 +439,14 @@ protected:
         return h.AddObject(o);
     }
     uint32_t Rgb(int x, int y) { return gl.Pixel(x, y) & 0xFFFFFF; }
+    // A room the window's size, holding the instances given.
+    static gdw::Room WindowRoom(std::vector<gdw::RoomInstance> instances = {})
+    {
+        gdw::Room room = MakeRoom("rm", std::move(instances));
+        room.width = 400;
+        room.height = 200;
+        return room;
+    }
 };
 
 constexpr uint32_t kBlue = 0xFF0000, kGreen = 0x00FF00, kRed = 0x0000FF, kYellow = 0x00FFFF;
@@ -455,10 +463,8 @@ TEST_F(RoomPixels, InstancesWithoutADrawHandlerDrawTheirSprite)
     hidden.sprite = sprite;
     hidden.visible = false;
     const int32_t a = h.AddObject(plain), b = h.AddObject(handled), c = h.AddObject(hidden);
-    gdw::Room room = MakeRoom("rm", {Placed(a, 100001, 10, 20), Placed(a, 100002, 30, 40), Placed(b, 100003, 100, 100),
-                                     Placed(c, 100004, 200, 100)});
-    room.width = 400;
-    room.height = 200;
+    gdw::Room room = WindowRoom({Placed(a, 100001, 10, 20), Placed(a, 100002, 30, 40), Placed(b, 100003, 100, 100),
+                                 Placed(c, 100004, 200, 100)});
     room.colour = 0;
     room.instances[1].xscale = 2;
     h.AddRoom(room);
@@ -523,9 +529,7 @@ TEST_F(RoomPixels, TwoViewsDoubledOntoTheWindowWithATileBetweenTwoInstances)
 TEST_F(RoomPixels, OnEqualDepthAnInstanceIsDrawnBeforeATile)
 {
     const int32_t obj = Filler("same", 0, kRed, 0, 0, 99, 99);
-    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
-    room.width = 400;
-    room.height = 200;
+    gdw::Room room = WindowRoom({Placed(obj, 100001)});
     gdw::Tile tile;
     tile.x = 20, tile.y = 20, tile.width = 10, tile.height = 10, tile.depth = 0, tile.id = 10000001;
     tile.colour = 0xFF000000u | kGreen;
@@ -552,9 +556,7 @@ TEST_F(RoomPixels, AnUnbalancedSurfaceStackSkipsTheSurfaceAndTheGui)
     gdw::Object o("leaves a target");
     o.On(kDraw, 77, post).On(kDraw, 64, h.Code("gui"));
     const int32_t leaver = h.AddObject(o);
-    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001), Placed(leaver, 100002)});
-    room.width = 400;
-    room.height = 200;
+    gdw::Room room = WindowRoom({Placed(obj, 100001), Placed(leaver, 100002)});
     h.AddRoom(room);
     h.game.header.lastInstanceId = 100002;
     ASSERT_TRUE(h.Start());
@@ -577,9 +579,7 @@ TEST_F(RoomPixels, AnUnbalancedSurfaceStackSkipsTheSurfaceAndTheGui)
 
 TEST_F(RoomPixels, TheApplicationSurfaceIsFreedWhenDisabledAndComesBackAtItsSize)
 {
-    gdw::Room room = MakeRoom("rm");
-    room.width = 400;
-    room.height = 200;
+    gdw::Room room = WindowRoom();
     h.AddRoom(room);
     ASSERT_TRUE(h.Start());
     h.Tick();
@@ -627,9 +627,7 @@ TEST_F(RoomPixels, TheApplicationSurfaceReachesTheWindowAsOneBlitPixelForPixel)
     gdw::Object o("pattern");
     o.On(kDraw, 0, code);
     const int32_t obj = h.AddObject(o);
-    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
-    room.width = 400;
-    room.height = 200;
+    gdw::Room room = WindowRoom({Placed(obj, 100001)});
     room.colour = 0;
     h.AddRoom(room);
     ASSERT_TRUE(h.Start());
@@ -676,9 +674,7 @@ TEST_F(RoomPixels, TheApplicationSurfaceKeepsTheWindowsByteOrderUntilTheGameTake
     gdw::Object o("pattern");
     o.On(kDraw, 0, code).On(kDraw, 64, taker);
     const int32_t obj = h.AddObject(o);
-    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
-    room.width = 400;
-    room.height = 200;
+    gdw::Room room = WindowRoom({Placed(obj, 100001)});
     room.colour = 0x204060;
     h.AddRoom(room);
     ASSERT_TRUE(h.Start());
@@ -714,9 +710,7 @@ TEST_F(RoomPixels, TheWindowColourIsClearedOnlyWhereTheSurfaceCopyLeavesItShowin
         GR_Draw_Rectangle(0.0f, 0.0f, 399.0f, 199.0f, false);
     }));
     const int32_t post = h.AddObject(o);
-    gdw::Room room = MakeRoom("rm", {Placed(shape, 100001), Placed(post, 100002)});
-    room.width = 400;
-    room.height = 200;
+    gdw::Room room = WindowRoom({Placed(shape, 100001), Placed(post, 100002)});
     room.colour = kGreen;
     h.AddRoom(room);
     h.game.header.lastInstanceId = 100002;
@@ -783,9 +777,7 @@ TEST_F(RoomPixels, TheWindowColourIsClearedOnlyWhereTheSurfaceCopyLeavesItShowin
 TEST_F(RoomPixels, WithoutTheApplicationSurfaceTheRoomIsDrawnOnTheWindow)
 {
     const int32_t obj = Filler("shape", 0, kRed, 10, 10, 19, 19);
-    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
-    room.width = 400;
-    room.height = 200;
+    gdw::Room room = WindowRoom({Placed(obj, 100001)});
     room.colour = 0x00FF00;
     h.AddRoom(room);
     ASSERT_TRUE(h.Start());
@@ -804,9 +796,7 @@ TEST_F(RoomPixels, LayerModeDrawsThroughTheDefaultCameraUpright)
 {
     h.game.header.layerMode = 2;
     const int32_t obj = Filler("shape", 0, kRed, 10, 10, 19, 19);
-    gdw::Room room = MakeRoom("rm", {Placed(obj, 100001)});
-    room.width = 400;
-    room.height = 200;
+    gdw::Room room = WindowRoom({Placed(obj, 100001)});
     room.colour = 0x00FF00;
     h.AddRoom(room);
     ASSERT_TRUE(h.Start());
