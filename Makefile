@@ -27,12 +27,11 @@ $(BUILD)/debug/build.ninja: | deps
 build: deps $(BUILD)/debug/build.ninja
 	cmake --build $(BUILD)/debug -j $(JOBS)
 
-# The LAN end-to-end test (two copies of the game in a namespace of their
-# own) judges the joined copy by pictures taken from outside; under heavy
-# load it has not yet passed steadily, so it runs on its own with
-# `make test-e2e-lan`.
+# The end-to-end tests (the whole match, and the LAN match of two copies of
+# the game in a namespace of their own) run one at a time with nothing beside
+# them (RUN_SERIAL); `make test-e2e-lan` runs the LAN test alone.
 test: build
-	tools/run-tests $(BUILD)/debug $(JOBS) --timeout 600 -E '^CorvaneLan\.'
+	tools/run-tests $(BUILD)/debug $(JOBS) --timeout 600
 
 test-e2e-lan: build
 	RUN_TESTS_WHOLE=0 tools/run-tests $(BUILD)/debug 1 -R '^CorvaneLan\.'

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <map>
 
 #include "support/XServer.h"
 #include "tests/e2e/e2e_support.h"
@@ -100,9 +101,13 @@ const Sample* At(const std::vector<Sample>& samples, double t)
 // the frame clock: the game's own clock moves one frame's time a frame, so
 // the match plays as at 60 steps a second whatever the machine holds, and the
 // test's windows of time around its marks are shortened by the factor.  Each
-// copy's frames are drawn by a software rasteriser here, which takes some
-// three cores for the game's own rate; two copies cannot hold more.
-constexpr double kSpeed = 1.0;
+// copy's frames are drawn by a software rasteriser here; on screens of
+// kScreen two copies hold about twice the game's rate, and where they hold
+// less the match only takes longer.
+constexpr double kSpeed = 2.0;
+// Each copy's X screen, and with it the full-screen window the game takes: a
+// small one, since every pixel of every frame is drawn in software.
+constexpr const char* kScreen = "800x500x24";
 
 TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
 {
@@ -117,7 +122,7 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     host.folder = folder / "host";
     joined.folder = folder / "joined";
     XTest::Xvfb hostScreen, joinedScreen;
-    ASSERT_TRUE(hostScreen.Start("1280x800x24") && joinedScreen.Start("1280x800x24")) << "Xvfb did not start";
+    ASSERT_TRUE(hostScreen.Start(kScreen) && joinedScreen.Start(kScreen)) << "Xvfb did not start";
     host.display = hostScreen.display;
     joined.display = joinedScreen.display;
     for (Copy* c : {&host, &joined}) fs::create_directories(c->folder / "data");
@@ -269,12 +274,19 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         int alike = 0, hostPictures = 0, joinedPictures = 0;
         std::string missed;
     };
-    auto trace = [&](double reference, double hostFrom, double hostTo, double joinedTo, const char* name) {
+    // With `lasting`, only the host's blocks that stay changed count: those
+    // changed in at least half of its pictures over the stretch.  A player
+    // who moves and stays changes his old and new place for good, while the
+    // arena's own flashes, each copy at its own random moment, come and go.
+    auto trace = [&](double reference, double hostFrom, double hostTo, double joinedTo, const char* name,
+                     bool lasting) {
         Trace t;
         const Sample* before = At(samples, reference);
         const Sample* joinedBefore = At(samples, reference + lag);
         if (!before || !joinedBefore) return t;
         std::vector<int> joinedBlocks;
+        std::map<int, int> hostTimes;
+        int hostWindow = 0;
         auto add = [](std::vector<int>* into, const std::vector<int>& blocks) {
             for (int b : blocks)
                 if (std::find(into->begin(), into->end(), b) == into->end()) into->push_back(b);
@@ -283,6 +295,8 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
             if (s.t >= hostFrom && s.t <= hostTo) {
                 const std::vector<int> blocks = changed(s.host, before->host);
                 t.hostPictures += blocks.empty() ? 0 : 1;
+                ++hostWindow;
+                for (int b : blocks) ++hostTimes[b];
                 add(&t.host, blocks);
             }
             if (s.t >= hostFrom + lag - 1.0 && s.t <= joinedTo + lag) {
@@ -290,6 +304,10 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
                 add(&joinedBlocks, changed(s.joined, joinedBefore->joined));
             }
         }
+        if (lasting)
+            t.host.erase(std::remove_if(t.host.begin(), t.host.end(),
+                                        [&](int b) { return 2 * hostTimes[b] < hostWindow; }),
+                         t.host.end());
         std::ostringstream missed;
         for (int h : t.host) {
             bool found = false;
@@ -306,13 +324,15 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     // Player 1 steps down 80 frames after the spawn mark and stays there (the
     // host's mark 1 comes 120 frames after the step): against each copy's
     // picture 30 frames after the spawn mark, the joined copy changed near at
-    // least half of the blocks where the host's picture changed (his old and
-    // his new place) around the mark, by 1.5 s after the host (and before the
-    // shot).
+    // least half of the blocks where the host's picture stayed changed (his
+    // old and his new place) around the mark, by 1.5 s after the host (and
+    // before the shot).
     {
         const double from = marks[1] - 0.5 / kSpeed, to = marks[1] + 1.5 / kSpeed;
-        const Trace t = trace(marks[0] + 0.5 / kSpeed, from, to, std::min(to + 1.5, marks[2] - 0.5 / kSpeed), "move");
+        const Trace t = trace(marks[0] + 0.5 / kSpeed, from, to, std::min(to + 1.5, marks[2] - 0.5 / kSpeed), "move",
+                              true);
         EXPECT_GT(t.hostPictures, 0) << "no picture of the host's move around mark 1";
+        EXPECT_FALSE(t.host.empty()) << "the host's pictures do not show player 1 moved";
         EXPECT_GE(2 * t.alike, int(t.host.size()))
             << "player 1 where the host has him: the joined copy changed near " << t.alike << " of the "
             << t.host.size() << " blocks (missed:" << t.missed << ")";
@@ -325,7 +345,8 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     // A copy that draws no bullet changes only near the two players.
     {
         const double from = marks[2] - 0.5 / kSpeed, to = marks[2] + 2.5 / kSpeed;
-        const Trace t = trace(marks[2] - 1.5 / kSpeed, from, to, std::min(to + 3.0, marks[3] - 0.3 / kSpeed), "shot");
+        const Trace t = trace(marks[2] - 1.5 / kSpeed, from, to, std::min(to + 3.0, marks[3] - 0.3 / kSpeed), "shot",
+                              false);
         EXPECT_GE(t.hostPictures, 1) << "no picture of the host's bullet";
         EXPECT_GE(2 * t.alike, int(t.host.size()))
             << "the shot in flight: the joined copy changed near " << t.alike << " of the " << t.host.size()
