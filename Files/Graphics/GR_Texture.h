@@ -27,6 +27,10 @@
 
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct GLTexture;
 class CBitmap32;
 
@@ -197,19 +201,93 @@ public:
             if (!TakePage(entry.texture)) return false;
         }
         if (&entry == m_quadEntry) {
-            // The quad of the entry drawn last, moved: only the positions
-            // differ from one drawing of an entry to the next.
-            SVertexTextured* v = m_batch.next;
-            std::memcpy(v, m_quad, sizeof m_quad);
-            GR_PlainQuad_Place(v, GR_TPageEntry_PlainQuadEdges(entry, x, y));
-        } else {
-            GR_TPageEntry_WritePlainQuad(m_batch.next, entry, *m_page, x, y, m_z, m_colours);
-            GR_TPageEntry_WritePlainQuad(m_quad, entry, *m_page, x, y, m_z, m_colours);
-            m_quadEntry = &entry;
+            Repeat(x, y);
+            return true;
         }
+        GR_TPageEntry_WritePlainQuad(m_batch.next, entry, *m_page, x, y, m_z, m_colours);
+        GR_TPageEntry_WritePlainQuad(m_quad, entry, *m_page, x, y, m_z, m_colours);
+        m_quadEntry = &entry;
+        m_edgeSteps[0] = float(entry.trimX), m_edgeSteps[1] = float(entry.trimY);
+        m_edgeSteps[2] = float(entry.cropWidth), m_edgeSteps[3] = float(entry.cropHeight);
         m_batch.next += 6;
         return true;
     }
+    // The entry Draw drew last, while its quad is kept (null otherwise).
+    const QKTPageEntry* KeptEntry() const { return m_quadEntry; }
+    // Whether the batch has room for one more quad on the page of the run.
+    bool HasRoom() const { return m_batch.end - m_batch.next >= 6; }
+    // Draw(*KeptEntry(), x, y) when HasRoom(): the quad of the entry drawn
+    // last, moved (only the positions differ from one drawing of an entry
+    // to the next).
+    void Repeat(float x, float y)
+    {
+        Repeater repeater(*this);
+        repeater.Write(x, y);
+    }
+
+    // Repeat many times in a row: what it reads (the kept quad, the edge
+    // steps, the batch's place and end) held in locals, where the compiler
+    // keeps them in registers; the batch's place is given back at the end.
+    // The edges are the same sums as GR_TPageEntry_PlainQuadEdges makes, so
+    // the vertices are the same bytes.  Nothing else may draw meanwhile.
+    class Repeater {
+    public:
+        explicit Repeater(GRPlainQuadRun& run) : m_run(run), m_next(run.m_batch.next), m_end(run.m_batch.end)
+        {
+#if defined(__SSE2__)
+            const float* q = reinterpret_cast<const float*>(run.m_quad);
+            for (int k = 0; k < 9; ++k) m_quad[k] = _mm_loadu_ps(q + 4 * k);
+            m_steps = _mm_loadu_ps(run.m_edgeSteps);
+            m_sizes = _mm_movehl_ps(m_steps, m_steps);
+#endif
+        }
+        ~Repeater() { m_run.m_batch.next = m_next; }
+        Repeater(const Repeater&) = delete;
+        Repeater& operator=(const Repeater&) = delete;
+
+        bool HasRoom() const { return m_end - m_next >= 6; }
+#if defined(__SSE2__)
+        // The untrimmed top-left in the two low lanes.  Inlined always: a
+        // call would take the kept quad out of the caller's registers.
+        [[gnu::always_inline]] void Write(__m128 xy)
+        {
+            // The six vertices are nine 16-byte blocks: three are the kept
+            // quad's, six mix two of the edges into two of its fields.
+            const __m128 leftTop = _mm_add_ps(xy, m_steps);
+            const __m128 e = _mm_movelh_ps(leftTop, _mm_add_ps(leftTop, m_sizes));  // left, top, right, bottom
+            float* out = reinterpret_cast<float*>(m_next);
+            _mm_storeu_ps(out + 0, _mm_shuffle_ps(e, m_quad[0], _MM_SHUFFLE(3, 2, 1, 0)));
+            _mm_storeu_ps(out + 4, _mm_shuffle_ps(m_quad[1], e, _MM_SHUFFLE(1, 2, 1, 0)));
+            _mm_storeu_ps(out + 8, m_quad[2]);
+            _mm_storeu_ps(out + 12, _mm_shuffle_ps(e, m_quad[3], _MM_SHUFFLE(3, 2, 3, 2)));
+            _mm_storeu_ps(out + 16, _mm_shuffle_ps(m_quad[4], e, _MM_SHUFFLE(3, 2, 1, 0)));
+            _mm_storeu_ps(out + 20, m_quad[5]);
+            _mm_storeu_ps(out + 24, _mm_shuffle_ps(e, m_quad[6], _MM_SHUFFLE(3, 2, 3, 0)));
+            _mm_storeu_ps(out + 28, _mm_shuffle_ps(m_quad[7], e, _MM_SHUFFLE(1, 0, 1, 0)));
+            _mm_storeu_ps(out + 32, m_quad[8]);
+            m_next += 6;
+        }
+        void Write(float x, float y) { Write(_mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y))); }
+#else
+        void Write(float x, float y)
+        {
+            std::memcpy(m_next, m_run.m_quad, sizeof m_run.m_quad);
+            GR_PlainQuad_Place(m_next, GR_TPageEntry_PlainQuadEdges(*m_run.m_quadEntry, x, y));
+            m_next += 6;
+        }
+#endif
+
+    private:
+        GRPlainQuadRun& m_run;
+        SVertexTextured* m_next;
+        SVertexTextured* const m_end;
+#if defined(__SSE2__)
+        __m128 m_quad[9];
+        __m128 m_steps;  // trim x, y; crop width, height
+        __m128 m_sizes;  // crop width, height
+#endif
+    };
+
     void End()
     {
         GR_Batch_CloseRun(m_batch);
@@ -231,6 +309,8 @@ private:
     // these colours (forgotten when any of them may change), and the entry.
     const QKTPageEntry* m_quadEntry = nullptr;
     SVertexTextured m_quad[6] = {};
+    // That entry's trim offsets and cropped size, as floats.
+    float m_edgeSteps[4] = {};
 };
 
 // The alpha bytes of the emitters.

@@ -77,6 +77,37 @@ struct ActiveOrderCursor {
         }
         return forward ? instance->i_active_next : instance->i_active_prev;
     }
+
+    // Whether the kept order gives the next instance now (VisitInStep may
+    // be called).
+    inline bool InStep() const { return items && inStep && g_InstanceOrderVersion == version; }
+
+    // Visits the kept order's instances from the one about to be visited
+    // on, in the pass's direction, with `visit` (bool(CInstance*)), as long
+    // as it answers true; answers the first instance it answered false for
+    // (not visited: the pass then visits it as usual, through Visit), or
+    // null at the end.  Only while InStep(), and `visit` must not change
+    // the list (run no game code): the kept order is then read without a
+    // look at the list's version or links, and a whole run of such visits
+    // keeps the cursor in registers.
+    template <class VisitFn>
+    inline CInstance* VisitInStep(VisitFn&& visit)
+    {
+        CInstance* const* const order = items;
+        const ptrdiff_t last = end, by = step;
+        const bool fetchList = listLine;
+        ptrdiff_t i = at, fetch = ahead;
+        for (; i != last; i += by) {
+            if (fetch != last) {
+                Instance_PrefetchFrameFields(order[fetch], fetchList);
+                fetch += by;
+            }
+            if (!visit(order[i])) break;
+        }
+        at = i;
+        ahead = fetch;
+        return i != last ? order[i] : nullptr;
+    }
 };
 
 // One pass over a room's active list, from its creation to its end; the

@@ -1,7 +1,14 @@
 #include "Files/Room/Room_Draw.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Error.h"
@@ -105,6 +112,16 @@ void DrawInstance(CInstance* instance)
 
 bool g_directSprites = true;
 
+// The plain sprite draw reads these fields of an instance together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CInstance, i_y) == offsetof(CInstance, i_x) + 4, "the position is x then y");
+static_assert(offsetof(CInstance, i_imagescaley) == offsetof(CInstance, i_imagescalex) + 4 &&
+                  offsetof(CInstance, i_imageangle) == offsetof(CInstance, i_imagescalex) + 8 &&
+                  offsetof(CInstance, i_imagealpha) == offsetof(CInstance, i_imagescalex) + 12,
+              "the scales, the angle and the alpha lie side by side");
+#pragma GCC diagnostic pop
+
 // The default drawing of the instances of one pass over the room's active
 // list.  The commonest case, an instance without a Draw handler whose sprite
 // frame is drawn plainly (scale 1, no rotation, white, alpha 1: what
@@ -135,7 +152,97 @@ public:
         if (!m_running) return;
         m_quads.End();
         m_running = false;
+        m_keyObject = kNoObject;
     }
+
+    // Whether an Again may be made (a run is under way and its last
+    // quad was an instance's, which set the key).
+    bool CanDrawAgain() const { return m_keyObject != kNoObject; }
+    // Whether the instance has the key's object, sprite and frame: what
+    // makes an Again worth its making.
+    bool HasTheKey(const CInstance* instance) const
+    {
+        const float index = instance->i_imageindex;
+        return instance->i_object == m_keyObject && instance->i_spriteindex == m_keySprite &&
+               index >= m_keyFrameLow && index < m_keyFrameHigh;
+    }
+
+    // Draw's work for drawable instances (DrawValid) drawn as the instance
+    // drawn last (the same object, sprite and frame, drawn plainly), for a
+    // run of them: a handful of comparisons instead of Draw's lookups, with
+    // what they compare held in locals.  Only while CanDrawAgain(), and no
+    // Draw or Interrupt of the pass while it lives (it runs no game code).
+    // A run is under way, so 3D mode is off (Start).
+    class Again {
+    public:
+        explicit Again(InstanceDrawPass& pass)
+            : m_repeater(pass.m_quads),
+              m_object(pass.m_keyObject),
+              m_sprite(pass.m_keySprite),
+              m_frameLow(pass.m_keyFrameLow),
+              m_frameHigh(pass.m_keyFrameHigh),
+              m_cull(!pass.m_cullBypass),
+              m_outsideShows(pass.m_outsideShows)
+        {
+#if defined(__SSE2__)
+            m_cullBase = _mm_setr_ps(pass.m_cullTop, -pass.m_cullBottom, pass.m_cullLeft, -pass.m_cullRight);
+            m_radius = _mm_set1_ps(pass.m_keyRadius);
+            m_origin = _mm_setr_ps(pass.m_keyOriginX, pass.m_keyOriginY, 0.0f, 0.0f);
+#else
+            m_pass = &pass;
+#endif
+        }
+
+        // True when done (drawn or culled); false, having done nothing,
+        // when Draw must do it.
+        [[gnu::always_inline]] bool Draw(const CInstance* instance)
+        {
+            if (instance->i_object != m_object || instance->i_spriteindex != m_sprite) return false;
+            if (!LooksPlainBitwise(instance)) return false;
+            const float index = instance->i_imageindex;
+            if (!(index >= m_frameLow && index < m_frameHigh)) return false;
+#if defined(__SSE2__)
+            const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&instance->i_x)));
+            // DrawPlain's cull test, the four differences at once: each
+            // a - b is a + -b exactly.
+            if (m_cull) {
+                const __m128 yyxx = _mm_shuffle_ps(xy, xy, _MM_SHUFFLE(0, 0, 1, 1));
+                const __m128 signs = _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, INT32_MIN, 0));
+                const __m128 beyond = _mm_add_ps(m_cullBase, _mm_xor_ps(yyxx, signs));
+                if (_mm_movemask_ps(_mm_cmplt_ps(m_radius, beyond)) != 0) {
+                    if (m_outsideShows < 0) return false;
+                    if (!m_outsideShows) return true;
+                }
+            }
+            if (!m_repeater.HasRoom()) return false;
+            m_repeater.Write(_mm_sub_ps(xy, m_origin));
+#else
+            const float x = instance->i_x, y = instance->i_y;
+            if (m_cull && m_pass->Outside(x, y, m_pass->m_keyRadius)) {
+                if (m_outsideShows < 0) return false;
+                if (!m_outsideShows) return true;
+            }
+            if (!m_repeater.HasRoom()) return false;
+            m_repeater.Write(x - m_pass->m_keyOriginX, y - m_pass->m_keyOriginY);
+#endif
+            return true;
+        }
+
+    private:
+        GRPlainQuadRun::Repeater m_repeater;
+        CObjectType* const m_object;
+        const int32_t m_sprite;
+        const float m_frameLow, m_frameHigh;
+        const bool m_cull;
+        const int m_outsideShows;
+#if defined(__SSE2__)
+        __m128 m_cullBase;  // top, -bottom, left, -right
+        __m128 m_radius;
+        __m128 m_origin;
+#else
+        const InstanceDrawPass* m_pass;
+#endif
+    };
 
 private:
     bool Start()
@@ -148,9 +255,35 @@ private:
         m_cullRight = float(d.cullRight), m_cullBottom = float(d.cullBottom);
         m_outsideShows = -1;
         m_spriteIndex = -1, m_sprite = nullptr;
+        m_keyObject = kNoObject;
         m_quads.Begin();
         m_running = true;
         return true;
+    }
+
+    // Scale 1, no rotation, white, alpha 1, by the fields' bytes: what the
+    // comparisons of DrawPlain find, but for an angle of -0 (which DrawPlain
+    // then takes).
+    static bool LooksPlainBitwise(const CInstance* instance)
+    {
+#if defined(__SSE2__)
+        // The scales, angle and alpha side by side: one comparison.
+        const __m128i looks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&instance->i_imagescalex));
+        const __m128i plain = _mm_setr_epi32(0x3F800000, 0x3F800000, 0, 0x3F800000);  // 1, 1, 0, 1
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(looks, plain)) == 0xFFFF && instance->i_imageblend == 0xFFFFFFu;
+#else
+        constexpr uint32_t kOne = 0x3F800000u;  // 1.0f
+        return ((std::bit_cast<uint32_t>(instance->i_imagescalex) ^ kOne) |
+                (std::bit_cast<uint32_t>(instance->i_imagescaley) ^ kOne) |
+                std::bit_cast<uint32_t>(instance->i_imageangle) |
+                (std::bit_cast<uint32_t>(instance->i_imagealpha) ^ kOne) | (instance->i_imageblend ^ 0xFFFFFFu)) == 0;
+#endif
+    }
+
+    // The cull test of DrawPlain.
+    bool Outside(float x, float y, float r) const
+    {
+        return m_cullTop - y > r || y - m_cullBottom > r || m_cullLeft - x > r || x - m_cullRight > r;
     }
 
     // True when the instance's default drawing is done (drawn, culled, or
@@ -175,17 +308,29 @@ private:
         const int frame = index >= 0.0f && index < 2147483648.0f ? int(index) : int(std::floor(index));
         const int f = uint32_t(frame) < uint32_t(sprite->m_numFrames) ? frame : sprite->FrameIndex(frame);
         const float x = instance->i_x, y = instance->i_y;
-        if (!m_cullBypass) {
-            const float r = float(sprite->m_radius);
-            const bool outside = m_cullTop - y > r || y - m_cullBottom > r || m_cullLeft - x > r || x - m_cullRight > r;
-            if (outside) {
-                if (m_outsideShows < 0) m_outsideShows = SpriteDraw_OutsideCullShows() ? 1 : 0;
-                if (!m_outsideShows) return true;
-            }
+        const float r = float(sprite->m_radius);
+        if (!m_cullBypass && Outside(x, y, r)) {
+            if (m_outsideShows < 0) m_outsideShows = SpriteDraw_OutsideCullShows() ? 1 : 0;
+            if (!m_outsideShows) return true;
         }
         const QKTPageEntry* entry = sprite->PageEntryInRange(f);
         if (!entry) return false;
-        return m_quads.Draw(*entry, x - float(sprite->m_xorigin), y - float(sprite->m_yorigin));
+        const float originX = float(sprite->m_xorigin), originY = float(sprite->m_yorigin);
+        if (!m_quads.Draw(*entry, x - originX, y - originY)) return false;
+        // The key of Again: what led here from the instance's fields.
+        // The index's frame is kept as the range of indices that round down
+        // to it (whole numbers up to 2^24 are floats exactly).
+        if (frame > -(1 << 24) && frame < (1 << 24) && m_quads.KeptEntry() == entry) {
+            m_keyObject = instance->i_object;
+            m_keySprite = m_spriteIndex;
+            m_keyFrameLow = float(frame);
+            m_keyFrameHigh = float(frame + 1);
+            m_keyRadius = r;
+            m_keyOriginX = originX, m_keyOriginY = originY;
+        } else {
+            m_keyObject = kNoObject;
+        }
+        return true;
     }
 
     GRPlainQuadRun m_quads;
@@ -195,6 +340,17 @@ private:
     float m_cullLeft = 0.0f, m_cullTop = 0.0f, m_cullRight = 0.0f, m_cullBottom = 0.0f;
     int32_t m_spriteIndex = -1;
     const CSprite* m_sprite = nullptr;
+    // The key of Again: the object (it has no Draw handler), the sprite
+    // index, the indices of the frame, and what the quad's place
+    // and the cull test take from the sprite.  No object while there is
+    // none (none is kept across anything that may change what it stands
+    // for: Start, Interrupt, a quad of another entry).
+    static inline CObjectType* const kNoObject = reinterpret_cast<CObjectType*>(uintptr_t(1));
+    CObjectType* m_keyObject = kNoObject;
+    int32_t m_keySprite = -1;
+    float m_keyFrameLow = 0.0f, m_keyFrameHigh = 0.0f;
+    float m_keyRadius = 0.0f;
+    float m_keyOriginX = 0.0f, m_keyOriginY = 0.0f;
 };
 
 float LegacyDepth(float depth) { return std::min(depth, 11000.0f); }
@@ -406,6 +562,13 @@ void Room_DrawInstances(const GRViewRect&)
     ActiveOrderCursor order = walk.Cursor();
     InstanceDrawPass pass;
     for (CInstance* instance = room->m_Active.last; instance;) {
+        // Runs of instances drawn as the one before them, taken straight
+        // from the kept order (they run no game code).
+        if (pass.CanDrawAgain() && pass.HasTheKey(instance) && order.InStep()) {
+            InstanceDrawPass::Again again(pass);
+            instance = order.VisitInStep([&again](CInstance* i) { return !DrawValid(i) || again.Draw(i); });
+            if (!instance) break;
+        }
         CInstance* previous = order.Visit(instance);
         if (DrawValid(instance)) {
             if (GR_3D_IsEnabled()) {

@@ -1,5 +1,6 @@
 #include "Files/Run/Run_Instances.h"
 
+#include <bit>
 #include <cmath>
 
 #include "Files/State/Profiler_Hooks.h"
@@ -132,6 +133,50 @@ inline void AdvanceImage(CInstance* inst, SpriteOfIndex& sprites)
     PerformEventForInstance(inst, inst, EVENT_OTHER, 7);
 }
 
+// The previous-position and image pass's work for the instances of one
+// sprite whose image advance raises no event: looked up once for a run of
+// them (the sprite cannot change while no game code runs).
+class ImageRun {
+public:
+    ImageRun(int32_t index, const CSprite* sprite) : m_index(index)
+    {
+        m_usable = sprite && sprite->m_kind != SPRITE_KIND_SKELETON &&
+                   (!g_LayerMode || sprite->m_playbackSpeedType == 1);
+        if (!m_usable) return;
+        m_layerMode = g_LayerMode;
+        m_playbackSpeed = sprite->m_playbackSpeed;
+        m_frames = float(sprite->m_numFrames);
+    }
+    bool Usable() const { return m_usable; }
+
+    // The pass's work for the instance, when its sprite is the run's and
+    // its index stays in range (no Animation End); false, having done
+    // nothing, otherwise.
+    bool Advance(CInstance* inst, bool& timeline, bool& path) const
+    {
+        if (inst->i_spriteindex != m_index) return false;
+        const float index = m_layerMode ? inst->i_imageindex + m_playbackSpeed * inst->i_imagespeed
+                                        : inst->i_imageindex + inst->i_imagespeed;
+        // In range is 0 up to the count: for an index from 0 up, its
+        // truncation is below the (whole) count exactly when it is.
+        if (!(index >= 0.0f && index < m_frames)) return false;
+        inst->i_xprevious = inst->i_x;
+        inst->i_yprevious = inst->i_y;
+        inst->i_pathpositionprevious = inst->i_pathposition;
+        inst->i_imageindex = index;
+        timeline |= inst->i_timelinerunning;
+        path |= inst->i_pathindex >= 0;
+        return true;
+    }
+
+private:
+    int32_t m_index;
+    bool m_usable = false;
+    bool m_layerMode = false;
+    float m_playbackSpeed = 0.0f;
+    float m_frames = 0.0f;
+};
+
 }  // namespace
 
 void AdvanceImageIndex(CInstance* inst)
@@ -147,6 +192,15 @@ void HandlePreviousAndImages(CRoom* room, bool* anyTimeline, bool* anyPath)
     ActiveOrderWalk walk(room, true, false);
     ActiveOrderCursor order = walk.Cursor();
     for (CInstance* inst = room->m_Active.first; inst;) {
+        // Runs of instances of one sprite without an event, straight from
+        // the kept order.
+        if (order.InStep()) {
+            const ImageRun run(inst->i_spriteindex, sprites.Get(inst->i_spriteindex));
+            if (run.Usable()) {
+                inst = order.VisitInStep([&](CInstance* i) { return run.Advance(i, timeline, path); });
+                if (!inst) break;
+            }
+        }
         CInstance* next = order.Visit(inst);
         inst->i_xprevious = inst->i_x;
         inst->i_yprevious = inst->i_y;
@@ -175,6 +229,25 @@ bool HandleInstanceMovement(bool anyInstanceOnPath)
     ActiveOrderWalk walk(room, true, false);
     ActiveOrderCursor order = walk.Cursor();
     for (CInstance* inst = room->m_Active.first; inst;) {
+        // Runs of instances that only move by their speed (no friction,
+        // gravity or path: no call, no event), straight from the kept order;
+        // without the R-tree a move only marks the box.
+        if (!g_RTreeMode && order.InStep()) {
+            inst = order.VisitInStep([](CInstance* i) {
+                // Friction or gravity other than 0 (of either sign), or NaN.
+                if (((std::bit_cast<uint32_t>(i->i_friction) | std::bit_cast<uint32_t>(i->i_gravity)) << 1) != 0 ||
+                    i->i_pathindex >= 0)
+                    return false;
+                const float x = i->i_x + i->i_hspeed, y = i->i_y + i->i_vspeed;
+                if (x != i->i_x || y != i->i_y) {
+                    i->i_x = x;
+                    i->i_y = y;
+                    i->i_bbox_dirty = true;
+                }
+                return true;
+            });
+            if (!inst) break;
+        }
         CInstance* next = order.Visit(inst);
         // The calls below do nothing for an instance without friction,
         // gravity or path; testing here first saves the calls.

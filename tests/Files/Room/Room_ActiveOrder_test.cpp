@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -233,6 +234,80 @@ TEST_F(ActiveOrder, InstancesMadeInTheMiddleOfAPassAreReachedAsByTheLinks)
                 EXPECT_EQ(ActiveOrder_Items(), ActiveList()) << "frame " << frame;
             }
         }
+    }
+}
+
+// A pass may visit runs of instances itself, straight from the kept order
+// (VisitInStep), and the instances that end a run through Visit: every
+// instance is visited once, in the list's order, in either direction; once
+// a visit changes the list, the links are followed as by a walk of them.
+TEST_F(ActiveOrder, RunsVisitedStraightFromTheKeptOrderAndSingleVisitsTakeTurns)
+{
+    struct Case {
+        const char* what;
+        bool forward;
+        std::vector<int32_t> ending;  // ids that end a run (visited through Visit)
+        int32_t maker;                // its visit makes an instance at the list's end (0: none)
+    };
+    const Case cases[] = {
+        {"forward, no end", true, {}, 0},
+        {"forward, the first and the last", true, {100001, 100012}, 0},
+        {"forward, every other", true, {100002, 100004, 100006, 100008, 100010, 100012}, 0},
+        {"backward, the last and one inside", false, {100012, 100005}, 0},
+        {"backward, the first", false, {100001}, 0},
+        {"forward, a list change", true, {100003, 100007}, 100003},
+        {"backward, a list change", false, {100009, 100002}, 100009},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunHarness h;
+        const int32_t sprite = h.AddSprite("spr_one", 8, 8, 1);
+        gdw::Object object("obj_unit");
+        object.sprite = sprite;
+        const int32_t obj = h.AddObject(object);
+        std::vector<gdw::RoomInstance> placed;
+        for (int i = 0; i < 12; ++i) placed.push_back(Placed(obj, 100001 + i, 10 * i, 0));
+        h.AddRoom(MakeRoom("rm", placed));
+        h.game.header.lastInstanceId = 100012;
+        ASSERT_TRUE(h.Start());
+        h.Tick();
+        ASSERT_TRUE(ActiveOrder_IsKept(Run_Room));
+
+        std::vector<int32_t> visited;
+        bool inRuns = false;
+        {
+            ActiveOrderWalk walk(Run_Room, c.forward, false);
+            ActiveOrderCursor order = walk.Cursor();
+            auto ends = [&](const CInstance* i) {
+                return std::find(c.ending.begin(), c.ending.end(), i->i_id) != c.ending.end();
+            };
+            for (CInstance* inst = c.forward ? Run_Room->m_Active.first : Run_Room->m_Active.last; inst;) {
+                if (order.InStep()) {
+                    inst = order.VisitInStep([&](CInstance* i) {
+                        if (ends(i)) return false;
+                        visited.push_back(i->i_id);
+                        inRuns = true;
+                        return true;
+                    });
+                    if (!inst) break;
+                }
+                CInstance* next = order.Visit(inst);
+                visited.push_back(inst->i_id);
+                if (inst->i_id == c.maker) {
+                    // Made at depth 0 after the others: the list's last.
+                    RunHarness::Create(obj, 0.0f, 0.0f);
+                }
+                inst = next;
+            }
+        }
+        std::vector<int32_t> expected;
+        for (CInstance* inst : ActiveList()) expected.push_back(inst->i_id);
+        if (!c.forward) {
+            std::reverse(expected.begin(), expected.end());
+            if (c.maker) expected.erase(expected.begin());  // made behind the walk
+        }
+        EXPECT_EQ(visited, expected);
+        EXPECT_TRUE(inRuns);
     }
 }
 

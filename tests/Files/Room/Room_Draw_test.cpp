@@ -25,6 +25,7 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/GR_ViewMap.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Room/Room_ActiveOrder.h"
 #include "Files/Room/Room_Camera.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Draw.h"
@@ -243,8 +244,10 @@ TEST_F(DefaultSpriteBatches, WrittenStraightIntoTheBatchOrThroughTheGeneralDrawT
         SpriteDraw(Sprite_Get(self->i_spriteindex), 1, self->i_x, self->i_y, 1.0f, 1.0f, 45.0f, 0xFFFFFF, 1.0f);
     }));
     gdw::Object bare("obj_bare");
+    gdw::Object alsoA("obj_also_a");
+    alsoA.sprite = spriteA;
     const int32_t objA = h.AddObject(a), objB = h.AddObject(b), objHandled = h.AddObject(handled),
-                  objBare = h.AddObject(bare);
+                  objBare = h.AddObject(bare), objAlsoA = h.AddObject(alsoA);
 
     struct Case {
         const char* name;
@@ -275,6 +278,25 @@ TEST_F(DefaultSpriteBatches, WrittenStraightIntoTheBatchOrThroughTheGeneralDrawT
         // The quad of the frame drawn just before, moved to another place.
         {"the same trimmed frame again", objB, 209.5f, 47.25f, [](CInstance* i) { i->i_imageindex = 0.0f; }},
         {"a frame of size 0, repaired", objB, 220, 40, [](CInstance* i) { i->i_imageindex = 1.0f; }},
+        // A run of instances drawn as the one before them, or nearly: drawn
+        // from the last of these to the first, each after the one below it.
+        {"run: partly outside", objA, 397, 100, nullptr},
+        {"run: wholly outside", objA, 600, 100, nullptr},
+        {"run: invisible", objA, 350, 100, [](CInstance* i) { i->i_visible = false; }},
+        {"run: an angle of -0", objA, 340, 100, [](CInstance* i) { i->i_imageangle = -0.0f; }},
+        {"run: the index just below the next frame", objA, 330, 100,
+         [](CInstance* i) { i->i_imageindex = 0.99999994f; }},
+        {"run: the next frame", objA, 320, 100, [](CInstance* i) { i->i_imageindex = 1.0f; }},
+        {"run: another object of the sprite", objAlsoA, 310, 100, nullptr},
+        {"run: a sub-pixel place", objA, 290.75f, 100.25f, nullptr},
+        {"run: partly left of the view", objA, -2.5f, 100, nullptr},
+        {"run: past the last frame again", objA, 270, 100, [](CInstance* i) { i->i_imageindex = 9.0f; }},
+        {"run: past the last frame", objA, 260, 100, [](CInstance* i) { i->i_imageindex = 9.0f; }},
+        {"run: a negative index again", objA, 250, 100, [](CInstance* i) { i->i_imageindex = -1.5f; }},
+        {"run: a negative index", objA, 240, 100, [](CInstance* i) { i->i_imageindex = -1.5f; }},
+        {"run: another sprite", objA, 230, 100, [spriteB](CInstance* i) { i->i_spriteindex = spriteB; }},
+        {"run: the same sprite again", objA, 225, 100, nullptr},
+        {"run: the first", objA, 220, 100, nullptr},
         // The pass goes from the last instance to the first: the handler runs
         // after the many plain instances below and before the cases above,
         // which take its draw alpha.
@@ -318,7 +340,9 @@ TEST_F(DefaultSpriteBatches, WrittenStraightIntoTheBatchOrThroughTheGeneralDrawT
     }
 
     // Straight into the batch first: the frame of size 0 is then still 0
-    // there (the general draw repairs it for good).
+    // there (the general draw repairs it for good).  The pass takes its
+    // instances from the kept order, as every frame's does.
+    ASSERT_TRUE(ActiveOrder_IsKept(Run_Room));
     const std::vector<FlushedBatch> direct = DrawFrame(true);
     EXPECT_EQ(b1->GetTPageEntry(1)->cropWidth, 1) << "repaired through the general draw";
     const std::vector<FlushedBatch> general = DrawFrame(false);
@@ -338,7 +362,7 @@ TEST_F(DefaultSpriteBatches, WrittenStraightIntoTheBatchOrThroughTheGeneralDrawT
             const auto* d = reinterpret_cast<const SVertexTextured*>(direct[i].bytes.data());
             const auto* g = reinterpret_cast<const SVertexTextured*>(general[i].bytes.data());
             size_t v = 0;
-            while (memcmp(&d[v], &g[v], sizeof *d) != 0) ++v;
+            while (memcmp(&d[v], &g[v], sizeof *d) == 0) ++v;
             ADD_FAILURE() << "vertex " << v << ": (" << d[v].x << ", " << d[v].y << ", " << d[v].z << ", "
                           << std::hex << d[v].colour << std::dec << ", " << d[v].u << ", " << d[v].v
                           << ") written directly, (" << g[v].x << ", " << g[v].y << ", " << g[v].z << ", "

@@ -1,10 +1,12 @@
 // Instance bookkeeping: image advance with Animation End, the queued depth,
 // object and activation changes between stages, and movement.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Files/Object/Object_Event.h"
+#include "Files/Room/Room_ActiveOrder.h"
 #include "Files/Run/Run_Instances.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/State/Runner_Globals.h"
@@ -80,6 +82,105 @@ TEST(RunInstances, LayerModeAdvancesBySpritePlaybackSpeed)
     inst->i_spriteindex = -1;  // no sprite: no movement in layer mode
     AdvanceImageIndex(inst);
     EXPECT_FLOAT_EQ(inst->i_imageindex, 1.0f + 2.0f / 60.0f * 0.5f);
+}
+
+// The image and movement passes take runs of instances that raise no event
+// and make no call straight from the kept order; every other instance
+// (wrapping, another sprite, friction, gravity, no sprite) breaks the run.
+// Each instance gets what it gets alone, and an Animation End handler that
+// changes the sprite of an instance further on is seen by that instance.
+TEST(RunInstances, ThePassesOverARoomGiveEveryInstanceWhatItGetsAlone)
+{
+    RunHarness h;
+    const int32_t spriteA = h.AddSprite("spr_a", 8, 8, 4);
+    const int32_t spriteB = h.AddSprite("spr_b", 8, 8, 2);
+    const int32_t animationEnd = h.Code("animation end", [&](CInstance* self, CInstance*) {
+        // The fourth instance's handler gives the next one the sprite of
+        // two images, where its index 1 + 1 wraps.
+        if (self->i_id == 100004) h.Find(100005)->i_spriteindex = spriteB;
+    });
+    gdw::Object a("obj_a");
+    a.sprite = spriteA;
+    a.On(gdw::kEvOther, 7, animationEnd);
+    gdw::Object b("obj_b");
+    b.sprite = spriteB;
+    b.On(gdw::kEvOther, 7, animationEnd);
+    gdw::Object bare("obj_bare");
+    bare.On(gdw::kEvOther, 7, animationEnd);
+    const int32_t objA = h.AddObject(a), objB = h.AddObject(b), objBare = h.AddObject(bare);
+
+    struct Case {
+        const char* name;
+        int32_t object;
+        float index, speed;
+        float hspeed, vspeed, friction, gravity;
+        float expectedIndex;  // NaN: NaN
+        float expectedX, expectedY;
+    };
+    const float nan = std::nanf("");
+    // Every instance starts at (100, 200).
+    const std::vector<Case> cases = {
+        {"in range", objA, 0.0f, 1.0f, 2.0f, -1.0f, 0, 0, 1.0f, 102.0f, 199.0f},
+        {"in range again", objA, 2.5f, 1.0f, 0.5f, 0.25f, 0, 0, 3.5f, 100.5f, 200.25f},
+        {"across the end", objA, 3.5f, 0.5f, 0, 0, 0, 0, 0.0f, 100.0f, 200.0f},
+        {"below 0", objA, 3.0f, -4.0f, 0, 0, 0, 0, 3.0f, 100.0f, 200.0f},
+        {"given two images by the handler before it", objA, 1.0f, 1.0f, 0, 0, 0, 0, 0.0f, 100.0f, 200.0f},
+        {"the other sprite", objB, 1.0f, 0.5f, 0, 0, 0, 0, 1.5f, 100.0f, 200.0f},
+        {"back on the first", objA, 1.0f, 1.0f, 1.0f, 0, 0, 0, 2.0f, 101.0f, 200.0f},
+        {"just below the end, standing", objA, 3.9999998f, 0.0f, 0, 0, 0, 0, 3.9999998f, 100.0f, 200.0f},
+        {"NaN index", objA, nan, 1.0f, 0, 0, 0, 0, nan, 100.0f, 200.0f},
+        {"no sprite: wraps every step", objBare, 0.0f, 1.0f, 0, 0, 0, 0, 1.0f, 100.0f, 200.0f},
+        {"friction", objA, 0.0f, 0.0f, 2.0f, 0, 0.5f, 0, 0.0f, 101.5f, 200.0f},
+        {"friction of -0 is none", objA, 0.0f, 0.0f, 2.0f, 0, -0.0f, 0, 0.0f, 102.0f, 200.0f},
+        {"gravity", objA, 0.0f, 0.0f, 0, 0, 0, 0.5f, 0.0f, 100.0f, 200.5f},
+        {"moves after the others", objA, 0.0f, 0.0f, -3.0f, 4.0f, 0, 0, 0.0f, 97.0f, 204.0f},
+    };
+    std::vector<gdw::RoomInstance> placed;
+    int32_t id = 100001;
+    for (const Case& c : cases) placed.push_back(Placed(c.object, id++, 100, 200));
+    h.AddRoom(MakeRoom("rm", placed));
+    h.game.header.lastInstanceId = uint32_t(id - 1);
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+    ASSERT_TRUE(ActiveOrder_IsKept(Run_Room)) << "the passes below take the kept order";
+    ASSERT_FALSE(g_RTreeMode) << "a move marks the box alone";
+
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        CInstance* inst = h.Find(100001 + int32_t(k));
+        ASSERT_NE(inst, nullptr) << c.name;
+        inst->i_x = 100.0f, inst->i_y = 200.0f;
+        inst->i_xprevious = inst->i_yprevious = -1.0f;
+        inst->i_imageindex = c.index, inst->i_imagespeed = c.speed;
+        inst->SetHspeed(c.hspeed);
+        inst->SetVspeed(c.vspeed);
+        inst->i_friction = c.friction, inst->i_gravity = c.gravity;
+        inst->i_gravitydir = 270.0f;
+        inst->i_bbox_dirty = false;
+    }
+    h.ClearEvents();
+    bool anyTimeline = true, anyPath = true;
+    HandlePreviousAndImages(Run_Room, &anyTimeline, &anyPath);
+    EXPECT_FALSE(anyTimeline);
+    EXPECT_FALSE(anyPath);
+    EXPECT_EQ(Trace(h), (std::vector<std::string>{"animation end@100003", "animation end@100004",
+                                                   "animation end@100005", "animation end@100010"}));
+    HandleInstanceMovement(false);
+
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const CInstance* inst = h.Find(100001 + int32_t(k));
+        if (std::isnan(c.expectedIndex))
+            EXPECT_TRUE(std::isnan(inst->i_imageindex));
+        else
+            EXPECT_EQ(inst->i_imageindex, c.expectedIndex);
+        EXPECT_EQ(inst->i_xprevious, 100.0f);
+        EXPECT_EQ(inst->i_yprevious, 200.0f);
+        EXPECT_FLOAT_EQ(inst->i_x, c.expectedX);
+        EXPECT_FLOAT_EQ(inst->i_y, c.expectedY);
+        EXPECT_EQ(inst->i_bbox_dirty, c.expectedX != 100.0f || c.expectedY != 200.0f) << "a move marks the box";
+    }
 }
 
 // Four instances: ids 100001..100004 at depths 0, 0, 10, 10.
