@@ -23,7 +23,7 @@ constexpr int kZoneComputeBoundingBox = 2;
 
 // Nearest integer, halves to even.
 inline int32_t Round(float v) { return Real_TruncInt32(std::nearbyint(double(v))); }
-inline int32_t Trunc(float v) { return Real_TruncInt32(double(v)); }
+inline int32_t Trunc(float v) { return Real_TruncFloatInt32(v); }
 // The box conversion: truncation with the R-tree option, rounding without.
 inline int32_t Conv(float v) { return g_RTreeMode ? Trunc(v) : Round(v); }
 

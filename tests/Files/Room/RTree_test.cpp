@@ -267,6 +267,42 @@ TEST(RTree, TheSelfJoinComparesMarkedEntriesByTheirMarkedRectanglesAndGivesEachP
     }
 }
 
+// The word a marked entry keeps: each edge's inset from 0 to 254, a byte
+// each (min x lowest), whatever the distance, in the vector form for 32-bit
+// corners and the plain one for 64-bit corners.
+TEST(RTree, MarkedInsetsAreCappedPerEdgeHoweverFarApartTheEdgesLie)
+{
+    using Wide = RTree<int, int64_t, double, 6, 2>;
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+    auto word = [](uint32_t minX, uint32_t minY, uint32_t maxX, uint32_t maxY) {
+        return minX | minY << 8 | maxX << 16 | maxY << 24;
+    };
+    const struct {
+        Tree::Rect entry, within;
+        uint32_t expected;
+    } cases[] = {
+        {{{0, 0}, {100, 100}}, {{10, 20}, {90, 70}}, word(10, 20, 10, 30)},
+        {{{0, 0}, {10, 10}}, {{-5, -5}, {15, 15}}, word(0, 0, 0, 0)},
+        {{{0, 0}, {1000, 1000}}, {{254, 255}, {747, 0}}, word(254, 254, 253, 254)},
+        {{{0, 0}, {0, 0}}, {{256, 255}, {-256, -254}}, word(254, 254, 254, 254)},
+        {{{-7, 3}, {5, 9}}, {{-7, 4}, {5, 8}}, word(0, 1, 0, 1)},
+        // Differences that do not fit 32 bits.
+        {{{kMin, kMin}, {kMax, kMax}}, {{kMax, kMin + 1}, {kMin, kMax - 1}}, word(254, 1, 254, 1)},
+        {{{kMax, kMax}, {kMin, kMin}}, {{kMin, kMin}, {kMax, kMax}}, word(0, 0, 0, 0)},
+        {{{kMax, -1}, {1, kMin}}, {{kMin, kMax}, {kMin, kMax}}, word(0, 254, 254, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entry.min[0] << "," << c.entry.min[1] << "," << c.entry.max[0] << ","
+                                        << c.entry.max[1] << " / " << c.within.min[0] << "," << c.within.min[1]
+                                        << "," << c.within.max[0] << "," << c.within.max[1]);
+        EXPECT_EQ(Tree::Insets(c.entry, c.within), c.expected);
+        auto wide = [](const Tree::Rect& r) {
+            return Wide::Rect{{r.min[0], r.min[1]}, {r.max[0], r.max[1]}};
+        };
+        EXPECT_EQ(Wide::Insets(wide(c.entry), wide(c.within)), c.expected);
+    }
+}
+
 // A box that still fits its leaf's box changes nothing but the entry: the
 // rectangles above it still hold it and stay as they were.
 TEST(RTree, AnUpdateWithinTheLeafsBoxChangesNothingElse)
