@@ -381,6 +381,35 @@ TEST(RTree, LineSearch)
 
 // --- The instance R-tree ----------------------------------------------------------------------
 
+// A box lies inside an entry's rectangle when its corners, put in order, do:
+// a box whose corners come in either order on either axis, touching edges,
+// and coordinates at the ends of the range.
+TEST(InstanceRTreeBoxes, ABoxLiesInsideItsEntryWhateverTheOrderOfItsCorners)
+{
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+    const tagQKRECT entry{-10, 0, 10, 20};
+    const struct {
+        tagQKRECT box;
+        bool inside;
+    } cases[] = {
+        {{-10, 0, 10, 20}, true},   {{-9, 1, 9, 19}, true},   {{9, 19, -9, 1}, true},  {{-10, 20, 10, 0}, true},
+        {{-11, 0, 10, 20}, false},  {{-10, -1, 10, 20}, false}, {{-10, 0, 11, 20}, false}, {{-10, 0, 10, 21}, false},
+        {{11, 5, -5, 6}, false},    {{5, 21, 6, -1}, false},  {{0, 5, -11, 6}, false}, {{0, 5, 1, -1}, false},
+        {{kMin, 5, 1, 6}, false},   {{0, 5, kMax, 6}, false}, {{0, kMax, 1, kMin}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom);
+        const RTreeRect b = RTree_RectOf(c.box);
+        EXPECT_EQ(entry.left <= b.min[0] && entry.top <= b.min[1] && b.max[0] <= entry.right && b.max[1] <= entry.bottom,
+                  c.inside)
+            << "the table agrees with the ordered corners";
+        EXPECT_EQ(RTree_BoxInside(c.box, entry), c.inside);
+    }
+    const tagQKRECT all{kMin, kMin, kMax, kMax};
+    EXPECT_TRUE(RTree_BoxInside(tagQKRECT{kMax, kMin, kMin, kMax}, all));
+    EXPECT_FALSE(RTree_BoxInside(tagQKRECT{kMax, kMin, kMin, kMax}, tagQKRECT{kMin, kMin, kMax - 1, kMax}));
+}
+
 class InstanceRTree : public InstanceWorld {
 protected:
     void SetUp() override
