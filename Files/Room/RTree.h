@@ -634,23 +634,47 @@ private:
         }
     }
 
+    // Inserts the branch at `level` of the subtree under `node`: at each
+    // level on the way down the branch that grows least takes it; on the way
+    // back up, a node that split gives its parent a branch for the new node
+    // and the branch to the old one shrinks to its cover, a node that took
+    // the branch whole widens its parent's branch to hold it.  True when
+    // `node` itself split (*newNode: the new half).
     bool InsertRectRec(const Branch& branch, Node* node, Node** newNode, int level)
     {
-        if (node->level > level) {
-            int index = PickBranch(branch.rect, node);
-            Node* other = nullptr;
-            if (!InsertRectRec(branch, node->child[index], &other, level)) {
-                node->SetRect(index, Combine(branch.rect, node->RectAt(index)));
-                return false;
+        struct Step {
+            Node* node;
+            int index;
+        } path[kMaxDepth];
+        int depth = 0;
+        for (; node->level > level && depth < kMaxDepth; ++depth) {
+            const int index = PickBranch(branch.rect, node);
+            path[depth] = Step{node, index};
+            node = node->child[index];
+        }
+        Node* other = nullptr;
+        bool split = AddBranch(branch, node, &other);
+        while (depth > 0) {
+            const Step& up = path[--depth];
+            if (!split) {
+                const Rect widened = Combine(branch.rect, up.node->RectAt(up.index));
+                // A branch that holds it already: so does every one above
+                // it, which holds this one.
+                if (Equal(widened, up.node->RectAt(up.index))) break;
+                up.node->SetRect(up.index, widened);
+                continue;
             }
-            node->SetRect(index, NodeCover(node->child[index]));
+            up.node->SetRect(up.index, NodeCover(up.node->child[up.index]));
             Branch b;
             b.rect = NodeCover(other);
             b.child = other;
             b.data = DATATYPE();
-            return AddBranch(b, node, newNode);
+            Node* half = nullptr;
+            split = AddBranch(b, up.node, &half);
+            other = half;
         }
-        return AddBranch(branch, node, newNode);
+        if (split && newNode) *newNode = other;
+        return split;
     }
 
     // --- Quadratic split ---------------------------------------------------------------

@@ -127,6 +127,108 @@ bool CollectTracked(int id, void* context)
     return true;
 }
 
+// FNV-1a over the tree's shape: every node depth first, its level, count
+// and branches' rectangles, and the leaves' entries.
+template <class T>
+void HashShape(const typename T::Node* node, uint64_t* h)
+{
+    auto mix = [h](int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            *h ^= uint64_t(v >> (8 * i)) & 0xFF;
+            *h *= 1099511628211ull;
+        }
+    };
+    mix(node->level);
+    mix(node->count);
+    for (int i = 0; i < node->count; ++i) {
+        const typename T::Rect r = node->RectAt(i);
+        mix(r.min[0]);
+        mix(r.min[1]);
+        mix(r.max[0]);
+        mix(r.max[1]);
+        if (node->IsLeaf())
+            mix(node->data[i]);
+        else
+            HashShape<T>(node->child[i], h);
+    }
+}
+
+// A fixed run of insertions, moves (Update) and removals (RemoveAt) with a
+// generator of its own; some rectangles lie far out, where areas round.
+uint64_t ShapeAfterAFixedRun()
+{
+    uint64_t state = 88172645463325252ull;
+    auto next = [&state](uint32_t bound) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return uint32_t(state % bound);
+    };
+    const int n = 4000;
+    g_where.assign(n, Where{});
+    std::vector<TrackedTree::Rect> rects(n);
+    std::vector<bool> present(n, false);
+    TrackedTree tree(16);
+    // Half on a grid of equal squares, where enlargements and areas tie.
+    auto place = [&](int id) {
+        const uint32_t kind = next(50);
+        int32_t x, y, w, h;
+        if (kind == 0) {
+            x = int32_t(next(2000000000u)) - 1000000000;
+            y = int32_t(next(2000000000u)) - 1000000000;
+            w = int32_t(next(40));
+            h = int32_t(next(40));
+        } else if (kind < 25) {
+            x = int32_t(next(30)) * 8;
+            y = int32_t(next(30)) * 8;
+            w = h = 7;
+        } else {
+            x = int32_t(next(2000)) - 200;
+            y = int32_t(next(1500)) - 100;
+            w = int32_t(next(40));
+            h = int32_t(next(40));
+        }
+        rects[size_t(id)] = TrackedTree::MakeRect(x, y, x + w, y + h);
+    };
+    for (int id = 0; id < n; ++id) {
+        place(id);
+        tree.Insert(rects[size_t(id)], id);
+        present[size_t(id)] = true;
+    }
+    for (int step = 0; step < 6000; ++step) {
+        const int id = int(next(n));
+        if (!present[size_t(id)]) continue;
+        if (next(4) == 0) {
+            place(id);
+        } else {
+            TrackedTree::Rect& r = rects[size_t(id)];
+            const int32_t dx = int32_t(next(9)) - 4, dy = int32_t(next(9)) - 4;
+            r = TrackedTree::MakeRect(r.min[0] + dx, r.min[1] + dy, r.max[0] + dx, r.max[1] + dy);
+        }
+        tree.Update(g_where[size_t(id)].leaf, g_where[size_t(id)].index, rects[size_t(id)]);
+    }
+    for (int step = 0; step < 2500; ++step) {
+        const int id = int(next(n));
+        if (!present[size_t(id)]) continue;
+        tree.RemoveAt(g_where[size_t(id)].leaf, g_where[size_t(id)].index);
+        present[size_t(id)] = false;
+    }
+    uint64_t h = 14695981039346656037ull;
+    HashShape<TrackedTree>(tree.Root(), &h);
+    return h;
+}
+
+// The tree's shape is what the insertion choice (least enlargement, then
+// least area, then the first branch) and the quadratic split make of a run
+// of operations; the order in which searches and the walk of the tree
+// against itself find entries, and so the order of collision events,
+// follows it.  Any change to how the tree is built must leave this
+// fingerprint of a fixed run as it is.
+TEST(RTree, AFixedRunOfOperationsGivesTheTreeItsKnownShape)
+{
+    EXPECT_EQ(ShapeAfterAFixedRun(), 0x96c8699a0603db66ull);
+}
+
 // Moves by Update (small steps that mostly stay within their leaf's box,
 // jumps that never do) and removals by RemoveAt, against brute force; the
 // shape stays valid and every entry stays where the tree says.
