@@ -9,6 +9,9 @@
 // Conversion errors go through ScriptError and then give 0 (false).
 
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "Files/Code/RValue.h"
 
@@ -20,6 +23,18 @@ inline int32_t Real_TruncInt32(double d)
 {
     if (d > -2147483649.0 && d < 2147483648.0) return int32_t(d);
     return INT32_MIN;
+}
+// The same for a float: Real_TruncInt32(double(f)) for every f.  Every float
+// outside (-2147483649, 2147483648) is also outside [-2147483648, 2147483647],
+// which is where the processor's single conversion gives its invalid result,
+// the smallest integer, as it does for NaN.
+inline int32_t Real_TruncFloatInt32(float f)
+{
+#if defined(__SSE__)
+    return _mm_cvtt_ss2si(_mm_set_ss(f));
+#else
+    return Real_TruncInt32(double(f));
+#endif
 }
 inline int64_t Real_TruncInt64(double d)
 {

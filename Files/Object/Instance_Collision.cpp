@@ -23,11 +23,26 @@ constexpr int kZoneComputeBoundingBox = 2;
 
 // Nearest integer, halves to even.
 inline int32_t Round(float v) { return Real_TruncInt32(std::nearbyint(double(v))); }
-inline int32_t Trunc(float v) { return Real_TruncInt32(double(v)); }
+inline int32_t Trunc(float v) { return Real_TruncFloatInt32(v); }
 // The box conversion: truncation with the R-tree option, rounding without.
 inline int32_t Conv(float v) { return g_RTreeMode ? Trunc(v) : Round(v); }
 
 inline int32_t Frame(const CInstance* inst) { return Trunc(inst->i_imageindex); }
+
+// The box of an unrotated sprite, each edge converted with kConv.
+template <int32_t (*kConv)(float)>
+inline void UnrotatedBox(CInstance* inst, const CSprite* s)
+{
+    const tagQKRECT& b = s->m_bbox;
+    int32_t left = kConv(float(b.left - s->m_xorigin) * inst->i_imagescalex + inst->i_x);
+    int32_t right = kConv(inst->i_imagescalex * float(b.right - b.left + 1) + float(left));
+    if (right < left) std::swap(left, right);
+    int32_t top = kConv(float(b.top - s->m_yorigin) * inst->i_imagescaley + inst->i_y);
+    int32_t bottom = kConv(inst->i_imagescaley * float(b.bottom - b.top + 1) + float(top));
+    if (bottom < top) std::swap(top, bottom);
+    inst->i_bbox = tagQKRECT{left, top, right - 1, bottom - 1};
+    inst->i_precise = s->m_precise;
+}
 
 struct ProfileZone : ProfileScope {
     explicit ProfileZone(int zone) : ProfileScope(kProfileEngine, zone) {}
@@ -67,15 +82,11 @@ void CInstance::Compute_BoundingBox(bool updateRTree)
         i_bbox.top = i_bbox.bottom = Trunc(i_y);
         i_precise = false;
     } else if (i_imageangle == 0.0f) {
-        const tagQKRECT& b = s->m_bbox;
-        int32_t left = Conv(float(b.left - s->m_xorigin) * i_imagescalex + i_x);
-        int32_t right = Conv(i_imagescalex * float(b.right - b.left + 1) + float(left));
-        if (right < left) std::swap(left, right);
-        int32_t top = Conv(float(b.top - s->m_yorigin) * i_imagescaley + i_y);
-        int32_t bottom = Conv(i_imagescaley * float(b.bottom - b.top + 1) + float(top));
-        if (bottom < top) std::swap(top, bottom);
-        i_bbox = tagQKRECT{left, top, right - 1, bottom - 1};
-        i_precise = s->m_precise;
+        // One branch on the mode rather than one per conversion.
+        if (g_RTreeMode)
+            UnrotatedBox<Trunc>(this, s);
+        else
+            UnrotatedBox<Round>(this, s);
     } else {
         const tagQKRECT& b = s->m_bbox;
         float l = float(std::min(b.left, b.right)), r = float(std::max(b.left, b.right));

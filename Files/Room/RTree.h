@@ -300,14 +300,46 @@ public:
         assert(Equal(entry, node->RectAt(index)));
         if (node->mark != mark)
             for (uint32_t& t : node->tag) t = kNoTag;
-        auto inset = [](ELEMTYPE outer, ELEMTYPE inner) {
-            const int64_t d = int64_t(inner) - int64_t(outer);
-            return uint32_t(d < 0 ? 0 : d > kMaxInset ? kMaxInset : d);
-        };
-        node->tag[index] = inset(entry.min[0], within.min[0]) | inset(entry.min[1], within.min[1]) << 8 |
-                           inset(within.max[0], entry.max[0]) << 16 | inset(within.max[1], entry.max[1]) << 24;
+        node->tag[index] = Insets(entry, within);
         for (; node && node->mark != mark; node = node->parent) node->mark = mark;
     }
+    // The word MarkEntry keeps: the insets of `within`'s edges from
+    // `entry`'s, each from 0 to kMaxInset, a byte each.
+    static uint32_t Insets(const Rect& entry, const Rect& within)
+    {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<ELEMTYPE, int32_t>) {
+            static_assert(sizeof(Rect) == 16, "a rectangle is one vector: min x, min y, max x, max y");
+            // The four edges at once: the outer and inner of each pair of
+            // edges (mins: the entry's outside; maxes: `within`'s).
+            const __m128 e = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&entry)));
+            const __m128 w = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&within)));
+            const __m128i outer = _mm_castps_si128(_mm_shuffle_ps(e, w, _MM_SHUFFLE(3, 2, 1, 0)));
+            const __m128i inner = _mm_castps_si128(_mm_shuffle_ps(w, e, _MM_SHUFFLE(3, 2, 1, 0)));
+            // Where inner > outer the difference, taken as unsigned, is
+            // exact even when the signed one wraps; it is capped unsigned.
+            const __m128i inside = _mm_cmpgt_epi32(inner, outer);
+            const __m128i d = _mm_sub_epi32(inner, outer);
+            const __m128i flip = _mm_set1_epi32(INT32_MIN);
+            const __m128i cap = _mm_set1_epi32(kMaxInset);
+            const __m128i over = _mm_cmpgt_epi32(_mm_xor_si128(d, flip), _mm_xor_si128(cap, flip));
+            const __m128i v =
+                _mm_and_si128(inside, _mm_or_si128(_mm_and_si128(over, cap), _mm_andnot_si128(over, d)));
+            // 0..kMaxInset in each lane: to bytes, lane 0 lowest.
+            const __m128i words = _mm_packs_epi32(v, v);
+            return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        } else
+#endif
+        {
+            auto inset = [](ELEMTYPE outer, ELEMTYPE inner) {
+                const int64_t d = int64_t(inner) - int64_t(outer);
+                return uint32_t(d < 0 ? 0 : d > kMaxInset ? kMaxInset : d);
+            };
+            return inset(entry.min[0], within.min[0]) | inset(entry.min[1], within.min[1]) << 8 |
+                   inset(within.max[0], entry.max[0]) << 16 | inset(within.max[1], entry.max[1]) << 24;
+        }
+    }
+
     // The address of the cache line of a node that MarkEntry reads and
     // writes (for a caller that asks for it ahead).
     static const void* MarkLine(const void* leaf)
@@ -602,23 +634,47 @@ private:
         }
     }
 
+    // Inserts the branch at `level` of the subtree under `node`: at each
+    // level on the way down the branch that grows least takes it; on the way
+    // back up, a node that split gives its parent a branch for the new node
+    // and the branch to the old one shrinks to its cover, a node that took
+    // the branch whole widens its parent's branch to hold it.  True when
+    // `node` itself split (*newNode: the new half).
     bool InsertRectRec(const Branch& branch, Node* node, Node** newNode, int level)
     {
-        if (node->level > level) {
-            int index = PickBranch(branch.rect, node);
-            Node* other = nullptr;
-            if (!InsertRectRec(branch, node->child[index], &other, level)) {
-                node->SetRect(index, Combine(branch.rect, node->RectAt(index)));
-                return false;
+        struct Step {
+            Node* node;
+            int index;
+        } path[kMaxDepth];
+        int depth = 0;
+        for (; node->level > level && depth < kMaxDepth; ++depth) {
+            const int index = PickBranch(branch.rect, node);
+            path[depth] = Step{node, index};
+            node = node->child[index];
+        }
+        Node* other = nullptr;
+        bool split = AddBranch(branch, node, &other);
+        while (depth > 0) {
+            const Step& up = path[--depth];
+            if (!split) {
+                const Rect widened = Combine(branch.rect, up.node->RectAt(up.index));
+                // A branch that holds it already: so does every one above
+                // it, which holds this one.
+                if (Equal(widened, up.node->RectAt(up.index))) break;
+                up.node->SetRect(up.index, widened);
+                continue;
             }
-            node->SetRect(index, NodeCover(node->child[index]));
+            up.node->SetRect(up.index, NodeCover(up.node->child[up.index]));
             Branch b;
             b.rect = NodeCover(other);
             b.child = other;
             b.data = DATATYPE();
-            return AddBranch(b, node, newNode);
+            Node* half = nullptr;
+            split = AddBranch(b, up.node, &half);
+            other = half;
         }
-        return AddBranch(branch, node, newNode);
+        if (split && newNode) *newNode = other;
+        return split;
     }
 
     // --- Quadratic split ---------------------------------------------------------------

@@ -15,6 +15,9 @@
 // unlinking are always safe).
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/RTree.h"
@@ -92,16 +95,30 @@ inline void RTree_PrefetchInstance(const CInstance* instance)
 // The tree's entry rectangle for a box (corners ordered per axis).
 inline RTreeRect RTree_RectOf(const tagQKRECT& b) { return CInstanceRTree::MakeRect(b.left, b.top, b.right, b.bottom); }
 
+// Whether the box (corners in either order) lies inside the rectangle `e`
+// (corners in order): each of its corners' coordinates does, which holds for
+// its ordered corners exactly when it holds for these.
+inline bool RTree_BoxInside(const tagQKRECT& box, const tagQKRECT& e)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(tagQKRECT) == 16, "a box is one vector: left, top, right, bottom");
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&box));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&e));
+    const __m128i low = _mm_unpacklo_epi64(r, r), high = _mm_unpackhi_epi64(r, r);
+    const __m128i out = _mm_or_si128(_mm_cmpgt_epi32(low, v), _mm_cmpgt_epi32(v, high));
+    return _mm_movemask_epi8(out) == 0;
+#else
+    const RTreeRect b = RTree_RectOf(box);
+    return e.left <= b.min[0] && e.top <= b.min[1] && b.max[0] <= e.right && b.max[1] <= e.bottom;
+#endif
+}
+
 // Most moves keep the box inside its entry, which changes nothing: that is
 // settled here, inline, before anything else is read.
 inline void RTree_UpdateInstance(CInstance* instance, const tagQKRECT&)
 {
     if (!g_RTreeMode) return;
-    if (instance->i_in_rtree) {
-        const RTreeRect b = RTree_RectOf(instance->i_bbox);
-        const tagQKRECT& e = instance->i_rtree_box;
-        if (e.left <= b.min[0] && e.top <= b.min[1] && b.max[0] <= e.right && b.max[1] <= e.bottom) return;
-    }
+    if (instance->i_in_rtree && RTree_BoxInside(instance->i_bbox, instance->i_rtree_box)) return;
     RTree_UpdateInstanceMoved(instance);
 }
 

@@ -64,15 +64,14 @@ StageArray<CInstance*> g_setAside;
 StageArray<CInstance*> g_order;
 
 // The pairs as the walk of the tree finds them, each with the place of the
-// instance that gathers it; then sorted by that place (g_placeStart counts
-// them out).
+// instance that gathers it; then sorted by that place (through g_sorted).
 struct FoundPair {
     int32_t place;
     CInstance* a;
     CInstance* b;
 };
 StageArray<FoundPair> g_found;
-StageArray<int32_t> g_placeStart;
+StageArray<FoundPair> g_sorted;
 
 // The pairs of entries the walk of the tree finds, kept as it finds them and
 // taken (TakePair) once it is done: the walk reads only the tree, and the
@@ -199,29 +198,37 @@ bool AnimatedMask(const CInstance* inst)
 
 // The found pairs in the order of the searches that gathered them, and each
 // search's own in the order its search of the tree would have visited them.
+// The places are sorted a byte at a time (each pass keeps the order of the
+// last), the few pairs of one search by the order of the tree; a search never
+// finds an instance twice, so that order has no ties and the result is the
+// one order there is.
 void SortByPlace(int32_t searches)
 {
-    g_placeStart.Reserve(searches + 1);
-    for (int32_t p = 0; p <= searches; ++p) g_placeStart[p] = 0;
-    for (int32_t i = 0; i < g_found.count; ++i) ++g_placeStart[g_found[i].place + 1];
-    for (int32_t p = 0; p < searches; ++p) g_placeStart[p + 1] += g_placeStart[p];
-    g_pairs.Reserve(g_found.count);
-    g_pairs.count = g_found.count;
-    for (int32_t i = 0; i < g_found.count; ++i) {
-        const FoundPair& f = g_found[i];
-        g_pairs[g_placeStart[f.place]++] = GatheredPair{f.a, f.b};
+    const int32_t n = g_found.count;
+    g_sorted.Reserve(n);
+    FoundPair* from = g_found.items;
+    FoundPair* to = g_sorted.items;
+    for (int shift = 0; shift < 32 && ((searches - 1) >> shift) > 0; shift += 8) {
+        int32_t start[257] = {};
+        for (int32_t i = 0; i < n; ++i) ++start[((from[i].place >> shift) & 0xFF) + 1];
+        for (int k = 0; k < 256; ++k) start[k + 1] += start[k];
+        for (int32_t i = 0; i < n; ++i) to[start[(from[i].place >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
     }
-    g_found.count = 0;
-    // g_placeStart[p] is now where the pairs of search p + 1 begin.  (Every
-    // instance found has an entry: only entries are found.)
+    g_pairs.Reserve(n);
+    g_pairs.count = n;
+    for (int32_t i = 0; i < n; ++i) g_pairs[i] = GatheredPair{from[i].a, from[i].b};
+    // (Every instance found has an entry: only entries are found.)
     auto visitedBefore = [](const GatheredPair& x, const GatheredPair& y) {
         return CInstanceRTree::VisitedBefore(x.b->i_rtree_leaf, x.b->i_rtree_index, y.b->i_rtree_leaf,
                                              y.b->i_rtree_index);
     };
-    for (int32_t p = 0, begin = 0; p < searches; begin = g_placeStart[p++]) {
-        const int32_t end = g_placeStart[p];
+    for (int32_t begin = 0, end; begin < n; begin = end) {
+        for (end = begin + 1; end < n && from[end].place == from[begin].place; ++end) {
+        }
         if (end - begin > 1) std::sort(&g_pairs[begin], &g_pairs[begin] + (end - begin), visitedBefore);
     }
+    g_found.count = 0;
 }
 
 // The queued instance `s` is searched in this stage, in its place in the
@@ -426,6 +433,6 @@ void Collision_Free()
     g_setAside.Free();
     g_order.Free();
     g_found.Free();
-    g_placeStart.Free();
+    g_sorted.Free();
     g_candidates.Free();
 }

@@ -177,6 +177,46 @@ TEST_F(Conversions, HashKeys)
     for (RValue* v : {&s, &sn, &a}) RValue_Release(v);
 }
 
+// The float truncation agrees with the double one at the edges of the range,
+// for NaN and infinities, and over float bit patterns of every exponent.
+TEST(RealTruncation, AFloatTruncatesAsItsDoubleDoes)
+{
+    const float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kFloatInf = std::numeric_limits<float>::infinity();
+    const float kTwo31 = 2147483648.0f;
+    const struct {
+        float value;
+        int32_t expected;
+    } cases[] = {
+        {0.0f, 0},
+        {-0.0f, 0},
+        {0.75f, 0},
+        {-0.75f, 0},
+        {-1.5f, -1},
+        {123456.78f, 123456},
+        {std::nextafter(kTwo31, 0.0f), 2147483520},
+        {kTwo31, INT32_MIN},
+        {-kTwo31, INT32_MIN},
+        {std::nextafter(-kTwo31, 0.0f), -2147483520},
+        {std::nextafter(-kTwo31, -kFloatInf), INT32_MIN},
+        {kFloatInf, INT32_MIN},
+        {-kFloatInf, INT32_MIN},
+        {kFloatNaN, INT32_MIN},
+        {-kFloatNaN, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Real_TruncFloatInt32(c.value), c.expected) << c.value;
+        EXPECT_EQ(Real_TruncInt32(double(c.value)), c.expected) << c.value;
+    }
+    uint32_t bits = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        ASSERT_EQ(Real_TruncFloatInt32(f), Real_TruncInt32(double(f))) << std::hex << bits;
+    }
+}
+
 TEST_F(TextForms, NumbersAndScalars)
 {
     struct {

@@ -127,6 +127,108 @@ bool CollectTracked(int id, void* context)
     return true;
 }
 
+// FNV-1a over the tree's shape: every node depth first, its level, count
+// and branches' rectangles, and the leaves' entries.
+template <class T>
+void HashShape(const typename T::Node* node, uint64_t* h)
+{
+    auto mix = [h](int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            *h ^= uint64_t(v >> (8 * i)) & 0xFF;
+            *h *= 1099511628211ull;
+        }
+    };
+    mix(node->level);
+    mix(node->count);
+    for (int i = 0; i < node->count; ++i) {
+        const typename T::Rect r = node->RectAt(i);
+        mix(r.min[0]);
+        mix(r.min[1]);
+        mix(r.max[0]);
+        mix(r.max[1]);
+        if (node->IsLeaf())
+            mix(node->data[i]);
+        else
+            HashShape<T>(node->child[i], h);
+    }
+}
+
+// A fixed run of insertions, moves (Update) and removals (RemoveAt) with a
+// generator of its own; some rectangles lie far out, where areas round.
+uint64_t ShapeAfterAFixedRun()
+{
+    uint64_t state = 88172645463325252ull;
+    auto next = [&state](uint32_t bound) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return uint32_t(state % bound);
+    };
+    const int n = 4000;
+    g_where.assign(n, Where{});
+    std::vector<TrackedTree::Rect> rects(n);
+    std::vector<bool> present(n, false);
+    TrackedTree tree(16);
+    // Half on a grid of equal squares, where enlargements and areas tie.
+    auto place = [&](int id) {
+        const uint32_t kind = next(50);
+        int32_t x, y, w, h;
+        if (kind == 0) {
+            x = int32_t(next(2000000000u)) - 1000000000;
+            y = int32_t(next(2000000000u)) - 1000000000;
+            w = int32_t(next(40));
+            h = int32_t(next(40));
+        } else if (kind < 25) {
+            x = int32_t(next(30)) * 8;
+            y = int32_t(next(30)) * 8;
+            w = h = 7;
+        } else {
+            x = int32_t(next(2000)) - 200;
+            y = int32_t(next(1500)) - 100;
+            w = int32_t(next(40));
+            h = int32_t(next(40));
+        }
+        rects[size_t(id)] = TrackedTree::MakeRect(x, y, x + w, y + h);
+    };
+    for (int id = 0; id < n; ++id) {
+        place(id);
+        tree.Insert(rects[size_t(id)], id);
+        present[size_t(id)] = true;
+    }
+    for (int step = 0; step < 6000; ++step) {
+        const int id = int(next(n));
+        if (!present[size_t(id)]) continue;
+        if (next(4) == 0) {
+            place(id);
+        } else {
+            TrackedTree::Rect& r = rects[size_t(id)];
+            const int32_t dx = int32_t(next(9)) - 4, dy = int32_t(next(9)) - 4;
+            r = TrackedTree::MakeRect(r.min[0] + dx, r.min[1] + dy, r.max[0] + dx, r.max[1] + dy);
+        }
+        tree.Update(g_where[size_t(id)].leaf, g_where[size_t(id)].index, rects[size_t(id)]);
+    }
+    for (int step = 0; step < 2500; ++step) {
+        const int id = int(next(n));
+        if (!present[size_t(id)]) continue;
+        tree.RemoveAt(g_where[size_t(id)].leaf, g_where[size_t(id)].index);
+        present[size_t(id)] = false;
+    }
+    uint64_t h = 14695981039346656037ull;
+    HashShape<TrackedTree>(tree.Root(), &h);
+    return h;
+}
+
+// The tree's shape is what the insertion choice (least enlargement, then
+// least area, then the first branch) and the quadratic split make of a run
+// of operations; the order in which searches and the walk of the tree
+// against itself find entries, and so the order of collision events,
+// follows it.  Any change to how the tree is built must leave this
+// fingerprint of a fixed run as it is.
+TEST(RTree, AFixedRunOfOperationsGivesTheTreeItsKnownShape)
+{
+    EXPECT_EQ(ShapeAfterAFixedRun(), 0x96c8699a0603db66ull);
+}
+
 // Moves by Update (small steps that mostly stay within their leaf's box,
 // jumps that never do) and removals by RemoveAt, against brute force; the
 // shape stays valid and every entry stays where the tree says.
@@ -267,6 +369,42 @@ TEST(RTree, TheSelfJoinComparesMarkedEntriesByTheirMarkedRectanglesAndGivesEachP
     }
 }
 
+// The word a marked entry keeps: each edge's inset from 0 to 254, a byte
+// each (min x lowest), whatever the distance, in the vector form for 32-bit
+// corners and the plain one for 64-bit corners.
+TEST(RTree, MarkedInsetsAreCappedPerEdgeHoweverFarApartTheEdgesLie)
+{
+    using Wide = RTree<int, int64_t, double, 6, 2>;
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+    auto word = [](uint32_t minX, uint32_t minY, uint32_t maxX, uint32_t maxY) {
+        return minX | minY << 8 | maxX << 16 | maxY << 24;
+    };
+    const struct {
+        Tree::Rect entry, within;
+        uint32_t expected;
+    } cases[] = {
+        {{{0, 0}, {100, 100}}, {{10, 20}, {90, 70}}, word(10, 20, 10, 30)},
+        {{{0, 0}, {10, 10}}, {{-5, -5}, {15, 15}}, word(0, 0, 0, 0)},
+        {{{0, 0}, {1000, 1000}}, {{254, 255}, {747, 0}}, word(254, 254, 253, 254)},
+        {{{0, 0}, {0, 0}}, {{256, 255}, {-256, -254}}, word(254, 254, 254, 254)},
+        {{{-7, 3}, {5, 9}}, {{-7, 4}, {5, 8}}, word(0, 1, 0, 1)},
+        // Differences that do not fit 32 bits.
+        {{{kMin, kMin}, {kMax, kMax}}, {{kMax, kMin + 1}, {kMin, kMax - 1}}, word(254, 1, 254, 1)},
+        {{{kMax, kMax}, {kMin, kMin}}, {{kMin, kMin}, {kMax, kMax}}, word(0, 0, 0, 0)},
+        {{{kMax, -1}, {1, kMin}}, {{kMin, kMax}, {kMin, kMax}}, word(0, 254, 254, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entry.min[0] << "," << c.entry.min[1] << "," << c.entry.max[0] << ","
+                                        << c.entry.max[1] << " / " << c.within.min[0] << "," << c.within.min[1]
+                                        << "," << c.within.max[0] << "," << c.within.max[1]);
+        EXPECT_EQ(Tree::Insets(c.entry, c.within), c.expected);
+        auto wide = [](const Tree::Rect& r) {
+            return Wide::Rect{{r.min[0], r.min[1]}, {r.max[0], r.max[1]}};
+        };
+        EXPECT_EQ(Wide::Insets(wide(c.entry), wide(c.within)), c.expected);
+    }
+}
+
 // A box that still fits its leaf's box changes nothing but the entry: the
 // rectangles above it still hold it and stay as they were.
 TEST(RTree, AnUpdateWithinTheLeafsBoxChangesNothingElse)
@@ -344,6 +482,35 @@ TEST(RTree, LineSearch)
 }
 
 // --- The instance R-tree ----------------------------------------------------------------------
+
+// A box lies inside an entry's rectangle when its corners, put in order, do:
+// a box whose corners come in either order on either axis, touching edges,
+// and coordinates at the ends of the range.
+TEST(InstanceRTreeBoxes, ABoxLiesInsideItsEntryWhateverTheOrderOfItsCorners)
+{
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+    const tagQKRECT entry{-10, 0, 10, 20};
+    const struct {
+        tagQKRECT box;
+        bool inside;
+    } cases[] = {
+        {{-10, 0, 10, 20}, true},   {{-9, 1, 9, 19}, true},   {{9, 19, -9, 1}, true},  {{-10, 20, 10, 0}, true},
+        {{-11, 0, 10, 20}, false},  {{-10, -1, 10, 20}, false}, {{-10, 0, 11, 20}, false}, {{-10, 0, 10, 21}, false},
+        {{11, 5, -5, 6}, false},    {{5, 21, 6, -1}, false},  {{0, 5, -11, 6}, false}, {{0, 5, 1, -1}, false},
+        {{kMin, 5, 1, 6}, false},   {{0, 5, kMax, 6}, false}, {{0, kMax, 1, kMin}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom);
+        const RTreeRect b = RTree_RectOf(c.box);
+        EXPECT_EQ(entry.left <= b.min[0] && entry.top <= b.min[1] && b.max[0] <= entry.right && b.max[1] <= entry.bottom,
+                  c.inside)
+            << "the table agrees with the ordered corners";
+        EXPECT_EQ(RTree_BoxInside(c.box, entry), c.inside);
+    }
+    const tagQKRECT all{kMin, kMin, kMax, kMax};
+    EXPECT_TRUE(RTree_BoxInside(tagQKRECT{kMax, kMin, kMin, kMax}, all));
+    EXPECT_FALSE(RTree_BoxInside(tagQKRECT{kMax, kMin, kMin, kMax}, tagQKRECT{kMin, kMin, kMax - 1, kMax}));
+}
 
 class InstanceRTree : public InstanceWorld {
 protected:
