@@ -84,8 +84,8 @@ constexpr int Event_DrawSlot(int subtype)
 // again after the handlers, the parents or the object table change.
 uint32_t Object_DrawHandlers(CObjectType* type);  // (inline below)
 // The same for every type of the table together: bit s clear when no type
-// has that handler, so that no instance can run it.  (Inline below: the
-// draw stage asks before each of its passes.)
+// has that handler, so that no instance can run it (the draw stage asks
+// before each of its passes).
 uint32_t Object_AnyDrawHandlers();  // (inline below)
 
 // Grows with every change of a handler, of a parent, or of the object table
