@@ -286,21 +286,23 @@ void GR_D3D_ApplyViewport(int x, int y, int w, int h)
 
 void GR_View_SetBounds(float x, float y, float w, float h, float angle)
 {
+    // The bounds are single-precision sums, truncated as their doubles would
+    // be (Real_TruncFloatInt32) in one conversion each.
     GRDeviceState& d = g_Device;
     if (fabsf(angle) < 0.001f) {
-        d.viewLeft = Real_TruncInt32(x - 0.999f);
-        d.viewTop = Real_TruncInt32(y - 0.999f);
-        d.viewRight = Real_TruncInt32(x + 0.999f + w);
-        d.viewBottom = Real_TruncInt32(y + 0.999f + h);
+        d.viewLeft = Real_TruncFloatInt32(x - 0.999f);
+        d.viewTop = Real_TruncFloatInt32(y - 0.999f);
+        d.viewRight = Real_TruncFloatInt32(x + 0.999f + w);
+        d.viewBottom = Real_TruncFloatInt32(y + 0.999f + h);
         return;
     }
     float radians = angle * GR_DEG_TO_RAD;
     float s = fabsf(sinf(radians)), c = fabsf(cosf(radians));
     float ew = s * h + c * w, eh = c * h + s * w;
-    d.viewLeft = Real_TruncInt32((w - ew) * 0.5f + x);
-    d.viewRight = Real_TruncInt32((ew + w) * 0.5f + x);
-    d.viewTop = Real_TruncInt32((h - eh) * 0.5f + y);
-    d.viewBottom = Real_TruncInt32((eh + h) * 0.5f + y);
+    d.viewLeft = Real_TruncFloatInt32((w - ew) * 0.5f + x);
+    d.viewRight = Real_TruncFloatInt32((ew + w) * 0.5f + x);
+    d.viewTop = Real_TruncFloatInt32((h - eh) * 0.5f + y);
+    d.viewBottom = Real_TruncFloatInt32((eh + h) * 0.5f + y);
 }
 
 void GR_D3D_SetViewArea(float x, float y, float w, float h, float angle)

@@ -130,16 +130,21 @@ void Object_HandlersChanged()
 
 namespace {
 constexpr int kDrawSubtypes[DRAW_EVENT_SLOTS] = {0, 64, 72, 73, 74, 75, 76, 77};
-uint32_t g_anyDrawHandlers = 0;
-uint64_t g_anyDrawHandlersVersion = 0;
 }  // namespace
 
-int Event_DrawSlot(int subtype)
+uint32_t g_AnyDrawHandlers = 0;
+uint64_t g_AnyDrawHandlersVersion = 0;  // older than any (the handlers' count starts at 1)
+
+// The slots and their subtypes agree both ways.
+constexpr bool SlotsAgree()
 {
     for (int s = 0; s < DRAW_EVENT_SLOTS; ++s)
-        if (kDrawSubtypes[s] == subtype) return s;
-    return -1;
+        if (Event_DrawSlot(kDrawSubtypes[s]) != s) return false;
+    int listed = 0;
+    for (int subtype = -1; subtype <= 256; ++subtype) listed += Event_DrawSlot(subtype) >= 0;
+    return listed == DRAW_EVENT_SLOTS;
 }
+static_assert(SlotsAgree(), "Event_DrawSlot gives each draw subtype its own slot");
 
 uint32_t Object_WorkOutDrawHandlers(CObjectType* type)
 {
@@ -151,15 +156,13 @@ uint32_t Object_WorkOutDrawHandlers(CObjectType* type)
     return bits;
 }
 
-uint32_t Object_AnyDrawHandlers()
+uint32_t Object_WorkOutAnyDrawHandlers()
 {
-    if (g_anyDrawHandlersVersion != g_HandlersVersion) {
-        uint32_t bits = 0;
-        Object_ForEach([&bits](CObjectType* t) { bits |= Object_DrawHandlers(t); });
-        g_anyDrawHandlers = bits;
-        g_anyDrawHandlersVersion = g_HandlersVersion;
-    }
-    return g_anyDrawHandlers;
+    uint32_t bits = 0;
+    Object_ForEach([&bits](CObjectType* t) { bits |= Object_DrawHandlers(t); });
+    g_AnyDrawHandlers = bits;
+    g_AnyDrawHandlersVersion = g_HandlersVersion;
+    return bits;
 }
 
 // --- Dispatch -------------------------------------------------------------------------------

@@ -71,15 +71,22 @@ bool Object_HasEvent(CObjectType* type, int eventType, int subtype);
 // Draw (0), Draw GUI (64), Draw Begin (72), Draw End (73), Draw GUI Begin
 // (74), Draw GUI End (75), Pre-Draw (76) and Post-Draw (77).
 constexpr int DRAW_EVENT_SLOTS = 8;
-// The slot of a draw subtype, or -1 for any other.
-int Event_DrawSlot(int subtype);
+// The slot of a draw subtype, or -1 for any other (inline: the draw stage
+// asks for each of its passes).
+constexpr int Event_DrawSlot(int subtype)
+{
+    if (subtype == 0) return 0;
+    if (subtype == 64) return 1;
+    return subtype >= 72 && subtype <= 77 ? subtype - 70 : -1;
+}
 // Bit s set: the type or an ancestor has a present handler for the draw
 // event of slot s (Object_HasEvent for each).  Kept per type and worked out
 // again after the handlers, the parents or the object table change.
 uint32_t Object_DrawHandlers(CObjectType* type);  // (inline below)
 // The same for every type of the table together: bit s clear when no type
-// has that handler, so that no instance can run it.
-uint32_t Object_AnyDrawHandlers();
+// has that handler, so that no instance can run it (the draw stage asks
+// before each of its passes).
+uint32_t Object_AnyDrawHandlers();  // (inline below)
 
 // Grows with every change of a handler, of a parent, or of the object table
 // (a type made, loaded, cleared or deleted): what was worked out from the
@@ -94,6 +101,16 @@ inline uint32_t Object_DrawHandlers(CObjectType* type)
 {
     if (!type) return 0;
     return type->m_drawHandlersVersion == g_HandlersVersion ? type->m_drawHandlers : Object_WorkOutDrawHandlers(type);
+}
+
+// Works out and keeps the bits of Object_AnyDrawHandlers; the kept bits and
+// the handlers' version they were worked out at.
+uint32_t Object_WorkOutAnyDrawHandlers();
+extern uint32_t g_AnyDrawHandlers;
+extern uint64_t g_AnyDrawHandlersVersion;
+inline uint32_t Object_AnyDrawHandlers()
+{
+    return g_AnyDrawHandlersVersion == g_HandlersVersion ? g_AnyDrawHandlers : Object_WorkOutAnyDrawHandlers();
 }
 
 // --- Dispatch -------------------------------------------------------------------------

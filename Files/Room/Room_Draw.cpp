@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -458,13 +459,12 @@ void Room_DrawPlainSpritesDirectly(bool on) { g_directSprites = on; }
 
 // --- Draw events ----------------------------------------------------------------------------------
 
-bool DrawEvent_PerformClearing(const GRViewRect& rect, int type, int number, bool clear)
+namespace {
+
+// The pass of DrawEvent_PerformClearing, once it may run a handler.
+[[gnu::noinline]] bool PerformClearingPass(CRoom* room, int type, int number, int slot, bool clear)
 {
-    SetCurrentRect(rect);
     bool clearPending = clear;
-    CRoom* room = Run_Room;
-    if (!room) return false;
-    const int slot = type == kEventDraw ? Event_DrawSlot(number) : -1;
     if (room->m_Layers.m_Count > 0) {
         for (CLayer* layer = room->m_Layers.m_pLast; layer; layer = layer->m_pPrev) {
             if (!layer->m_visible) continue;
@@ -485,6 +485,21 @@ bool DrawEvent_PerformClearing(const GRViewRect& rect, int type, int number, boo
         PerformDrawEventFrom(room->m_Active.last, type, number, slot, &clearPending);
     }
     return clear && !clearPending;
+}
+
+}  // namespace
+
+bool DrawEvent_PerformClearing(const GRViewRect& rect, int type, int number, bool clear)
+{
+    SetCurrentRect(rect);
+    CRoom* room = Run_Room;
+    if (!room) return false;
+    const int slot = type == kEventDraw ? Event_DrawSlot(number) : -1;
+    // Without layers (whose scripts run whatever the instances have) and
+    // with no type that has the handler, no instance can run it: nothing is
+    // drawn, so nothing is cleared either.
+    if (room->m_Layers.m_Count == 0 && slot >= 0 && !((Object_AnyDrawHandlers() >> slot) & 1u)) return false;
+    return PerformClearingPass(room, type, number, slot, clear);
 }
 
 void DrawEvent_Perform(const GRViewRect& rect, int type, int number)
@@ -1035,7 +1050,9 @@ void Room_UpdateViews()
     CRoom* room = Run_Room;
     if (!room) return;
     if (!room->m_enableViews) {
-        for (int i = 0; i < ROOM_VIEW_COUNT; ++i) ViewMap_Clear(i);
+        // Without views the map is cleared; with no entry in use it already is.
+        if (ViewMap_UsedCount() != 0)
+            for (int i = 0; i < ROOM_VIEW_COUNT; ++i) ViewMap_Clear(i);
         return;
     }
     for (CView* view : room->m_pViews) {
@@ -1269,18 +1286,65 @@ void GUI_BuildTransform(Matrix44* matrix, Matrix44* inverse, float* scaleX, floa
 }
 
 namespace {
+
+// Everything the GUI transform is worked out from.  Every field is four
+// bytes, so that two keys compare by their bytes (the floats by their bits).
+struct GuiViewKey {
+    int32_t x1, y1, x2, y2;  // Application_GetPosition
+    int32_t windowWidth, windowHeight;
+    int32_t maximise;
+    float scaleX, scaleY, offsetX, offsetY;
+    int32_t guiWidth, guiHeight;
+};
+static_assert(sizeof(GuiViewKey) == 13 * 4, "the key has no padding");
+
+// The GUI transform of the frame before, kept with its key: most frames the
+// window and the GUI settings stay as they were.
+struct KeptGuiView {
+    bool valid = false;
+    GuiViewKey key{};
+    Matrix44 matrix{}, inverse{};
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+KeptGuiView g_keptGuiView;
+
+GuiViewKey CurrentGuiViewKey()
+{
+    GuiViewKey k;
+    Application_GetPosition(&k.x1, &k.y1, &k.x2, &k.y2);
+    k.windowWidth = GR_Window_GetWidth();
+    k.windowHeight = GR_Window_GetHeight();
+    k.maximise = g_GuiMaximise ? 1 : 0;
+    k.scaleX = g_GuiScaleX, k.scaleY = g_GuiScaleY;
+    k.offsetX = g_GuiOffsetX, k.offsetY = g_GuiOffsetY;
+    k.guiWidth = g_GuiWidth, k.guiHeight = g_GuiHeight;
+    return k;
+}
+
 // The GUI matrix as the view, and the GUI area as the view bounds.
 void ApplyGuiView()
 {
-    float sx, sy, ox, oy;
-    GUI_BuildTransform(&g_GuiMatrix, &g_GuiInverse, &sx, &sy, &ox, &oy);
-    const float w = float(GR_Window_GetWidth()), h = float(GR_Window_GetHeight());
-    GR_Matrix_Set(MATRIX_VIEW, g_GuiMatrix);
+    const GuiViewKey key = CurrentGuiViewKey();
+    KeptGuiView& kept = g_keptGuiView;
     GRDeviceState& d = g_Device;
-    d.viewLeft = Real_TruncInt32(std::floor((-w / 2.0f - ox) / sx));
-    d.viewTop = Real_TruncInt32(std::floor((-h / 2.0f - oy) / sy));
-    d.viewRight = Real_TruncInt32(std::ceil((w / 2.0f - ox) / sx));
-    d.viewBottom = Real_TruncInt32(std::ceil((h / 2.0f - oy) / sy));
+    if (!kept.valid || memcmp(&key, &kept.key, sizeof key) != 0) {
+        float sx, sy, ox, oy;
+        GUI_BuildTransform(&kept.matrix, &kept.inverse, &sx, &sy, &ox, &oy);
+        const float w = float(key.windowWidth), h = float(key.windowHeight);
+        kept.left = Real_TruncInt32(std::floor((-w / 2.0f - ox) / sx));
+        kept.top = Real_TruncInt32(std::floor((-h / 2.0f - oy) / sy));
+        kept.right = Real_TruncInt32(std::ceil((w / 2.0f - ox) / sx));
+        kept.bottom = Real_TruncInt32(std::ceil((h / 2.0f - oy) / sy));
+        kept.key = key;
+        kept.valid = true;
+    }
+    g_GuiMatrix = kept.matrix;
+    g_GuiInverse = kept.inverse;
+    GR_Matrix_Set(MATRIX_VIEW, g_GuiMatrix);
+    d.viewLeft = kept.left;
+    d.viewTop = kept.top;
+    d.viewRight = kept.right;
+    d.viewBottom = kept.bottom;
     g_CurrentViewRect = DeviceViewRect();
     GR_Matrix_MarkChanged();
 }

@@ -215,6 +215,9 @@ void HandleAlarm()
 {
     Zone zone(kZoneAlarm);
     uint64_t stamp = TakeStamp();
+    // Timers count down only for instances of objects listed for that alarm:
+    // with none listed for any, there is nothing to count.
+    if (!Object_AnyListed(EVENT_ALARM)) return;
     for (int alarm = 0; alarm < INSTANCE_ALARM_COUNT; ++alarm) {
         ForListed(EVENT_ALARM, alarm, stamp, [alarm](CInstance* inst) {
             int32_t& timer = inst->i_timer[alarm];

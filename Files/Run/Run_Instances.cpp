@@ -188,6 +188,11 @@ void AdvanceImageIndex(CInstance* inst)
 void HandlePreviousAndImages(CRoom* room, bool* anyTimeline, bool* anyPath)
 {
     bool timeline = false, path = false;
+    // An empty room has nothing to advance (and no order to walk).
+    if (!room->m_Active.first) {
+        *anyTimeline = *anyPath = false;
+        return;
+    }
     SpriteOfIndex sprites;
     ActiveOrderWalk walk(room, true, false);
     ActiveOrderCursor order = walk.Cursor();
@@ -226,6 +231,11 @@ bool HandleInstanceMovement(bool anyInstanceOnPath)
     bool profiling = Profiler_Active;
     if (profiling) Profiler_BeginSample(kProfilerEngine, kZoneMovement);
     uint64_t stamp = g_PassStamp++;
+    // An empty room has nothing to move (and no order to walk).
+    if (!room->m_Active.first) {
+        if (profiling) Profiler_EndSample();
+        return false;
+    }
     ActiveOrderWalk walk(room, true, false);
     ActiveOrderCursor order = walk.Cursor();
     for (CInstance* inst = room->m_Active.first; inst;) {

@@ -70,11 +70,20 @@ int32_t TimerRate()
     return rate < 1 ? 1 : rate;
 }
 
+// Applies the queued list changes.  Most stages queue none: the queues are
+// looked at here, and the call is made only for a change (or for the
+// profiler's sample of it).
+inline void ApplyListChanges()
+{
+    if (Profiler_Active || (PendingObjectChanges.count | PendingDepthChanges.count | PendingActivations.count) != 0)
+        UpdateActiveLists();
+}
+
 // Applies the queued list changes; true when a room change is pending, which
 // ends the step.
 inline bool StageEndsStep()
 {
-    UpdateActiveLists();
+    ApplyListChanges();
     return New_Room != ROOM_CHANGE_NONE;
 }
 
@@ -336,13 +345,13 @@ void DoAStep()
         if (g_InstancesDestroyed > 0 || loaded) DeleteMarkedInstances(Run_Room);
         if (g_DrawEnabled) {
             DrawRoom();
-            UpdateActiveLists();
+            ApplyListChanges();
         }
     }
     {
         TimingMarker marker(0xff008080u, "Scroll");
         Room_ScrollBackgrounds(Run_Room);
-        UpdateActiveLists();
+        ApplyListChanges();
         ++g_StepCounter;
     }
 }

@@ -1,5 +1,9 @@
 #include "Files/Run/Run_VirtualButtons.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "Files/Graphics/GR_Debug.h"
 #include "Files/Graphics/GR_ViewMap.h"
 #include "Files/Graphics/GR_Window.h"
@@ -7,15 +11,32 @@
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Room/Room_Main.h"
 
+static_assert(offsetof(VirtualKey, flags) == 0 && sizeof(VirtualKey::flags) == 2 &&
+                  offsetof(VirtualKey, index) == 2 && std::endian::native == std::endian::little,
+              "a record's first four bytes hold its flags in their low half");
+
 void Run_DrawVirtualButtons()
 {
     const VirtualKey* keys = IO_GetVirtualKeys();
     const int32_t count = IO_GetVirtualKeyCount();
     if (!keys) return;
+    // Most games show no button: one pass that gathers the flags of every
+    // record tells, and only then are the visible ones counted.
+    // Each record's first four bytes are its flags and then its index, so
+    // the flags are the low half of their OR.  (The empty asm keeps the pass
+    // scalar: gathering the scattered words into vectors costs more.)
+    uint32_t anyFlags = 0;
+#pragma GCC unroll 16
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t word;
+        memcpy(&word, &keys[i], sizeof word);
+        anyFlags |= word;
+        asm("" : "+r"(anyFlags));
+    }
+    if (!(anyFlags & uint16_t(VIRTUAL_KEY_VISIBLE))) return;
     int visible = 0;
     for (int32_t i = 0; i < count; ++i)
         if (keys[i].flags & VIRTUAL_KEY_VISIBLE) ++visible;
-    if (visible == 0) return;
 
     GR_BeginWindowSpace();
     auto* v = static_cast<SVertexTextured*>(

@@ -8,6 +8,7 @@
 #include "Files/Buffer/Buffer_Record.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Graphics/GR_Draw.h"
 #include "Files/Graphics/GR_DrawState.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Room/Room_Main.h"
@@ -298,6 +299,54 @@ TEST_F(VirtualKeyPixels, VisibleButtonsCoverTheirRectangleInWindowPixels)
     EXPECT_EQ(Rgb(50, 41), 0u);
     EXPECT_EQ(Rgb(39, 32), 0u);
     EXPECT_EQ(Rgb(45, 42), 0u);
+    GR_Texture_Shutdown();
+}
+
+// Whether anything is to be drawn is told from the flags of the whole
+// table: a visible record anywhere in it is drawn, and the other fields of
+// the records (their indices among them) never make one look visible.
+TEST_F(VirtualKeyPixels, AVisibleRecordIsDrawnWhereverItLiesInTheTableAndOnlyThen)
+{
+    ASSERT_TRUE(session.Ok()) << session.Error();
+    struct Case {
+        const char* what;
+        int index;        // the record given a 4 x 4 rectangle at (40, 30), or -1
+        int16_t flags;    // its flags
+        int fillFlags;    // the flags of every other record
+        int32_t count;    // records in the table
+        bool drawn;
+    };
+    constexpr int16_t kActive = VIRTUAL_KEY_ACTIVE, kVisible = VIRTUAL_KEY_VISIBLE;
+    const Case cases[] = {
+        {"every record active, none visible (their indices run 0 to 127)", -1, 0, kActive, 128, false},
+        {"the last record visible", 127, kVisible | kActive, 0, 128, true},
+        {"the first record visible", 0, kVisible | kActive, 0, 128, true},
+        {"visible but not active", 64, kVisible, kActive, 128, true},
+        {"record 2 (index 2) active only", 2, kActive, 0, 128, false},
+        {"the last record of a shorter table visible", 39, kVisible, 0, 40, true},
+        {"visible past the end of a shorter table", 40, kVisible, 0, 40, false},
+        {"the second of a table of two visible", 1, kVisible, 0, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IO_FreeVirtualKeys();
+        IO_AllocateVirtualKeys();
+        VirtualKeyBlock block{};
+        block.count = c.count;
+        for (int i = 0; i < c.count; ++i) {
+            block.keys[i] = IO_GetVirtualKeys()[i];
+            block.keys[i].flags = int16_t(c.fillFlags);
+        }
+        IO_CommitVirtualKeys(block);
+        ASSERT_EQ(IO_GetVirtualKeyCount(), c.count);
+        if (c.index >= 0) Button(c.index, 40, 30, 4, 4, 'C').flags = c.flags;
+        for (int i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i)
+            ASSERT_EQ(IO_GetVirtualKeys()[i].index, i) << "every record keeps its index";
+        GR_Draw_Clear(0xFF000000u);
+        Run_DrawVirtualButtons();
+        EXPECT_EQ(Rgb(41, 31), c.drawn ? 0xFFFFFFu : 0u);
+        EXPECT_EQ(Rgb(45, 31), 0u) << "nothing beyond the rectangle";
+    }
     GR_Texture_Shutdown();
 }
 

@@ -25,6 +25,8 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/GR_ViewMap.h"
 #include "Files/Object/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Event.h"
 #include "Files/Room/Room_ActiveOrder.h"
 #include "Files/Room/Room_Camera.h"
 #include "Files/Room/Room_Class.h"
@@ -78,6 +80,127 @@ TEST(RoomFrame, DrawEventsComeInTheirOrderOncePerView)
     EXPECT_EQ(ViewMap_UsedCount(), 2) << "the two visible views are mapped";
     EXPECT_TRUE(ViewMap_Get(2)->used);
     EXPECT_EQ(ViewMap_Get(2)->viewX, 320.0f);
+}
+
+// Every draw event of the stage reaches the instance whose object has its
+// handler, its own or its parent's, or one gained while the game runs (from
+// the next frame on), and no instance of an object without it.
+TEST(RoomFrame, EachDrawEventReachesTheObjectWithItsHandlerOwnInheritedOrGainedLater)
+{
+    const std::pair<uint32_t, const char*> events[] = {{76, "pre"}, {72, "begin"}, {0, "draw"}, {73, "end"},
+                                                       {77, "post"}, {74, "gui begin"}, {64, "gui"}, {75, "gui end"}};
+    enum How { kOwn, kInherited, kGainedLater };
+    const char* const hows[] = {"its own", "its parent's", "gained after the first frame"};
+    for (const auto& [number, label] : events) {
+        for (How how : {kOwn, kInherited, kGainedLater}) {
+            SCOPED_TRACE(std::string(label) + ": " + hows[how]);
+            RunHarness h;
+            const int32_t code = h.Code(label);
+            gdw::Object parent("parent");
+            if (how == kInherited) parent.On(kDraw, number, code);
+            const int32_t parentIndex = h.AddObject(parent);
+            gdw::Object holder("holder");
+            holder.parent = parentIndex;
+            if (how == kOwn) holder.On(kDraw, number, code);
+            const int32_t holderIndex = h.AddObject(holder);
+            const int32_t plain = h.AddObject(gdw::Object("plain"));
+            h.AddRoom(MakeRoom("rm", {Placed(plain, 100001), Placed(holderIndex, 100002), Placed(plain, 100003)}));
+            h.game.header.lastInstanceId = 100003;
+            ASSERT_TRUE(h.Start());
+            h.ClearEvents();
+            h.Tick();
+            if (how == kGainedLater) {
+                EXPECT_EQ(h.Labels(), Events{}) << "no object has the handler yet";
+                ObjectEventTable& table = Object_Get(holderIndex)->m_events[EVENT_DRAW];
+                const int32_t subtype = int32_t(number);
+                if (subtype >= table.count) {
+                    MEM_RESIZE(&table.events, size_t(subtype + 1) * sizeof(CEvent*));
+                    for (int32_t i = table.count; i <= subtype; ++i) table.events[i] = nullptr;
+                    table.count = subtype + 1;
+                }
+                ASSERT_EQ(table.events[subtype], nullptr);
+                table.events[subtype] = new CEvent();
+                table.events[subtype]->Init(code);
+                h.ClearEvents();
+                h.Tick();
+            }
+            EXPECT_EQ(h.Labels(), Events{label});
+            ASSERT_EQ(h.Events().size(), 1u);
+            EXPECT_EQ(h.Events()[0].self, 100002) << "the instance of the object with the handler";
+        }
+    }
+}
+
+// The GUI pass's transform follows every change of the window and of the
+// GUI settings from one frame to the next, also back to settings of an
+// earlier frame.  Window 400 x 200; the rectangle is the GUI area in GUI
+// units.
+TEST(RoomFrame, TheGuiTransformFollowsTheWindowAndTheGuiSettingsFrameByFrame)
+{
+    RunHarness h;
+    h.game.header.windowWidth = 400;
+    h.game.header.windowHeight = 200;
+    GRViewRect seen{};
+    Matrix44 matrix{}, inverse{}, built{}, builtInverse{};
+    gdw::Object o("gui");
+    o.On(kDraw, 64, h.Code("gui", [&](CInstance*, CInstance*) {
+        seen = g_CurrentViewRect;
+        matrix = g_GuiMatrix;
+        inverse = g_GuiInverse;
+        float sx, sy, ox, oy;
+        GUI_BuildTransform(&built, &builtInverse, &sx, &sy, &ox, &oy);
+    }));
+    const int32_t obj = h.AddObject(o);
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    ASSERT_TRUE(h.Start());
+    const int32_t guiWidth = g_GuiWidth, guiHeight = g_GuiHeight;
+    const bool maximise = g_GuiMaximise;
+    struct Frame {
+        const char* what;
+        int windowW, windowH, guiW, guiH;
+        bool maximise;
+        float scale, offsetX, offsetY;
+        int surfaceW, surfaceH;  // the application surface, kept in aspect when not 0
+        GRViewRect area;
+    };
+    const float none = GUI_NO_OFFSET;
+    const Frame frames[] = {
+        {"the window's size", 400, 200, guiWidth, guiHeight, false, 1, none, none, 0, 0, {0, 0, 400, 200}},
+        {"the same again", 400, 200, guiWidth, guiHeight, false, 1, none, none, 0, 0, {0, 0, 400, 200}},
+        {"a GUI of half the window", 400, 200, 200, 100, false, 1, none, none, 0, 0, {0, 0, 200, 100}},
+        {"a GUI of twice the window", 400, 200, 800, 400, false, 1, none, none, 0, 0, {0, 0, 800, 400}},
+        {"only the GUI's width changed", 400, 200, 400, 400, false, 1, none, none, 0, 0, {0, 0, 400, 400}},
+        {"maximised at scale 2 offset (10, 20)", 400, 200, 400, 400, true, 2, 10, 20, 0, 0, {-5, -10, 195, 90}},
+        {"maximised at scale 2 offset (12, 20)", 400, 200, 400, 400, true, 2, 12, 20, 0, 0, {-6, -10, 194, 90}},
+        {"back to the window's size", 400, 200, guiWidth, guiHeight, false, 1, none, none, 0, 0, {0, 0, 400, 200}},
+        {"a smaller window", 300, 150, guiWidth, guiHeight, false, 1, none, none, 0, 0, {0, 0, 300, 150}},
+        {"letterboxed by a wide surface", 400, 200, guiWidth, guiHeight, false, 1, none, none, 400, 100,
+         {0, -50, 400, 150}},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        GR_Window_InitSize(f.windowW, f.windowH);
+        g_GuiWidth = f.guiW, g_GuiHeight = f.guiH;
+        g_GuiMaximise = f.maximise;
+        g_GuiScaleX = g_GuiScaleY = f.scale;
+        g_GuiOffsetX = f.offsetX, g_GuiOffsetY = f.offsetY;
+        g_Device.keepAspect = f.surfaceW > 0;
+        if (f.surfaceW > 0) {
+            g_ApplicationSurfaceResizePending = true;
+            g_ApplicationSurfaceResizeWidth = f.surfaceW;
+            g_ApplicationSurfaceResizeHeight = f.surfaceH;
+        }
+        h.Tick();
+        EXPECT_EQ(seen.left, f.area.left);
+        EXPECT_EQ(seen.top, f.area.top);
+        EXPECT_EQ(seen.right, f.area.right);
+        EXPECT_EQ(seen.bottom, f.area.bottom);
+        EXPECT_EQ(memcmp(&matrix, &built, sizeof matrix), 0) << "the GUI matrix as built from the settings";
+        EXPECT_EQ(memcmp(&inverse, &builtInverse, sizeof inverse), 0);
+    }
+    g_Device.keepAspect = false;
+    g_GuiWidth = guiWidth, g_GuiHeight = guiHeight;
+    g_GuiMaximise = maximise;
 }
 
 TEST(RoomFrame, WhatTheDrawEventsSee)
@@ -795,6 +918,66 @@ TEST_F(RoomPixels, TheWindowColourIsClearedOnlyWhereTheSurfaceCopyLeavesItShowin
         EXPECT_EQ(Rgb(200, 100), kGreen) << "the room's colour, through the surface";
     }
     ApplicationSurface_AllowBlit(true);
+    g_Device.keepAspect = false;
+}
+
+// A room without instances (so without a handler of any draw event) is
+// still cleared and shown every frame, with its views or without: the
+// window never keeps a stale picture, and where the surface does not cover
+// it the window's colour shows.
+TEST_F(RoomPixels, AnEmptyRoomIsClearedAndShownWithOrWithoutAView)
+{
+    gdw::Room room = WindowRoom();
+    room.colour = kGreen;
+    room.views[0] = View(0, 0, 400, 200, 0, 0, 400, 200);
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start());
+    ASSERT_EQ(Run_Room->m_Active.count, 0);
+    const uint32_t kMagenta = 0xFF00FF, window = GetWindowColour() & 0xFFFFFF;
+    ASSERT_NE(window, kGreen);
+    struct Frame {
+        const char* what;
+        bool views;
+        int surfaceW, surfaceH;
+        bool keepAspect;
+        uint32_t top;  // pixel (2, 2)
+    };
+    const Frame frames[] = {
+        {"without views", false, 400, 200, false, kGreen},
+        {"through one view", true, 400, 200, false, kGreen},
+        {"through one view, letterboxed", true, 400, 100, true, window},
+        {"without views, letterboxed", false, 400, 100, true, window},
+        {"without views again", false, 400, 200, false, kGreen},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        Run_Room->m_enableViews = f.views;
+        g_ApplicationSurfaceResizePending = true;
+        g_ApplicationSurfaceResizeWidth = f.surfaceW;
+        g_ApplicationSurfaceResizeHeight = f.surfaceH;
+        g_Device.keepAspect = f.keepAspect;
+        // The window's framebuffer painted magenta, as a stale frame would leave it.
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        GLfloat saved[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, saved);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(saved[0], saved[1], saved[2], saved[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+        h.Tick();
+        const std::vector<uint32_t> pixels = gl.Pixels(0, 0, 400, 200);
+        size_t magenta = 0;
+        for (uint32_t p : pixels) magenta += (p & 0xFFFFFF) == kMagenta;
+        EXPECT_EQ(magenta, 0u) << "no pixel of the stale window shows";
+        EXPECT_EQ(Rgb(2, 2), f.top);
+        EXPECT_EQ(Rgb(200, 100), kGreen) << "the room's colour";
+        EXPECT_EQ(ViewMap_UsedCount(), f.views ? 1 : 0) << "the view is mapped only while views are on";
+    }
     g_Device.keepAspect = false;
 }
 
