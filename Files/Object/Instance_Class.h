@@ -128,7 +128,6 @@ public:
     // the live flags.  The sprite draw reads both.  Nothing depends on the
     // order of the fields (saves and the debugger go field by field).
     int32_t i_id = 0;
-    int32_t i_maskindex = -1;
     float i_xstart = 0.0f, i_ystart = 0.0f;
     float i_direction = 0.0f;
     float i_speed = 0.0f;
@@ -138,7 +137,6 @@ public:
     bool i_destroyed = false;
     bool i_create_pending = false;
     bool i_created = false;
-    bool i_precise = false;
     CPhysicsObject* i_physics = nullptr;  // owned; null without a body
 
     // The list line.
@@ -175,12 +173,12 @@ public:
     bool i_bbox_dirty = false;
     bool i_timelinerunning = false;
 
-    // The rest, read by events and functions, and by the stages that find
-    // work for a few instances only.
-    CSkeletonInstance* i_skeleton = nullptr;  // owned; null without a skeleton sprite
-    // The collision stage reads these with the box, every step, for
-    // thousands of instances: they share its cache line.
-    int32_t i_collision_stamp = -1;
+    // The collision line: what the collision stage reads and writes of
+    // every instance it brings up to date and searches, besides its position
+    // and sprite (the movement line) and its live flags (the list line):
+    // the box and what it is computed from, the tree's entry, and the
+    // stage's own marks.  It fills the line exactly.
+    alignas(64) int32_t i_collision_stamp = -1;
     // The instance's place in the collision queue during the collision
     // stage (valid while its stamp is the stage's frame).
     int32_t i_collision_order = 0;
@@ -195,10 +193,16 @@ public:
     // (its leaf node and index, kept by the tree): moves and removal go
     // straight to that entry instead of searching the tree for it.  They
     // sit beside the box, which every box update and search reads with them.
-    bool i_in_rtree = false;
-    int32_t i_rtree_index = 0;
     void* i_rtree_leaf = nullptr;
     tagQKRECT i_rtree_box = {0, 0, 0, 0};
+    int32_t i_maskindex = -1;
+    int16_t i_rtree_index = 0;  // under the tree's branches per node
+    bool i_in_rtree = false;
+    bool i_precise = false;
+
+    // The rest, read by events and functions, and by the stages that find
+    // work for a few instances only.
+    CSkeletonInstance* i_skeleton = nullptr;  // owned; null without a skeleton sprite
     int32_t i_timer[INSTANCE_ALARM_COUNT];
     float i_pathspeed = 0.0f;
     float i_pathscale = 1.0f;
@@ -223,10 +227,7 @@ public:
     // that room hold it (bits of Object_DrawHandlers).
     uint64_t i_order_label = 0;
     uint32_t i_draw_listed = 0;
-    // Queue links of the instance R-tree: the collision queue and the
-    // bounding-box update queue (Files/Room/Room_RTree.h).
-    InstanceListNode i_rtree_node;
-    InstanceListNode i_dirty_node;
+    // The instance's link in the list a `with` walks (Files/Object/Call_Bridge.cpp).
     InstanceListNode i_with_node;
 
     // The type whose instance lists hold this instance, or null.  Keeps the
@@ -234,6 +235,12 @@ public:
     // activation changes come in (CObjectType::AddInstance and RemoveInstance
     // keep it).
     CObjectType* i_listed_object = nullptr;
+
+    // Queue links of the instance R-tree: the collision queue and the
+    // bounding-box update queue (Files/Room/Room_RTree.h), in one line, which
+    // the collision stage's walk of the two queues reads alone.
+    alignas(64) InstanceListNode i_rtree_node;
+    InstanceListNode i_dirty_node;
 };
 
 // The number of instance-variable slots of the compiled game, which every new

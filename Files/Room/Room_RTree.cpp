@@ -1,5 +1,6 @@
 #include "Files/Room/Room_RTree.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -7,6 +8,22 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/State/Runner_Globals.h"
+
+// The collision stage reads the box, the entry and its marks of an instance
+// in one line, and walks the two queues through one more.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CInstance, i_collision_stamp) % 64 == 0 &&
+                  offsetof(CInstance, i_precise) < offsetof(CInstance, i_collision_stamp) + 64 &&
+                  offsetof(CInstance, i_bbox) / 64 == offsetof(CInstance, i_collision_stamp) / 64 &&
+                  offsetof(CInstance, i_rtree_box) / 64 == offsetof(CInstance, i_collision_stamp) / 64 &&
+                  offsetof(CInstance, i_maskindex) / 64 == offsetof(CInstance, i_collision_stamp) / 64 &&
+                  offsetof(CInstance, i_room_list) / 64 == offsetof(CInstance, i_collision_stamp) / 64,
+              "the collision line holds the box, the entry and the stage's marks");
+static_assert(offsetof(CInstance, i_rtree_node) % 64 == 0 &&
+                  offsetof(CInstance, i_dirty_node) + sizeof(InstanceListNode) <= offsetof(CInstance, i_rtree_node) + 64,
+              "both queue links of an instance lie in one line");
+#pragma GCC diagnostic pop
 
 namespace {
 

@@ -83,13 +83,12 @@ void RTree_Rebuild();
 // Asks for the memory of the instance's fields that the tree's upkeep and the
 // collision stage read (state flags, box and its sources, queue links), so
 // that a walk over many instances waits for them once rather than in turn.
+// (The box, the entry and the mask are one line; the queue links another.)
 inline void RTree_PrefetchInstance(const CInstance* instance)
 {
     __builtin_prefetch(&instance->i_marked);
-    __builtin_prefetch(&instance->i_precise);
     __builtin_prefetch(&instance->i_bbox);
     __builtin_prefetch(&instance->i_rtree_node);
-    __builtin_prefetch(&instance->i_rtree_box);
 }
 
 // The tree's entry rectangle for a box (corners ordered per axis).

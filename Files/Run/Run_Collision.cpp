@@ -248,9 +248,7 @@ inline bool TakeSearch(CInstance* s)
 // links, and the leaf of its entry.
 inline void PrefetchForSearch(const CInstance* inst)
 {
-    __builtin_prefetch(&inst->i_x);
-    __builtin_prefetch(&inst->i_spriteindex);
-    __builtin_prefetch(&inst->i_dirty_node);
+    __builtin_prefetch(&inst->i_x);  // the movement line, with the sprite
     RTree_PrefetchInstance(inst);
 }
 
