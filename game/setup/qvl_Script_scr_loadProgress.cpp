@@ -32,7 +32,8 @@ RValue* qvl_Script_scr_loadProgress(CInstance* self, CInstance* other, RValue* r
 
     for (int n = 0; n < kPacks; ++n) {
         g.Line(2);
-        const std::string section = "L" + std::to_string(n);
+        std::string section = "L";
+        section += std::to_string(n);
         for (int k = 0; k < kCounters; ++k) {
             const CValue text = g.Call(GameFn::ini_read_string, section.c_str(), std::to_string(k).c_str(), "-1");
             CCell counter = g.Global(GameVar::LvlDATA).Write(n, k);
