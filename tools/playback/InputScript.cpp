@@ -68,8 +68,10 @@ const std::map<std::string, int>& NamedKeys()
             {"decimal", 110},  {"lshift", 160},    {"lcontrol", 162}, {"lalt", 164},    {"rshift", 161},
             {"rcontrol", 163}, {"ralt", 165},
         };
-        for (int i = 1; i <= 12; ++i) k["f" + std::to_string(i)] = 111 + i;
-        for (int i = 0; i <= 9; ++i) k["numpad" + std::to_string(i)] = 96 + i;
+        // Names built by appending (a literal + std::to_string, inlined, is
+        // a false overlapping-copy warning in GCC 12's Release build).
+        for (int i = 1; i <= 12; ++i) k[std::string("f").append(std::to_string(i))] = 111 + i;
+        for (int i = 0; i <= 9; ++i) k[std::string("numpad").append(std::to_string(i))] = 96 + i;
         return k;
     }();
     return keys;
