@@ -586,6 +586,31 @@ protected:
         return h.AddObject(o);
     }
     uint32_t Rgb(int x, int y) { return gl.Pixel(x, y) & 0xFFFFFF; }
+    static constexpr uint32_t kStale = 0xFF00FF;  // magenta
+    // Paints the window's framebuffer magenta, as a stale frame would leave
+    // it, and puts back the binding, scissor and clear colour.
+    static void PaintWindowStale()
+    {
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        GLfloat saved[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, saved);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(saved[0], saved[1], saved[2], saved[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+    }
+    // The window's pixels that still show the stale frame.
+    size_t StalePixels()
+    {
+        size_t stale = 0;
+        for (uint32_t p : gl.Pixels(0, 0, 400, 200)) stale += (p & 0xFFFFFF) == kStale;
+        return stale;
+    }
     // A room the window's size, holding the instances given.
     static gdw::Room WindowRoom(std::vector<gdw::RoomInstance> instances = {})
     {
@@ -862,25 +887,9 @@ TEST_F(RoomPixels, TheWindowColourIsClearedOnlyWhereTheSurfaceCopyLeavesItShowin
     h.AddRoom(room);
     h.game.header.lastInstanceId = 100002;
     ASSERT_TRUE(h.Start());
-    const uint32_t kMagenta = 0xFF00FF, window = GetWindowColour() & 0xFFFFFF;
-    ASSERT_NE(window, kMagenta);
+    const uint32_t window = GetWindowColour() & 0xFFFFFF;
+    ASSERT_NE(window, kStale);
     ASSERT_NE(window, kGreen);
-
-    // Paints the window's framebuffer magenta, as a stale frame would leave it.
-    auto paintWindow = [] {
-        GLint framebuffer = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glDisable(GL_SCISSOR_TEST);
-        GLfloat saved[4];
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, saved);
-        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(saved[0], saved[1], saved[2], saved[3]);
-        if (scissor) glEnable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
-    };
     struct Frame {
         const char* what;
         int surfaceW, surfaceH;
@@ -904,15 +913,12 @@ TEST_F(RoomPixels, TheWindowColourIsClearedOnlyWhereTheSurfaceCopyLeavesItShowin
         ApplicationSurface_AllowBlit(f.blitAllowed);
         // An invisible instance runs no draw event.
         h.Find(100002)->i_visible = f.postHandler;
-        paintWindow();
+        PaintWindowStale();
         const int blits = ApplicationSurface_BlitCount(), clears = ApplicationSurface_WindowColourClears();
         h.Tick();
         EXPECT_EQ(ApplicationSurface_BlitCount() - blits, f.blits);
         EXPECT_EQ(ApplicationSurface_WindowColourClears() - clears, f.colourClears);
-        const std::vector<uint32_t> pixels = gl.Pixels(0, 0, 400, 200);
-        size_t magenta = 0;
-        for (uint32_t p : pixels) magenta += (p & 0xFFFFFF) == kMagenta;
-        EXPECT_EQ(magenta, 0u) << "no pixel of the stale window shows";
+        EXPECT_EQ(StalePixels(), 0u) << "no pixel of the stale window shows";
         EXPECT_EQ(Rgb(2, 2), f.top);
         EXPECT_EQ(Rgb(15, 15), f.shapePixel);
         EXPECT_EQ(Rgb(200, 100), kGreen) << "the room's colour, through the surface";
@@ -933,7 +939,8 @@ TEST_F(RoomPixels, AnEmptyRoomIsClearedAndShownWithOrWithoutAView)
     h.AddRoom(room);
     ASSERT_TRUE(h.Start());
     ASSERT_EQ(Run_Room->m_Active.count, 0);
-    const uint32_t kMagenta = 0xFF00FF, window = GetWindowColour() & 0xFFFFFF;
+    const uint32_t window = GetWindowColour() & 0xFFFFFF;
+    ASSERT_NE(window, kStale);
     ASSERT_NE(window, kGreen);
     struct Frame {
         const char* what;
@@ -956,24 +963,9 @@ TEST_F(RoomPixels, AnEmptyRoomIsClearedAndShownWithOrWithoutAView)
         g_ApplicationSurfaceResizeWidth = f.surfaceW;
         g_ApplicationSurfaceResizeHeight = f.surfaceH;
         g_Device.keepAspect = f.keepAspect;
-        // The window's framebuffer painted magenta, as a stale frame would leave it.
-        GLint framebuffer = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glDisable(GL_SCISSOR_TEST);
-        GLfloat saved[4];
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, saved);
-        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(saved[0], saved[1], saved[2], saved[3]);
-        if (scissor) glEnable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+        PaintWindowStale();
         h.Tick();
-        const std::vector<uint32_t> pixels = gl.Pixels(0, 0, 400, 200);
-        size_t magenta = 0;
-        for (uint32_t p : pixels) magenta += (p & 0xFFFFFF) == kMagenta;
-        EXPECT_EQ(magenta, 0u) << "no pixel of the stale window shows";
+        EXPECT_EQ(StalePixels(), 0u) << "no pixel of the stale window shows";
         EXPECT_EQ(Rgb(2, 2), f.top);
         EXPECT_EQ(Rgb(200, 100), kGreen) << "the room's colour";
         EXPECT_EQ(ViewMap_UsedCount(), f.views ? 1 : 0) << "the view is mapped only while views are on";
