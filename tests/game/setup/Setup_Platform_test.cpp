@@ -237,6 +237,20 @@ TEST(SetupScreenshot, F12WithoutSteamSavesTheFrameNamedByTheLocalTime)
                             std::filesystem::directory_iterator{}),
               1);
 
+    // Two more within the same second: each takes the next number, and the
+    // first keeps its picture.
+    for (const char* next : {"Screenshots/2017_2_3_9_5_7_2.png", "Screenshots/2017_2_3_9_5_7_3.png"}) {
+        game.h.KeyDown(kF12);
+        game.h.Tick();
+        game.h.KeyUp(kF12);
+        game.h.Tick();
+        EXPECT_TRUE(game.Exists(next)) << next;
+    }
+    EXPECT_EQ(game.Saved("Screenshots/2017_2_3_9_5_7.png"), png);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.h.SaveDir() + "/Screenshots"),
+                            std::filesystem::directory_iterator{}),
+              3);
+
     game.h.SetDate(2017, 12, 31, 23, 59, 0);
     game.h.KeyDown(kF12);
     game.h.Tick();
