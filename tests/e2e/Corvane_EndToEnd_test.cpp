@@ -4,11 +4,17 @@
 // scripts in tests/e2e/scripts.  What each run leaves stays under the build
 // tree in e2e-output/<test>/ (logs, save area, the game's screenshots).
 
+#include "support/XServer.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace {
 
 using namespace E2E;
+
+// The whole match's X screen: the game's window and its drawing area take
+// its size.  The game shows its screens at scale 1, so on a screen this
+// small it shows the middle of each (the screenshots too).
+constexpr const char* kMatchScreen = "640x360x24";
 
 // First start to QUIT on one machine: the intro, the main menu, an option
 // changed, the controls and the credits, two keyboard players in the lobby,
@@ -25,8 +31,20 @@ TEST(CorvaneEndToEnd, AWholeMatchFromTheFirstStartToQuit)
     // goes (-playbackspeed 0) while the game's own clock still moves one
     // frame's time a frame.  The bound stays under the test's timeout
     // (tests.cmake).
-    const GameRun run =
-        RunCorvane(folder, {"-playback", input.string(), "-playbackspeed", "0"}, UserEnvironment(folder), 850);
+    // The match is shown on an X screen of its own, a small one, where the
+    // game takes the whole screen as it does on any display: every pixel of
+    // every frame is drawn by a software rasteriser here, and on SDL's
+    // offscreen display (always 1024 x 768) the game draws two and a half
+    // times as many.  Without Xvfb the offscreen display is used and the
+    // match takes longer.
+    std::map<std::string, std::string> env = UserEnvironment(folder);
+    XTest::Xvfb screen;
+    if (XTest::XvfbInstalled() && screen.Start(kMatchScreen)) {
+        env["SDL_VIDEODRIVER"] = "x11";
+        env["DISPLAY"] = screen.display;
+    }
+    RecordProperty("display", env["DISPLAY"].empty() ? "offscreen" : kMatchScreen);
+    const GameRun run = RunCorvane(folder, {"-playback", input.string(), "-playbackspeed", "0"}, env, 850);
     ASSERT_TRUE(run.status.has_value()) << "the game did not end by itself within " << run.seconds << " s\n"
                                         << run.err;
     EXPECT_EQ(*run.status, 0) << run.err;

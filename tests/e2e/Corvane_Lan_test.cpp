@@ -102,12 +102,15 @@ const Sample* At(const std::vector<Sample>& samples, double t)
 // the match plays as at 60 steps a second whatever the machine holds, and the
 // test's windows of time around its marks are shortened by the factor.  Each
 // copy's frames are drawn by a software rasteriser here; on screens of
-// kScreen two copies hold about twice the game's rate, and where they hold
-// less the match only takes longer.
-constexpr double kSpeed = 2.0;
+// kScreen two copies hold about four times the game's rate, and where they
+// hold less the match only takes longer.
+constexpr double kSpeed = 4.0;
 // Each copy's X screen, and with it the full-screen window the game takes: a
 // small one, since every pixel of every frame is drawn in software.
-constexpr const char* kScreen = "800x500x24";
+constexpr const char* kScreen = "640x360x24";
+// The side of the square blocks in which the test averages each window's
+// picture, in pixels: a character or a bullet's path covers a few of them.
+constexpr int kBlock = 32;
 
 TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
 {
@@ -163,8 +166,8 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         Sample s;
         s.t = t;
         int columns = 0, rows = 0;
-        if (host.window && joined.window && hostX.BlockMeans(host.window, 40, &s.host, &columns, &rows) &&
-            joinedX.BlockMeans(joined.window, 40, &s.joined, &columns, &rows) && s.host.size() == s.joined.size()) {
+        if (host.window && joined.window && hostX.BlockMeans(host.window, kBlock, &s.host, &columns, &rows) &&
+            joinedX.BlockMeans(joined.window, kBlock, &s.joined, &columns, &rows) && s.host.size() == s.joined.size()) {
             samples.push_back(std::move(s));
             blockColumns = columns;
         }
@@ -223,8 +226,8 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     const Sample* spawn = At(samples, marks[0]);
     ASSERT_NE(spawn, nullptr) << "no pictures of the windows";
     // How far the copies' pictures disagree around a moment: the fewest
-    // blocks (40 x 40 pixels) that differ by more than 24 grey levels beyond
-    // how they differed with everyone on the spawn nodes (which takes out
+    // blocks (kBlock pixels square) that differ by more than 24 grey levels
+    // beyond how they differed with everyone on the spawn nodes (which takes out
     // what differs for good, such as the floor tiles each copy lays at
     // random; their pulse, also of a random phase, stays under 24 levels),
     // over the pictures taken from `from` to `to` seconds after it.  The
@@ -325,8 +328,8 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     // host's mark 1 comes 120 frames after the step): against each copy's
     // picture 30 frames after the spawn mark, the joined copy changed near at
     // least half of the blocks where the host's picture stayed changed (his
-    // old and his new place) around the mark, by 1.5 s after the host (and
-    // before the shot).
+    // new place, and his old one where the screen shows row 0) around the
+    // mark, by 1.5 s after the host (and before the shot).
     {
         const double from = marks[1] - 0.5 / kSpeed, to = marks[1] + 1.5 / kSpeed;
         const Trace t = trace(marks[0] + 0.5 / kSpeed, from, to, std::min(to + 1.5, marks[2] - 0.5 / kSpeed), "move",
