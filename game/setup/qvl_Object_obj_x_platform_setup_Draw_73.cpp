@@ -2,17 +2,17 @@
 
 #include "game/support/Game.h"
 
+namespace {
+// Past this many in one second the last name is written over.
+constexpr int kMaxShotsASecond = 100;
+}  // namespace
+
 // Draw end: a screenshot when Steam asks for one, or, without Steam, on F12.
 // It is saved as working_directory + "Screenshots\" + the local date and
 // time (2017_2_3_9_5_7.png), in the save area's "Screenshots" folder; Steam
 // is handed the file with the window's size.  A second screenshot within the
 // same second takes the next free number after the time (2017_2_3_9_5_7_2.png,
 // then _3 ...) instead of writing over the first.
-namespace {
-// Past this many in one second the last name is written over.
-constexpr int kMaxShotsASecond = 100;
-}  // namespace
-
 void qvl_Object_obj_x_platform_setup_Draw_73(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
