@@ -251,7 +251,8 @@ inline std::vector<std::string> ErrorLines(const std::string& text)
 }
 
 // The screenshots the game's own key saved, oldest first (their names are
-// the local time: year_month_day_hour_minute_second.png).
+// the local time, year_month_day_hour_minute_second.png, and a number after
+// it for the second and later ones within a second: ..._second_2.png).
 inline std::vector<fs::path> Screenshots(const fs::path& saveArea)
 {
     std::vector<std::pair<std::vector<int>, fs::path>> shots;
