@@ -148,8 +148,9 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     ASSERT_TRUE(run.Started());
 
     // Watch both copies: their rooms from their memory logs, their windows
-    // from their X servers, five times a second, until both are in the
-    // victory room (or the bound).
+    // from their X servers, five times a second, until both have been in the
+    // victory room for a second (a copy that left it again would show one
+    // room too many), or the bound.
     XTest::Client hostX(host.display), joinedX(joined.display);
     std::vector<Sample> samples;
     int blockColumns = 0;
@@ -172,7 +173,7 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
             blockColumns = columns;
         }
         if (bothInVictory < 0 && host.When("WIN") >= 0 && joined.When("WIN") >= 0) bothInVictory = t;
-        if (bothInVictory >= 0 && t > bothInVictory + 3) break;
+        if (bothInVictory >= 0 && t > bothInVictory + 1) break;
         status = run.Poll();
         if (status) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
