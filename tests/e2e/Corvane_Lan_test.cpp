@@ -147,10 +147,15 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
                 folder / "namespace.err.txt");
     ASSERT_TRUE(run.Started());
 
-    // Watch both copies: their rooms from their memory logs, their windows
-    // from their X servers, five times a second, until both have been in the
-    // victory room for a second (a copy that left it again would show one
-    // room too many), or the bound.
+    // Watch both copies: their rooms from their memory logs, and their
+    // windows from their X servers as often as the test can take pictures,
+    // until both have been in the victory room for a second (a copy that
+    // left it again would show one room too many), or the bound.  The
+    // pictures are judged around the host's marks in the first round only,
+    // so they stop once the joined copy has begun the fourth round, two
+    // rounds after the first tally: from there on, a picture of two windows
+    // every few hundredths of a second would only take the processor from
+    // the copies, which draw in software.
     XTest::Client hostX(host.display), joinedX(joined.display);
     std::vector<Sample> samples;
     int blockColumns = 0;
@@ -164,10 +169,11 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         joined.ReadRooms(t);
         if (!host.window) host.window = hostX.FindWindow("Corvane");
         if (!joined.window) joined.window = joinedX.FindWindow("Corvane");
+        const bool pictures = joined.When("GAME", 4) < 0;
         Sample s;
         s.t = t;
         int columns = 0, rows = 0;
-        if (host.window && joined.window && hostX.BlockMeans(host.window, kBlock, &s.host, &columns, &rows) &&
+        if (pictures && host.window && joined.window && hostX.BlockMeans(host.window, kBlock, &s.host, &columns, &rows) &&
             joinedX.BlockMeans(joined.window, kBlock, &s.joined, &columns, &rows) && s.host.size() == s.joined.size()) {
             samples.push_back(std::move(s));
             blockColumns = columns;
@@ -176,7 +182,7 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         if (bothInVictory >= 0 && t > bothInVictory + 1) break;
         status = run.Poll();
         if (status) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pictures ? 20 : 100));
     }
     run.Stop();
     {
