@@ -75,13 +75,13 @@ void BeginPiece(int kind, const GRTextureRef& texture, int capacity)
 
 // The frame around every shape: texture repeat is on for the shape's
 // vertices and put back afterwards.  The batch is not flushed around the
-// shape: repeat is a sampler state, and the vertex batch never appends
-// vertices while a wanted state differs from the one its pending vertices
-// are drawn with, so what came before the shape is drawn without repeat and
-// what follows it breaks the batch again, while a run of shapes under
-// repeat (and anything else of their key drawn with repeat on) shares one
-// draw.  A recording keeps the vertices instead; its own draw switches
-// repeat on.
+// shape: repeat is a sampler state, and the vertex batch appends no vertices
+// while a wanted state differs from the one its pending vertices will be
+// drawn with.  So with repeat off outside, what is pending before the shape
+// is drawn without repeat and what follows it starts a new batch, while a
+// run of shapes (and with repeat on outside, anything of their key) shares
+// one draw.  While a recording is current the vertices go to the recording,
+// whose own draw switches repeat on.
 class ShapeFrame {
 public:
     ShapeFrame() : m_repeat(GR_Texture_GetRepeat()) { GR_Texture_SetRepeat(true); }
@@ -366,7 +366,7 @@ void GR_3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, 
     if (length == 0.0f) return;
     const float normal[3] = {(y2 - y1) / length, -(x2 - x1) / length, 0.0f};
     FlatQuad(texture, normal,
-            {{x1, y1, z1, 0, 0}, {x2, y2, z1, hrepeat, 0}, {x2, y2, z2, hrepeat, vrepeat}, {x1, y1, z2, 0, vrepeat}});
+             {{x1, y1, z1, 0, 0}, {x2, y2, z1, hrepeat, 0}, {x2, y2, z2, hrepeat, vrepeat}, {x1, y1, z2, 0, vrepeat}});
 }
 
 void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float hrepeat,
@@ -377,5 +377,5 @@ void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2,
     if (length == 0.0f) return;
     const float normal[3] = {-(z2 - z1) / length, 0.0f, (x2 - x1) / length};
     FlatQuad(texture, normal,
-            {{x1, y1, z1, 0, 0}, {x1, y2, z1, 0, vrepeat}, {x2, y2, z2, hrepeat, vrepeat}, {x2, y1, z2, hrepeat, 0}});
+             {{x1, y1, z1, 0, 0}, {x1, y2, z1, 0, vrepeat}, {x2, y2, z2, hrepeat, vrepeat}, {x2, y1, z2, hrepeat, 0}});
 }

@@ -431,40 +431,48 @@ TEST(ShapesInTheBatch, RepeatReachesTheShapesVerticesAndNothingElse)
     }
 }
 
+constexpr int kWalls = 12;
+
+void Walls(Scene& s)
+{
+    for (int i = 0; i < kWalls; ++i) Wall(0, float(i) * 5, 64, 5, s.a, 2);
+}
+
+void WallsFlushedOneByOne(Scene& s)
+{
+    for (int i = 0; i < kWalls; ++i) {
+        Wall(0, float(i) * 5, 64, 5, s.a, 2);
+        GR_Batch_Flush();
+    }
+}
+
+// Floors and a block of the walls' texture join their run; a sprite breaks
+// it (a draw of its own), and so does the next texture.
+void MixedRun(Scene& s)
+{
+    Wall(0, 0, 64, 8, s.a, 2);
+    Floor(0, 8, 64, 8, s.a, 2);
+    GR_3D_DrawBlock(0, 16, 0, 64, 24, 4, s.a, 2, 1);
+    Wall(0, 24, 64, 8, s.a, 2);
+    Sprite(s.GL(s.a), 0, 32, 64, 8, 1);
+    Wall(0, 40, 64, 8, s.a, 2);
+    Floor(0, 48, 64, 8, s.b, 2);
+    Wall(0, 56, 64, 8, s.b, 2);
+}
+
 TEST(ShapesInTheBatch, WallsOfOneTextureShareOneDrawCall)
 {
-    constexpr int kWalls = 12;
-    const Sequence walls = {"walls", {[](Scene&) { Shear(); }, [](Scene& s) {
-                                          for (int i = 0; i < kWalls; ++i) Wall(0, float(i) * 5, 64, 5, s.a, 2);
-                                      }}};
     // The shear flushes an empty batch: only the walls are drawn.
-    const Drawing batched = Draw(walls, false);
+    const Drawing batched = Draw({"walls", {[](Scene&) { Shear(); }, Walls}}, false);
     EXPECT_EQ(batched.drawCalls, 1u);
 
-    // Drawn one by one they are kWalls draws and the same picture.
-    const Sequence oneByOne = {"walls one by one", {[](Scene&) { Shear(); }, [](Scene& s) {
-                                                        for (int i = 0; i < kWalls; ++i) {
-                                                            Wall(0, float(i) * 5, 64, 5, s.a, 2);
-                                                            GR_Batch_Flush();
-                                                        }
-                                                    }}};
-    const Drawing flushed = Draw(oneByOne, false);
+    // Drawn one by one they are a draw each, and the same picture.
+    const Drawing flushed = Draw({"walls one by one", {[](Scene&) { Shear(); }, WallsFlushedOneByOne}}, false);
     EXPECT_EQ(flushed.drawCalls, uint64_t(kWalls));
     EXPECT_EQ(FirstDifference(batched.pixels, flushed.pixels), "");
 
-    // Floors and blocks of the texture join the run; a sprite between them
-    // breaks it (its own draw) and so does the next texture.
-    const Sequence mixed = {"mixed", {[](Scene&) { Shear(); }, [](Scene& s) {
-                                          Wall(0, 0, 64, 8, s.a, 2);
-                                          Floor(0, 8, 64, 8, s.a, 2);
-                                          GR_3D_DrawBlock(0, 16, 0, 64, 24, 4, s.a, 2, 1);
-                                          Wall(0, 24, 64, 8, s.a, 2);
-                                          Sprite(s.GL(s.a), 0, 32, 64, 8, 1);
-                                          Wall(0, 40, 64, 8, s.a, 2);
-                                          Floor(0, 48, 64, 8, s.b, 2);
-                                          Wall(0, 56, 64, 8, s.b, 2);
-                                      }}};
-    EXPECT_EQ(Draw(mixed, false).drawCalls, 4u) << "4 shapes, the sprite, 1 shape, 2 shapes of the next texture";
+    EXPECT_EQ(Draw({"mixed", {[](Scene&) { Shear(); }, MixedRun}}, false).drawCalls, 4u)
+        << "4 shapes, the sprite, 1 shape, 2 shapes of the next texture";
 }
 
 // The recorder keeps walls and floors as the two triangles of their quad,
