@@ -4,7 +4,9 @@
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_RenderStates.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
 
 GRScriptLights g_ScriptLights;
 GRLightEnvironment g_LightEnvironment;
@@ -36,6 +38,13 @@ bool IndexOk(int index)
     return false;
 }
 
+// The emulation programs read the environment when a batch is drawn, so
+// vertices already given are drawn under the lights they were given under.
+void DrawPendingFirst()
+{
+    if (g_Device.ready) GR_Batch_Flush();
+}
+
 }  // namespace
 
 void GR_Lighting_Set(bool on)
@@ -46,10 +55,15 @@ void GR_Lighting_Set(bool on)
 
 // --- Fixed-function environment -----------------------------------------------------------------
 
-void GR_Light_DefineAmbient(uint32_t colour) { ColourToUnit(g_LightEnvironment.ambient, colour); }
+void GR_Light_DefineAmbient(uint32_t colour)
+{
+    DrawPendingFirst();
+    ColourToUnit(g_LightEnvironment.ambient, colour);
+}
 
 void GR_Light_DefineDirection(int light, float nx, float ny, float nz, uint32_t colour)
 {
+    DrawPendingFirst();
     GRLightEnvironment& env = g_LightEnvironment;
     light &= GR_LIGHT_COUNT - 1;
     ColourToUnit(env.colour[light], colour);
@@ -60,6 +74,7 @@ void GR_Light_DefineDirection(int light, float nx, float ny, float nz, uint32_t 
 
 void GR_Light_DefinePoint(int light, float x, float y, float z, float range, uint32_t colour)
 {
+    DrawPendingFirst();
     GRLightEnvironment& env = g_LightEnvironment;
     light &= GR_LIGHT_COUNT - 1;
     ColourToUnit(env.colour[light], colour);
@@ -70,6 +85,7 @@ void GR_Light_DefinePoint(int light, float x, float y, float z, float range, uin
 
 void GR_Light_Enable(int light, bool on)
 {
+    DrawPendingFirst();
     GRLightEnvironment& env = g_LightEnvironment;
     light &= GR_LIGHT_COUNT - 1;
     if (on)

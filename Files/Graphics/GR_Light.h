@@ -49,7 +49,9 @@ extern bool g_LightingEnabled;
 void GR_Lighting_Set(bool on);
 
 // --- Fixed-function environment (the light number is taken modulo 8) -----------------------------
-// Colours are script colours; channels divide by 255.
+// Colours are script colours; channels divide by 255.  Each change first
+// draws the vertices pending in the batch (with a ready device): the
+// emulation programs read the environment when a batch is drawn.
 void GR_Light_DefineAmbient(uint32_t colour);
 // (nx, ny, nz) is the normalised direction the light shines in.
 void GR_Light_DefineDirection(int light, float nx, float ny, float nz, uint32_t colour);

@@ -73,20 +73,21 @@ void BeginPiece(int kind, const GRTextureRef& texture, int capacity)
     g_prim.capacity = capacity;
 }
 
-// The frame around every shape: batch flushed and texture repeat on while it
-// draws; afterwards flushed again and repeat put back.
+// The frame around every shape: texture repeat is on for the shape's
+// vertices and put back afterwards.  The batch is not flushed around the
+// shape: repeat is a sampler state, and the vertex batch appends no vertices
+// while a wanted state differs from the one its pending vertices will be
+// drawn with.  So with repeat off outside, what is pending before the shape
+// is drawn without repeat and what follows it starts a new batch, while a
+// run of shapes (and with repeat on outside, anything of their key) shares
+// one draw.  While a recording is current the vertices go to the recording,
+// whose own draw switches repeat on.
 class ShapeFrame {
 public:
-    ShapeFrame() : m_repeat(GR_Texture_GetRepeat())
-    {
-        GR_Batch_Flush();
-        GR_Texture_SetRepeat(true);
-    }
-    ~ShapeFrame()
-    {
-        GR_Batch_Flush();
-        GR_Texture_SetRepeat(m_repeat);
-    }
+    ShapeFrame() : m_repeat(GR_Texture_GetRepeat()) { GR_Texture_SetRepeat(true); }
+    ~ShapeFrame() { GR_Texture_SetRepeat(m_repeat); }
+    ShapeFrame(const ShapeFrame&) = delete;
+    ShapeFrame& operator=(const ShapeFrame&) = delete;
 
 private:
     bool m_repeat;
@@ -149,11 +150,17 @@ void RoundBody(bool cone, float x1, float y1, float z1, float x2, float y2, floa
     GR_3D_PrimitiveEnd();
 }
 
-// A flat fan of four corners (x, y, z, u, v) sharing one normal.
-void FlatFan(intptr_t texture, const float normal[3], const float (&corners)[4][5])
+// A flat quad of four corners (x, y, z, u, v) sharing one normal, as the
+// two triangles of the fan over them, (0, 1, 2) and (0, 2, 3), in a triangle
+// list: the same triangles with the same winding, and a list of one key
+// goes on in the batch where a fan is always drawn alone.
+void FlatQuad(intptr_t texture, const float normal[3], const float (&corners)[4][5])
 {
-    BeginPiece(PR_TRIANGLEFAN, GR_3D_ResolveTexture(texture), GR_PRIM3D_MAX_VERTS);
-    for (const auto& c : corners) ShapeVertex(c[0], c[1], c[2], normal[0], normal[1], normal[2], c[3], c[4]);
+    BeginPiece(PR_TRIANGLELIST, GR_3D_ResolveTexture(texture), kCapacity[PR_TRIANGLELIST]);
+    for (int i : {0, 1, 2, 0, 2, 3}) {
+        const float* c = corners[i];
+        ShapeVertex(c[0], c[1], c[2], normal[0], normal[1], normal[2], c[3], c[4]);
+    }
     GR_3D_PrimitiveEnd();
 }
 
@@ -358,8 +365,8 @@ void GR_3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, 
     const float length = Length2D(x2 - x1, y2 - y1);
     if (length == 0.0f) return;
     const float normal[3] = {(y2 - y1) / length, -(x2 - x1) / length, 0.0f};
-    FlatFan(texture, normal,
-            {{x1, y1, z1, 0, 0}, {x2, y2, z1, hrepeat, 0}, {x2, y2, z2, hrepeat, vrepeat}, {x1, y1, z2, 0, vrepeat}});
+    FlatQuad(texture, normal,
+             {{x1, y1, z1, 0, 0}, {x2, y2, z1, hrepeat, 0}, {x2, y2, z2, hrepeat, vrepeat}, {x1, y1, z2, 0, vrepeat}});
 }
 
 void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float hrepeat,
@@ -369,6 +376,6 @@ void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2,
     const float length = Length2D(x2 - x1, z2 - z1);
     if (length == 0.0f) return;
     const float normal[3] = {-(z2 - z1) / length, 0.0f, (x2 - x1) / length};
-    FlatFan(texture, normal,
-            {{x1, y1, z1, 0, 0}, {x1, y2, z1, 0, vrepeat}, {x2, y2, z2, hrepeat, vrepeat}, {x2, y1, z2, hrepeat, 0}});
+    FlatQuad(texture, normal,
+             {{x1, y1, z1, 0, 0}, {x1, y2, z1, 0, vrepeat}, {x2, y2, z2, hrepeat, vrepeat}, {x2, y1, z2, hrepeat, 0}});
 }

@@ -69,8 +69,11 @@ void GR_3D_VertexNormalTexture(float x, float y, float z, float nx, float ny, fl
 void GR_3D_VertexNormalTextureColour(float x, float y, float z, float nx, float ny, float nz, float u, float v,
                                      uint32_t colour, float alpha);
 
-// Shapes: texture repeat is on while they draw and restored afterwards; the
-// batch is flushed before and after.  Round shapes clamp steps to 3-128.
+// Shapes: texture repeat is on for their vertices and restored afterwards.
+// They go into the vertex batch like any other drawing: consecutive shapes
+// of one texture (and walls, floors and blocks are triangle lists) share a
+// draw call, and the batch breaks wherever the repeat state changes.  Round
+// shapes clamp steps to 3-128.
 void GR_3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float hrepeat,
                      float vrepeat);
 void GR_3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float hrepeat,

@@ -186,7 +186,11 @@ bool GR_SupportsVertexBufferObjects() { return true; }
 
 void GR_Batch_ForgetTexture(GLTexture* texture)
 {
-    if (g_batch.texture == texture) g_batch.texture = nullptr;
+    if (g_batch.texture != texture) return;
+    // Vertices already given for the texture are drawn with it while it
+    // still exists, as they would have been had the batch flushed earlier.
+    if (g_batch.type >= 0 && g_batch.count > 0 && g_Device.ready) GR_Batch_Flush();
+    g_batch.texture = nullptr;
 }
 
 int GR_Batch_BatchesDrawn() { return g_batch.batchesDrawn; }

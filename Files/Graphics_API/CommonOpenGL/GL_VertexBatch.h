@@ -103,7 +103,8 @@ int GR_Batch_StrideOfKey(int key);
 int GR_Batch_GetMaxVerts();
 int GR_Batch_GetMaxBytes();
 bool GR_SupportsVertexBufferObjects();
-// Clears the batch's texture when it is this one (the texture is freed).
+// The texture is about to be freed: pending vertices of it are drawn first
+// (with a ready device), then the batch forgets it.
 void GR_Batch_ForgetTexture(GLTexture* texture);
 
 // Draws vertices from client memory (or at an offset into the bound array
