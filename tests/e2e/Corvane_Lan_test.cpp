@@ -132,7 +132,9 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     ASSERT_TRUE(MakePlayback("lan_host.txt", host.folder / "input.playback"));
     ASSERT_TRUE(MakePlayback("lan_join.txt", joined.folder / "input.playback"));
 
-    // Both copies in one namespace: lo up, the broadcast routed on it.
+    // Both copies in one namespace: lo up, the broadcast routed on it.  The
+    // joining copy starts a second first, so that it is on its list of hosts
+    // when the host opens its lobby, and the host need not wait long there.
     auto command = [](const Copy& c, const char* extra) {
         const fs::path f = c.folder;
         return std::string("(cd '") + f.string() + "' && env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" +
@@ -141,7 +143,7 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
                " -playback input.playback -playbackspeed " + std::to_string(kSpeed) + " > out.txt 2> err.txt) &";
     };
     const std::string script = "ip link set lo up && ip route add 255.255.255.255/32 dev lo || exit 99\n" +
-                               command(host, "") + "\nsleep 1\n" + command(joined, "") + "\nwait\n";
+                               command(joined, "") + "\nsleep 1\n" + command(host, "") + "\nwait\n";
     const auto begun = std::chrono::steady_clock::now();
     Process run({"/usr/bin/env", "unshare", "--net", "sh", "-c", script}, {}, folder / "namespace.out.txt",
                 folder / "namespace.err.txt");
