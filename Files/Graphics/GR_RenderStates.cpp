@@ -124,6 +124,19 @@ void RenderStateManager::Apply()
 
 void RenderStateManager::ApplyAll()
 {
+    if (!g_Device.ready) {
+        // What Apply does without a device, without its walk over the bits:
+        // every render state and sampler states 0-9 count as applied, and so
+        // does any other dirty sampler state.
+        memcpy(m_appliedRender, m_wantedRender, sizeof m_appliedRender);
+        memcpy(m_appliedSampler, m_wantedSampler, 10 * sizeof m_appliedSampler[0]);
+        for (uint64_t dirty = m_samplerDirty >> 10; dirty != 0; dirty &= dirty - 1) {
+            const int index = 10 + __builtin_ctzll(dirty);
+            m_appliedSampler[index] = m_wantedSampler[index];
+        }
+        m_renderDirty = m_samplerDirty = m_anyDirty = 0;
+        return;
+    }
     m_renderDirty = (uint64_t(1) << kRenderStates) - 1;
     m_samplerDirty |= (uint64_t(1) << 10) - 1;
     m_anyDirty = m_renderDirty | m_samplerDirty;

@@ -435,16 +435,22 @@ bool GR_Texture_DrawStretched(int id, float x, float y, float w, float h, uint32
     return Emit(e->texture, q, kStdOrder);
 }
 
-bool GR_Texture_Draw(int id, float xorig, float yorig, float x, float y, float xscale, float yscale, float angle,
-                     uint32_t colour, float alpha)
+GRTexture* GR_Texture_GetToDraw(int id)
 {
     GRTexture* e = GR_Texture_Get(id);
-    if (!e) return false;
     // An image without a size is drawn, from now on, as 8 x 8.
-    if (e->width == 0 || e->height == 0) {
+    if (e && (e->width == 0 || e->height == 0)) {
         e->width = e->height = 8;
         e->texelWidth = e->texelHeight = 0.125f;
     }
+    return e;
+}
+
+bool GR_Texture_Draw(int id, float xorig, float yorig, float x, float y, float xscale, float yscale, float angle,
+                     uint32_t colour, float alpha)
+{
+    GRTexture* e = GR_Texture_GetToDraw(id);
+    if (!e) return false;
     float px[4], py[4];
     Box(px, py, -xorig * xscale, -yorig * yscale, (e->width - xorig) * xscale, (e->height - yorig) * yscale);
     Quad q;

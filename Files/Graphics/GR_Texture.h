@@ -90,6 +90,9 @@ float GR_Texture_GetHeight(int id);
 GLTexture* GR_Texture_GetGLTexture(int id);
 // The entry of an existing id, else null.
 GRTexture* GR_Texture_Get(int id);
+// The entry as drawing takes it: one without a size is drawn, from then on,
+// as 8 x 8 (GR_Texture_Draw).
+GRTexture* GR_Texture_GetToDraw(int id);
 // The number of entries of the table, freed ones included.
 int GR_Texture_TableLength();
 // Binds the texture on the base-texture stage (null: the white texture).

@@ -60,8 +60,17 @@ void IO_CopyPending()
     IO_MouseState.wheelDown[0] = PendingInput.wheelDown && !PendingInput.wheelUp;
     PendingInput.wheelUp = PendingInput.wheelDown = 0;
 
-    memcpy(IO_KeyState.keyboardString, PendingInput.keyboardString, sizeof IO_KeyState.keyboardString);
-    IO_KeyState.keyboardString[IO_KEYBOARD_STRING_MAX] = 0;
+    // Game code reads the typed string up to its terminator, so only that
+    // much is copied; a recorded frame holds the whole array, so while
+    // recording all of it is (a recording stays what it always was).
+    uint16_t* string = IO_KeyState.keyboardString;
+    if (g_RecordInput) {
+        memcpy(string, PendingInput.keyboardString, sizeof IO_KeyState.keyboardString);
+    } else {
+        for (int i = 0; i < IO_KEYBOARD_STRING_MAX && (string[i] = PendingInput.keyboardString[i]) != 0; ++i) {
+        }
+    }
+    string[IO_KEYBOARD_STRING_MAX] = 0;
     IO_KeyState.lastChar = uint16_t(PendingInput.lastChar);
     PendingInput.previousButtons = PendingInput.buttons;
     IO_KeyState.currentKey = PendingInput.currentKey;
@@ -229,13 +238,15 @@ void IO_Clear()
 
 void IO_Update()
 {
-    memset(IO_KeyState.released, 0, IO_KEY_COUNT);
-    memset(IO_KeyState.pressed, 0, IO_KEY_COUNT);
     memset(IO_MouseState.released, 0, sizeof IO_MouseState.released);
     memset(IO_MouseState.pressed, 0, sizeof IO_MouseState.pressed);
     memset(IO_MouseState.wheelUp, 0, sizeof IO_MouseState.wheelUp);
     memset(IO_MouseState.wheelDown, 0, sizeof IO_MouseState.wheelDown);
     if (g_PlaybackInput) {
+        // Cleared for a frame the file no longer holds; the copy of the
+        // pending input below writes both whole.
+        memset(IO_KeyState.released, 0, IO_KEY_COUNT);
+        memset(IO_KeyState.pressed, 0, IO_KEY_COUNT);
         IO_ReadPlaybackFrame();
     } else {
         IO_CopyPending();

@@ -1146,7 +1146,7 @@ bool g_blitAllowed = true;
 // shader is set.  Such a copy replaces every pixel of the window's colour.
 GLTexture* WholeCopySource(int32_t surface, float x, float y, float width, float height, bool statesOff)
 {
-    if (!g_blitAllowed) return nullptr;
+    if (!g_blitAllowed || !g_Device.ready) return nullptr;
     if (!statesOff || x != 0.0f || y != 0.0f) return nullptr;
     const int w = GR_Surface_GetWidth(surface), h = GR_Surface_GetHeight(surface);
     if (float(w) != width || float(h) != height || w != GR_Window_GetWidth() || h != GR_Window_GetHeight())
@@ -1168,6 +1168,19 @@ bool CopyWhole(GLTexture* source)
     if (!CopyRenderTargetToCurrent(source, g_RenderTargetSign > 0)) return false;
     ++g_blits;
     return true;
+}
+
+// The stretched draw of the copy (GR_Surface_DrawStretched) without a
+// device, which never draws the batch: the surface's texture is taken as the
+// draw takes it (a surface kept in the window's byte order goes back to RGBA)
+// and the batch the draw opens is opened, and counted when it is flushed, but
+// the quad is not written into it.
+void OpenCopyBatchWithoutDevice(int32_t surface, float width, float height)
+{
+    const GRSurface* s = GR_Surface_Get(surface);
+    if (!s || !(width > 0.0f) || !(height > 0.0f) || s->width <= 0 || s->height <= 0) return;
+    if (const GRTexture* texture = GR_Texture_GetToDraw(GR_Surface_GetTexture(surface)))
+        GR_Batch_AllocVerts(PR_TRIANGLELIST, texture->texture, VERTEX_STRIDE_TEXTURED, 0);
 }
 
 // Puts the surface over the window (see ApplicationSurface_Draw).  With a
@@ -1209,6 +1222,14 @@ void DrawSurfaceOverWindow(int32_t surface, float x, float y, float width, float
     };
     auto switchStatesOff = [&] {
         if (!restoreStates) return;
+        if (!g_Device.ready) {
+            // Without a device only the copies these states keep for the
+            // shaders change; what would go to OpenGL reaches nothing.
+            GRStateCopies& copies = g_StateCopies;
+            copies.cullMode = 0;
+            copies.lighting = copies.fog = copies.alphaTest = false;
+            return;
+        }
         for (int state : {RS_CULLMODE, RS_ZENABLE, RS_LIGHTING, RS_FOGENABLE, RS_ALPHABLENDENABLE, RS_ALPHATESTENABLE,
                           RS_STENCILENABLE})
             GR_D3D_SetRenderState(state, 0);
@@ -1222,7 +1243,10 @@ void DrawSurfaceOverWindow(int32_t surface, float x, float y, float width, float
             clear(1);
             switchStatesOff();
         }
-        GR_Surface_DrawStretched(surface, x, y, width, height, 0xFFFFFF, 1.0f);
+        if (g_Device.ready)
+            GR_Surface_DrawStretched(surface, x, y, width, height, 0xFFFFFF, 1.0f);
+        else
+            OpenCopyBatchWithoutDevice(surface, width, height);
     }
     GR_Batch_Flush();
     if (restoreStates) {

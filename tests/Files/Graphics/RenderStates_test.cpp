@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Graphics/GR_Device.h"
 #include "Files/Graphics/GR_RenderStates.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "support/RunnerTestUtil.h"
@@ -80,6 +81,40 @@ TEST_F(RenderStates, DirtyBitsFollowTheDifferenceFromTheAppliedValue)
     EXPECT_EQ(m.GetRenderState(36), 0u);
     EXPECT_EQ(m.GetSamplerState(8, 0), 0u);
     EXPECT_EQ(m.GetSamplerState(0, 4), 0u);
+}
+
+// Without a device ApplyAll only marks states as sent: every render state and
+// sampler states 0-9, wanted values that differ without a dirty bit (a reset
+// leaves them so) among them, and any dirty sampler state; a clean sampler
+// state past 9 keeps its applied value.
+TEST_F(RenderStates, ApplyAllWithoutADeviceCountsEveryRenderStateAndTheFirstTenSamplerStatesAsSent)
+{
+    ASSERT_FALSE(g_Device.ready);
+    const int kinds = RenderStateManager::kSamplerKinds;
+    m.SetSamplerState(1, SS_ADDRESSV, 9);   // 7: clean but different after the reset
+    m.SetSamplerState(2, SS_ADDRESSU, 4);   // 10: the same past the tenth
+    m.SetSamplerState(5, SS_MINFILTER, 6);  // 21: stays dirty
+    m.SetRenderState(RS_FOGCOLOR, 0x123456);
+    m.Apply();
+    m.Reset();
+    m.SetRenderState(RS_STENCILREF, 77);
+    m.SetSamplerState(5, SS_MINFILTER, 8);
+    ASSERT_EQ(m.SamplerDirtyMask(), uint64_t(1) << (5 * kinds + SS_MINFILTER));
+    m.ApplyAll();
+    EXPECT_FALSE(m.IsDirty());
+    EXPECT_EQ(m.RenderDirtyMask(), 0u);
+    EXPECT_EQ(m.SamplerDirtyMask(), 0u);
+    for (int id = 0; id < RenderStateManager::kRenderStates; ++id)
+        EXPECT_EQ(m.GetAppliedRenderState(id), m.GetRenderState(id)) << "render state " << id;
+    EXPECT_EQ(m.GetAppliedRenderState(RS_STENCILREF), 77u);
+    EXPECT_EQ(m.GetAppliedRenderState(RS_FOGCOLOR), 0u) << "the reset's default";
+    EXPECT_EQ(m.GetAppliedSamplerState(1, SS_ADDRESSV), 9u) << "among the first ten";
+    EXPECT_EQ(m.GetAppliedSamplerState(2, SS_ADDRESSU), 0u) << "clean past the tenth: as it was";
+    EXPECT_EQ(m.GetSamplerState(2, SS_ADDRESSU), 4u);
+    EXPECT_EQ(m.GetAppliedSamplerState(5, SS_MINFILTER), 8u) << "dirty past the tenth";
+    m.SetSamplerState(1, SS_ADDRESSV, 0);
+    m.SetSamplerState(2, SS_ADDRESSU, 0);
+    m.SetSamplerState(5, SS_MINFILTER, 0);
 }
 
 TEST_F(RenderStates, SettingTheWantedValueAgainLeavesADirtyBitAsItWas)

@@ -1,7 +1,9 @@
 // The input state and its per-step update, and the recording and playback
 // of input frames.
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,64 @@ TEST_F(InputRecording, PlaybackReproducesEveryRecordedStep)
     EXPECT_FALSE(IO_MouseButtonPressed(2, 0));
     EXPECT_FALSE(IO_KeyDown('Q'));
     EXPECT_EQ(IO_MouseState.x[0], 500);
+}
+
+// A recorded frame holds the whole typed-string array, also what lies past
+// the terminator once the string got shorter, on steps where it changed and
+// on steps where nothing did; without recording the game sees the same text.
+TEST_F(InputRecording, ARecordedFrameHoldsTheWholeStringArrayOnStepsWithAndWithoutChanges)
+{
+    // What each of the four steps finds pending: "abcdef", then "ab" with
+    // "dXf" past the terminator, then nothing new, then "ab" again with the
+    // key A pressed.
+    auto session = [](auto& strings) {
+        std::vector<std::array<uint16_t, IO_KEYBOARD_STRING_MAX + 1>> pending;
+        auto step = [&] {
+            std::array<uint16_t, IO_KEYBOARD_STRING_MAX + 1> now{};
+            memcpy(now.data(), PendingInput.keyboardString, sizeof PendingInput.keyboardString);
+            pending.push_back(now);
+            Step();
+            strings.push_back(IO_GetKeyboardString());
+        };
+        for (int i = 0; i < 6; ++i) PendingInput.keyboardString[i] = uint16_t('a' + i);
+        PendingInput.stringLength = 6;
+        PendingInput.keyboardString[1000] = 'z';  // never typed, still recorded
+        step();
+        PendingInput.keyboardString[2] = 0;
+        PendingInput.keyboardString[4] = 'X';
+        PendingInput.stringLength = 2;
+        step();
+        step();
+        Press('A');
+        step();
+        return pending;
+    };
+    Restart(true, false);
+    std::vector<std::string> recordedStrings;
+    const auto pending = session(recordedStrings);
+    const std::vector<uint8_t> file = area.Read(path);
+    ASSERT_EQ(file.size(), 4u * IO_INPUT_FRAME_SIZE);
+    for (size_t f = 0; f < 4; ++f) {
+        const uint8_t* frame = file.data() + f * IO_INPUT_FRAME_SIZE;
+        EXPECT_EQ(memcmp(frame + 2, pending[f].data(), 2050), 0) << "the string field of frame " << f + 1;
+        EXPECT_EQ(frame[2 + 2 * 4], f == 0 ? 'e' : 'X') << "past the terminator, frame " << f + 1;
+        EXPECT_EQ(frame[2 + 2 * 1000], 'z') << "frame " << f + 1;
+        EXPECT_EQ(frame[2572 + 'A'], f == 3 ? 1 : 0) << "A pressed, frame " << f + 1;
+    }
+    EXPECT_EQ(recordedStrings, (std::vector<std::string>{"abcdef", "ab", "ab", "ab"}));
+
+    // Played back: each step's whole state is the recorded one.
+    Restart(false, true);
+    for (size_t f = 0; f < 4; ++f) {
+        Step();
+        EXPECT_EQ(memcmp(IO_KeyState.keyboardString, pending[f].data(), 2050), 0) << "step " << f + 1;
+    }
+
+    // Not recorded: the same text each step.
+    Restart(false, false);
+    std::vector<std::string> liveStrings;
+    session(liveStrings);
+    EXPECT_EQ(liveStrings, recordedStrings);
 }
 
 TEST_F(InputRecording, PlaybackWinsOverRecordAndAMissingFileMeansNoInput)

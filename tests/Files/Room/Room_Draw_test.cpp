@@ -316,6 +316,81 @@ TEST(RoomFrame, TheScreenSizeFollowsTheRoomAtRoomStart)
     EXPECT_EQ(hgt, 8);
 }
 
+// Without a device nothing reaches a window, yet the frame's copy of the
+// application surface leaves what the runner reads afterwards as a device
+// would: the batch it opens is counted, the window's mouse mapping is made
+// (letterboxed too), the states it switches off are off in the shaders'
+// copies, every render state counts as applied, and the surface kept in the
+// window's byte order goes back to RGBA as the draw samples it.
+TEST(RoomFrame, WithoutADeviceTheSurfaceCopyLeavesWhatTheRunnerReadsAfterIt)
+{
+    RunHarness h;
+    h.AddRoom(MakeRoom("rm"));
+    ASSERT_TRUE(h.Start());
+    h.Tick();
+    ASSERT_FALSE(g_Device.ready);
+    const int windowW = GR_Window_GetWidth(), windowH = GR_Window_GetHeight();
+    ASSERT_GT(windowW, 0);
+    struct Frame {
+        const char* what;
+        bool drawn, keepAspect;
+        int surfaceW, surfaceH;
+        int batches;  // besides those of a frame without the copy
+        int32_t left, right;
+    };
+    const Frame frames[] = {
+        {"no copy", false, false, windowW, windowH, 0, -1, -1},
+        {"the copy", true, false, windowW, windowH, 1, 0, windowW},
+        {"a letterboxed copy", true, true, windowW / 2, windowH, 1, windowW / 4, windowW / 4 + windowW / 2},
+        {"a stretched copy", true, false, windowW / 2, windowH / 2, 1, 0, windowW},
+    };
+    int plainBatches = -1;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        g_ApplicationSurfaceResizePending = true;
+        g_ApplicationSurfaceResizeWidth = f.surfaceW;
+        g_ApplicationSurfaceResizeHeight = f.surfaceH;
+        g_Device.keepAspect = f.keepAspect;
+        g_ApplicationSurfaceDrawEnabled = f.drawn;
+        g_ApplicationSurfaceDrawnLeft = g_ApplicationSurfaceDrawnRight = -1;
+        g_ApplicationSurfaceDrawnTop = g_ApplicationSurfaceDrawnBottom = -1;
+        GR_D3D_SetRenderState(RS_CULLMODE, 2);
+        for (int state : {RS_LIGHTING, RS_FOGENABLE, RS_ALPHATESTENABLE}) GR_D3D_SetRenderState(state, 1);
+        g_RenderStateManager.SetRenderState(RS_ZENABLE, 1);
+        g_RenderStateManager.SetSamplerState(1, SS_MINFILTER, 3);
+        GR_Batch_Flush();
+        const int before = GR_Batch_BatchesDrawn();
+        DrawRoom();
+        GR_Batch_Flush();
+        const int batches = GR_Batch_BatchesDrawn() - before;
+        if (!f.drawn) plainBatches = batches;
+
+        EXPECT_EQ(g_ApplicationSurfaceDrawnLeft, f.left);
+        EXPECT_EQ(g_ApplicationSurfaceDrawnRight, f.right);
+        EXPECT_EQ(g_ApplicationSurfaceDrawnTop, f.drawn ? 0 : -1);
+        EXPECT_EQ(g_ApplicationSurfaceDrawnBottom, f.drawn ? windowH : -1);
+        const GRStateCopies& copies = g_StateCopies;
+        EXPECT_EQ(copies.cullMode, f.drawn ? 0u : 2u);
+        EXPECT_EQ(copies.lighting, !f.drawn);
+        EXPECT_EQ(copies.fog, !f.drawn);
+        EXPECT_EQ(copies.alphaTest, !f.drawn);
+        const RenderStateManager& m = g_RenderStateManager;
+        EXPECT_FALSE(m.IsDirty());
+        for (int id = 0; id < RenderStateManager::kRenderStates; ++id)
+            EXPECT_EQ(m.GetAppliedRenderState(id), m.GetRenderState(id)) << "render state " << id;
+        EXPECT_EQ(m.GetAppliedSamplerState(1, SS_MINFILTER), 3u);
+        if (f.drawn) {
+            EXPECT_FALSE(GR_Surface_InWindowOrder(g_ApplicationSurfaceId)) << "sampled as the draw samples it";
+        }
+        EXPECT_EQ(batches, plainBatches + f.batches);
+        g_RenderStateManager.SetSamplerState(1, SS_MINFILTER, 0);
+        g_RenderStateManager.SetRenderState(RS_ZENABLE, 0);
+        g_RenderStateManager.Apply();
+    }
+    g_ApplicationSurfaceDrawEnabled = true;
+    g_Device.keepAspect = false;
+}
+
 // --- The default sprite draw in the batch ----------------------------------------------------------
 
 // Every batch flushed while a frame is drawn, with its key and vertices
