@@ -9,10 +9,10 @@ target_compile_definitions(${TEST_TARGET} PRIVATE
   E2E_SCRIPTS_DIR="${CMAKE_CURRENT_LIST_DIR}/scripts"
   E2E_OUTPUT_DIR="${CMAKE_BINARY_DIR}/e2e-output")
 # A match is sixteen rounds (the winning score, one point an elimination),
-# some 11,000 frames, each drawn by a software rasteriser here: on their
-# small X screens the whole match takes about 40 s on an idle machine and
+# some 8,000-9,300 frames, each drawn by a software rasteriser here: on their
+# small X screens the whole match takes about 33 s on an idle machine and
 # the LAN match, two copies at four times the game's 60 steps a second,
-# about a minute; a busy machine takes longer.
+# about 46 s; a busy machine takes longer.
 set(TEST_TIMEOUT 900)
 # Each draws every frame of a match with Mesa's software rasteriser, which
 # takes several cores: run beside the rest of the suite they are starved of
