@@ -49,6 +49,15 @@ using Events = std::vector<std::string>;
 
 constexpr uint32_t kDraw = gdw::kEvDraw;
 
+// Asks for an application surface of this size, as the game does: the frame
+// makes it before it draws.
+void AskForSurface(int width, int height)
+{
+    g_ApplicationSurfaceResizePending = true;
+    g_ApplicationSurfaceResizeWidth = width;
+    g_ApplicationSurfaceResizeHeight = height;
+}
+
 gdw::RoomView View(int x, int y, int w, int h, int portX, int portY, int portW, int portH)
 {
     gdw::RoomView v;
@@ -186,9 +195,7 @@ TEST(RoomFrame, TheGuiTransformFollowsTheWindowAndTheGuiSettingsFrameByFrame)
         g_GuiOffsetX = f.offsetX, g_GuiOffsetY = f.offsetY;
         g_Device.keepAspect = f.surfaceW > 0;
         if (f.surfaceW > 0) {
-            g_ApplicationSurfaceResizePending = true;
-            g_ApplicationSurfaceResizeWidth = f.surfaceW;
-            g_ApplicationSurfaceResizeHeight = f.surfaceH;
+            AskForSurface(f.surfaceW, f.surfaceH);
         }
         h.Tick();
         EXPECT_EQ(seen.left, f.area.left);
@@ -347,9 +354,7 @@ TEST(RoomFrame, WithoutADeviceTheSurfaceCopyLeavesWhatTheRunnerReadsAfterIt)
     int plainBatches = -1;
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.what);
-        g_ApplicationSurfaceResizePending = true;
-        g_ApplicationSurfaceResizeWidth = f.surfaceW;
-        g_ApplicationSurfaceResizeHeight = f.surfaceH;
+        AskForSurface(f.surfaceW, f.surfaceH);
         g_Device.keepAspect = f.keepAspect;
         g_ApplicationSurfaceDrawEnabled = f.drawn;
         g_ApplicationSurfaceDrawnLeft = g_ApplicationSurfaceDrawnRight = -1;
@@ -833,9 +838,7 @@ TEST_F(RoomPixels, TheApplicationSurfaceIsFreedWhenDisabledAndComesBackAtItsSize
     const int32_t id = g_ApplicationSurfaceId;
     ASSERT_TRUE(GR_Surface_Exists(id));
     EXPECT_EQ(GetScreenWidth(), 400) << "the screen is the surface's size";
-    g_ApplicationSurfaceResizePending = true;
-    g_ApplicationSurfaceResizeWidth = 100;
-    g_ApplicationSurfaceResizeHeight = 50;
+    AskForSurface(100, 50);
     h.Tick();
     EXPECT_EQ(GR_Surface_GetWidth(id), 100);
     EXPECT_FALSE(g_ApplicationSurfaceResizePending);
@@ -893,9 +896,7 @@ TEST_F(RoomPixels, TheApplicationSurfaceReachesTheWindowAsOneBlitPixelForPixel)
     EXPECT_EQ(gl.Pixels(0, 0, 400, 200), blitted);
 
     // A smaller surface is scaled onto the window: drawn.
-    g_ApplicationSurfaceResizePending = true;
-    g_ApplicationSurfaceResizeWidth = 200;
-    g_ApplicationSurfaceResizeHeight = 100;
+    AskForSurface(200, 100);
     h.Tick();
     EXPECT_EQ(ApplicationSurface_BlitCount(), before + 1);
 }
@@ -981,9 +982,7 @@ TEST_F(RoomPixels, TheWindowColourIsClearedOnlyWhereTheSurfaceCopyLeavesItShowin
     };
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.what);
-        g_ApplicationSurfaceResizePending = true;
-        g_ApplicationSurfaceResizeWidth = f.surfaceW;
-        g_ApplicationSurfaceResizeHeight = f.surfaceH;
+        AskForSurface(f.surfaceW, f.surfaceH);
         g_Device.keepAspect = f.keepAspect;
         ApplicationSurface_AllowBlit(f.blitAllowed);
         // An invisible instance runs no draw event.
@@ -1034,9 +1033,7 @@ TEST_F(RoomPixels, AnEmptyRoomIsClearedAndShownWithOrWithoutAView)
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.what);
         Run_Room->m_enableViews = f.views;
-        g_ApplicationSurfaceResizePending = true;
-        g_ApplicationSurfaceResizeWidth = f.surfaceW;
-        g_ApplicationSurfaceResizeHeight = f.surfaceH;
+        AskForSurface(f.surfaceW, f.surfaceH);
         g_Device.keepAspect = f.keepAspect;
         PaintWindowStale();
         h.Tick();
