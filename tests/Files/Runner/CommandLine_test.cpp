@@ -190,7 +190,8 @@ TEST(CommandLineHelp, HelpIsAnArgumentOfItsOwn)
     // The text names the switches a user needs and the help itself.
     const std::string usage = Runner_UsageText();
     for (const char* word : {"usage: Corvane", "-game FILE", "-headless", "-playback FILE", "-record FILE",
-                             "-noaudio", "-inawindow", "--help", "-playbackspeed N", "XDG_DATA_HOME", "CORVANE_MEMORY_LOG"})
+                             "-noaudio", "-inawindow", "--help", "-playbackspeed N", "-sleepmargin N", "XDG_DATA_HOME",
+                             "CORVANE_MEMORY_LOG"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
