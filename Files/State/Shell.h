@@ -232,6 +232,12 @@ void Mac_SetNetworkInterfaceRoot(const char* path);
 // and reported connected; one that is gone is reported lost and its record
 // stays for the next controller.  Vibration values set by game code are sent
 // to the controller's rumble when they change.
+//
+// A button that went down and up again between two updates (the window
+// system's events are read many times between two steps) reads as down in
+// the next update, and up in the one after; one that went up and down again
+// reads as up, then down: a quick press is never lost, only the triggers
+// (read as axes) are not watched so.
 
 struct GamepadLibrary;
 
