@@ -445,13 +445,25 @@ void QKGLView::updateMousePos(float x, float y)
     PendingInput.mouseY = int32_t(float(g_DrawableHeight) * y / h);
 }
 
+void QKGLView::pressButton(int bit)
+{
+    if (!(PendingInput.buttons & bit)) PendingInput.buttonsPressed |= bit;
+    PendingInput.buttons |= bit;
+}
+
+void QKGLView::releaseButton(int bit)
+{
+    if (PendingInput.buttons & bit) PendingInput.buttonsReleased |= bit;
+    PendingInput.buttons &= ~bit;
+}
+
 void QKGLView::setButton(float x, float y, int bit, bool down)
 {
     updateMousePos(x, y);
     if (down)
-        PendingInput.buttons |= bit;
+        pressButton(bit);
     else
-        PendingInput.buttons &= ~bit;
+        releaseButton(bit);
     bNewMouseDown = down;
 }
 
