@@ -22,6 +22,7 @@ struct LoadSaveBatch {
     File open{};
     int fd = -1;
     bool failed = false;  // a write of the open file failed
+    std::string tempTag = ".tmp" + std::to_string(getpid()) + "_b";
 };
 
 namespace {
@@ -49,20 +50,22 @@ bool LoadSave_BatchOpen(LoadSaveBatch* batch, const char* name)
     // A file that is a link is written where the link points.
     std::string target = path;
     struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    bool exists = lstat(path, &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
         if (char* real = realpath(path, nullptr)) {
             target = real;
             free(real);
         }
+        exists = stat(target.c_str(), &st) == 0;
     }
-    std::string temp = target + ".tmp" + std::to_string(getpid()) + "_b" + std::to_string(++g_batchCounter);
+    std::string temp = target + batch->tempTag + std::to_string(++g_batchCounter);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         perror("_WriteFile");
         return false;
     }
     // An existing file keeps its permission bits unless the batch sets them.
-    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+    if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
     dev_t device = fstat(fd, &st) == 0 ? st.st_dev : 0;
     batch->open = LoadSaveBatch::File{std::move(target), std::move(temp), device};
     batch->fd = fd;
