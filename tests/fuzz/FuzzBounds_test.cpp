@@ -1,8 +1,11 @@
 // The readers that once ran away on small inputs, held to their bounds with
-// the reproducers from the seed corpus: a comma-separated file that
-// makes a giant grid, a zip entry that claims a gigabyte, and a server that
-// greets and then closes.  Each must fail with its reader's error, grow the
-// process's peak memory by less than 64 MB, and (the handshake) not wait.
+// seeds of the corpus and inputs made here: a comma-separated file that makes
+// a giant grid, a zip entry that claims a gigabyte, and a server that greets
+// and then closes; archives of deflated zeros that inflate to gigabytes, and
+// comma-separated files as large and dense as the limits let through.  Each
+// must grow the process's peak memory by less than 64 MB; the ones beyond a
+// limit fail with their reader's error (the handshake without waiting, the
+// archives after writing no more than their budget).
 //
 // Memory is measured over the call as the larger of two growths: of the
 // peak resident size (VmHWM, its peak reset through /proc/self/clear_refs
