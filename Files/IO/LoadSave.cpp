@@ -302,6 +302,23 @@ void* LoadSave_ReadBundleFile(const char* name, int* length, bool image)
     return LoadSave_ReadFile(path, length, image);
 }
 
+void LoadSave_BundleReadPath(const char* name, char* path, size_t size)
+{
+    if (!path || size == 0) return;
+    if (IsFile(name)) {
+        snprintf(path, size, "%s", name);
+        return;
+    }
+    LoadSave_MapToBundle(path, size, name);
+}
+
+int64_t LoadSave_FileSize(const char* path)
+{
+    struct stat st;
+    if (!path || !*path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return int64_t(st.st_size);
+}
+
 void File_CreateParentDirectories(const char* path)
 {
     if (!path) return;

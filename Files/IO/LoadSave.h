@@ -57,6 +57,10 @@ bool LoadSave_WriteFile(const char* path, const void* data, int length);
 void* LoadSave_ReadSaveFile(const char* name, int* length, bool image = false);
 // The name itself when such a file exists, else its bundle mapping.
 void* LoadSave_ReadBundleFile(const char* name, int* length, bool image = false);
+// The path LoadSave_ReadBundleFile reads for the name (cut to size - 1 bytes).
+void LoadSave_BundleReadPath(const char* name, char* path, size_t size);
+// The size in bytes of the regular file at the path, -1 when there is none.
+int64_t LoadSave_FileSize(const char* path);
 // Writes the whole file into the save area, making the missing folders.
 bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int length);
 bool LoadSave_SaveFileExists(const char* name);

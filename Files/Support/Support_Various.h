@@ -119,6 +119,14 @@ struct CSVTable {
 // file of one long line and many short ones would otherwise ask for a grid
 // far larger than anything it holds.
 constexpr int64_t CSV_MAX_CELLS = 1 << 20;
+// The largest comma-separated file that is loaded (4 MiB; a game's tables
+// of levels, items or texts take a few hundred kilobytes).  A load holds the
+// text, the grid (16 bytes a cell) and, in every cell that has a field, a
+// 16-byte string record and the field's text, which takes at most 8 bytes
+// more than twice the bytes of the field in the file (its separator
+// included).  So a file within both limits costs at most 4 MiB + 16 MiB +
+// 16 MiB + 8 MiB + 2 x 4 MiB = 52 MiB, however its fields fall.
+constexpr int64_t CSV_MAX_BYTES = 4 << 20;
 
 // Parses a comma-separated text of `length` bytes (a zero byte also ends
 // it).  Lines end at CR, LF or CR LF; a quote opens a quoted field at the
@@ -128,7 +136,9 @@ constexpr int64_t CSV_MAX_CELLS = 1 << 20;
 // exceeds CSV_MAX_CELLS.
 bool CSV_Parse(const char* text, size_t length, CSVTable* table);
 // Reads the file from the save area, else the bundle, into a new ds_grid of
-// string cells; the grid id, or -1.
+// string cells; the grid id, or -1 (with a console line when the file is
+// larger than CSV_MAX_BYTES or its grid than CSV_MAX_CELLS).  The fields go
+// from the text straight into the grid's cells.
 int Load_CSV(const char* fileName);
 // The load_csv built-in: one string argument.
 void F_LoadCSV(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -314,6 +314,23 @@ TEST(FuzzSeeds, DISABLED_Write)
         }
         Put("zip", "claims_1gb.zip", bomb);
     }
+    {
+        // An entry of 256 MiB of zeros that says so, compressed with bzip2:
+        // a few hundred bytes that inflate past what any archive may write.
+        const std::string path = testing::TempDir() + "seed_" + std::to_string(getpid()) + ".zip";
+        std::remove(path.c_str());
+        const std::string zeros(size_t(256) << 20, '\0');
+        int error = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(z, nullptr);
+        zip_source_t* s = zip_source_buffer(z, zeros.data(), zeros.size(), 0);
+        zip_int64_t i = zip_file_add(z, "zeros.bin", s, 0);
+        ASSERT_GE(i, 0);
+        ASSERT_EQ(zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_BZIP2, 9), 0);
+        ASSERT_EQ(zip_close(z), 0);
+        Put("zip", "zeros_256mb_bzip2.zip", FuzzReplay::ReadFile(path));
+        std::remove(path.c_str());
+    }
     // --- Network ---
     const Bytes greeting(NET_GREETING, NET_GREETING + NET_GREETING_SIZE);
     Bytes serverReply;
