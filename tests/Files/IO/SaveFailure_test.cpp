@@ -164,6 +164,9 @@ TEST_F(SaveFailure, EverySaveKeepsTheOldFileAndReportsWhereGameCodeSeesIt)
              write_png_file("Screenshots/shot.png", pixels.data(), 32, 32);
          },
          "Could not write image file Screenshots/shot.png"},
+        {"game_save", "slot.sav",
+         [] { Call("game_save", {Str("slot.sav")}); },
+         "Could not write saved game slot.sav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,16 +5,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Files/State/Debug_Hooks.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "support/RunnerTestUtil.h"
 #include "support/TestGame.h"
@@ -162,6 +167,40 @@ TEST_F(Startup, AnUnknownChunkKeepsTheGameFromStarting)
     EXPECT_NE(log.find("Failed to load the game\n"), std::string::npos);
     EXPECT_EQ(log.find("PrepareGame()\n"), std::string::npos);
     EXPECT_EQ(log.find("Run_Start\n"), std::string::npos);
+}
+
+// The entries of a hook table (all function pointers) that are empty.
+template <class Table>
+std::vector<size_t> EmptyEntries(const Table& table)
+{
+    using Entry = void (*)();
+    static_assert(sizeof(Table) % sizeof(Entry) == 0, "a hook table holds function pointers only");
+    Entry entries[sizeof(Table) / sizeof(Entry)];
+    memcpy(entries, &table, sizeof table);
+    std::vector<size_t> empty;
+    for (size_t i = 0; i < std::size(entries); ++i)
+        if (!entries[i]) empty.push_back(i);
+    return empty;
+}
+
+// The tiers below the debugger and the profiler reach them only through the
+// hook tables: the application's start-up fills every entry of both (an
+// empty one would silently leave the debugger or the profiler out).
+TEST_F(Startup, TheApplicationFillsTheDebuggerAndProfilerHooks)
+{
+    g_DebugHooks = DebugHooks{};
+    g_ProfilerHooks = ProfilerHooks{};
+    RunnerTest::TempArea area;
+    std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(RunnerTest::TestGameModel()));
+    Arguments({"-game", path});
+    {
+        ConsoleCapture quiet;
+        RunnerTest::RunApplication();
+    }
+    EXPECT_EQ(EmptyEntries(g_DebugHooks), std::vector<size_t>{}) << "empty entries of the debugger's table";
+    EXPECT_EQ(EmptyEntries(g_ProfilerHooks), std::vector<size_t>{}) << "empty entries of the profiler's table";
+    EXPECT_EQ(g_DebugHooks.hasServer, &Debug_HasServer);
+    EXPECT_FALSE(Debugger_HasServer()) << "the dormant link answers through the table";
 }
 
 using StartupDeathTest = Startup;
