@@ -224,7 +224,9 @@ TEST(SetupSettings, EveryOptionStartsWithinItsRangeWhateverTheFileHolds)
             const double v = strtod(text.c_str(), &end);
             EXPECT_TRUE(!text.empty() && *end == '\0') << k.key << " written as \"" << text << "\"";
             EXPECT_TRUE(std::isfinite(v) && v >= k.low && v <= k.high) << k.key << " written as \"" << text << "\"";
-            if (k.whole) EXPECT_EQ(v, std::floor(v)) << k.key << " written as \"" << text << "\"";
+            if (k.whole) {
+                EXPECT_EQ(v, std::floor(v)) << k.key << " written as \"" << text << "\"";
+            }
         }
     }
 }
