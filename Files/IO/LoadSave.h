@@ -53,6 +53,11 @@ void* LoadSave_ReadFile(const char* path, int* length, bool image = false);
 // The bytes go to a new file beside it that then replaces it, so a failed
 // write leaves the old file as it was.
 bool LoadSave_WriteFile(const char* path, const void* data, int length);
+// Removes, in the folder and its folders, the temporaries that saves of
+// processes killed part-way left beside their files (a save's temporary is
+// "<file>.tmp<process id>_<count>"; one of a process still running stays).
+// Run at start on the save area; a save of a file removes its own leftovers.
+void LoadSave_RemoveLeftoverTemporaries(const char* folder);
 // The same on the save-area mapping of a game file name.
 void* LoadSave_ReadSaveFile(const char* name, int* length, bool image = false);
 // The name itself when such a file exists, else its bundle mapping.

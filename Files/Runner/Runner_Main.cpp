@@ -371,6 +371,7 @@ static bool Phase2()
     GR_D3D_EndInit();
     Log("IO Init\n");
     IO_Init();
+    LoadSave_RemoveLeftoverTemporaries(GetSaveDirectory());
     Log("Process Messages\n");
     ProcessMessages();
     Log("Splash!\n");

@@ -189,6 +189,14 @@ TEST(FuzzSeeds, DISABLED_Write)
             game.strings = {"one", "two"};
             Put("gamedata", "test_game_v" + std::to_string(version) + ".ios", gdw::WriteBytes(game));
         }
+        // A reproducer: the most negative app id in the header, whose
+        // start-up log line overflowed when it printed the id's absolute value.
+        gdw::Game game = RunnerTest::TestGameModel();
+        game.header.version = 15;
+        game.header.layerMode = 2;
+        game.header.roomOrder = std::vector<int32_t>{0, 1};
+        game.header.steamAppId = 0x80000000u;
+        Put("gamedata", "most_negative_app_id.ios", gdw::WriteBytes(game));
     }
     InChild([] { Put("savegame", "running_game.sav", Fuzz::SaveGameSeed()); });
     // A reproducer the fuzzer found: a save whose global slot count differs

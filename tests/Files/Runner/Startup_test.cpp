@@ -3,6 +3,7 @@
 // and back.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -135,6 +136,33 @@ TEST_F(Startup, AGeneratedGameStartsWithEveryStepInOrder)
         "The game could not start: there is no room to run\n",
     });
     EXPECT_EQ(log.find("Entering main loop."), std::string::npos) << "a failed start enters no loop";
+}
+
+// What saves of a killed process left in the save area (their temporaries,
+// in any of its folders) is gone once the runner has started; the saved
+// files themselves, and files that only look alike, stay.
+TEST_F(Startup, TheStartRemovesTheTemporariesOfKilledSaves)
+{
+    RunnerTest::TempArea area;
+    std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(RunnerTest::TestGameModel()));
+    // A process that has ended: its id is free.
+    fflush(nullptr);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string tmp = ".tmp" + std::to_string(gone) + "_1";
+    const std::vector<std::string> leftovers = {"settings.ini" + tmp, "default/slot.dat" + tmp,
+                                                "Screenshots/deep/shot.png" + tmp};
+    const std::vector<std::string> kept = {"settings.ini", "default/slot.dat", "settings.ini.tmp", "notes.tmp2_x"};
+    for (const std::string& name : leftovers) area.Write("save/corvane/" + name, std::string("cut o"));
+    for (const std::string& name : kept) area.Write("save/corvane/" + name, std::string("whole"));
+    Arguments({"-game", path});
+    {
+        ConsoleCapture capture;
+        RunnerTest::RunApplication();
+    }
+    for (const std::string& name : leftovers) EXPECT_FALSE(access(area.SavePath(name).c_str(), F_OK) == 0) << name;
+    for (const std::string& name : kept) EXPECT_EQ(area.ReadText(area.SavePath(name)), "whole") << name;
 }
 
 TEST_F(Startup, TheShellsGameIsAppendedToTheCommandLine)
