@@ -325,6 +325,17 @@ void LoadSave_RemoveLeftoverTemporaries(const char* folder)
     RemoveLeftovers(std::filesystem::path(folder), std::string(), kLeftoverDepth);
 }
 
+void LoadSave_WriteBegins() { ++g_writesInFlight; }
+void LoadSave_WriteEnds() { --g_writesInFlight; }
+
+void LoadSave_TemporaryFor(const char* target, char* temp, size_t size)
+{
+    const std::filesystem::path targetPath(target);
+    RemoveLeftovers(targetPath.has_parent_path() ? targetPath.parent_path() : std::filesystem::path("."),
+                    targetPath.filename().string(), 0);
+    snprintf(temp, size, "%s%s%d_%u", target, kTemporaryMark, int(getpid()), ++g_temporaryCounter);
+}
+
 namespace {
 // Writes all bytes to the descriptor; false on the first failure.
 bool WriteAll(int fd, const char* p, size_t length)
@@ -357,13 +368,12 @@ bool LoadSave_WriteFile(const char* path, const void* data, int length)
     // ended) leaves the old file whole instead of a cut one.  What an ended
     // process left of an earlier save of this file goes first.
     struct InFlight {
-        InFlight() { ++g_writesInFlight; }
-        ~InFlight() { --g_writesInFlight; }
+        InFlight() { LoadSave_WriteBegins(); }
+        ~InFlight() { LoadSave_WriteEnds(); }
     } inFlight;
-    const std::filesystem::path targetPath(target);
-    RemoveLeftovers(targetPath.has_parent_path() ? targetPath.parent_path() : std::filesystem::path("."),
-                    targetPath.filename().string(), 0);
-    std::string temp = target + kTemporaryMark + std::to_string(getpid()) + "_" + std::to_string(++g_temporaryCounter);
+    char tempPath[LOADSAVE_PATH_MAX + 32];
+    LoadSave_TemporaryFor(target.c_str(), tempPath, sizeof tempPath);
+    const std::string temp = tempPath;
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         perror("_WriteFile");

@@ -58,6 +58,14 @@ bool LoadSave_WriteFile(const char* path, const void* data, int length);
 // "<file>.tmp<process id>_<count>"; one of a process still running stays).
 // Run at start on the save area; a save of a file removes its own leftovers.
 void LoadSave_RemoveLeftoverTemporaries(const char* folder);
+// For writers of their own that write through a temporary too (the batch of
+// LoadSave_Batch.h): the next temporary's path for the target, in the form
+// above, after removing what ended processes left of the target's earlier
+// saves.  From LoadSave_WriteBegins to LoadSave_WriteEnds this process has a
+// write under way, so its own temporaries are not taken for leftovers.
+void LoadSave_TemporaryFor(const char* target, char* temp, size_t size);
+void LoadSave_WriteBegins();
+void LoadSave_WriteEnds();
 // The same on the save-area mapping of a game file name.
 void* LoadSave_ReadSaveFile(const char* name, int* length, bool image = false);
 // The name itself when such a file exists, else its bundle mapping.

@@ -22,12 +22,14 @@ struct LoadSaveBatch {
     File open{};
     int fd = -1;
     bool failed = false;  // a write of the open file failed
-    std::string tempTag = ".tmp" + std::to_string(getpid()) + "_b";
+    // A batch is one write under way from its start to its commit or drop:
+    // its temporaries are the save's, which the leftover sweep keeps while
+    // this process writes.
+    LoadSaveBatch() { LoadSave_WriteBegins(); }
+    ~LoadSaveBatch() { LoadSave_WriteEnds(); }
 };
 
 namespace {
-unsigned g_batchCounter = 0;
-
 void DropOpen(LoadSaveBatch* batch)
 {
     if (batch->fd < 0) return;
@@ -58,7 +60,9 @@ bool LoadSave_BatchOpen(LoadSaveBatch* batch, const char* name)
         }
         exists = stat(target.c_str(), &st) == 0;
     }
-    std::string temp = target + batch->tempTag + std::to_string(++g_batchCounter);
+    char tempPath[LOADSAVE_PATH_MAX + 32];
+    LoadSave_TemporaryFor(target.c_str(), tempPath, sizeof tempPath);
+    std::string temp = tempPath;
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         perror("_WriteFile");

@@ -26,6 +26,7 @@
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Support/DS_Values.h"
 #include "support/RunnerTestUtil.h"
+#include "support/ZipFixtures.h"
 
 namespace {
 
@@ -235,6 +236,9 @@ TEST_F(SaveFailure, ASaveKilledWhileItWritesLeavesNothingToTheNextStartOrSave)
              Call("ds_map_add", {RValue_MakeReal(map), Str("key"), Str(std::string(120, 'v').c_str())});
              Call("ds_map_secure_save", {RValue_MakeReal(map), Str("secure.dat")});
          }},
+        // An archive's entries are written as one batch through temporaries
+        // of the same form; the archive itself was written before the kill.
+        {"zip_unzip", "unzipped/level.dat", [] { Call("zip_unzip", {Str("level.zip"), Str("unzipped")}); }},
         {"screenshot in a folder", "Screenshots/shot.png",
          [] {
              std::vector<uint8_t> pixels(32 * 32 * 4);
@@ -258,6 +262,8 @@ TEST_F(SaveFailure, ASaveKilledWhileItWritesLeavesNothingToTheNextStartOrSave)
         waitpid(child, &status, 0);
         return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
     };
+    const ZipFixtures::Bytes archive = ZipFixtures::Archive({ZipFixtures::Stored("level.dat", std::string(300, 'L'))});
+    area.Write("save/corvane/level.zip", std::string(archive.begin(), archive.end()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string old = "the old file\n", path = area.SavePath(c.file);
