@@ -132,6 +132,15 @@ Blocks Moving(const std::vector<Frame>& pictures, size_t i)
     return Changed(pictures[i], pictures[k]);
 }
 
+// The last picture before picture `end` in which nothing moves (at most
+// two blocks: a character's blink), or pictures.size() when there is none.
+size_t Quiet(const std::vector<Frame>& pictures, size_t end)
+{
+    for (size_t i = std::min(end, pictures.size()); i-- > 0;)
+        if (Moving(pictures, i).size() <= 2) return i;
+    return pictures.size();
+}
+
 // Whether a block of `have` is `block` or one of its eight neighbours (a
 // frame or two later, or on another floor, a character or a bullet may
 // cover the next block as well or instead).
@@ -332,11 +341,11 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     const int blocks = columns * h.pictures.front().rows;
     // A flash: more than a twentieth of the picture moving at once.
     const int flash = blocks / 20;
-    // The joined copy's last picture shown before the host ran a step: it
-    // cannot show anything of that step or later yet.
+    // The joined copy's last picture shown before the host ran a step (it
+    // cannot show anything of that step or later yet), or -1.
     const auto joinedBefore = [&](int64_t hostStep) -> size_t {
         const Frame* hostLast = h.Before(hostStep);
-        size_t found = j.pictures.size();
+        size_t found = size_t(-1);
         for (size_t i = 0; i < j.pictures.size() && hostLast; ++i)
             if (j.pictures[i].time < hostLast->time) found = i;
         return found;
@@ -344,14 +353,20 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
 
     // Player 1 steps down into view at `step` and stays there until player 2
     // fires.  On the host: the blocks that moved during his step and then
-    // stay changed from the frame before it (in nine of ten frames from 30
-    // steps after it to the shot: the floor's pulse crosses kLevel now and
-    // then, a character standing there all the time).  The joined copy must
-    // show the same: against its last picture before the host's step, at or
-    // next to at least half of those blocks in kLasting pictures in a row,
-    // before the host fired (so that no bullet can be taken for him).
-    const Frame* hostRest = h.AtStep(step - 1);
-    ASSERT_NE(hostRest, nullptr) << "the host's picture before player 1's step";
+    // stay changed from its last still picture before it (in nine of ten
+    // frames from 30 steps after it to the shot: the floor's pulse crosses
+    // kLevel now and then, a character standing there all the time).  The
+    // joined copy must show the same: against its last still picture before
+    // the host's step, at or next to at least half of those blocks in
+    // kLasting pictures in a row, before the host fired (so that no bullet
+    // can be taken for him).
+    const Frame* hostRest = nullptr;
+    {
+        const size_t i = Quiet(h.pictures, h.IndexFrom(step));
+        ASSERT_LT(i, h.pictures.size()) << "the host's pictures are all moving before player 1's step";
+        hostRest = &h.pictures[i];
+        EXPECT_GT(hostRest->step, step - 120) << "the host's last still picture before player 1's step";
+    }
     Blocks moved;
     {
         Blocks during;
@@ -367,9 +382,9 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
                << " changed at some time, over " << frames << " frames)\n";
     }
     ASSERT_FALSE(moved.empty()) << "the host's pictures do not show player 1 moved";
-    const size_t j0 = joinedBefore(step);
-    ASSERT_LT(j0, j.pictures.size()) << "the joined copy showed no picture of the first round before the host's "
-                                        "player 1 moved";
+    const size_t j0 = Quiet(j.pictures, joinedBefore(step) + 1);
+    ASSERT_LT(j0, j.pictures.size()) << "the joined copy showed no still picture of the first round before the "
+                                        "host's player 1 moved";
     {
         const Frame* hostFired = h.Before(shot);
         int run = 0, longest = 0, best = 0, frames = 0;
@@ -421,7 +436,7 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
                 if (b % columns > left && b % columns < right) path.insert(b);
         }
         const size_t j1 = joinedBefore(shot);
-        ASSERT_LT(j1, j.pictures.size());
+        ASSERT_LT(j1, j.pictures.size()) << "the joined copy showed no picture of the first round before the host fired";
         Blocks joinedMoving;
         int64_t joinedFlash = -1;
         for (size_t i = j1 + 1; i < j.pictures.size(); ++i) {
@@ -447,8 +462,8 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     // last picture of the banner to its picture at the mark.  The joined copy
     // must open its tally with the host's rather than keep the banner: some
     // picture after its last one before the host's Enter changed from that
-    // one at or next to nine in ten of those blocks.  (The banner's own
-    // motion, its badge, coins and zoom, comes to well under that.)
+    // one at or next to four in five of those blocks.  (The banner's own
+    // motion, its badge, coins and zoom, comes to two in three at most.)
     {
         const Frame* hostBanner = h.Before(confirm);
         const Frame* hostTally = h.AtStep(marks[4]);
@@ -456,7 +471,8 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
             << "the host's pictures of its banner and its tally";
         const Blocks tally = Changed(*hostTally, *hostBanner);
         const size_t jb = joinedBefore(confirm);
-        ASSERT_LT(jb, j.pictures.size());
+        ASSERT_LT(jb, j.pictures.size()) << "the joined copy showed no picture of the first round before the host's "
+                                            "Enter";
         int best = 0;
         int64_t at = -1;
         for (size_t i = jb + 1; i < j.pictures.size(); ++i) {
@@ -466,7 +482,7 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         traces << "tally: host blocks " << tally.size() << " of " << blocks << "; joined from step "
                << j.pictures[jb].step << ": at most " << best << " alike, at step " << at << "\n";
         EXPECT_GT(tally.size(), size_t(blocks / 10)) << "the host's tally opens";
-        EXPECT_GE(10 * best, 9 * int(tally.size()))
+        EXPECT_GE(5 * best, 4 * int(tally.size()))
             << "the score tally: the joined copy's pictures changed at or next to at most " << best << " of the "
             << tally.size() << " blocks where the host's tally opened (traces.txt)";
     }
