@@ -11,6 +11,7 @@
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Mac_Runner/GLRenderTarget.h"
+#include "Mac_Runner/Mac_FrameLog.h"
 #include "Mac_Runner/Mac_KeyCodes.h"
 #include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
@@ -322,6 +323,12 @@ void QKGLView::endRender(float, float, bool flip)
     // or a splash frame.  Swapping a frame nothing was drawn into would show
     // an undefined back buffer.
     if (flip || m_splashShown) {
+        // A game frame (not the splash) goes to the frame log when one is kept.
+        if (flip && FrameLog_On()) {
+            int w = 0, h = 0;
+            backingSize(&w, &h);
+            FrameLog_Record(w, h);
+        }
         SDL_GL_SwapWindow(m_window);
         ++m_swaps;
     }

@@ -100,7 +100,7 @@ void Clock_SetTestSource(int64_t (*now)(), void (*advance)(int64_t n))
     g_testAdvance = advance;
 }
 
-void Clock_UseFrameClock(double speed)
+void Clock_UseFrameClock(double speed, int64_t timeOfDay)
 {
     if (!(speed >= 0.0)) {
         t_frameClockOwner = false;
@@ -109,7 +109,7 @@ void Clock_UseFrameClock(double speed)
     }
     const int64_t now = Clock_RealNow();
     g_frameStartNow = now;
-    g_frameStartDay = RealTimeOfDay();
+    g_frameStartDay = timeOfDay >= 0 ? timeOfDay : RealTimeOfDay();
     g_frameSpeed = speed;
     g_frameRealEnd = now;
     g_frameNow.store(now, std::memory_order_relaxed);
@@ -124,6 +124,8 @@ int64_t Clock_TimeOfDay()
 }
 
 bool Clock_FrameClockOn() { return g_frameClockOn.load(std::memory_order_acquire); }
+
+int64_t Clock_FrameClockStartTimeOfDay() { return g_frameStartDay; }
 
 void Clock_Sleep(int64_t n)
 {

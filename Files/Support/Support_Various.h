@@ -35,8 +35,15 @@ int64_t Clock_RealNow();
 // fast the machine runs it.  That wait holds the frame for n / speed real
 // microseconds after the previous one ended (speed 0: not at all).  Other
 // threads keep the steady clock.  A negative speed turns the frame clock off.
-void Clock_UseFrameClock(double speed);
+// The game's time of day starts at `timeOfDay` (microseconds since 1970), or
+// at the real one when it is negative: a run given the start time of an
+// earlier one sees the same dates, times and seeds from the time at the same
+// frames.
+void Clock_UseFrameClock(double speed, int64_t timeOfDay = -1);
 bool Clock_FrameClockOn();
+// The game's time of day when the frame clock was last turned on
+// (microseconds since 1970).
+int64_t Clock_FrameClockStartTimeOfDay();
 // The time of day in microseconds since 1970; on the frame clock's thread
 // while it is on, the time of day when it was turned on moved on by the frame
 // clock since, so the game's dates and current_time keep step with its
