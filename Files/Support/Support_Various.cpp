@@ -21,9 +21,12 @@
 // Clock
 
 namespace {
-int64_t g_clockStart = 0;
-int64_t (*g_testNow)() = nullptr;
-void (*g_testAdvance)(int64_t) = nullptr;
+// The clock is read on every thread (the sound mixing thread's Clock_Now
+// among them) while the start and a test's source may be set on another, so
+// all three are atomic.
+std::atomic<int64_t> g_clockStart{0};
+std::atomic<int64_t (*)()> g_testNow{nullptr};
+std::atomic<void (*)(int64_t)> g_testAdvance{nullptr};
 
 // The frame clock of a playback run (-playbackspeed): the thread that asked
 // for it sees g_frameNow, which only the frame wait moves, by the frame's own
@@ -74,7 +77,7 @@ void WaitUntilReal(int64_t target, int64_t margin)
     if (target - Clock_RealNow() > margin) {
         // Until the margin before the target, on the same steady clock: a
         // sleep cut short by a signal sleeps again for the rest.
-        const int64_t wake = g_clockStart + target - margin;
+        const int64_t wake = g_clockStart.load(std::memory_order_relaxed) + target - margin;
         const timespec at{time_t(wake / 1000000), long(wake % 1000000) * 1000};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
         }
@@ -82,11 +85,24 @@ void WaitUntilReal(int64_t target, int64_t margin)
     while (Clock_RealNow() < target) {
     }
 }
+
+// With a test's clock source set: its advance moves it by n (true); false
+// on the steady clock.
+bool AdvanceTestClock(int64_t n)
+{
+    if (!g_testNow.load(std::memory_order_acquire)) return false;
+    if (void (*advance)(int64_t) = g_testAdvance.load(std::memory_order_acquire)) advance(n);
+    return true;
+}
 }  // namespace
 
-void Clock_Init() { g_clockStart = SteadyMicroseconds(); }
+void Clock_Init() { g_clockStart.store(SteadyMicroseconds(), std::memory_order_relaxed); }
 
-int64_t Clock_RealNow() { return g_testNow ? g_testNow() : SteadyMicroseconds() - g_clockStart; }
+int64_t Clock_RealNow()
+{
+    if (int64_t (*now)() = g_testNow.load(std::memory_order_acquire)) return now();
+    return SteadyMicroseconds() - g_clockStart.load(std::memory_order_relaxed);
+}
 
 int64_t Clock_Now()
 {
@@ -96,8 +112,8 @@ int64_t Clock_Now()
 
 void Clock_SetTestSource(int64_t (*now)(), void (*advance)(int64_t n))
 {
-    g_testNow = now;
-    g_testAdvance = advance;
+    g_testAdvance.store(advance, std::memory_order_release);
+    g_testNow.store(now, std::memory_order_release);
 }
 
 void Clock_UseFrameClock(double speed, int64_t timeOfDay)
@@ -130,10 +146,7 @@ int64_t Clock_FrameClockStartTimeOfDay() { return g_frameStartDay; }
 void Clock_Sleep(int64_t n)
 {
     if (n <= 0) return;
-    if (g_testNow) {
-        if (g_testAdvance) g_testAdvance(n);
-        return;
-    }
+    if (AdvanceTestClock(n)) return;
     // The real clock even on the frame clock's thread: only the frame wait
     // moves the frame clock, so a wait on it would never end.
     int64_t target = Clock_RealNow() + n;
@@ -146,10 +159,7 @@ void Clock_Sleep(int64_t n)
 void Clock_BusyWait(int64_t n)
 {
     if (n <= 0) return;
-    if (g_testNow) {
-        if (g_testAdvance) g_testAdvance(n);
-        return;
-    }
+    if (AdvanceTestClock(n)) return;
     int64_t target = Clock_RealNow() + n;
     while (Clock_RealNow() < target) {
     }
@@ -165,21 +175,15 @@ void Clock_SleepThenBusyWait(int64_t n, int64_t margin)
             g_frameNow.fetch_add(n, std::memory_order_relaxed);
             if (g_frameSpeed > 0.0) {
                 const int64_t target = g_frameRealEnd + int64_t(double(n) / g_frameSpeed);
-                if (!g_testNow) {
-                    WaitUntilReal(target, margin);
-                } else if (target > Clock_RealNow() && g_testAdvance) {
-                    g_testAdvance(target - Clock_RealNow());
-                }
+                const int64_t remaining = target - Clock_RealNow();
+                if (remaining > 0 && !AdvanceTestClock(remaining)) WaitUntilReal(target, margin);
             }
         }
         g_frameRealEnd = Clock_RealNow();
         return;
     }
     if (n <= 0) return;
-    if (g_testNow) {
-        if (g_testAdvance) g_testAdvance(n);
-        return;
-    }
+    if (AdvanceTestClock(n)) return;
     WaitUntilReal(Clock_RealNow() + n, margin);
 }
 
