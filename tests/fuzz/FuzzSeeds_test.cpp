@@ -1,9 +1,9 @@
 // The seed corpora of the fuzz targets, written again by
 //     build/debug/tests/test_fuzz --gtest_also_run_disabled_tests --gtest_filter='FuzzSeeds.*'
 // (each group in a child of its own, into tests/fuzz/corpus/).  The files
-// are kept in the repository; the reproducers of faults (the three
-// and what the fuzzers found) are written here too, each with a comment on
-// what it showed.
+// are kept in the repository; inputs that once cost too much or failed
+// (found by hand or by the fuzzers) are written here too, each with a
+// comment on what it showed.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -189,7 +189,7 @@ TEST(FuzzSeeds, DISABLED_Write)
             game.strings = {"one", "two"};
             Put("gamedata", "test_game_v" + std::to_string(version) + ".ios", gdw::WriteBytes(game));
         }
-        // A reproducer: the most negative app id in the header, whose
+        // The most negative app id in the header, whose
         // start-up log line overflowed when it printed the id's absolute value.
         gdw::Game game = RunnerTest::TestGameModel();
         game.header.version = 15;
@@ -199,7 +199,7 @@ TEST(FuzzSeeds, DISABLED_Write)
         Put("gamedata", "most_negative_app_id.ios", gdw::WriteBytes(game));
     }
     InChild([] { Put("savegame", "running_game.sav", Fuzz::SaveGameSeed()); });
-    // A reproducer the fuzzer found: a save whose global slot count differs
+    // Found by the fuzzer: a save whose global slot count differs
     // ended the game with a fatal error instead of being refused.
     InChild([] { Put("savegame", "another_version.sav", Fuzz::SaveGameSeedOfAnotherVersion()); });
     {
@@ -231,8 +231,8 @@ TEST(FuzzSeeds, DISABLED_Write)
     Put("number_parse", "date.txt", "2024-02-29T12:34:56.789Z");
     Put("csv", "quoted.csv", "name,\"a, b\",c\r\n\"x\"\"y\",2,3\n4,,\"\"\"\"\n");
     Put("csv", "ragged.csv", "a,b\n1\n1,2,3\r\r\n");
-    // The reproducer: a first line of 8,191 commas and 8,191 line
-    // ends make a 64-million-cell grid from 16 KB.
+    // A cell bomb: a first line of 8,191 commas and 8,191 line ends make a
+    // 64-million-cell grid from 16 KB, past the grid's cell limit.
     Put("csv", "grid_bomb_16k.csv", std::string(8191, ',') + "\n" + std::string(8191, '\n'));
     Put("atlas", "two_regions.atlas",
         "p.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
@@ -312,8 +312,8 @@ TEST(FuzzSeeds, DISABLED_Write)
     Put("zip", "two_files.zip", zip);
     Put("zip", "stored.zip", Zip({{"a.txt", "stored"}}, true));
     {
-        // The reproducer: one small deflated entry whose sizes, in
-        // the local header and the central directory, claim 1 GB.
+        // One small deflated entry whose sizes, in the local header and the
+        // central directory, claim 1 GB.
         Bytes bomb = Zip({{"big.bin", std::string(300, 'z')}});
         const uint32_t claim = 1u << 30;
         for (size_t at = 0; at + 4 <= bomb.size(); ++at) {
@@ -343,7 +343,8 @@ TEST(FuzzSeeds, DISABLED_Write)
     const Bytes greeting(NET_GREETING, NET_GREETING + NET_GREETING_SIZE);
     Bytes serverReply;
     for (uint32_t w : {0xdeafbeadu, 0xf00dbeebu, 12u}) PutU32(serverReply, w);
-    // The reproducer: the server greets and closes.
+    // A server that greets and closes: the handshake must fail at once,
+    // not wait for a reply that never comes.
     Put("handshake", "greets_then_closes", greeting);
     Put("handshake", "greeting_and_reply", Concat({greeting, serverReply}));
     Put("handshake", "wrong_greeting", Of("Moldra-Connecx"));
