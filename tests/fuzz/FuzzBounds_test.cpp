@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -399,13 +400,16 @@ TEST_F(ReaderBounds, HandshakeWithAPeerThatGreetsAndClosesFailsAtOnce)
     ASSERT_EQ(listen(listener, 1), 0);
     socklen_t n = sizeof a;
     getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+    double socket = Fuzz::CallReal("network_create_socket", {Fuzz::Real(eNetTCP)});
+    ASSERT_GE(socket, 0);
+    std::atomic<bool> accepted{false};
     std::thread server([&] {
         int peer = accept(listener, nullptr, nullptr);
+        if (peer < 0) return;  // the listener was shut with no client
+        accepted = true;
         send(peer, greeting.data(), greeting.size(), MSG_NOSIGNAL);
         close(peer);
     });
-    double socket = Fuzz::CallReal("network_create_socket", {Fuzz::Real(eNetTCP)});
-    ASSERT_GE(socket, 0);
     g_clockReads = 0;
     Clock_SetTestSource(CountingNow, NoAdvance);
     double result = 0;
@@ -414,13 +418,18 @@ TEST_F(ReaderBounds, HandshakeWithAPeerThatGreetsAndClosesFailsAtOnce)
     });
     const int64_t reads = g_clockReads;
     Clock_SetTestSource(nullptr, nullptr);
+    // The connect has returned, so the server has greeted and closed by
+    // now, or no client will ever come (a loopback interface that is down):
+    // shutting the listener wakes a server still in its accept.
+    shutdown(listener, SHUT_RDWR);
     server.join();
     close(listener);
+    Fuzz::Do("network_destroy", {Fuzz::Real(socket)});
+    ASSERT_TRUE(accepted) << "no connection reached the server at 127.0.0.1 (is the loopback interface up?)";
     EXPECT_EQ(result, -1) << "the handshake's failure";
     EXPECT_LT(reads, 2500) << "the wait for the server's reply ran on after the server had closed";
     EXPECT_LT(growth, kMemoryBound);
     EXPECT_EQ(console->Text().find("Socket Connected."), std::string::npos);
-    Fuzz::Do("network_destroy", {Fuzz::Real(socket)});
 }
 
 }  // namespace
