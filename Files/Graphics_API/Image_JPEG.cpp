@@ -188,9 +188,10 @@ uint8_t* ReadFirstFrame(GifFileType* gif, size_t length, int* width, int* height
         if (!Image_SizeAccepted(screenWidth, screenHeight)) return nullptr;
         const int64_t allowed = std::max(kGIFScreenFreePixels, kGIFScreenPixelsPerByte * int64_t(length));
         if (screenWidth * screenHeight > allowed) {
-            gMainConsole->Output("DecodeGIF :: a screen of %lld x %lld pixels, more than a GIF of %zu bytes may have (%lld)\n",
-                                 static_cast<long long>(screenWidth), static_cast<long long>(screenHeight), length,
-                                 static_cast<long long>(allowed));
+            gMainConsole->Output(
+                "DecodeGIF :: a screen of %lld x %lld pixels, more than a GIF of %zu bytes may have (%lld)\n",
+                static_cast<long long>(screenWidth), static_cast<long long>(screenHeight), length,
+                static_cast<long long>(allowed));
             return nullptr;
         }
 
