@@ -1,12 +1,15 @@
 #include "Files/Graphics_API/Image_JPEG.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
 
+#include "Files/Code/Console.h"
 #include "Files/Graphics_API/Image_Limits.h"
 #include "Platform/MemoryManager.h"
 
@@ -151,8 +154,9 @@ int ReadGIF(GifFileType* gif, GifByteType* out, int count)
     return int(take);
 }
 
-// Reads the first frame of an open GIF; null when it does not decode.
-uint8_t* ReadFirstFrame(GifFileType* gif, int* width, int* height)
+// Reads the first frame of an open GIF of `length` bytes; null when it does
+// not decode.
+uint8_t* ReadFirstFrame(GifFileType* gif, size_t length, int* width, int* height)
 {
     int transparent = -1;
     bool sawGraphicControl = false;
@@ -182,14 +186,26 @@ uint8_t* ReadFirstFrame(GifFileType* gif, int* width, int* height)
         int64_t screenWidth = gif->SWidth > 0 ? gif->SWidth : int64_t(frame.Left) + frame.Width;
         int64_t screenHeight = gif->SHeight > 0 ? gif->SHeight : int64_t(frame.Top) + frame.Height;
         if (!Image_SizeAccepted(screenWidth, screenHeight)) return nullptr;
-
-        uint8_t* image = static_cast<uint8_t*>(MEM_ALLOC(size_t(screenWidth * screenHeight * 4), true));
-        GifPixelType* row = static_cast<GifPixelType*>(MEM_ALLOC(size_t(frame.Width) + 1, true));
-        if (!image || !row) {
-            MEM_FREE(image);
-            MEM_FREE(row);
+        const int64_t allowed = std::max(kGIFScreenFreePixels, kGIFScreenPixelsPerByte * int64_t(length));
+        if (screenWidth * screenHeight > allowed) {
+            gMainConsole->Output(
+                "DecodeGIF :: a screen of %lld x %lld pixels, more than a GIF of %zu bytes may have (%lld)\n",
+                static_cast<long long>(screenWidth), static_cast<long long>(screenHeight), length,
+                static_cast<long long>(allowed));
             return nullptr;
         }
+
+        // The columns of the frame that fall on the screen.
+        const int64_t shownFrom = std::clamp<int64_t>(-int64_t(frame.Left), 0, frame.Width);
+        const int64_t shownTo = std::clamp<int64_t>(screenWidth - frame.Left, shownFrom, frame.Width);
+        const size_t shownWidth = size_t(shownTo - shownFrom);
+        // Until the frame is whole, its rows on the screen are kept as they
+        // came (indices, and the screen row of each): what is held grows with
+        // the data read, and a frame whose data stops costs no more.
+        std::vector<uint8_t> shown;
+        std::vector<int32_t> shownRows;
+        GifPixelType* row = static_cast<GifPixelType*>(MEM_ALLOC(size_t(frame.Width) + 1, true));
+        if (!row) return nullptr;
         // Interlaced frames store their rows in four passes.
         static const int kStart[4] = {0, 4, 2, 1};
         static const int kStep[4] = {8, 8, 4, 2};
@@ -199,29 +215,34 @@ uint8_t* ReadFirstFrame(GifFileType* gif, int* width, int* height)
             const int step = frame.Interlace ? kStep[pass] : 1;
             for (int y = start; y < frame.Height; y += step) {
                 if (frame.Width > 0 && DGifGetLine(gif, row, frame.Width) == GIF_ERROR) {
-                    MEM_FREE(image);
                     MEM_FREE(row);
                     return nullptr;
                 }
                 const int64_t sy = int64_t(frame.Top) + y;
-                if (sy < 0 || sy >= screenHeight) continue;
-                for (int x = 0; x < frame.Width; ++x) {
-                    const int64_t sx = int64_t(frame.Left) + x;
-                    if (sx < 0 || sx >= screenWidth) continue;
-                    uint8_t* out = image + (sy * screenWidth + sx) * 4;
-                    const int index = row[x];
-                    if (index < table->ColorCount) {
-                        out[0] = table->Colors[index].Red;
-                        out[1] = table->Colors[index].Green;
-                        out[2] = table->Colors[index].Blue;
-                    } else {
-                        out[0] = out[1] = out[2] = 0;
-                    }
-                    out[3] = index == transparent ? 0 : 255;
-                }
+                if (sy < 0 || sy >= screenHeight || shownWidth == 0) continue;
+                shown.insert(shown.end(), row + shownFrom, row + shownTo);
+                shownRows.push_back(int32_t(sy));
             }
         }
         MEM_FREE(row);
+
+        uint8_t* image = static_cast<uint8_t*>(MEM_ALLOC(size_t(screenWidth * screenHeight * 4), true));
+        if (!image) return nullptr;
+        const uint8_t* indices = shown.data();
+        for (const int32_t sy : shownRows) {
+            uint8_t* out = image + (sy * screenWidth + frame.Left + shownFrom) * 4;
+            for (size_t x = 0; x < shownWidth; ++x, out += 4) {
+                const int index = *indices++;
+                if (index < table->ColorCount) {
+                    out[0] = table->Colors[index].Red;
+                    out[1] = table->Colors[index].Green;
+                    out[2] = table->Colors[index].Blue;
+                } else {
+                    out[0] = out[1] = out[2] = 0;
+                }
+                out[3] = index == transparent ? 0 : 255;
+            }
+        }
         if (width) *width = int(screenWidth);
         if (height) *height = int(screenHeight);
         return image;
@@ -237,7 +258,7 @@ uint8_t* DecodeGIF(const uint8_t* data, size_t length, int* width, int* height)
     int error = 0;
     GifFileType* gif = DGifOpen(&source, ReadGIF, &error);
     if (!gif) return nullptr;
-    uint8_t* image = ReadFirstFrame(gif, width, height);
+    uint8_t* image = ReadFirstFrame(gif, length, width, height);
     DGifCloseFile(gif, &error);
     return image;
 }

@@ -17,4 +17,18 @@ uint8_t* DecodeJPEG(const uint8_t* data, size_t length, int* width, int* height)
 // The index named transparent by the frame's graphic-control extension gives
 // alpha 0, every other index alpha 255; an index past the table gives opaque
 // black.  A frame without any colour table answers null.
+//
+// The cost is bounded by the file: the screen is made only once the frame
+// has decoded (a frame whose data stops costs the rows it gave), and a
+// screen of more than kGIFScreenFreePixels pixels needs a byte of the file
+// for every kGIFScreenPixelsPerByte of them.  A larger one is refused with
+// "DecodeGIF :: a screen of <w> x <h> pixels, more than a GIF of <n> bytes
+// may have (<limit>)".
 uint8_t* DecodeGIF(const uint8_t* data, size_t length, int* width, int* height);
+
+// Any GIF may have a screen of 1024 x 1024.  An LZW code of 12 bits gives at
+// most 4091 pixels, so even the densest frame takes more than a byte for
+// every 4096 of its pixels: a screen that its first frame fills always
+// passes.
+constexpr int64_t kGIFScreenFreePixels = int64_t(1024) * 1024;
+constexpr int64_t kGIFScreenPixelsPerByte = 4096;

@@ -1,8 +1,9 @@
 // The readers that once ran away on small inputs, held to their bounds with
 // seeds of the corpus and inputs made here: a comma-separated file that makes
 // a giant grid, a zip entry that claims a gigabyte, and a server that greets
-// and then closes; archives of deflated zeros that inflate to gigabytes, and
-// comma-separated files as large and dense as the limits let through.  Each
+// and then closes; archives of deflated zeros that inflate to gigabytes,
+// comma-separated files as large and dense as the limits let through, and
+// GIFs whose screens are far larger than their bytes.  Each
 // must grow the process's peak memory by less than 64 MB; the ones beyond a
 // limit fail with their reader's error (the handshake without waiting, the
 // archives after writing no more than their budget).
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,10 +31,12 @@
 #include <vector>
 
 #include "Files/Code/Console.h"
+#include "Files/Graphics_API/Image_JPEG.h"
 #include "Files/Networking/qkSocket.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"
+#include "support/ImageFixtures.h"
 #include "support/RunnerTestUtil.h"
 #include "support/ZipFixtures.h"
 #include "tests/fuzz/fuzz_replay.h"
@@ -285,6 +289,98 @@ TEST_F(ReaderBounds, CsvWithinTheLimitsStaysWithinItsMemory)
     }
 }
 
+// The GIF with a comment extension before its image descriptor that makes
+// the file `total` bytes long (the file as it is when it already is).
+std::vector<uint8_t> PaddedTo(std::vector<uint8_t> gif, size_t total)
+{
+    const uint8_t flags = gif[10];
+    const size_t at = 13 + ((flags & 0x80) ? size_t(3) << ((flags & 7) + 1) : 0);
+    if (total == gif.size()) return gif;
+    EXPECT_GE(total, gif.size() + 3);
+    std::vector<uint8_t> comment = {0x21, 0xFE};
+    for (size_t left = total - gif.size() - 3; left > 0;) {
+        // No block may be left with a length of 0 (that ends the extension).
+        const size_t n = left <= 256 ? left - 1 : (left == 257 ? 200 : 255);
+        comment.push_back(uint8_t(n));
+        comment.insert(comment.end(), n, 'c');
+        left -= n + 1;
+    }
+    comment.push_back(0);
+    gif.insert(gif.begin() + ptrdiff_t(at), comment.begin(), comment.end());
+    EXPECT_EQ(gif.size(), total);
+    return gif;
+}
+
+// A GIF's logical screen is the image it decodes to, whatever part of it the
+// first frame covers.  A screen of more than 1024 x 1024 pixels needs a file
+// of a byte for every 4096 of them (the densest GIF holds fewer), and the
+// screen is made only once its frame has decoded: a frame whose data stops
+// costs no more than the rows it gave.
+TEST_F(ReaderBounds, GifScreenIsBoundedByWhatTheFileHolds)
+{
+    using ImageFixtures::GIFSpec;
+    auto dot = [](int screenWidth, int screenHeight) {
+        GIFSpec s;
+        s.screenWidth = screenWidth, s.screenHeight = screenHeight;
+        s.globalTable = {10, 20, 30, 40, 50, 60}, s.indices = {1};
+        return ImageFixtures::MakeGIF(s);
+    };
+    // A frame as wide as its 8192 x 8192 screen whose data gives two rows,
+    // in a file long enough for that screen.
+    std::vector<uint8_t> stops = [] {
+        GIFSpec s;
+        s.screenWidth = s.screenHeight = s.width = 8192, s.height = 2;
+        s.globalTable = {10, 20, 30, 40, 50, 60}, s.indices.assign(2 * 8192, 1);
+        std::vector<uint8_t> gif = ImageFixtures::MakeGIF(s);
+        const size_t descriptor = 13 + 6;
+        EXPECT_EQ(gif[descriptor], 0x2C);
+        gif[descriptor + 7] = 8192 & 0xFF, gif[descriptor + 8] = 8192 >> 8;  // the frame's height
+        return PaddedTo(gif, 16896);
+    }();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int width, height;    // 0: no image
+        const char* message;  // the console line of a refusal
+    };
+    const Case cases[] = {
+        {"the fuzzer's 95 bytes with a screen of 4102 x 8488", Seed("gif", "screen_4102x8488_in_95_bytes.gif"), 0, 0,
+         "DecodeGIF :: a screen of 4102 x 8488 pixels, more than a GIF of 95 bytes may have (1048576)\n"},
+        {"a whole 1 x 1 frame on a screen of 8192 x 8192", PaddedTo(dot(8192, 8192), 100), 0, 0,
+         "DecodeGIF :: a screen of 8192 x 8192 pixels, more than a GIF of 100 bytes may have (1048576)\n"},
+        {"1024 x 1024 from any file", PaddedTo(dot(1024, 1024), 100), 1024, 1024, nullptr},
+        {"1025 x 1024 from a small one", PaddedTo(dot(1025, 1024), 100), 0, 0,
+         "DecodeGIF :: a screen of 1025 x 1024 pixels, more than a GIF of 100 bytes may have (1048576)\n"},
+        {"2048 x 2048 from 1024 bytes", PaddedTo(dot(2048, 2048), 1024), 2048, 2048, nullptr},
+        {"2048 x 2048 from 1023 bytes", PaddedTo(dot(2048, 2048), 1023), 0, 0,
+         "DecodeGIF :: a screen of 2048 x 2048 pixels, more than a GIF of 1023 bytes may have (4190208)\n"},
+        {"a frame of 8192 x 8192 whose data stops after two rows", stops, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InChild([&] {
+            console->Clear();
+            int w = 0, h = 0;
+            uint8_t* pixels = nullptr;
+            const int64_t growth = PeakGrowth([&] { pixels = DecodeGIF(c.bytes.data(), c.bytes.size(), &w, &h); });
+            EXPECT_LT(growth, kMemoryBound);
+            if (c.width == 0) {
+                EXPECT_EQ(pixels, nullptr);
+                MEM_FREE(pixels);
+                if (c.message) EXPECT_NE(console->Text().find(c.message), std::string::npos) << console->Text();
+                else EXPECT_EQ(console->Text(), "") << "a damaged frame fails as any damaged file does";
+                return;
+            }
+            ASSERT_NE(pixels, nullptr);
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(h, c.height);
+            EXPECT_EQ(ImageFixtures::PixelAt(pixels, w, 0, 0), 0xFF3C3228u) << "the frame's one pixel";
+            EXPECT_EQ(ImageFixtures::PixelAt(pixels, w, w - 1, h - 1), 0u) << "the screen around it is clear";
+            MEM_FREE(pixels);
+        });
+    }
+}
+
 // The runner's clock, read by the handshake's wait: one millisecond later
 // at every reading, so a wait that spins until its time-out reads it 5,000
 // times.
@@ -304,13 +400,16 @@ TEST_F(ReaderBounds, HandshakeWithAPeerThatGreetsAndClosesFailsAtOnce)
     ASSERT_EQ(listen(listener, 1), 0);
     socklen_t n = sizeof a;
     getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+    double socket = Fuzz::CallReal("network_create_socket", {Fuzz::Real(eNetTCP)});
+    ASSERT_GE(socket, 0);
+    std::atomic<bool> accepted{false};
     std::thread server([&] {
         int peer = accept(listener, nullptr, nullptr);
+        if (peer < 0) return;  // the listener was shut with no client
+        accepted = true;
         send(peer, greeting.data(), greeting.size(), MSG_NOSIGNAL);
         close(peer);
     });
-    double socket = Fuzz::CallReal("network_create_socket", {Fuzz::Real(eNetTCP)});
-    ASSERT_GE(socket, 0);
     g_clockReads = 0;
     Clock_SetTestSource(CountingNow, NoAdvance);
     double result = 0;
@@ -319,13 +418,18 @@ TEST_F(ReaderBounds, HandshakeWithAPeerThatGreetsAndClosesFailsAtOnce)
     });
     const int64_t reads = g_clockReads;
     Clock_SetTestSource(nullptr, nullptr);
+    // The connect has returned, so the server has greeted and closed by
+    // now, or no client will ever come (a loopback interface that is down):
+    // shutting the listener wakes a server still in its accept.
+    shutdown(listener, SHUT_RDWR);
     server.join();
     close(listener);
+    Fuzz::Do("network_destroy", {Fuzz::Real(socket)});
+    ASSERT_TRUE(accepted) << "no connection reached the server at 127.0.0.1 (is the loopback interface up?)";
     EXPECT_EQ(result, -1) << "the handshake's failure";
     EXPECT_LT(reads, 2500) << "the wait for the server's reply ran on after the server had closed";
     EXPECT_LT(growth, kMemoryBound);
     EXPECT_EQ(console->Text().find("Socket Connected."), std::string::npos);
-    Fuzz::Do("network_destroy", {Fuzz::Real(socket)});
 }
 
 }  // namespace
