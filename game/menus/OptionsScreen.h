@@ -5,6 +5,8 @@
 // rows that bind a row to a settings global (the plain copy and the rows
 // applied only once the cursor has left them).
 
+#include <algorithm>
+
 #include "game/support/Game.h"
 
 namespace OptionsScreen {
@@ -105,8 +107,9 @@ inline void Options_HandTabOver(const CGameCode& g, const CValue& from, const CV
 }
 
 // A row's value one step up or down by its type: a flag toggles, a level
-// moves by 10 while inside its bounds (tested before the step, so 95 goes to
-// 105), a list index wraps to the other end.
+// moves by 10 and stops at its bounds (95 goes up to 100, 5 down to 0, and a
+// level found past a bound comes back to it), a list index wraps to the other
+// end.
 inline void Options_ChangeValue(const CGameCode& g, bool up)
 {
     CCell value = g.Self(GameVar::value);
@@ -114,10 +117,8 @@ inline void Options_ChangeValue(const CGameCode& g, bool up)
     if (Game_Equal(type, "BOOL")) {
         value = g.Script(qvl_Script_scr_toggle, value);
     } else if (Game_Equal(type, "INT")) {
-        if (up && Game_Less(value, g.Self(GameVar::intMax)))
-            value += 10;
-        else if (!up && Game_Greater(value, g.Self(GameVar::intMin)))
-            value -= 10;
+        const double lowest = g.Self(GameVar::intMin).Real(), highest = g.Self(GameVar::intMax).Real();
+        value = std::clamp(value.Real() + (up ? 10 : -10), lowest, highest);
     } else if (Game_Equal(type, "LIST")) {
         if (up) {
             value += 1;

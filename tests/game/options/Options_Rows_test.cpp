@@ -46,10 +46,15 @@ TEST_F(Rows, EachTypeChangesByItsRule)
         double to;
     };
     const Case cases[] = {
-        {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 95, kRight, 105},  // bound tested before the step
-        {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 5, kLeft, -5},
+        {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 95, kRight, 100},  // a level stops at its bounds
+        {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 5, kLeft, 0},
         {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 100, kRight, 100},
         {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 0, kLeft, 0},
+        {kMaster, &GameVar::OPTION_AUDIO_MASTER, 45, kRight, 55},
+        {kSfx, &GameVar::OPTION_AUDIO_SFX, 91, kRight, 100},
+        {kSfx, &GameVar::OPTION_AUDIO_SFX, 105, kRight, 100},  // past a bound: back to it
+        {kSfx, &GameVar::OPTION_AUDIO_SFX, 105, kLeft, 95},
+        {kMaster, &GameVar::OPTION_AUDIO_MASTER, -3, kLeft, 0},
         {kScaling, &GameVar::OPTION_SCALING, 1, kRight, -1},  // a list wraps both ways
         {kScaling, &GameVar::OPTION_SCALING, -1, kLeft, 1},   // "Auto" down to listMax
         {kResolution, &GameVar::OPTION_RESOLUTION, -1, kLeft, 4},
