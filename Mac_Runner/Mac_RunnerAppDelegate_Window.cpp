@@ -133,11 +133,15 @@ void Mac_RunnerAppDelegate::applyCursorRule()
         showMouseCursor();
 }
 
+// The pointer's place in the window as it is now, asked of the window system
+// where it can tell (X11): the layer's own answer is the place of its last
+// pointer event, relative to where the window was then, and a window moved or
+// sized under a pointer at rest sends no event.
 void Mac_RunnerAppDelegate::updateMousePos()
 {
     if (!m_window || !m_glView) return;
     int x = 0, y = 0;
-    SDL_GetMouseState(&x, &y);
+    if (!Mac_X11_PointerInWindow(&x, &y)) SDL_GetMouseState(&x, &y);
     m_glView->updateMousePos(float(x), float(y));
 }
 

@@ -160,6 +160,9 @@ void Mac_CenterWindow()
     int x = int(float(screen.w - g_MacWindowWidth) * 0.5f);
     int y = int(float(screen.h - g_MacWindowHeight) * 0.5f);
     SDL_SetWindowPosition(w, x + (cx - fx), y + (cy - fy));
+    // The window moved under the pointer, which may not move: its place in
+    // the window is read again, as after any move.
+    g_AppDelegate->updateMousePos();
 }
 
 int32_t Mac_GetWindowX()

@@ -138,6 +138,20 @@ bool Mac_X11_FullScreenAvailable()
     return found;
 }
 
+bool Mac_X11_PointerInWindow(int* x, int* y)
+{
+    if (!g_display || !g_window || g_lost) return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    XSync(g_display, False);  // after the moves and sizes asked for so far
+    if (!XQueryPointer(g_display, g_window, &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons))
+        return false;
+    *x = windowX;
+    *y = windowY;
+    return true;
+}
+
 void Mac_X11_HandleEvent(const SDL_Event& event)
 {
     if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return;

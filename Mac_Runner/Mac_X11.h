@@ -1,6 +1,6 @@
 #pragma once
 // The X11 side of the game window, used when the window system runs on X11
-// (SDL's x11 driver).  Two things the window system layer does not tell:
+// (SDL's x11 driver).  Three things the window system layer does not tell:
 //
 // - The size the window really has.  When full screen is asked for and no
 //   window manager grants it (none runs, or it refuses), the window keeps its
@@ -10,6 +10,9 @@
 //   handler ends the process on the first X error; here errors are logged
 //   and a destroyed game window is reported, so that the game ends as when
 //   its window is closed (Game End runs and the game saves).
+// - Where the pointer is in the window now.  The layer keeps the place of the
+//   last pointer event it saw, relative to the window as it was then; a
+//   window that is moved or sized under a pointer at rest sends none.
 //
 // With another driver nothing is attached and every query answers "not
 // known", so callers keep the layer's own sizes.
@@ -31,6 +34,11 @@ void Mac_X11_Refresh();
 // A running window manager announces that it can make windows full screen
 // (the EWMH check window and _NET_WM_STATE_FULLSCREEN among _NET_SUPPORTED).
 bool Mac_X11_FullScreenAvailable();
+
+// The pointer's place relative to the window's top-left corner, asked of the
+// X server; false when not known (not attached, or the pointer is on another
+// screen).
+bool Mac_X11_PointerInWindow(int* x, int* y);
 
 // One raw event of the window system (SDL_SYSWMEVENT): the window's
 // configuration changes and its destruction.

@@ -127,7 +127,9 @@ BUILTIN(F_Nothing) { (void)result, (void)args; }
 
 BUILTIN(F_WindowGetVisible) { (void)args, Real(result, GR_Window_IsVisible() ? 1.0 : 0.0); }
 BUILTIN(F_WindowSetFullscreen) { (void)result, GR_Window_SetFullscreen(B(args, 0)); }
-BUILTIN(F_WindowGetFullscreen) { (void)args, Real(result, GR_Window_GetFullscreen() ? 1.0 : 0.0); }
+// What the window is, not the wish: a game shows the player whether the
+// window went full screen (a window system may refuse it).
+BUILTIN(F_WindowGetFullscreen) { (void)args, Real(result, GR_Window_IsFullscreen() ? 1.0 : 0.0); }
 BUILTIN(F_WindowSetCaption) { (void)result, GR_Window_SetCaption(Argument_GetString(args, 0)); }
 BUILTIN(F_WindowGetCaption) { (void)args, RValue_SetString(result, GR_Window_GetCaption()); }
 BUILTIN(F_WindowSetCursor) { (void)result, GR_Window_SetCursor(I(args, 0)); }

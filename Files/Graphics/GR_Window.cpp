@@ -52,6 +52,8 @@ void GR_Window_SetFullscreen(bool fullScreen)
 
 bool GR_Window_GetFullscreen() { return g_fullScreenWanted; }
 
+bool GR_Window_IsFullscreen() { return Mac_HasWindow() ? g_MacFullScreen : g_fullScreenWanted; }
+
 void GR_Window_SetMinWidth(int) {}
 void GR_Window_SetMaxWidth(int) {}
 void GR_Window_SetMinHeight(int) {}

@@ -20,6 +20,10 @@ const char* GR_Window_GetCaption();
 // wish.
 void GR_Window_SetFullscreen(bool fullScreen);
 bool GR_Window_GetFullscreen();
+// What the window is: in full screen or not, as the window system left it
+// (a full screen it refused leaves the window as it was, while the wish
+// stays).  Without a window, nothing can refuse the wish: it is the wish.
+bool GR_Window_IsFullscreen();
 // The size limits are kept by the view code; nothing to do here.
 void GR_Window_SetMinWidth(int width);
 void GR_Window_SetMaxWidth(int width);

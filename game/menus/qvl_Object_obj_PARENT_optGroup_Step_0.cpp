@@ -3,7 +3,7 @@
 #include "game/menus/OptionsScreen.h"
 
 // A tab: its caption eases toward its drop, the pointer on the caption focuses
-// it (and hides every other tab), and while focused it takes DOWN or A into
+// it (and hides every other tab) once the player has used the mouse here, and while focused it takes DOWN or A into
 // its column, B or Escape out of the screen, and RIGHT, LEFT or a shoulder to
 // the neighbouring tab.
 void qvl_Object_obj_PARENT_optGroup_Step_0(CInstance* self, CInstance* other)
@@ -15,7 +15,7 @@ void qvl_Object_obj_PARENT_optGroup_Step_0(CInstance* self, CInstance* other)
 
     const double x = g.Builtin(GameVar::x).Real(), y = g.Builtin(GameVar::y).Real();
     const double xDraw = g.Self(GameVar::xDraw).Real();
-    if (Options_PointerIn(g, x + 128 + xDraw, 0, x + std::max(96.0, xDraw) + 224, y + 32)) {
+    if (Options_PointerUsed(g) && Options_PointerIn(g, x + 128 + xDraw, 0, x + std::max(96.0, xDraw) + 224, y + 32)) {
         g.SetVar(kGroupParent, GameVar::isSelected, 0);
         g.SetVar(kGroupParent, GameVar::isActive, 0);
         g.Self(GameVar::isSelected) = 1;

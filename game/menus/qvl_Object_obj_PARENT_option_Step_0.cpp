@@ -30,11 +30,11 @@ bool HoldStep(const CGameCode& g, const LinkNameRecord& hold)
 }  // namespace
 
 // A row: its texts ease toward their slide, a level row moves its slider's
-// knob, the pointer on a row of the shown tab takes the cursor there, and the
-// row holding the cursor takes UP and DOWN along its column, changes its value
-// (held stick with repeat, A, the mouse buttons), and hands the focus back to
-// its tab (B, Escape, UP on the first row) or to a neighbouring tab (the
-// shoulders).
+// knob, the pointer on a row of the shown tab takes the cursor there (once the
+// player has used the mouse here), and the row holding the cursor takes UP and
+// DOWN along its column, changes its value (held stick with repeat, A, the
+// mouse buttons), and hands the focus back to its tab (B, Escape, UP on the
+// first row) or to a neighbouring tab (the shoulders).
 void qvl_Object_obj_PARENT_option_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -50,7 +50,7 @@ void qvl_Object_obj_PARENT_option_Step_0(CInstance* self, CInstance* other)
     const double x = g.Builtin(GameVar::x).Real(), y = g.Builtin(GameVar::y).Real();
     const CValue group = g.Self(GameVar::optParent);
     const bool shown = !Options_IsNoone(group) && g.Var(group, GameVar::isSelected).Truth();
-    if (shown && Options_PointerIn(g, x + 256, y + 28, x + 600, y + 64)) {
+    if (shown && Options_PointerUsed(g) && Options_PointerIn(g, x + 256, y + 28, x + 600, y + 64)) {
         g.SetVar(kRowParent, GameVar::isSelected, 0);
         g.Self(GameVar::isSelected) = 1;
     }

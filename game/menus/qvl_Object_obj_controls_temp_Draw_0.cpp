@@ -28,7 +28,16 @@ constexpr CardRow kRows[] = {
 
 // The controls card: a dark panel, the picture with MOVEMENT and SHOOTING on
 // either side, the title, and the keyboard bindings for one and two players.
-// A card without a picture draws none.  Leaves white, alpha 1, `fnt_notice`, left and middle alignment.
+// A card without a picture draws none.  Leaves white, alpha 1, `fnt_notice`,
+// left and middle alignment.
+//
+// The card is a 1920 x 1080 room, shown smaller in smaller windows (two
+// thirds at 1280 x 720).  Sampled texel by texel, the small notice font
+// loses strokes one texel thin there ("Player 2" reads "Player 7", "G" reads
+// "C"), so the texts are drawn with their textures filtered, which keeps
+// every stroke at any scale; the picture is drawn before, unfiltered, so its
+// pixel art stays sharp, and filtering is off again (as the game draws
+// everything else) when the card is done.
 void qvl_Object_obj_controls_temp_Draw_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -40,6 +49,7 @@ void qvl_Object_obj_controls_temp_Draw_0(CInstance* self, CInstance* other)
     g.Call(GameFn::draw_set_colour, 16777215);
     g.Call(GameFn::draw_set_alpha, 1);
     if (Game_GreaterEqual(g.Builtin(GameVar::sprite_index), 0)) g.Call(GameFn::draw_self);
+    g.Call(GameFn::texture_set_interpolation, true);
     g.Call(GameFn::draw_set_font, g.Global(GameVar::fnt_futura));
     const double x = g.Builtin(GameVar::x).Real(), y = g.Builtin(GameVar::y).Real();
     const double quarter = g.Builtin(GameVar::sprite_width).Real() / 4;
@@ -59,4 +69,5 @@ void qvl_Object_obj_controls_temp_Draw_0(CInstance* self, CInstance* other)
         g.Call(GameFn::draw_text, row.x, r + row.dy, row.text);
         if (++drawn == 4) g.Call(GameFn::draw_line_width, 272, r + 218, 3 * w / 4 - 16, r + 218, 3);
     }
+    g.Call(GameFn::texture_set_interpolation, false);
 }

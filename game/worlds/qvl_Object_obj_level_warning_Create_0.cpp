@@ -16,16 +16,20 @@ constexpr int kWorldSprites[10] = {GameSpr::spr_120, GameSpr::spr_109, GameSpr::
 
 }  // namespace
 
-// The warning at the display's size, in one of two modes: a rare stage next
+// The warning laid out on the GUI layer, in one of two modes: a rare stage next
 // gives the red warning that waits for a press (its cover lifts after 150
 // steps); otherwise the blue approach screen with a turning ring at the
 // loader's radius, uncovered after 60 steps.  The menu and level music fade
 // out under the warning's loop, and the first ring pulse starts at once.
+// View 0 takes the GUI layer's size (the game area the set-up gives it), so
+// that the room's rings and the texts drawn on the GUI layer share one centre
+// and the warning fills the game's place in the window at any window or
+// display size.
 void qvl_Object_obj_level_warning_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
-    g.SetBuiltin(GameVar::view_wview, g.Call(GameFn::display_get_width), 0);
-    g.SetBuiltin(GameVar::view_hview, g.Call(GameFn::display_get_height), 0);
+    g.SetBuiltin(GameVar::view_wview, g.Call(GameFn::display_get_gui_width), 0);
+    g.SetBuiltin(GameVar::view_hview, g.Call(GameFn::display_get_gui_height), 0);
     g.SetBuiltin(GameVar::view_wport, g.Builtin(GameVar::view_wview, 0), 0);
     g.SetBuiltin(GameVar::view_hport, g.Builtin(GameVar::view_hview, 0), 0);
     g.Self(GameVar::messageState) = kApproachMode;

@@ -2,11 +2,12 @@
 
 using namespace Warning;
 
-// On the GUI layer, in screen pixels: the banner across the middle; in
-// approach mode the world's picture, the loader's track and the loader (once
-// full it bursts outwards), "APPROACHING DESTINATION" and the world's name in
-// white; in warning mode "WARNING" and "ANOMALOUS DESTINATION DETECTED" in
-// red with the blinking prompt under them; then the black cover.
+// On the GUI layer, in its pixels (view 0's port has the layer's size): the
+// banner across the middle; in approach mode the world's picture, the
+// loader's track and the loader (once full it bursts outwards), "APPROACHING
+// DESTINATION" and the world's name in white; in warning mode "WARNING" and
+// "ANOMALOUS DESTINATION DETECTED" in red with the blinking prompt under
+// them; then the black cover.
 void qvl_Object_obj_level_warning_Draw_64(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);

@@ -1,7 +1,10 @@
 // The game window on a real X server (Xvfb, no window manager): a full
 // screen that nobody grants leaves the window as it is, and the game draws
-// into it and reads the mouse in it at its real size; a window destroyed by
-// another program ends the game as closing it does, not on an X error.
+// into it and reads the mouse in it at its real size; the game reads the
+// window as it is while its wish stays; a pointer that never moved is read
+// where it is after the window was sized and centred under it; a window
+// destroyed by another program ends the game as closing it does, not on an X
+// error.
 //
 // Each case runs in a process of its own (a death test) with its own Xvfb,
 // since the window system's driver is chosen once per process.  Without
@@ -10,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "Files/Function/builtin_test_support.h"
+#include "Files/Graphics/GR_Window.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Matrix.h"
 #include "Files/Graphics_API/CommonOpenGL/gl_test_support.h"
 #include "Files/IO/IO_Input.h"
@@ -129,6 +134,99 @@ TEST(X11WindowDeathTest, ARefusedFullScreenKeepsDrawingAndTheMouseInTheWindowItH
 {
     if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
     EXPECT_EXIT(OnXvfb("1280x800x24", RefusedFullScreen), testing::ExitedWithCode(0), "passed");
+}
+
+// A game asking for full screen every step (as an options screen that
+// states its setting does) on a screen that no window manager serves: the
+// window stays a window and the game reads it so, the wish stays stored, and
+// the display is reset once, not every frame.
+std::string RefusedFullScreenReadsAsAWindow(const std::string&)
+{
+    RunHarness h;
+    h.game.header.windowWidth = 640;
+    h.game.header.windowHeight = 360;
+    int steps = 0;
+    double seen = -1;
+    int32_t step = h.Code("step", [&](CInstance*, CInstance*) {
+        ++steps;
+        Call("window_set_fullscreen", {1});
+        seen = CallReal("window_get_fullscreen");
+    });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    h.PrepareApplication();
+
+    Mac_RunnerAppDelegate app;
+    app.applicationDidFinishLaunching();
+    if (!app.window()) return "no window";
+    RunUntil(app, [&] { return steps >= 5; });
+    if (steps < 5) return "the game did not run: " + h.Console();
+    const std::string afterRefusal = h.Console();
+    if (afterRefusal.find("windowDidFailToEnterFullScreen") == std::string::npos)
+        return "the refusal was not reported:\n" + afterRefusal;
+    const auto resets = [](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = text.find("Calling GraphicsResetM"); at != std::string::npos;
+             at = text.find("Calling GraphicsResetM", at + 1))
+            ++n;
+        return n;
+    };
+    const size_t before = resets(afterRefusal);
+    RunUntil(app, [&] { return steps >= 30; });
+    std::string failure;
+    if (seen != 0)
+        failure = "window_get_fullscreen answers " + std::to_string(seen) + " for a window that is not full screen";
+    else if (!GR_Window_GetFullscreen())
+        failure = "the wish was dropped";
+    else if (resets(h.Console()) != before)
+        failure = "the display was reset again: " + std::to_string(resets(h.Console()) - before) + " times in " +
+                  std::to_string(steps - 5) + " steps";
+    app.terminate();
+    return failure;
+}
+
+TEST(X11WindowDeathTest, ARefusedFullScreenReadsAsAWindowWhileTheWishStays)
+{
+    if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+    EXPECT_EXIT(OnXvfb("1280x800x24", RefusedFullScreenReadsAsAWindow), testing::ExitedWithCode(0), "passed");
+}
+
+// The pointer rests in the middle of the screen (where Xvfb puts it) and
+// never moves, while the window opens, takes the game's size and is centred:
+// the game reads it at the window's middle, where it is, not where it was in
+// the window before the window moved.
+std::string PointerThatNeverMoved(const std::string&)
+{
+    RunHarness h;
+    h.game.header.windowWidth = 1280;
+    h.game.header.windowHeight = 720;
+    int steps = 0;
+    int32_t step = h.Code("step", [&](CInstance*, CInstance*) { ++steps; });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    h.PrepareApplication();
+
+    Mac_RunnerAppDelegate app;
+    app.applicationDidFinishLaunching();
+    if (!app.window()) return "no window";
+    RunUntil(app, [&] { return steps >= 5; });
+    if (steps < 5) return "the game did not run: " + h.Console();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(app.window(), &x, &y);
+    std::string failure;
+    if (x != 0 || y != 40)
+        failure = "the window is at (" + std::to_string(x) + ", " + std::to_string(y) + "), not centred at (0, 40)";
+    else if (IO_MouseState.x[0] != 640 || IO_MouseState.y[0] != 360)
+        failure = "the pointer at the screen's (640, 400) is read at (" + std::to_string(IO_MouseState.x[0]) + ", " +
+                  std::to_string(IO_MouseState.y[0]) + ") of the window";
+    app.terminate();
+    return failure;
+}
+
+TEST(X11WindowDeathTest, APointerThatNeverMovedIsReadWhereItIsAfterTheWindowMoved)
+{
+    if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+    EXPECT_EXIT(OnXvfb("1280x800x24", PointerThatNeverMoved), testing::ExitedWithCode(0), "passed");
 }
 
 // Another program destroys the window while the game runs.

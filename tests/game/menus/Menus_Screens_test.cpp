@@ -2,6 +2,9 @@
 // the menu backdrop and tower, the controls card, the credits and the
 // trailer room.
 
+#include <filesystem>
+
+#include "Files/Variable/Variable_Global.h"
 #include "tests/game/menus/menus_test_support.h"
 
 void qvl_Object_obj_controls_temp_Draw_0(CInstance* self, CInstance* other);
@@ -200,6 +203,59 @@ TEST_F(Screens, TheControlsCardShowsItsTitleCaptionsAndPictureAboveThePanel)
     EXPECT_LT(movement.first, (left + right) / 2) << "over the left half";
     EXPECT_GT(shooting.first, (left + right) / 2) << "over the right half";
     EXPECT_LT(shooting.first, right);
+}
+
+// The card in a 1280 x 720 window, two thirds of its room, with the notice
+// font the set-up adds: the "2" of "Player 2" keeps its foot, the bar along
+// its baseline that tells it from a "7" (whose lowest ink is the end of its
+// slanted stem, a short run).
+TEST_F(Screens, TheControlsCardKeepsTheFootOfTheTwoAtTwoThirds)
+{
+    StartGame(true);
+    const std::string dir = Variable_GetWorkingDirectory();
+    for (const char* name : {"oswald-regular.ttf", "pt_sans-web-regular.ttf"})
+        std::filesystem::copy_file(std::string(GAME_ASSETS_DIR) + "/" + name, dir + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const double notice = Call("font_add", {dir + "PT_Sans-Web-Regular.ttf", 18, 0, 0, 32, 255}).Real();
+    ASSERT_GE(notice, 0) << h.Console();
+    Global(GameVar::fnt_notice) = notice;
+    Global(GameVar::fnt_futura) = Call("font_add", {dir + "Oswald-Regular.ttf", 22, 0, 0, 32, 255}).Real();
+    Enter(3);
+    CInstance* card = First(169);
+    ASSERT_NE(card, nullptr);
+    for (CInstance* i : h.Instances()) i->i_visible = i == card;
+    h.Tick();
+    // Where the "2" of the row at (304, room height / 3 + 396) lies, in room
+    // pixels, then in the window's.
+    Call("draw_set_font", {notice});
+    const double left = 304 + Call("string_width", {"Player "}).Real();
+    const double right = left + Call("string_width", {"2"}).Real();
+    const double middle = Builtin(card, GameVar::room_height) / 3 + 396, half = Call("string_height", {"2"}).Real() / 2;
+    const double s = double(kWidth) / 1920;
+    const int x0 = int(std::floor(left * s)), x1 = int(std::ceil(right * s));
+    const int y0 = int(std::floor((middle - half) * s)), y1 = int(std::ceil((middle + half) * s));
+    ASSERT_GT(x1 - x0, 3);
+    auto lit = [&](int x, int y) { return (m_gl->Pixel(x, y) & 0xFF) > 40; };
+    int inkLeft = x1, inkRight = x0 - 1, lowest = -1;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (lit(x, y)) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+                lowest = std::max(lowest, y);
+            }
+    ASSERT_GE(lowest, 0) << "the 2 is drawn";
+    // The ink of the two lowest rows that have any.
+    int footLeft = x1, footRight = x0 - 1;
+    for (int y = lowest - 1; y <= lowest; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (lit(x, y)) {
+                footLeft = std::min(footLeft, x);
+                footRight = std::max(footRight, x);
+            }
+    const int width = inkRight - inkLeft + 1, foot = footRight - footLeft + 1;
+    EXPECT_GE(width, 4);
+    EXPECT_GE(foot * 10, width * 7) << "the foot spans " << foot << " of the glyph's " << width << " pixels";
 }
 
 TEST_F(Screens, TheCreditsMusicRingAndAchievement)

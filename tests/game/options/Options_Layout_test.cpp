@@ -1,7 +1,9 @@
 // The options screen's layout on the real game: the tabs and columns that
-// rooms 9 and 10 lay out on the 32-pixel grid, the column walk with its gap
-// lines in a test room, the three states of a tab, and moving the focus
-// between the tabs with the keys, the shoulders and the mouse.
+// rooms 9 and 10 lay out on the 32-pixel grid, the page in the middle of the
+// window at the game's size, the column walk with its gap lines in a test
+// room, the three states of a tab, and moving the focus between the tabs with
+// the keys, the shoulders and the mouse, which follows the pointer only once
+// the player has used it on the screen.
 
 #include "tests/game/options/options_test_support.h"
 
@@ -75,6 +77,97 @@ TEST_F(Layout, TheConsoleRoomHasOneSettingsTabWithoutTheWindowRows)
                                                       kMusic, kSfx, kSuicide, kRumble1, 90, kRumble3, 92}));
     for (int32_t window : {kFullScreen, kResolution, kVSync}) EXPECT_TRUE(Of(window).empty()) << window;
     EXPECT_EQ(Real(Row(kScaling), GameVar::optSkin), Id(First(kSkinScaling)));
+}
+
+// Read back in a 1280 x 720 window (the game's chosen size): the page, tabs
+// and rows, lies in the middle of the window, as wide as its fixed places make
+// it at scale 1, and its rows' letters are drawn at their font's size.
+TEST_F(Layout, ThePageSitsInTheMiddleOfTheWindowAtItsFontsSize)
+{
+    for (int32_t room : {kOptionsRoom, kConsoleOptionsRoom}) {
+        SCOPED_TRACE(room);
+        if (room == kOptionsRoom)
+            Open(room, true);
+        else
+            Enter(room);
+        h.Tick(30);  // the captions and rows eased to their places
+        int left = kWidth, right = -1, top = kHeight, bottom = -1;
+        const std::vector<uint32_t> pixels = m_gl->Pixels(0, 0, kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t p = pixels[size_t(y) * kWidth + size_t(x)];
+                if ((p & 0xFF) < 48 && ((p >> 8) & 0xFF) < 48 && ((p >> 16) & 0xFF) < 48) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        ASSERT_GE(right, 0) << "the page is drawn";
+        EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, kWidth / 16.0) << left << " to " << right;
+        EXPECT_NEAR((top + bottom) / 2.0, kHeight / 2.0, kHeight / 10.0) << top << " to " << bottom;
+        EXPECT_GE(right - left, 560) << "the captions from x 192 to the values at x 768, at scale 1";
+        // The first row's label: its letters (capitals and ascenders) at the
+        // height the font gives them, not shrunk.
+        CInstance* first = First(room == kOptionsRoom ? kFullScreen : kScaling);
+        ASSERT_NE(first, nullptr);
+        const double vx = Builtin(first, GameVar::view_xview, 0), vy = Builtin(first, GameVar::view_yview, 0);
+        const double s = kWidth / Builtin(first, GameVar::view_wview, 0);
+        const int line = int(std::lround((Builtin(first, GameVar::y) + 32 - vy) * s));
+        const int x0 = int(std::lround((256 - vx) * s)), x1 = int(std::lround((400 - vx) * s));
+        int inkTop = kHeight, inkBottom = -1;
+        for (int y = std::max(0, line - 16); y <= std::min(kHeight - 1, line + 16); ++y)
+            for (int x = x0; x <= x1; ++x)
+                if ((pixels[size_t(y) * kWidth + size_t(x)] & 0xFF) > 64) {
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                }
+        EXPECT_GE(inkBottom - inkTop + 1, 12) << "the label's letters from " << inkTop << " to " << inkBottom;
+    }
+}
+
+// A pointer that rests where the player left it, over a row and over a
+// caption, takes neither while the mouse has not been used on the screen: the
+// cursor starts on the first row and Graphics stays the shown tab.  Moved a
+// pixel, it takes the row under it; from then on a pointer at rest takes its
+// row or caption back every step.
+TEST_F(Layout, ThePointerTakesTheCursorOnlyOnceTheMouseIsUsed)
+{
+    Open();
+    // Window points over the VSync row and over the Audio caption.
+    auto window = [&](double roomX, double roomY) {
+        CInstance* any = First(kOptionsControl);
+        const double s = kWidth / Builtin(any, GameVar::view_wview, 0);
+        return std::pair<int, int>{int(std::lround((roomX - Builtin(any, GameVar::view_xview, 0)) * s)),
+                                   int(std::lround((roomY - Builtin(any, GameVar::view_yview, 0)) * s))};
+    };
+    const auto onRow = window(402, Builtin(Row(kVSync), GameVar::y) + 46);
+    const auto onCaption = window(402, Builtin(First(kAudio), GameVar::y) + 16);
+    for (auto [what, at] : {std::pair{"row", onRow}, std::pair{"caption", onCaption}}) {
+        SCOPED_TRACE(what);
+        // The pointer put there in another room, then the screen opened anew.
+        Enter(m_startRoom);
+        h.MouseMove(at.first, at.second);
+        h.Tick();
+        Enter(kOptionsRoom);
+        h.Tick(20);
+        EXPECT_TRUE(Selected(Row(kFullScreen)));
+        EXPECT_FALSE(Selected(Row(kVSync)));
+        EXPECT_TRUE(Selected(First(kGraphics)));
+        EXPECT_FALSE(Active(First(kGraphics)) || Selected(First(kAudio)));
+        // The keys work the screen as the pointer rests.
+        Key(kDown);
+        EXPECT_TRUE(Selected(Row(kResolution)));
+        // Moved by a pixel: the pointer takes what lies under it.
+        h.MouseMove(at.first + 1, at.second);
+        h.Tick();
+        if (std::string(what) == "row") {
+            EXPECT_TRUE(Selected(Row(kVSync)));
+            EXPECT_FALSE(Selected(Row(kResolution)));
+            Key(kDown);
+            EXPECT_TRUE(Selected(Row(kVSync))) << "taken back by the pointer at rest";
+        } else {
+            EXPECT_TRUE(Active(First(kAudio)) && Selected(First(kAudio)));
+            EXPECT_FALSE(Selected(First(kGraphics)));
+        }
+    }
 }
 
 // A column in a test room: a tab, two rows, one gap line, a third row, two
@@ -159,10 +252,12 @@ TEST_F(Layout, TheKeysMoveTheFocusBetweenTabsAndNotPastTheEnds)
 TEST_F(Layout, APointerOnACaptionKeepsThatTabFocused)
 {
     Open();
+    h.Tick();  // a frame drawn through the room's view, which the pointer is read through
     CInstance* graphics = First(kGraphics);
     CInstance* audio = First(kAudio);
-    // The Audio caption's rectangle: x 352 to 448 (its cell at x 32), y 0 to 192.
-    Point(402, 150);
+    // The Audio caption's rectangle: x 352 to 448 (its cell at x 32), from y 0
+    // to 32 below its cell's top.
+    Point(402, Builtin(audio, GameVar::y) + 16);
     h.Tick();
     EXPECT_TRUE(Active(audio) && Selected(audio));
     EXPECT_FALSE(Selected(graphics));
@@ -173,7 +268,7 @@ TEST_F(Layout, APointerOnACaptionKeepsThatTabFocused)
         EXPECT_FALSE(Selected(graphics)) << key;
     }
     // Away from the captions the focus stays where it is.
-    Point(1200, 900);
+    Point(900, Builtin(audio, GameVar::y) + 320);
     h.Tick();
     Key(kLeft);
     EXPECT_TRUE(Active(graphics));

@@ -46,10 +46,15 @@ TEST_F(Rows, EachTypeChangesByItsRule)
         double to;
     };
     const Case cases[] = {
-        {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 95, kRight, 105},  // bound tested before the step
-        {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 5, kLeft, -5},
+        {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 95, kRight, 100},  // a level stops at its bounds
+        {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 5, kLeft, 0},
         {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 100, kRight, 100},
         {kMusic, &GameVar::OPTION_AUDIO_MUSIC, 0, kLeft, 0},
+        {kMaster, &GameVar::OPTION_AUDIO_MASTER, 45, kRight, 55},
+        {kSfx, &GameVar::OPTION_AUDIO_SFX, 91, kRight, 100},
+        {kSfx, &GameVar::OPTION_AUDIO_SFX, 105, kRight, 100},  // past a bound: back to it
+        {kSfx, &GameVar::OPTION_AUDIO_SFX, 105, kLeft, 95},
+        {kMaster, &GameVar::OPTION_AUDIO_MASTER, -3, kLeft, 0},
         {kScaling, &GameVar::OPTION_SCALING, 1, kRight, -1},  // a list wraps both ways
         {kScaling, &GameVar::OPTION_SCALING, -1, kLeft, 1},   // "Auto" down to listMax
         {kResolution, &GameVar::OPTION_RESOLUTION, -1, kLeft, 4},
@@ -85,10 +90,12 @@ TEST_F(Rows, AOnTheFocusedTabSelectsTheFirstRowAndChangesItAtOnce)
 TEST_F(Rows, TheMouseSelectsARowAndItsButtonsChangeIt)
 {
     Open();
-    // The VSync row at (0, 256): the left button's area is x 256 to 600,
-    // y 284 to 320; the right button's only y 284 to 300.
+    h.Tick();  // a frame drawn through the room's view, which the pointer is read through
+    // The VSync row at (0, y): the left button's area is x 256 to 600, y + 28
+    // to y + 64; the right button's only y + 28 to y + 44.
+    const double vsync = Builtin(Row(kVSync), GameVar::y);
     Global(GameVar::OPTION_VSYNC) = 1;
-    Point(402, 312);
+    Point(402, vsync + 56);
     h.Tick();
     EXPECT_TRUE(Selected(Row(kVSync)));
     EXPECT_FALSE(Selected(Row(kFullScreen)));
@@ -96,7 +103,7 @@ TEST_F(Rows, TheMouseSelectsARowAndItsButtonsChangeIt)
     EXPECT_EQ(Global(GameVar::OPTION_VSYNC).Real(), 1.0);
     Click(1);
     EXPECT_EQ(Global(GameVar::OPTION_VSYNC).Real(), 0.0);
-    Point(402, 291);
+    Point(402, vsync + 35);
     h.Tick();
     Click(2);
     EXPECT_EQ(Global(GameVar::OPTION_VSYNC).Real(), 1.0);
@@ -104,13 +111,14 @@ TEST_F(Rows, TheMouseSelectsARowAndItsButtonsChangeIt)
     EXPECT_EQ(Global(GameVar::mouse_y_previous).Real(), Builtin(Row(kVSync), GameVar::mouse_y));
     // A left click on another row selects it and changes it in that step.
     Global(GameVar::FX_BLUR) = 1;
-    Point(402, 420);  // the Blur row at (0, 384): y 412 to 448
+    Point(402, Builtin(Row(kBlur), GameVar::y) + 36);
     Click(1);
     EXPECT_TRUE(Selected(Row(kBlur)));
     EXPECT_FALSE(Selected(Row(kVSync)));
     EXPECT_EQ(Global(GameVar::FX_BLUR).Real(), 0.0);
-    // A hidden tab's rows do not take the pointer.
-    Point(450, 252);  // where the Audio column's second row would be hovered
+    // A hidden tab's rows do not take the pointer: where the Audio column's
+    // second row (at x 32) would be hovered.
+    Point(450, Builtin(Row(kMusic), GameVar::y) + 36);
     h.Tick();
     EXPECT_FALSE(Selected(Row(kMusic)));
 }

@@ -194,9 +194,11 @@ TEST_F(Settings, TheSliderKnobFollowsTheLevelAndHidesWithItsTab)
 TEST_F(Settings, TheTrackReadsBackLitLeftOfTheKnob)
 {
     Open(kOptionsRoom, true);
-    // The view at the window's size, so that room pixels are window pixels.
+    // The view at the window's size from the room's corner, so that room
+    // pixels are window pixels.
     CInstance* control = First(kOptionsControl);
-    for (auto [var, value] : {std::pair{&GameVar::view_wview, kWidth}, std::pair{&GameVar::view_hview, kHeight},
+    for (auto [var, value] : {std::pair{&GameVar::view_xview, 0}, std::pair{&GameVar::view_yview, 0},
+                              std::pair{&GameVar::view_wview, kWidth}, std::pair{&GameVar::view_hview, kHeight},
                               std::pair{&GameVar::view_wport, kWidth}, std::pair{&GameVar::view_hport, kHeight}})
         SetBuiltin(control, *var, value, 0);
     Put(kMusic);

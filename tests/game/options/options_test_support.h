@@ -77,9 +77,15 @@ protected:
         Enter(room);
     }
 
-    // The pointer moved to a point of the room (the window shows the 1920 x
-    // 1080 view at two thirds: use multiples of 3).
-    void Point(int roomX, int roomY) { h.MouseMove(roomX * kWidth / 1920, roomY * kHeight / 1080); }
+    // The pointer moved to a point of the room, through the room's view 0
+    // (its port fills the window).
+    void Point(double roomX, double roomY)
+    {
+        CInstance* any = h.Instances().front();
+        const double vx = Builtin(any, GameVar::view_xview, 0), vy = Builtin(any, GameVar::view_yview, 0);
+        const double vw = Builtin(any, GameVar::view_wview, 0), vh = Builtin(any, GameVar::view_hview, 0);
+        h.MouseMove(int32_t(std::lround((roomX - vx) * kWidth / vw)), int32_t(std::lround((roomY - vy) * kHeight / vh)));
+    }
     void Click(int button)
     {
         h.MouseButton(button, true);

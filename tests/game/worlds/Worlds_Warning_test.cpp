@@ -300,4 +300,54 @@ TEST_F(Warning, TheLoaderReadsBackBlueWhereItHasSwept)
     EXPECT_EQ(at(256, 45), GLTest::RGBA(0, 0, 255)) << "the track all round";
 }
 
+// On the game area the set-up lays the GUI layer out for (1920 x 1080) in a
+// 1280 x 720 window: the warning is laid out for that layer, not for the
+// display, so the banner runs from the window's left edge to its right edge
+// through the window's middle, and the loader turns round the window's centre
+// at two thirds of its 256 pixels.
+TEST_F(Warning, OnTheGameAreaTheWarningFillsTheWindowAroundItsCentre)
+{
+    Prepare(1, false, true);
+    ASSERT_FALSE(HasFatalFailure());
+    Call("display_set_gui_size", {1920, 1080});
+    ASSERT_NE(EnterWarning(), nullptr);
+    EXPECT_EQ(Builtin(warning, GameVar::view_wview, 0), 1920);
+    EXPECT_EQ(Builtin(warning, GameVar::view_hport, 0), 1080);
+    CInstance* turning = nullptr;
+    for (CInstance* r : Of(kRing))
+        if (Var(r, GameVar::r).Real() >= 256) turning = r;
+    ASSERT_NE(turning, nullptr);
+    EXPECT_EQ(Builtin(turning, GameVar::x), 960) << "the ring in the room at the layer's centre";
+    EXPECT_EQ(Builtin(turning, GameVar::y), 540);
+    for (CInstance* i : h.Instances()) i->i_visible = i == warning;
+    h.Tick(104);  // step 105: uncovered, the loader at 90 degrees
+    ASSERT_EQ(Current_Room, kWarningRoom);
+    ASSERT_NEAR(Real(GameVar::fadeInAlpha), 0, 1e-9) << "uncovered";
+    auto blue = [](uint32_t p) {
+        const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+        return b > 32 && r < 16 && g < 16;
+    };
+    // The banner: 64 above the middle to 88 below it, the window's width.
+    const double scale = kHeight / 1080.0;
+    const int above = int(std::lround((540 - 64) * scale)), below = int(std::lround((540 + 88) * scale));
+    for (int x : {2, kWidth / 4, kWidth - 3}) {
+        EXPECT_TRUE(blue(m_gl->Pixel(x, above + 3))) << "banner's top at x " << x;
+        EXPECT_TRUE(blue(m_gl->Pixel(x, below - 3))) << "banner's bottom at x " << x;
+        EXPECT_EQ(m_gl->Pixel(x, above - 3) & 0xFFFFFF, 0u) << "above the banner at x " << x;
+        EXPECT_EQ(m_gl->Pixel(x, below + 3) & 0xFFFFFF, 0u) << "below the banner at x " << x;
+    }
+    // The loader's track all round the window's centre, its sweep from the
+    // top anticlockwise.
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0;
+    auto at = [&](double radius, double degrees) {
+        const double a = degrees * M_PI / 180, rr = radius * scale;
+        return m_gl->Pixel(int(std::lround(cx + rr * std::cos(a))), int(std::lround(cy - rr * std::sin(a))));
+    };
+    for (double degrees : {45.0, 135.0, 225.0, 315.0})
+        EXPECT_EQ(at(256, degrees), GLTest::RGBA(0, 0, 255)) << "the track at " << degrees;
+    EXPECT_EQ(at(264, 135), GLTest::RGBA(0, 0, 255)) << "the loader's band";
+    EXPECT_NE(at(264, 45), GLTest::RGBA(0, 0, 255)) << "not swept yet";
+}
+
+
 }  // namespace
