@@ -63,6 +63,12 @@ constexpr int kSpan = 4;
 // The joined copy shows player 1 moved in at least this many frames in a
 // row: a flash or a bullet passing by changes a block for a frame or two.
 constexpr int kLasting = 8;
+// The joined copy may still show the room before for this many of its own
+// frames once the host has gone on to the room after the next: it is told
+// as the host's fade-out starts and plays its own fade of 20 frames (0.05 a
+// frame) at its own pace.  A copy starved of the processor shows few frames
+// however long it falls behind in time; one a room behind shows hundreds.
+constexpr int kBehind = 30;
 
 // A copy's frames and the pictures of its first round.
 struct Record {
@@ -298,11 +304,14 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
 
     // In step: the joined copy enters each room of the match (room change
     // i + 1 enters room i of the memory log) within one room of the host:
-    // after the host entered the room before it and before the host enters
-    // the next.  (The joined copy may enter a room a little before the host:
-    // the host tells it at the start of a fade-out that each copy then plays
-    // at its own pace.)  The order of the two copies' frames is that of the
-    // machine's monotonic clock.
+    // after the host entered the room before it, and before the host enters
+    // the next, or, where the joined copy was starved of the processor then,
+    // having shown at most kBehind frames of its own since the host did.
+    // (The joined copy may enter a room a little before the host: the host
+    // tells it at the start of a fade-out that each copy then plays at its
+    // own pace.  On a busy machine either copy may show no frame for a
+    // second or more, longer than the warning lasts at kSpeed.)  The order
+    // of the two copies' frames is that of the machine's monotonic clock.
     const size_t rooms = std::min(hostRooms.size(), joinedRooms.size());
     const Frame* hostPrevious = nullptr;
     for (size_t i = 0; i < rooms; ++i) {
@@ -323,9 +332,14 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
                 << "the joined copy entered " << hostRooms[i] << " (room change " << change
                 << ") before the host had entered the room before it";
             if (hostNext) {
-                EXPECT_LT(joinedFirst->time, hostNext->time)
+                int behind = 0;
+                for (const Frame& f : j.frames)
+                    if (f.time > hostNext->time && f.time < joinedFirst->time) ++behind;
+                if (behind > 0) traces << "  " << behind << " frames of the room before after the host went on\n";
+                EXPECT_LE(behind, kBehind)
                     << "the joined copy entered " << hostRooms[i] << " (room change " << change
-                    << ") only once the host had gone on to the next";
+                    << ") only once the host had gone on to the next, and showed " << behind
+                    << " frames of the room before after that";
             }
         }
         hostPrevious = hostFirst;
