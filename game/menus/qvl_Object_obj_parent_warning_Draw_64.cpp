@@ -1,8 +1,9 @@
 #include "game/support/Game.h"
 
 // The pop-up over the window: a dark veil, a grey band that narrows while
-// closing, "WARNING:", the message wrapped at 500 pixels, and the A-button
-// prompt with the button in its gap, all fading with `as`.
+// closing, "WARNING:", the message wrapped at 500 pixels, and the prompt
+// with the A button in its gap (the prompt ends with that gap and
+// " to continue >"), all fading with `as`.
 void qvl_Object_obj_parent_warning_Draw_64(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -24,7 +25,7 @@ void qvl_Object_obj_parent_warning_Draw_64(CInstance* self, CInstance* other)
     g.Call(GameFn::draw_text_ext, 400, h / 2 - 72, g.Self(GameVar::myMessage), 28, 500);
     g.Call(GameFn::draw_set_font, g.Global(GameVar::fnt_futura));
     g.Call(GameFn::draw_set_halign, 2);
-    g.Call(GameFn::draw_text, 700, h / 2 + 112, "< Press             to continue >");
+    g.Call(GameFn::draw_text, 700, h / 2 + 112, g.Self(GameVar::myPrompt));
     g.Call(GameFn::draw_sprite_ext, GameSpr::spr_178, 0, 566, h / 2 + 112, 0.5 + as / 2, 0.5 + as / 2, 0, 16777215,
            1 - as);
 }
