@@ -225,4 +225,32 @@ TEST_F(LanHostGone, TheMessageClosesOnAKeyAClickOrAPadsA)
     EXPECT_EQ(Var(First(kMainMenu), GameVar::menu_select).Real(), 1) << "the menu takes the keys again";
 }
 
+// The message covers the whole GUI layer, the 1920 x 1080 game area however
+// large the window (here 1280 x 720), with its text in the middle, and its
+// prompt names Enter beside the pad's button.
+TEST_F(LanHostGone, TheMessageCoversTheGameAreaWithItsTextInTheMiddle)
+{
+    StartGame();
+    Call("display_set_gui_size", {1920, 1080});
+    GameCalls::CallSpy spy({"draw_rectangle", "draw_text", "draw_text_ext"});
+    Call("instance_create", {0, 0, kPopUp});
+    h.Tick(2);
+    const auto rects = spy.CallsOf("draw_rectangle");
+    ASSERT_GE(rects.size(), 2u);
+    EXPECT_EQ((std::vector<double>{rects[0].Real(0), rects[0].Real(1), rects[0].Real(2), rects[0].Real(3)}),
+              (std::vector<double>{0, 0, 1920, 1080}))
+        << "the veil over the whole game area";
+    EXPECT_EQ(rects[1].Real(2), 1920) << "the band across it";
+    const auto texts = spy.CallsOf("draw_text");
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0].Text(2), "WARNING:");
+    EXPECT_EQ(texts[0].Real(0), 960 - 240.0);
+    EXPECT_EQ(texts[1].Text(2), "< Press ENTER or             to continue >");
+    EXPECT_EQ(texts[1].Real(0), 960 + 60.0);
+    const auto message = spy.CallsOf("draw_text_ext");
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message[0].Text(2), "The host has left the game.");
+    EXPECT_EQ(message[0].Real(1), 540 - 72.0);
+}
+
 }  // namespace
