@@ -122,33 +122,47 @@ protected:
     uint32_t tag = 0, joinSequence = 0, hostSequence = 1000;
 };
 
-// Where the copy is when its host goes: its lobby, a round, the victory
-// room (whose way back leads to the lobby otherwise).
-class LanHostGoneFrom : public LanHostGone, public testing::WithParamInterface<int32_t> {};
+// Where the copy is when its host goes: its lobby, a round, a round its
+// player paused (the only way out there was before: the pause menu), the
+// victory room (whose way back leads to the lobby otherwise).
+struct Where {
+    const char* name;
+    int32_t room;
+    bool paused;
+};
+const Where kWhere[] = {{"Lobby", kMenuRoom, false},
+                        {"Round", kArenaRoom, false},
+                        {"PausedRound", kArenaRoom, true},
+                        {"VictoryRoom", kVictoryRoom, false}};
+
+class LanHostGoneFrom : public LanHostGone, public testing::WithParamInterface<int> {};
 
 TEST_P(LanHostGoneFrom, BackAtTheMainMenuWithinASecondAfterTheTimeOut)
 {
+    const Where& where = kWhere[GetParam()];
     Join();
     if (HasFatalFailure()) return;
-    if (GetParam() != kMenuRoom) Enter(GetParam());
+    if (where.room != kMenuRoom) Enter(where.room);
+    if (where.paused) {
+        Press(kEscape);
+        h.Tick();
+        ASSERT_EQ(Global(GameVar::gPauseState).Real(), 1);
+    }
     // The host's last word, then nothing.
     Tell(LanTest::kKeepAlive);
     h.Tick();
     h.Tick(kTimeOutSteps - 2);
-    EXPECT_EQ(Current_Room, GetParam()) << "not before the time-out";
+    EXPECT_EQ(Current_Room, where.room) << "not before the time-out";
     EXPECT_TRUE(Of(kFade).empty());
     ASSERT_NE(Client(), nullptr);
     const int steps = StepsToPopUp(2 + kSecond);
     ASSERT_GT(steps, 0) << "no message within a second after the time-out";
     ExpectBackAtTheMainMenu();
+    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0) << "no pause is left over";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, LanHostGoneFrom, testing::Values(kMenuRoom, kArenaRoom, kVictoryRoom),
-                         [](const testing::TestParamInfo<int32_t>& info) {
-                             return info.param == kMenuRoom    ? std::string("Lobby")
-                                    : info.param == kArenaRoom ? std::string("Round")
-                                                               : std::string("VictoryRoom");
-                         });
+INSTANTIATE_TEST_SUITE_P(Rooms, LanHostGoneFrom, testing::Range(0, int(std::size(kWhere))),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(kWhere[info.param].name); });
 
 // A host that only keeps the link alive (a paused round sends nothing else)
 // keeps its client for as long as it does.
