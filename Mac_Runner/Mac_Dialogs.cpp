@@ -16,6 +16,7 @@
 #include "Files/Support/Support_Various.h"
 #include "Mac_Runner/LoginView.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
+#include "Mac_Runner/Mac_Signals.h"
 #include "Mac_Runner/MessageView.h"
 #include "Mac_Runner/QuestionView.h"
 
@@ -57,6 +58,8 @@ int SystemMessageBox(const char* title, const char* text, const char* const* but
                      int escapeButton)
 {
     if (!SystemBoxesAvailable() || count <= 0) return -2;
+    // The application is ending on a quit signal: no box may hold it up.
+    if (Mac_QuitSignals_Requested()) return -2;
     std::vector<SDL_MessageBoxButtonData> data(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         data[size_t(i)].buttonid = i;
@@ -73,7 +76,12 @@ int SystemMessageBox(const char* title, const char* text, const char* const* but
     box.numbuttons = count;
     box.buttons = data.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return -2;
+    Mac_QuitSignals_BoxBegin();
+    int shown = SDL_ShowMessageBox(&box, &pressed);
+    Mac_QuitSignals_BoxEnd();
+    // A quit signal closed the box: closed without a button.
+    if (Mac_QuitSignals_Requested()) return -1;
+    if (shown != 0) return -2;
     return pressed < 0 || pressed >= count ? -1 : pressed;
 }
 

@@ -16,6 +16,8 @@ struct Slot {
     SDL_JoystickID id;
     int32_t pad;
     float sentLeft, sentRight;  // the rumble last sent
+    // Buttons (pad numbering) that went down, and up, since the last update.
+    uint32_t wentDown = 0, wentUp = 0;
 };
 std::vector<Slot> g_slots;
 bool g_started = false;
@@ -35,6 +37,32 @@ constexpr SDL_GameControllerAxis kAxes[MAC_GAMEPAD_AXES] = {
 
 float AxisFraction(int16_t raw) { return std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f); }
 
+// The pad's button of an SDL button, or -1.
+int PadButton(int sdlButton)
+{
+    for (int i = 0; i < MAC_GAMEPAD_BUTTONS; ++i)
+        if (kButtons[i] != SDL_CONTROLLER_BUTTON_INVALID && int(kButtons[i]) == sdlButton) return i;
+    return -1;
+}
+
+// Watches the controllers' button events as SDL posts them (while the event
+// loop reads the window system's events, and during the update), so that a
+// press that is over again by the next update still counts.
+int WatchButtons(void*, SDL_Event* event)
+{
+    if (event->type != SDL_CONTROLLERBUTTONDOWN && event->type != SDL_CONTROLLERBUTTONUP) return 1;
+    const int button = PadButton(event->cbutton.button);
+    if (button < 0) return 1;
+    for (Slot& slot : g_slots) {
+        if (slot.id != event->cbutton.which) continue;
+        if (event->type == SDL_CONTROLLERBUTTONDOWN)
+            slot.wentDown |= 1u << button;
+        else
+            slot.wentUp |= 1u << button;
+    }
+    return 1;
+}
+
 void Start()
 {
     if (g_started) return;
@@ -44,6 +72,7 @@ void Start()
         gMainConsole->Output("Gamepads are not available: %s\n", SDL_GetError());
         return;
     }
+    SDL_AddEventWatch(WatchButtons, nullptr);
     g_started = true;
 }
 
@@ -66,6 +95,7 @@ void KeshGamepadQuitM()
         SDL_GameControllerClose(slot.controller);
     }
     g_slots.clear();
+    SDL_DelEventWatch(WatchButtons, nullptr);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     g_started = false;
 }
@@ -120,9 +150,19 @@ void Feed(Slot& slot)
     if (!pad) return;
     SDL_GameController* c = slot.controller;
     float buttons[MAC_GAMEPAD_BUTTONS];
-    for (int i = 0; i < MAC_GAMEPAD_BUTTONS; ++i)
-        buttons[i] = kButtons[i] == SDL_CONTROLLER_BUTTON_INVALID ? 0.0f
-                                                                    : float(SDL_GameControllerGetButton(c, kButtons[i]));
+    for (int i = 0; i < MAC_GAMEPAD_BUTTONS; ++i) {
+        if (kButtons[i] == SDL_CONTROLLER_BUTTON_INVALID) {
+            buttons[i] = 0.0f;
+            continue;
+        }
+        buttons[i] = float(SDL_GameControllerGetButton(c, kButtons[i]));
+        // A change since the last update that is undone by now still shows,
+        // for this update: the other way round from what the game saw last.
+        const bool wasDown = pad->buttonsNow && i < pad->buttonCount && pad->buttonsNow[i] > 0.0f;
+        if (!wasDown && (slot.wentDown >> i) & 1) buttons[i] = 1.0f;
+        if (wasDown && (slot.wentUp >> i) & 1) buttons[i] = 0.0f;
+    }
+    slot.wentDown = slot.wentUp = 0;
     buttons[kLeftTrigger] = std::max(0.0f, AxisFraction(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
     buttons[kRightTrigger] =
         std::max(0.0f, AxisFraction(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)));

@@ -23,6 +23,7 @@
 #include "Files/State/Shell.h"
 #include "Mac_Runner/LoginView.h"
 #include "Mac_Runner/Mac_KeyCodes.h"
+#include "Mac_Runner/Mac_Signals.h"
 #include "Mac_Runner/MessageView.h"
 #include "Mac_Runner/QuestionView.h"
 #include "Mac_Runner/Mac_X11.h"
@@ -138,7 +139,10 @@ Mac_RunnerAppDelegate::Mac_RunnerAppDelegate()
 Mac_RunnerAppDelegate::~Mac_RunnerAppDelegate()
 {
     destroyWindow();
-    if (g_AppDelegate == this) g_AppDelegate = nullptr;
+    if (g_AppDelegate == this) {
+        g_AppDelegate = nullptr;
+        Mac_QuitSignals_Uninstall();
+    }
 }
 
 bool Mac_RunnerAppDelegate::createWindow(std::string* reason)
@@ -194,6 +198,9 @@ void Mac_RunnerAppDelegate::destroyWindow()
 void Mac_RunnerAppDelegate::applicationDidFinishLaunching()
 {
     g_AppDelegate = this;
+    // SIGTERM and SIGINT end the game whatever it is doing; installed before
+    // the window system starts, which then keeps its own handlers out.
+    Mac_QuitSignals_Install();
     Mac_ProcessLaunchCommandLine();
     g_BackingScale = 1.0f;
     std::string reason;
@@ -212,8 +219,8 @@ void Mac_RunnerAppDelegate::applicationDidFinishLaunching()
         m_terminated = true;
         return;
     }
-    // Without a window the event loop still needs the window system's quit
-    // event (Ctrl-C in the terminal).
+    // Without a window the event loop still needs the window system's event
+    // queue (a quit signal arrives through it).
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_InitSubSystem(SDL_INIT_EVENTS);
     gMainConsole->Output("Data path = <%s>\n", Mac_ApplicationSupportPath());
     propagateGameName(nullptr);
@@ -225,6 +232,8 @@ void Mac_RunnerAppDelegate::applicationDidFinishLaunching()
 
 void Mac_RunnerAppDelegate::pumpEvents()
 {
+    // A quit signal is the window system's quit request.
+    if (Mac_QuitSignals_Take()) terminate();
     SDL_Event event;
     while (!m_terminated && SDL_PollEvent(&event)) handleEvent(event);
     if (!m_terminated && !m_windowLost && Mac_X11_WindowLost()) windowDestroyed();

@@ -16,8 +16,9 @@
 // The event loop (run) pumps the window system's events, polls the HTTP
 // client and calls the timer function about every 2 ms of the runner clock
 // (Clock_Sleep: tests that install a test clock run it without waiting).
-// Closing the window and the window system's quit request (Ctrl-C in the
-// terminal arrives as one) end the run as the quit rules say; the process
+// Closing the window, the window system's quit request and the quit
+// signals (SIGTERM, SIGINT: Mac_Signals.h) end the run as the quit rules
+// say, also while a message box or another modal wait is up; the process
 // then tears the runner down and ends cleanly.
 //
 // Under -headless no window is opened: the machine runs the same states

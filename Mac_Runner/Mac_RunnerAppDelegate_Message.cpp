@@ -35,6 +35,7 @@
 #include "Mac_Runner/LoginView.h"
 #include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
+#include "Mac_Runner/Mac_Signals.h"
 #include "Mac_Runner/MessageView.h"
 #include "Mac_Runner/QKGLView.h"
 #include "Mac_Runner/QuestionView.h"
@@ -146,6 +147,13 @@ void Mac_RunnerAppDelegate::drawPanels()
 void Mac_RunnerAppDelegate::pumpModalEvents()
 {
     SDL_Event event;
+    // A quit signal is held back as the window system's quit request is.
+    if (Mac_QuitSignals_Take()) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        quit.quit.timestamp = SDL_GetTicks();
+        m_heldQuitEvents.push_back(quit);
+    }
     while (SDL_PollEvent(&event)) {
         bool quit = event.type == SDL_QUIT ||
                     (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE && m_window &&

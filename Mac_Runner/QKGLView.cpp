@@ -11,6 +11,7 @@
 #include "Files/IO/IO_VirtualKeys.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Mac_Runner/GLRenderTarget.h"
+#include "Mac_Runner/Mac_FrameLog.h"
 #include "Mac_Runner/Mac_KeyCodes.h"
 #include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
@@ -322,6 +323,12 @@ void QKGLView::endRender(float, float, bool flip)
     // or a splash frame.  Swapping a frame nothing was drawn into would show
     // an undefined back buffer.
     if (flip || m_splashShown) {
+        // A game frame (not the splash) goes to the frame log when one is kept.
+        if (flip && FrameLog_On()) {
+            int w = 0, h = 0;
+            backingSize(&w, &h);
+            FrameLog_Record(w, h);
+        }
         SDL_GL_SwapWindow(m_window);
         ++m_swaps;
     }
@@ -445,13 +452,25 @@ void QKGLView::updateMousePos(float x, float y)
     PendingInput.mouseY = int32_t(float(g_DrawableHeight) * y / h);
 }
 
+void QKGLView::pressButton(int bit)
+{
+    if (!(PendingInput.buttons & bit)) PendingInput.buttonsPressed |= bit;
+    PendingInput.buttons |= bit;
+}
+
+void QKGLView::releaseButton(int bit)
+{
+    if (PendingInput.buttons & bit) PendingInput.buttonsReleased |= bit;
+    PendingInput.buttons &= ~bit;
+}
+
 void QKGLView::setButton(float x, float y, int bit, bool down)
 {
     updateMousePos(x, y);
     if (down)
-        PendingInput.buttons |= bit;
+        pressButton(bit);
     else
-        PendingInput.buttons &= ~bit;
+        releaseButton(bit);
     bNewMouseDown = down;
 }
 

@@ -144,6 +144,11 @@ public:
     // current key).  Keys outside 0..255 are ignored.
     static void pressKey(int key);
     static void releaseKey(int key);
+    // A mouse button of the pending set (bit 1 left, 2 right) goes down or
+    // up; the change is kept for the next copy even when the button is back
+    // as it was by then.
+    static void pressButton(int bit);
+    static void releaseButton(int bit);
 
 private:
     void measureDrawable();

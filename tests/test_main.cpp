@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +28,30 @@ class NetGuardPerTest : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { NetGuard_Reset(); }
 };
 
+// After the last test: the window system shut down, as the program's own
+// end would.  The fixtures keep SDL's video and its GL library for the whole
+// process (a GL driver unloaded between tests loses the names of what it
+// still holds); here the library's last reference goes, so the driver
+// terminates its display and joins its rasteriser and shader threads, and
+// the leak check at exit stops a process that runs only this thread.  Every
+// shared object stays mapped (made undeletable first): what a driver keeps
+// for the process's life is still reachable from its globals, and what it
+// leaked is still named by its module.
+void ShutDownWindowSystem()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
+        SDL_GL_UnloadLibrary();
+    }
+    SDL_Quit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -41,5 +69,7 @@ int main(int argc, char** argv)
     // Death tests fork; "threadsafe" re-executes the binary so that the child
     // starts from a clean runner state.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    ShutDownWindowSystem();
+    return status;
 }

@@ -520,9 +520,8 @@ void Debug_ResetState()
     g_VMStep.depth = 0;
 }
 
-namespace {
-// The tiers below reach the link through these (Files/State/Debug_Hooks.h).
-const bool g_hooksFilled = [] {
+void Debug_InstallHooks()
+{
     g_DebugHooks = DebugHooks{
         Debug_IsConnected,
         Debug_HasServer,
@@ -540,6 +539,4 @@ const bool g_hooksFilled = [] {
         DebuggerDestroyIPSocket,
         ProcessDebugPacket,
     };
-    return true;
-}();
-}  // namespace
+}

@@ -67,6 +67,12 @@ const DebuggerOptions& Debug_GetOptions();
 
 // --- As the rest of the runner sees it ----------------------------------------------------
 
+// Fills the hook table of Files/State/Debug_Hooks.h with the functions
+// below, through which the tiers under this one reach the link.  The
+// runner's start-up calls it (Runner_InitCore); until then the table is
+// empty and the runner behaves as without a debugger.
+void Debug_InstallHooks();
+
 bool Debug_IsConnected();
 // A debugger server exists: the engine runs its debug loop and breaks at
 // break words.

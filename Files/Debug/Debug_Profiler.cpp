@@ -72,9 +72,8 @@ char* DumpPath(const char* name)
 
 CProfiler* g_pProfiler = &g_profiler;
 
-namespace {
-// The tiers below reach the profiler through these (Files/State/Profiler_Hooks.h).
-const bool g_hooksFilled = [] {
+void Profiler_InstallHooks()
+{
     g_ProfilerHooks = ProfilerHooks{
         [](const char* fileName, int dumpInterval) { g_pProfiler->Init(fileName, dumpInterval); },
         [] { g_pProfiler->FrameStart(); },
@@ -86,9 +85,7 @@ const bool g_hooksFilled = [] {
         [](int kind, int id) { g_pProfiler->BeginSample(kind, id); },
         [] { g_pProfiler->EndSample(); },
     };
-    return true;
-}();
-}  // namespace
+}
 
 const char* Profiler_ZoneLabel(int zone)
 {

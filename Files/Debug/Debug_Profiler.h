@@ -11,8 +11,8 @@
 //
 // Callers test Profiler_Active before every BeginSample and EndSample; the
 // sample operations themselves do not.  Main thread only.  The tiers below
-// reach it through the hooks of Files/State/Profiler_Hooks.h, which it fills
-// when it is linked in.
+// reach it through the hooks of Files/State/Profiler_Hooks.h, which
+// Profiler_InstallHooks fills.
 
 #include <cstddef>
 #include <cstdint>
@@ -146,3 +146,8 @@ private:
 
 // The one profiler of the process.
 extern CProfiler* g_pProfiler;
+
+// Fills the hook table of Files/State/Profiler_Hooks.h with the operations
+// of g_pProfiler.  The runner's start-up calls it (Runner_InitCore); until
+// then the table is empty and nothing is profiled.
+void Profiler_InstallHooks();

@@ -44,17 +44,17 @@ void IO_CopyPending()
     IO_MouseState.x[0] = PendingInput.mouseX;
     IO_MouseState.y[0] = PendingInput.mouseY;
     // Buttons 1 (left) and 2 (right); the middle button is never fed here.
+    // A button that went down (or up) since the last copy is pressed (or
+    // released) in this step even when it is back as it was: a click
+    // between two steps is not lost.
     for (int b = 0; b < 2; ++b) {
         const bool now = (PendingInput.buttons >> b) & 1;
         const bool before = (PendingInput.previousButtons >> b) & 1;
         IO_MouseState.down[b] = now;
-        if (now != before) {
-            if (now)
-                IO_MouseState.pressed[b] = 1;
-            else
-                IO_MouseState.released[b] = 1;
-        }
+        if ((now && !before) || ((PendingInput.buttonsPressed >> b) & 1)) IO_MouseState.pressed[b] = 1;
+        if ((!now && before) || ((PendingInput.buttonsReleased >> b) & 1)) IO_MouseState.released[b] = 1;
     }
+    PendingInput.buttonsPressed = PendingInput.buttonsReleased = 0;
     // Up and down in one step report up only.
     IO_MouseState.wheelUp[0] = PendingInput.wheelUp;
     IO_MouseState.wheelDown[0] = PendingInput.wheelDown && !PendingInput.wheelUp;
@@ -259,6 +259,7 @@ void IO_Update()
 // --- Keyboard ------------------------------------------------------------------------------------------
 
 bool IO_KeyDown(int32_t key) { return ValidKey(key) && IO_KeyState.down[key]; }
+bool IO_KeyHeld(int32_t key) { return ValidKey(key) && (IO_KeyState.down[key] || IO_KeyState.pressed[key]); }
 bool IO_KeyPressed(int32_t key) { return ValidKey(key) && IO_KeyState.pressed[key]; }
 bool IO_KeyReleased(int32_t key) { return ValidKey(key) && IO_KeyState.released[key]; }
 
@@ -331,6 +332,11 @@ int32_t IO_MapKey(int32_t key) { return IO_GetKeyMap(key); }
 bool IO_MouseButtonDown(int32_t button, int device)
 {
     return ValidDevice(device) && ValidButton(button) && IO_MouseState.down[ButtonSlot(button, device)];
+}
+
+bool IO_MouseButtonHeld(int32_t button, int device)
+{
+    return IO_MouseButtonDown(button, device) || IO_MouseButtonPressed(button, device);
 }
 
 bool IO_MouseButtonPressed(int32_t button, int device)

@@ -41,6 +41,12 @@ constexpr int IO_KEY_COUNT = 256;
 constexpr int IO_MOUSE_BUTTONS = 3;  // 1 left, 2 right, 3 middle
 constexpr int IO_INPUT_FRAME_SIZE = 3034;
 
+// A key or button counts as held in a step when it is down or went down in
+// that step: a key pressed and released between two steps is not down in
+// the next step, but that step sees it pressed, held and released (the
+// keyboard and mouse built-ins, Keyboard_Check and the Keyboard event all
+// answer so).
+
 // The current keyboard state of this step.
 struct IOKeyState {
     uint16_t lastChar;                                  // keyboard_lastchar (a UTF-16 unit)
@@ -83,6 +89,11 @@ struct IOPendingInput {
     int32_t stringLength;
     int32_t buttons;          // bit 0 left held, bit 1 right held
     int32_t previousButtons;  // the bit set at the previous copy
+    // The buttons that went down, and up, since the last copy (bits as
+    // above), so that a click that starts and ends between two steps is
+    // still seen by the next one.
+    int32_t buttonsPressed;
+    int32_t buttonsReleased;
     uint8_t wheelUp;
     uint8_t wheelDown;
     int32_t mouseX;           // window pixels
@@ -115,12 +126,15 @@ void IO_Clear();
 // --- Keyboard --------------------------------------------------------------------------------------
 
 bool IO_KeyDown(int32_t key);
+// Down or pressed in this step (keyboard_check).
+bool IO_KeyHeld(int32_t key);
 bool IO_KeyPressed(int32_t key);
 bool IO_KeyReleased(int32_t key);
 // Clears the key's three current flags.
 void IO_ClearKey(int32_t key);
 // keyboard_check: 1 (vk_anykey) any key held, 0 (vk_nokey) no key held,
-// 2..255 that key, anything else false.  Called directly by compiled code.
+// 2..255 that key held (down or pressed this step), anything else false.
+// Called directly by compiled code.
 int32_t Keyboard_Check(int32_t key);
 
 // The typed string as UTF-8, in a buffer of the input layer that stays valid
@@ -152,6 +166,8 @@ int32_t IO_MapKey(int32_t key);
 
 // Button 1..3 of device 0..9.
 bool IO_MouseButtonDown(int32_t button, int device);
+// Down or pressed in this step (mouse_check_button).
+bool IO_MouseButtonHeld(int32_t button, int device);
 bool IO_MouseButtonPressed(int32_t button, int device);
 bool IO_MouseButtonReleased(int32_t button, int device);
 void IO_ClearMouseButton(int32_t button, int device);

@@ -25,6 +25,18 @@ bool KeyRule(const uint8_t* flags, int32_t key)
     return key >= 2 && key < IO_KEY_COUNT && flags[key];
 }
 
+// The key rule over "held": down or pressed in this step, so that a key
+// tapped between two steps is held in the step that sees it pressed.
+bool HeldKeyRule(int32_t key)
+{
+    if (key == 0 || key == 1) {
+        bool any = false;
+        for (int i = 0; i < IO_KEY_COUNT && !any; ++i) any = IO_KeyState.down[i] || IO_KeyState.pressed[i];
+        return key == 1 ? any : !any;
+    }
+    return key >= 2 && IO_KeyHeld(key);
+}
+
 // The button rule, device 0: -1 (mb_any) a flag of button 1, 2 or 3, 0
 // (mb_none) none of them, 1..3 that button's flag, anything else false.
 bool ButtonRule(const uint8_t* flags, int32_t button)
@@ -34,6 +46,14 @@ bool ButtonRule(const uint8_t* flags, int32_t button)
         return button == -1 ? any : !any;
     }
     return button >= 1 && button <= IO_MOUSE_BUTTONS && flags[button - 1];
+}
+
+// The button rule over "held" (down or pressed in this step).
+bool HeldButtonRule(int32_t button)
+{
+    uint8_t held[IO_MOUSE_BUTTONS];
+    for (int i = 0; i < IO_MOUSE_BUTTONS; ++i) held[i] = IO_MouseState.down[i] | IO_MouseState.pressed[i];
+    return ButtonRule(held, button);
 }
 
 void Answer(RValue* result, bool yes) { RValue_SetReal(result, yes ? 1.0 : 0.0); }
@@ -62,12 +82,23 @@ void F_KeyboardGetMap(RValue* result, CInstance*, CInstance*, int, RValue* args)
 
 void F_KeyboardUnsetMap(RValue*, CInstance*, CInstance*, int, RValue*) { IO_ResetKeyMap(); }
 
-// keyboard_check, _pressed and _released over one of the key flag tables;
-// mouse_check_button and its two over one of the button flag tables.
+// keyboard_check_pressed and _released over one of the key flag tables;
+// mouse_check_button_pressed and _released over one of the button flag
+// tables.
 template <auto Flags>
 void F_KeyboardCheckFlags(RValue* result, CInstance*, CInstance*, int, RValue* args)
 {
     Answer(result, KeyRule(IO_KeyState.*Flags, Argument_GetInt32(args, 0)));
+}
+
+void F_KeyboardCheck(RValue* result, CInstance*, CInstance*, int, RValue* args)
+{
+    Answer(result, HeldKeyRule(Argument_GetInt32(args, 0)));
+}
+
+void F_MouseCheckButton(RValue* result, CInstance*, CInstance*, int, RValue* args)
+{
+    Answer(result, HeldButtonRule(Argument_GetInt32(args, 0)));
 }
 
 template <auto Flags>
@@ -111,7 +142,7 @@ void F_DeviceMouseDbclickEnable(RValue*, CInstance*, CInstance*, int argc, RValu
 
 }  // namespace
 
-int32_t Keyboard_Check(int32_t key) { return KeyRule(IO_KeyState.down, key) ? 1 : 0; }
+int32_t Keyboard_Check(int32_t key) { return HeldKeyRule(key) ? 1 : 0; }
 
 void InitKeyboardMouseFunctions()
 {
@@ -122,11 +153,11 @@ void InitKeyboardMouseFunctions()
     Code_Function_Add("keyboard_set_map", F_KeyboardSetMap, 2);
     Code_Function_Add("keyboard_get_map", F_KeyboardGetMap, 1);
     Code_Function_Add("keyboard_unset_map", F_KeyboardUnsetMap, 0);
-    Code_Function_Add("keyboard_check", F_KeyboardCheckFlags<&IOKeyState::down>, 1);
+    Code_Function_Add("keyboard_check", F_KeyboardCheck, 1);
     Code_Function_Add("keyboard_check_pressed", F_KeyboardCheckFlags<&IOKeyState::pressed>, 1);
     Code_Function_Add("keyboard_check_released", F_KeyboardCheckFlags<&IOKeyState::released>, 1);
     Code_Function_Add("keyboard_check_direct", F_Nothing, 1);
-    Code_Function_Add("mouse_check_button", F_MouseCheckFlags<&IOMouseState::down>, 1);
+    Code_Function_Add("mouse_check_button", F_MouseCheckButton, 1);
     Code_Function_Add("mouse_check_button_pressed", F_MouseCheckFlags<&IOMouseState::pressed>, 1);
     Code_Function_Add("mouse_check_button_released", F_MouseCheckFlags<&IOMouseState::released>, 1);
     Code_Function_Add("mouse_wheel_up", F_MouseWheelUp, 0);

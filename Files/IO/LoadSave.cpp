@@ -1,14 +1,18 @@
 #include "Files/IO/LoadSave.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -238,6 +242,101 @@ void* LoadSave_ReadFile(const char* path, int* length, bool image)
 }
 
 namespace {
+
+// A save writes its bytes to "<file>.tmp<pid>_<n>" beside the file and then
+// renames it over the file.  A process killed in between leaves that
+// temporary behind; these find and remove such leftovers, and nothing else.
+constexpr const char kTemporaryMark[] = ".tmp";
+std::atomic<unsigned> g_temporaryCounter{0};
+// Writes of this process under way (their temporaries are not leftovers).
+std::atomic<int> g_writesInFlight{0};
+
+bool AllDigits(const std::string& s, size_t from, size_t to)
+{
+    if (from >= to || to - from > 10) return false;
+    for (size_t i = from; i < to; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// Whether `name` (a file name, no folder) is a save's temporary: a name
+// before it, ".tmp", the writer's process id, '_' and a count, nothing
+// after.  The file's own name goes to *file and the process id to *pid.
+bool ParseTemporaryName(const std::string& name, std::string* file, pid_t* pid)
+{
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0) return false;
+    const size_t digits = mark + sizeof kTemporaryMark - 1;
+    const size_t underscore = name.find('_', digits);
+    if (underscore == std::string::npos || !AllDigits(name, digits, underscore) ||
+        !AllDigits(name, underscore + 1, name.size()))
+        return false;
+    const long long id = std::stoll(name.substr(digits, underscore - digits));
+    if (id <= 0 || id > INT32_MAX) return false;
+    *file = name.substr(0, mark);
+    *pid = pid_t(id);
+    return true;
+}
+
+// A temporary is left over when the process that wrote it is gone, or is
+// this one while it writes nothing (a process of the same id that was
+// killed before this one started).  One of another running process may
+// still become its file.
+bool WriterIsGone(pid_t pid)
+{
+    if (pid == getpid()) return g_writesInFlight.load() == 0;
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the leftover temporaries in the folder: of the file named `file`
+// only, or of any file when `file` is empty.  Only regular files whose whole
+// name has the temporaries' form are touched.
+void RemoveLeftovers(const std::filesystem::path& folder, const std::string& file, int depth)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const std::filesystem::directory_entry& entry = *it;
+        std::error_code kindError;
+        const std::filesystem::file_status status = entry.symlink_status(kindError);
+        if (kindError) continue;
+        const std::string name = entry.path().filename().string();
+        if (std::filesystem::is_directory(status)) {
+            // The save area's folders hold saves too; links are not followed.
+            if (depth > 0) RemoveLeftovers(entry.path(), file, depth - 1);
+            continue;
+        }
+        std::string of;
+        pid_t pid = 0;
+        if (!std::filesystem::is_regular_file(status) || !ParseTemporaryName(name, &of, &pid)) continue;
+        if (!file.empty() && of != file) continue;
+        if (WriterIsGone(pid)) unlink(entry.path().c_str());
+    }
+}
+
+// How deep the start-up looks into the save area's folders.
+constexpr int kLeftoverDepth = 8;
+
+}  // namespace
+
+void LoadSave_RemoveLeftoverTemporaries(const char* folder)
+{
+    if (!folder || !*folder) return;
+    RemoveLeftovers(std::filesystem::path(folder), std::string(), kLeftoverDepth);
+}
+
+void LoadSave_WriteBegins() { ++g_writesInFlight; }
+void LoadSave_WriteEnds() { --g_writesInFlight; }
+
+void LoadSave_TemporaryFor(const char* target, char* temp, size_t size)
+{
+    const std::filesystem::path targetPath(target);
+    RemoveLeftovers(targetPath.has_parent_path() ? targetPath.parent_path() : std::filesystem::path("."),
+                    targetPath.filename().string(), 0);
+    snprintf(temp, size, "%s%s%d_%u", target, kTemporaryMark, int(getpid()), ++g_temporaryCounter);
+}
+
+namespace {
 // Writes all bytes to the descriptor; false on the first failure.
 bool WriteAll(int fd, const char* p, size_t length)
 {
@@ -266,9 +365,15 @@ bool LoadSave_WriteFile(const char* path, const void* data, int length)
     }
     // The bytes go to a new file beside the target, which then replaces it
     // in one step: a write that fails half-way (a full disk, the process
-    // ended) leaves the old file whole instead of a cut one.
-    static unsigned s_counter = 0;
-    std::string temp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++s_counter);
+    // ended) leaves the old file whole instead of a cut one.  What an ended
+    // process left of an earlier save of this file goes first.
+    struct InFlight {
+        InFlight() { LoadSave_WriteBegins(); }
+        ~InFlight() { LoadSave_WriteEnds(); }
+    } inFlight;
+    char tempPath[LOADSAVE_PATH_MAX + 32];
+    LoadSave_TemporaryFor(target.c_str(), tempPath, sizeof tempPath);
+    const std::string temp = tempPath;
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         perror("_WriteFile");
@@ -300,6 +405,23 @@ void* LoadSave_ReadBundleFile(const char* name, int* length, bool image)
     char path[LOADSAVE_PATH_MAX];
     LoadSave_MapToBundle(path, sizeof path, name);
     return LoadSave_ReadFile(path, length, image);
+}
+
+void LoadSave_BundleReadPath(const char* name, char* path, size_t size)
+{
+    if (!path || size == 0) return;
+    if (IsFile(name)) {
+        snprintf(path, size, "%s", name);
+        return;
+    }
+    LoadSave_MapToBundle(path, size, name);
+}
+
+int64_t LoadSave_FileSize(const char* path)
+{
+    struct stat st;
+    if (!path || !*path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return int64_t(st.st_size);
 }
 
 void File_CreateParentDirectories(const char* path)

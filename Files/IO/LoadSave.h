@@ -53,10 +53,27 @@ void* LoadSave_ReadFile(const char* path, int* length, bool image = false);
 // The bytes go to a new file beside it that then replaces it, so a failed
 // write leaves the old file as it was.
 bool LoadSave_WriteFile(const char* path, const void* data, int length);
+// Removes, in the folder and its folders, the temporaries that saves of
+// processes killed part-way left beside their files (a save's temporary is
+// "<file>.tmp<process id>_<count>"; one of a process still running stays).
+// Run at start on the save area; a save of a file removes its own leftovers.
+void LoadSave_RemoveLeftoverTemporaries(const char* folder);
+// For writers of their own that write through a temporary too (the batch of
+// LoadSave_Batch.h): the next temporary's path for the target, in the form
+// above, after removing what ended processes left of the target's earlier
+// saves.  From LoadSave_WriteBegins to LoadSave_WriteEnds this process has a
+// write under way, so its own temporaries are not taken for leftovers.
+void LoadSave_TemporaryFor(const char* target, char* temp, size_t size);
+void LoadSave_WriteBegins();
+void LoadSave_WriteEnds();
 // The same on the save-area mapping of a game file name.
 void* LoadSave_ReadSaveFile(const char* name, int* length, bool image = false);
 // The name itself when such a file exists, else its bundle mapping.
 void* LoadSave_ReadBundleFile(const char* name, int* length, bool image = false);
+// The path LoadSave_ReadBundleFile reads for the name (cut to size - 1 bytes).
+void LoadSave_BundleReadPath(const char* name, char* path, size_t size);
+// The size in bytes of the regular file at the path, -1 when there is none.
+int64_t LoadSave_FileSize(const char* path);
 // Writes the whole file into the save area, making the missing folders.
 bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int length);
 bool LoadSave_SaveFileExists(const char* name);

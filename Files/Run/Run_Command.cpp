@@ -13,6 +13,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/IO/LoadSave_Batch.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Event.h"
@@ -660,44 +661,53 @@ bool EntryNameEscapes(const char* name)
     }
 }
 
-// The whole uncompressed entry in a new block (its size in *length), or
-// null when it cannot be opened or is larger than an entry may be.  The size
-// the archive claims is not trusted for the allocation: the block grows as
-// the bytes actually come, so a small archive that claims a huge entry costs
-// only what it holds.
-uint8_t* ReadEntry(zip_t* archive, zip_uint64_t index, const char* name, zip_uint64_t size, int32_t* length)
+// How the extraction of one entry ended.
+enum class EntryResult { kWritten, kFailed, kOverBudget };
+
+// Inflates the entry into the batch's next file, a chunk at a time, counting
+// the bytes as they come against *budget.  The size the archive claims only
+// caps the reading (a short entry prints "read underflow detected" and keeps
+// what it gave); it is never trusted for memory or for the budget.  An entry
+// that would take the archive past its budget is removed at once.
+EntryResult ExtractEntry(zip_t* archive, zip_uint64_t index, const char* name, zip_uint64_t size, const char* path,
+                         LoadSaveBatch* batch, uint8_t* chunk, uint64_t* budget)
 {
-    *length = 0;
     if (size > zip_uint64_t(ZIP_ENTRY_MAX)) {
         gMainConsole->Output("UNZIP: %s claims %llu bytes, more than an entry may have (%d)\n", name,
                              (unsigned long long)size, ZIP_ENTRY_MAX);
-        return nullptr;
+        return EntryResult::kFailed;
     }
     zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file) return nullptr;
-    constexpr zip_uint64_t kFirstBlock = 64 * 1024;
-    zip_uint64_t capacity = size < kFirstBlock ? size : kFirstBlock;
-    uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC(size_t(capacity), false));
-    if (!block) {
+    if (!file) return EntryResult::kFailed;
+    if (!LoadSave_BatchOpen(batch, path)) {
         zip_fclose(file);
-        return nullptr;
+        return EntryResult::kFailed;
     }
+    bool written = true;
     zip_uint64_t got = 0;
     while (got < size) {
-        if (got == capacity) {
-            capacity = capacity * 2 < size ? capacity * 2 : size;
-            MEM_RESIZE(&block, size_t(capacity));
-        }
-        zip_int64_t n = zip_fread(file, block + got, capacity - got);
+        const zip_uint64_t want = size - got < ZIP_CHUNK ? size - got : ZIP_CHUNK;
+        zip_int64_t n = zip_fread(file, chunk, want);
         if (n <= 0) {
             gMainConsole->Output("read underflow detected\n");
             break;
         }
+        if (uint64_t(n) > *budget) {
+            zip_fclose(file);
+            LoadSave_BatchClose(batch, false, 0);
+            return EntryResult::kOverBudget;
+        }
+        *budget -= uint64_t(n);
+        written = LoadSave_BatchWrite(batch, chunk, size_t(n)) && written;
         got += zip_uint64_t(n);
     }
     zip_fclose(file);
-    *length = int32_t(got);
-    return block;
+    unsigned mode = 0;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
+        mode = (attributes >> 16) & 0777;
+    return LoadSave_BatchClose(batch, written, mode) ? EntryResult::kWritten : EntryResult::kFailed;
 }
 }  // namespace
 
@@ -712,7 +722,22 @@ int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t s
     if (!directory) directory = "";
     zip_int64_t count = zip_get_num_entries(zip, 0);
     if (count < 0) count = 0;
-    if (count > INT32_MAX) count = INT32_MAX;
+    if (count > ZIP_ENTRIES_MAX) {
+        gMainConsole->Output("UNZIP: %s has %lld entries, more than an archive may have (%d); nothing is extracted\n",
+                             archive, (long long)count, ZIP_ENTRIES_MAX);
+        zip_close(zip);
+        return 0;
+    }
+    struct stat archiveStat;
+    const uint64_t archiveBytes = stat(archive, &archiveStat) == 0 ? uint64_t(archiveStat.st_size) : 0;
+    const uint64_t allowed = ZIP_WRITE_FLOOR + ZIP_WRITE_RATIO * archiveBytes;
+    uint64_t budget = allowed;
+    uint8_t* chunk = static_cast<uint8_t*>(MEM_ALLOC(ZIP_CHUNK, false));
+    if (!chunk) {
+        zip_close(zip);
+        return 0;
+    }
+    LoadSaveBatch* batch = LoadSave_BatchBegin();
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(zip, zip_uint64_t(i), 0);
         if (!name) name = "";
@@ -729,27 +754,26 @@ int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t s
             gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
             continue;
         }
-        int32_t length = 0;
-        uint8_t* block = ReadEntry(zip, zip_uint64_t(i), name, st.size, &length);
         char path[1024];
         snprintf(path, sizeof path, "%s/%s", directory, name);
-        if (block && LoadSave_WriteSaveFile(path, block, length)) {
-            zip_uint8_t system = 0;
-            zip_uint32_t attributes = 0;
-            if (zip_file_get_external_attributes(zip, zip_uint64_t(i), 0, &system, &attributes) == 0 &&
-                system == ZIP_OPSYS_UNIX) {
-                mode_t mode = mode_t((attributes >> 16) & 0777);
-                if (mode != 0) {
-                    char mapped[LOADSAVE_PATH_MAX];
-                    LoadSave_MapToSaveArea(mapped, sizeof mapped, path);
-                    chmod(mapped, mode);
-                }
-            }
-        } else {
-            gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
+        const EntryResult r = ExtractEntry(zip, zip_uint64_t(i), name, st.size, path, batch, chunk, &budget);
+        if (r == EntryResult::kOverBudget) {
+            // An archive that inflates to more than it may write is a bomb
+            // or damaged: none of it is put in place, and it fails as an
+            // archive that cannot be opened does.
+            gMainConsole->Output("UNZIP: %s takes %s past the %llu bytes it may write; nothing is extracted\n", name,
+                                 archive, (unsigned long long)allowed);
+            LoadSave_BatchDrop(batch);
+            MEM_FREE(chunk);
+            zip_close(zip);
+            return 0;
         }
-        MEM_FREE(block);
+        if (r == EntryResult::kFailed) gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
     }
+    MEM_FREE(chunk);
     zip_close(zip);
+    // The written files replace their targets together after one sync.
+    for (int failed = LoadSave_BatchCommit(batch); failed > 0; --failed)
+        gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
     return int32_t(count);
 }

@@ -125,8 +125,30 @@ void Command_ScreenSave(const char* name);
 // The largest entry zip extraction writes (256 MiB); a larger one is not
 // written, as a failed write is not.
 constexpr int32_t ZIP_ENTRY_MAX = 256 * 1024 * 1024;
+// What one archive may write, counted in the bytes its entries really
+// inflate to.  Game archives hold images, sounds, fonts and game data that
+// are compressed already: Corvane's own assets (8 MB in 7 files, what the
+// development download fetches) shrink by only a sixth in a zip, and text
+// by four to ten times.  So an archive may write ZIP_WRITE_FLOOR bytes
+// (eight times Corvane's assets) whatever its size, and ZIP_WRITE_RATIO
+// bytes more for every byte of itself; a bomb, whose deflated zeros expand
+// a thousand times, stops after little more than the floor, while an
+// honest archive of any size fits.
+constexpr uint64_t ZIP_WRITE_FLOOR = uint64_t(64) << 20;
+constexpr uint64_t ZIP_WRITE_RATIO = 32;
+// The most entries an archive may have: as many as an archive without the
+// 64-bit extension can hold, far more files than a game's assets have.
+// More is refused before anything is written (each file costs its own
+// creation whatever its size).
+constexpr int32_t ZIP_ENTRIES_MAX = 65535;
+// The bytes inflated and written at a time.
+constexpr uint64_t ZIP_CHUNK = 64 * 1024;
 // Extracts every entry of a zip archive into the directory; entry i's path
 // ("dir/name") goes into slot i of the caller's name table when i < slots
-// (each slot slotSize bytes).  Returns the entry count.
+// (each slot slotSize bytes).  Returns the entry count.  The written files
+// replace their targets together at the end, after one sync.  An archive
+// with more than ZIP_ENTRIES_MAX entries, or whose entries inflate to more
+// than ZIP_WRITE_FLOOR + ZIP_WRITE_RATIO x its size, writes nothing and
+// gives 0, as one that cannot be opened does.
 int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t slots, int32_t slotSize,
                            char* names);

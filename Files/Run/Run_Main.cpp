@@ -177,7 +177,18 @@ void Run_Start()
 
     // A playback run at a speed of its own runs on the frame clock: the
     // game's time moves one frame's time a frame however fast they are shown.
-    Clock_UseFrameClock(g_PlaybackInput ? g_PlaybackSpeed : -1.0);
+    // Its time of day at the start is the one thing left that differs from
+    // run to run (it seeds the game's random numbers where the game asks for
+    // a seed from the time): it is printed, and a run given it back with
+    // -playbackstart plays again as this one did.
+    const bool frameClock = g_PlaybackInput && g_PlaybackSpeed >= 0.0;
+    Clock_UseFrameClock(frameClock ? g_PlaybackSpeed : -1.0, g_PlaybackStart);
+    if (frameClock) {
+        const long long start = Clock_FrameClockStartTimeOfDay();
+        gMainConsole->Output("Playback start time: %lld (-playbackstart %lld plays this run again)\n", start, start);
+    } else if (g_PlaybackStart >= 0) {
+        gMainConsole->Output("-playbackstart needs -playback and -playbackspeed: left out\n");
+    }
 
     int64_t now = Clock_Now();
     g_lastFrameTime = g_secondStart = now;
@@ -318,6 +329,7 @@ int32_t Run_Tick()
 
 void DoAStep()
 {
+    ++g_StepsRun;
     int64_t now = Clock_Now();
     g_StepDeltaTime = now - g_previousStepStart;
     g_previousStepStart = now;

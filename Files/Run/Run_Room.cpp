@@ -249,6 +249,7 @@ namespace {
 void SwitchRoom(int32_t room)
 {
     MemoryManager::LogEvent("SwitchRoom to %s", Room_GetName(room));
+    ++g_RoomChanges;
     EndRoom(false);
     StartRoom(room, false);
 }

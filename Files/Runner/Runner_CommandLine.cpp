@@ -80,6 +80,26 @@ void ParsePlaybackSpeed(const std::string& text)
     }
     gMainConsole->Output("-playbackspeed needs a factor from 0 to 1000, not \"%s\": left out\n", text.c_str());
 }
+
+// -playbackstart's time: microseconds since 1970, digits only, up to the end
+// of the year 9999; anything else is left out with a word why.
+void ParsePlaybackStart(const std::string& text)
+{
+    constexpr int64_t kLatest = 253402300799999999;
+    int64_t value = 0;
+    bool ok = !text.empty() && text.size() <= 18;
+    for (char c : text) {
+        if (!ok) break;
+        ok = c >= '0' && c <= '9';
+        value = value * 10 + (c - '0');
+    }
+    if (ok && value <= kLatest) {
+        g_PlaybackStart = value;
+        return;
+    }
+    gMainConsole->Output("-playbackstart needs a time in microseconds since 1970, not \"%s\": left out\n",
+                         text.c_str());
+}
 }  // namespace
 
 void Runner_ProcessCommandLine(const char* text)
@@ -89,6 +109,7 @@ void Runner_ProcessCommandLine(const char* text)
     g_RecordInput = false;
     g_PlaybackInput = false;
     g_PlaybackSpeed = -1.0;
+    g_PlaybackStart = -1;
     g_InterpreterEnabled = true;
     g_NoAudio = false;
     g_InAWindow = false;
@@ -145,6 +166,8 @@ void Runner_ProcessCommandLine(const char* text)
             SetFlagAndText(&g_PlaybackInput, &g_InputFileName, tokens.Argument());
         } else if (t == "-playbackspeed") {
             ParsePlaybackSpeed(tokens.Argument());
+        } else if (t == "-playbackstart") {
+            ParsePlaybackStart(tokens.Argument());
         } else if (t == "-output") {
             SetFlagAndText(&s.outputGiven, &s.output, tokens.Argument());
         } else if (t == "-debugoutput") {
@@ -199,6 +222,10 @@ const char* Runner_UsageText()
            "  -playbackspeed N    with -playback: run the frames at N times the game's rate (0: as\n"
            "                      fast as the machine can); the game's own clock still moves one\n"
            "                      frame's time a frame, so the run plays as at the game's rate\n"
+           "  -playbackstart T    with -playback and -playbackspeed: start the game's time of day at T\n"
+           "                      (microseconds since 1970, as the run's \"Playback start time\" line\n"
+           "                      prints it): the run sees the dates and times of that one, step by\n"
+           "                      step, and the random numbers the game seeds from them\n"
            "  -debug              debug mode with the frame-rate line (before -game only)\n"
            "  -trace              print a line for every script call\n"
            "  -noerrors           no error boxes while the game data is loaded\n"
@@ -206,9 +233,11 @@ const char* Runner_UsageText()
            "  -audiodebug         show the audio debug display\n"
            "  -profiledump FILE N write the profile of N frames to FILE\n"
            "  -exit FILE          the game to return to when this one ends\n"
+           "  -sleepmargin N      the frame wait sleeps until N milliseconds (0 to 1000) before\n"
+           "                      the next frame is due and spins the rest (default 0.25)\n"
            "  -ext, -steam, -intel, -oldexec, -software, -vanillaGFX, -dir X, -output FILE,\n"
-           "  -debugoutput FILE, -sleepmargin N, -multivb, -novb, -compresstextures,\n"
-           "  -manualvsync, -nodirectinput\n"
+           "  -debugoutput FILE, -multivb, -novb, -compresstextures, -manualvsync,\n"
+           "  -nodirectinput\n"
            "                      switches kept for the game's launcher; see the documentation\n"
            "  -h, --help          print this text and end\n"
            "\n"
@@ -216,5 +245,9 @@ const char* Runner_UsageText()
            "  XDG_DATA_HOME       the save area is $XDG_DATA_HOME/corvane (default ~/.local/share/corvane)\n"
            "  SDL_VIDEODRIVER     the window system driver (offscreen runs without a visible window)\n"
            "  SDL_AUDIODRIVER     the sound output driver (dummy for none)\n"
-           "  CORVANE_MEMORY_LOG  append the runner's event records (room changes) to this file\n";
+           "  CORVANE_MEMORY_LOG  append the runner's event records (room changes) to this file\n"
+           "  CORVANE_FRAME_LOG   write a line for every frame shown to this file: its step, when, its room\n"
+           "                      and its picture as block means (CORVANE_FRAME_LOG_BLOCK: the block's\n"
+           "                      side in pixels, 32 by default; CORVANE_FRAME_LOG_ROOMS=A-B: pictures\n"
+           "                      only in the rooms entered by room changes A to B)\n";
 }

@@ -238,6 +238,11 @@ bool RunnerMain()
 
 bool Runner_InitCore()
 {
+    // The tiers below the debugger and the profiler reach them through
+    // these tables; filled here, not by an initialiser that a link could
+    // leave out.
+    Debug_InstallHooks();
+    Profiler_InstallHooks();
     BuiltinImages_Init(g_BuiltinImageTable);
     if (!g_clockStarted) {
         Clock_Init();
@@ -366,6 +371,7 @@ static bool Phase2()
     GR_D3D_EndInit();
     Log("IO Init\n");
     IO_Init();
+    LoadSave_RemoveLeftoverTemporaries(GetSaveDirectory());
     Log("Process Messages\n");
     ProcessMessages();
     Log("Splash!\n");

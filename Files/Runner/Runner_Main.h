@@ -43,7 +43,8 @@ void Runner_SetShellGame(const char* gameFile, bool appendGame);
 // failed load has already ended the process with status 1).
 bool RunnerMain();
 // Core initialisation; always true.  Registers nothing twice when run again
-// after a teardown.
+// after a teardown.  It fills the debugger's and the profiler's hook tables
+// (Files/State/Debug_Hooks.h, Profiler_Hooks.h) first.
 bool Runner_InitCore();
 // Phase 1 on its first call (and after Runner_Restart), phase 2 afterwards.
 // Phase 2 answers true when the game was started.

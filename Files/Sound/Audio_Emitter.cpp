@@ -1,5 +1,7 @@
 // The listener, emitters, the falloff model and listener masks.
 
+#include <cmath>
+
 #include "Files/Code/Console.h"
 #include "Files/Option/Option_Main.h"
 #include "Files/State/Runner_Globals.h"
@@ -133,6 +135,9 @@ int Audio_GetListenerCount() { return 1; }
 void Audio_SetMasterGain(int index, double gain)
 {
     if (index != 0 || !Audio_On() || !g_AudioListener) return;
+    // A gain that is not a finite number (or none as a float) is refused:
+    // the listener keeps the gain it has.
+    if (!std::isfinite(float(gain))) return;
     g_AudioListener->SetGain(gain > 0.0 ? float(gain) : 0.0f);
 }
 
@@ -281,7 +286,7 @@ void Audio_EmitterSetFalloff(int id, double reference, double maximum, double fa
 void Audio_EmitterSetGain(int id, double gain)
 {
     CAudioEmitter* e = Emitter(id);
-    if (e && gain >= 0.0) e->gain = float(gain);
+    if (e && gain >= 0.0 && std::isfinite(float(gain))) e->gain = float(gain);
 }
 
 double Audio_EmitterGetGain(int id)

@@ -63,6 +63,9 @@ void Audio_ApplySoundGain(int soundId)
 void Audio_SoundGain(int id, float gain, int milliseconds)
 {
     if (!Audio_On()) return;
+    // A gain that is not a finite number is refused: the sound or voice
+    // keeps its gain (and any fade it is in).
+    if (!std::isfinite(gain)) return;
     if (!(gain > 0.0f)) gain = 0.0f;
     float* current;
     float* fadeDelta;

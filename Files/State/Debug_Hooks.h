@@ -2,9 +2,10 @@
 // The debugger link (Files/Debug/Debug_Link.h) as the tiers below it see it:
 // whether a debugger is there, the console capture, the poll thread around
 // modal boxes, the engine's break loop and the per-frame service.  The calls
-// go through a hook table that the link fills when it is linked in; without
-// it there is no debugger: every question answers false and every operation
-// does nothing, as the dormant link does.
+// go through a hook table that the runner's start-up fills
+// (Debug_InstallHooks, called by Runner_InitCore); while it is empty there is
+// no debugger: every question answers false and every operation does
+// nothing, as the dormant link does.
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 // The profiler (Files/Debug/Debug_Profiler.h) as the tiers below it see it:
 // the sample kinds and engine zones, whether the current frame is profiled,
 // and the operations the frame loop and the samplers call.  They go through a
-// hook table that the profiler fills when it is linked in; without it every
-// operation does nothing, Profiler_Active stays false and the frame overhead
-// is 0.
+// hook table that the runner's start-up fills (Profiler_InstallHooks, called
+// by Runner_InitCore); while it is empty every operation does nothing,
+// Profiler_Active stays false and the frame overhead is 0.
 
 #include <cstdint>
 

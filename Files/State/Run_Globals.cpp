@@ -30,5 +30,7 @@ int32_t g_AsyncLoad = -1;
 bool g_Paused = false;
 bool g_DrawEnabled = true;
 int32_t g_StepCounter = 0;
+int64_t g_StepsRun = 0;
+int32_t g_RoomChanges = 0;
 bool g_FramePacing = true;
 int32_t g_DisplayResetCountdown = 0;

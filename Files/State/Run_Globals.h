@@ -75,6 +75,14 @@ extern bool g_Paused;
 extern bool g_DrawEnabled;
 // Completed steps since the game started (the cursor sprite's image index).
 extern int32_t g_StepCounter;
+// Steps begun since the process started, never reset: the step running (or
+// last run) is number g_StepsRun - 1, counted from 0 as a playback file's
+// input frames are (each step reads one).  The frame log stamps the frames
+// it records with it.
+extern int64_t g_StepsRun;
+// Room changes since the process started (each is a "SwitchRoom" record of
+// the memory log), never reset.
+extern int32_t g_RoomChanges;
 // When clear Run_Tick does not wait out the frame budget (the remote
 // debugger switches it).
 extern bool g_FramePacing;

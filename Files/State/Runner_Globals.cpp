@@ -31,6 +31,7 @@ bool g_RecordInput = false;
 bool g_PlaybackInput = false;
 char* g_InputFileName = nullptr;
 double g_PlaybackSpeed = -1.0;
+int64_t g_PlaybackStart = -1;
 bool g_ClearByQuad = false;
 bool g_NetworkDebug = false;
 int DebugDisplayFlags = 0;

@@ -57,6 +57,10 @@ extern char* g_InputFileName;
 // rate (0: not paced at all) on a frame clock that moves one frame's time a
 // frame; negative when not given (the real clock and the game's own rate).
 extern double g_PlaybackSpeed;
+// -playbackstart T: with -playback and -playbackspeed, the game's time of day
+// at the first frame (microseconds since 1970), so that a run plays again
+// exactly as the one that printed it; negative when not given (the real time).
+extern int64_t g_PlaybackStart;
 // -intel: the target is cleared by drawing a quad.
 extern bool g_ClearByQuad;
 // -networkdebug: socket traffic is logged.

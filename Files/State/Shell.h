@@ -73,8 +73,9 @@ const char* Mac_GetSaveFileName(const char* filter, const char* name, const char
 // --- The window system's message box ---------------------------------------------------------------------
 // Shows the text under the title with the buttons (left to right; Return
 // presses `defaultButton`, Escape `escapeButton`, -1 none) and answers the
-// pressed button's index, -1 when the box was closed without one, or -2 when
-// no box can be shown.
+// pressed button's index, -1 when the box was closed without one (a quit
+// signal closes it so), or -2 when no box can be shown (nor once a quit
+// signal has come: the application is ending).
 using Mac_MessageBoxFunction = int (*)(const char* title, const char* text, const char* const* buttons, int count,
                                        int defaultButton, int escapeButton);
 int Mac_MessageBox(const char* title, const char* text, const char* const* buttons, int count, int defaultButton,
@@ -232,6 +233,12 @@ void Mac_SetNetworkInterfaceRoot(const char* path);
 // and reported connected; one that is gone is reported lost and its record
 // stays for the next controller.  Vibration values set by game code are sent
 // to the controller's rumble when they change.
+//
+// A button that went down and up again between two updates (the window
+// system's events are read many times between two steps) reads as down in
+// the next update, and up in the one after; one that went up and down again
+// reads as up, then down: a quick press is never lost, only the triggers
+// (read as axes) are not watched so.
 
 struct GamepadLibrary;
 

@@ -252,8 +252,10 @@ void Steam_Init()
     int32_t appId = SteamAppId;
     if (appId != 0) {
         g_steamWanted = true;
+        // The id's absolute value is printed; it is widened first, since the
+        // most negative id has no positive int32 counterpart.
         if (appId < 0)
-            gMainConsole->Output("Steam being initialised with appId %d\n", -appId);
+            gMainConsole->Output("Steam being initialised with appId %lld\n", -static_cast<long long>(appId));
         else
             WriteAppIdFile(appId);
     }

@@ -21,9 +21,12 @@
 // Clock
 
 namespace {
-int64_t g_clockStart = 0;
-int64_t (*g_testNow)() = nullptr;
-void (*g_testAdvance)(int64_t) = nullptr;
+// The clock is read on every thread (the sound mixing thread's Clock_Now
+// among them) while the start and a test's source may be set on another, so
+// all three are atomic.
+std::atomic<int64_t> g_clockStart{0};
+std::atomic<int64_t (*)()> g_testNow{nullptr};
+std::atomic<void (*)(int64_t)> g_testAdvance{nullptr};
 
 // The frame clock of a playback run (-playbackspeed): the thread that asked
 // for it sees g_frameNow, which only the frame wait moves, by the frame's own
@@ -74,7 +77,7 @@ void WaitUntilReal(int64_t target, int64_t margin)
     if (target - Clock_RealNow() > margin) {
         // Until the margin before the target, on the same steady clock: a
         // sleep cut short by a signal sleeps again for the rest.
-        const int64_t wake = g_clockStart + target - margin;
+        const int64_t wake = g_clockStart.load(std::memory_order_relaxed) + target - margin;
         const timespec at{time_t(wake / 1000000), long(wake % 1000000) * 1000};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
         }
@@ -82,11 +85,24 @@ void WaitUntilReal(int64_t target, int64_t margin)
     while (Clock_RealNow() < target) {
     }
 }
+
+// With a test's clock source set: its advance moves it by n (true); false
+// on the steady clock.
+bool AdvanceTestClock(int64_t n)
+{
+    if (!g_testNow.load(std::memory_order_acquire)) return false;
+    if (void (*advance)(int64_t) = g_testAdvance.load(std::memory_order_acquire)) advance(n);
+    return true;
+}
 }  // namespace
 
-void Clock_Init() { g_clockStart = SteadyMicroseconds(); }
+void Clock_Init() { g_clockStart.store(SteadyMicroseconds(), std::memory_order_relaxed); }
 
-int64_t Clock_RealNow() { return g_testNow ? g_testNow() : SteadyMicroseconds() - g_clockStart; }
+int64_t Clock_RealNow()
+{
+    if (int64_t (*now)() = g_testNow.load(std::memory_order_acquire)) return now();
+    return SteadyMicroseconds() - g_clockStart.load(std::memory_order_relaxed);
+}
 
 int64_t Clock_Now()
 {
@@ -96,11 +112,11 @@ int64_t Clock_Now()
 
 void Clock_SetTestSource(int64_t (*now)(), void (*advance)(int64_t n))
 {
-    g_testNow = now;
-    g_testAdvance = advance;
+    g_testAdvance.store(advance, std::memory_order_release);
+    g_testNow.store(now, std::memory_order_release);
 }
 
-void Clock_UseFrameClock(double speed)
+void Clock_UseFrameClock(double speed, int64_t timeOfDay)
 {
     if (!(speed >= 0.0)) {
         t_frameClockOwner = false;
@@ -109,7 +125,7 @@ void Clock_UseFrameClock(double speed)
     }
     const int64_t now = Clock_RealNow();
     g_frameStartNow = now;
-    g_frameStartDay = RealTimeOfDay();
+    g_frameStartDay = timeOfDay >= 0 ? timeOfDay : RealTimeOfDay();
     g_frameSpeed = speed;
     g_frameRealEnd = now;
     g_frameNow.store(now, std::memory_order_relaxed);
@@ -125,13 +141,12 @@ int64_t Clock_TimeOfDay()
 
 bool Clock_FrameClockOn() { return g_frameClockOn.load(std::memory_order_acquire); }
 
+int64_t Clock_FrameClockStartTimeOfDay() { return g_frameStartDay; }
+
 void Clock_Sleep(int64_t n)
 {
     if (n <= 0) return;
-    if (g_testNow) {
-        if (g_testAdvance) g_testAdvance(n);
-        return;
-    }
+    if (AdvanceTestClock(n)) return;
     // The real clock even on the frame clock's thread: only the frame wait
     // moves the frame clock, so a wait on it would never end.
     int64_t target = Clock_RealNow() + n;
@@ -144,10 +159,7 @@ void Clock_Sleep(int64_t n)
 void Clock_BusyWait(int64_t n)
 {
     if (n <= 0) return;
-    if (g_testNow) {
-        if (g_testAdvance) g_testAdvance(n);
-        return;
-    }
+    if (AdvanceTestClock(n)) return;
     int64_t target = Clock_RealNow() + n;
     while (Clock_RealNow() < target) {
     }
@@ -163,21 +175,15 @@ void Clock_SleepThenBusyWait(int64_t n, int64_t margin)
             g_frameNow.fetch_add(n, std::memory_order_relaxed);
             if (g_frameSpeed > 0.0) {
                 const int64_t target = g_frameRealEnd + int64_t(double(n) / g_frameSpeed);
-                if (!g_testNow) {
-                    WaitUntilReal(target, margin);
-                } else if (target > Clock_RealNow() && g_testAdvance) {
-                    g_testAdvance(target - Clock_RealNow());
-                }
+                const int64_t remaining = target - Clock_RealNow();
+                if (remaining > 0 && !AdvanceTestClock(remaining)) WaitUntilReal(target, margin);
             }
         }
         g_frameRealEnd = Clock_RealNow();
         return;
     }
     if (n <= 0) return;
-    if (g_testNow) {
-        if (g_testAdvance) g_testAdvance(n);
-        return;
-    }
+    if (AdvanceTestClock(n)) return;
     WaitUntilReal(Clock_RealNow() + n, margin);
 }
 
@@ -300,13 +306,13 @@ void DsGrid_SetCell(CDS_Grid* grid, int x, int y, const RValue* value)
 // ---------------------------------------------------------------------------
 // Comma-separated files
 
-// Walks the fields of one line, calling emit(field index, text) for each;
-// returns the number of fields.  Counting and parsing share this walk so that
-// the grid's width always matches the first line's cells.
+// Walks the fields of one line (its `n` bytes, without the line break),
+// calling emit(field index, text) for each; returns the number of fields.
+// Counting and parsing share this walk so that the grid's width always
+// matches the first line's cells.  One text is reused for every field.
 template <class Emit>
-static int CSV_WalkLine(const char* line, std::string& cell, Emit emit)
+static int CSV_WalkLine(const char* line, size_t n, std::string& cell, Emit emit)
 {
-    size_t n = strlen(line);
     int field = 0;
     bool quoted = false;     // inside a quoted field
     bool atStart = true;     // at the start of a field
@@ -341,78 +347,122 @@ static int CSV_WalkLine(const char* line, std::string& cell, Emit emit)
     return field + 1;
 }
 
-bool CSV_Parse(const char* text, size_t length, CSVTable* table)
+// Calls line(start, length) for every line of the text: lines end at CR, LF
+// or CR LF, and a last line without a line break is a line too.  The text
+// is read where it is: no copy of it and no list of its lines is made.
+template <class Line>
+static void CSV_Lines(const char* text, size_t n, Line line)
 {
-    table->width = 0;
-    table->height = 0;
-    table->cells.clear();
-    if (!text) return true;
-    // Work on a terminated copy: the line breaks become zero bytes there.
-    std::vector<char> buffer(text, text + strnlen(text, length));
-    buffer.push_back('\0');
-    char* p = buffer.data();
-    size_t n = buffer.size() - 1;
-
-    std::vector<const char*> lines;
     size_t start = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (p[i] == '\r' || p[i] == '\n') {
-            bool pair = p[i] == '\r' && i + 1 < n && p[i + 1] == '\n';
-            p[i] = '\0';
-            if (pair) p[++i] = '\0';
-            lines.push_back(p + start);
+        if (text[i] == '\r' || text[i] == '\n') {
+            const size_t end = i;
+            if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+            line(text + start, end - start);
             start = i + 1;
         }
     }
-    if (start < n) lines.push_back(p + start);  // a last line without a line break
-    if (lines.empty()) return true;
+    if (start < n) line(text + start, n - start);
+}
 
-    std::string cell;
-    table->height = int(lines.size());
-    table->width = CSV_WalkLine(lines[0], cell, [](int, const std::string&) {});
+// Sizes the grid of a text (a zero byte ends it), then, when it is within
+// CSV_MAX_CELLS, calls cell(x, y, text) for every field inside it.  False,
+// with the size set and no cell called, when it is not.  What this costs
+// beyond the text is one field's text at a time.
+template <class Cell>
+static bool CSV_Scan(const char* text, size_t length, int* width, int* height, Cell cell)
+{
+    *width = 0;
+    *height = 0;
+    if (!text) return true;
+    const size_t n = strnlen(text, length);
+    int64_t lines = 0;
+    CSV_Lines(text, n, [&](const char*, size_t) { ++lines; });
+    if (lines == 0) return true;
+    std::string field;
+    int fields = 0;
+    CSV_Lines(text, n, [&](const char* line, size_t len) {
+        if (fields == 0) fields = CSV_WalkLine(line, len, field, [](int, const std::string&) {});
+    });
+    *width = fields;
+    *height = lines > INT32_MAX ? INT32_MAX : int(lines);
     // The grid's size is known before any cell is parsed: one beyond the
     // limit is refused here, before it costs time or memory.
-    if (int64_t(table->width) * table->height > CSV_MAX_CELLS) return false;
-    for (size_t y = 0; y < lines.size(); ++y) {
-        CSV_WalkLine(lines[y], cell, [&](int x, const std::string& t) {
-            if (x < table->width) table->cells.push_back(CSVCell{x, int(y), t});
+    if (int64_t(fields) * lines > CSV_MAX_CELLS) return false;
+    int y = 0;
+    CSV_Lines(text, n, [&](const char* line, size_t len) {
+        CSV_WalkLine(line, len, field, [&](int x, const std::string& t) {
+            if (x < fields) cell(x, y, t);
         });
-    }
+        ++y;
+    });
     return true;
+}
+
+bool CSV_Parse(const char* text, size_t length, CSVTable* table)
+{
+    table->cells.clear();
+    return CSV_Scan(text, length, &table->width, &table->height,
+                    [&](int x, int y, const std::string& t) { table->cells.push_back(CSVCell{x, y, t}); });
 }
 
 int Load_CSV(const char* fileName)
 {
     if (!fileName) return -1;
-    int length = 0;
-    void* data = nullptr;
+    char path[LOADSAVE_PATH_MAX];
     if (LoadSave_SaveFileExists(fileName))
-        data = LoadSave_ReadSaveFile(fileName, &length);
+        LoadSave_MapToSaveArea(path, sizeof path, fileName);
     else if (LoadSave_BundleFileExists(fileName))
-        data = LoadSave_ReadBundleFile(fileName, &length);
-    if (!data) return -1;
-
-    CSVTable table;
-    bool parsed = CSV_Parse(static_cast<const char*>(data), size_t(length > 0 ? length : 0), &table);
-    MEM_FREE(data);
-    if (!parsed) {
-        gMainConsole->Output("load_csv - %s makes a grid of %d x %d cells, more than %lld\n", fileName, table.width,
-                             table.height, (long long)CSV_MAX_CELLS);
+        LoadSave_BundleReadPath(fileName, path, sizeof path);
+    else
+        return -1;
+    // The text's size is checked before it is read: the load's memory is
+    // the text, the grid and the cells' strings, and the text bounds the
+    // strings (see CSV_MAX_BYTES).
+    const int64_t size = LoadSave_FileSize(path);
+    if (size > CSV_MAX_BYTES) {
+        gMainConsole->Output("load_csv - %s holds %lld bytes, more than %lld\n", fileName, (long long)size,
+                             (long long)CSV_MAX_BYTES);
         return -1;
     }
+    int length = 0;
+    void* data = LoadSave_ReadFile(path, &length);
+    if (!data) return -1;
+    if (length > CSV_MAX_BYTES) {  // grown since its size was taken
+        MEM_FREE(data);
+        gMainConsole->Output("load_csv - %s holds %lld bytes, more than %lld\n", fileName, (long long)length,
+                             (long long)CSV_MAX_BYTES);
+        return -1;
+    }
+    const char* text = static_cast<const char*>(data);
+    const size_t bytes = size_t(length > 0 ? length : 0);
 
-    int id = DsGrid_Create(table.width, table.height);
-    CDS_Grid* grid = DsGrid_Get(id);
+    // The grid is made once its size is known and filled by the same walk;
+    // each field's string goes straight into its cell.
+    int width = 0, height = 0;
+    bool made = false;
+    int id = -1;
+    CDS_Grid* grid = nullptr;
+    auto make = [&] {
+        made = true;
+        id = DsGrid_Create(width, height);
+        grid = DsGrid_Get(id);
+    };
+    bool sized = CSV_Scan(text, bytes, &width, &height, [&](int x, int y, const std::string& t) {
+        if (!made) make();
+        if (grid) RValue_SetStringLength(&grid->m_pGrid[x + long(y) * grid->m_Width], t.data(), t.size());
+    });
+    MEM_FREE(data);
+    if (!sized) {
+        gMainConsole->Output("load_csv - %s makes a grid of %d x %d cells, more than %lld\n", fileName, width, height,
+                             (long long)CSV_MAX_CELLS);
+        return -1;
+    }
+    if (!made) make();  // no field at all: an empty text
     if (!grid) {
         if (id >= 0) DsGrid_Destroy(id);
         return -1;
     }
-    RValue value = RValue_MakeUndefined();
-    for (const CSVCell& c : table.cells) {
-        RValue_SetString(&value, c.text.c_str());
-        DsGrid_SetCell(grid, c.x, c.y, &value);
-    }
-    RValue_Release(&value);
     return id;
 }
 

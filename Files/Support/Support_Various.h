@@ -35,8 +35,15 @@ int64_t Clock_RealNow();
 // fast the machine runs it.  That wait holds the frame for n / speed real
 // microseconds after the previous one ended (speed 0: not at all).  Other
 // threads keep the steady clock.  A negative speed turns the frame clock off.
-void Clock_UseFrameClock(double speed);
+// The game's time of day starts at `timeOfDay` (microseconds since 1970), or
+// at the real one when it is negative: a run given the start time of an
+// earlier one sees the same dates, times and seeds from the time at the same
+// frames.
+void Clock_UseFrameClock(double speed, int64_t timeOfDay = -1);
 bool Clock_FrameClockOn();
+// The game's time of day when the frame clock was last turned on
+// (microseconds since 1970).
+int64_t Clock_FrameClockStartTimeOfDay();
 // The time of day in microseconds since 1970; on the frame clock's thread
 // while it is on, the time of day when it was turned on moved on by the frame
 // clock since, so the game's dates and current_time keep step with its
@@ -119,6 +126,14 @@ struct CSVTable {
 // file of one long line and many short ones would otherwise ask for a grid
 // far larger than anything it holds.
 constexpr int64_t CSV_MAX_CELLS = 1 << 20;
+// The largest comma-separated file that is loaded (4 MiB; a game's tables
+// of levels, items or texts take a few hundred kilobytes).  A load holds the
+// text, the grid (16 bytes a cell) and, in every cell that has a field, a
+// 16-byte string record and the field's text, which takes at most 8 bytes
+// more than twice the bytes of the field in the file (its separator
+// included).  So a file within both limits costs at most 4 MiB + 16 MiB +
+// 16 MiB + 8 MiB + 2 x 4 MiB = 52 MiB, however its fields fall.
+constexpr int64_t CSV_MAX_BYTES = 4 << 20;
 
 // Parses a comma-separated text of `length` bytes (a zero byte also ends
 // it).  Lines end at CR, LF or CR LF; a quote opens a quoted field at the
@@ -128,7 +143,9 @@ constexpr int64_t CSV_MAX_CELLS = 1 << 20;
 // exceeds CSV_MAX_CELLS.
 bool CSV_Parse(const char* text, size_t length, CSVTable* table);
 // Reads the file from the save area, else the bundle, into a new ds_grid of
-// string cells; the grid id, or -1.
+// string cells; the grid id, or -1 (with a console line when the file is
+// larger than CSV_MAX_BYTES or its grid than CSV_MAX_CELLS).  The fields go
+// from the text straight into the grid's cells.
 int Load_CSV(const char* fileName);
 // The load_csv built-in: one string argument.
 void F_LoadCSV(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);

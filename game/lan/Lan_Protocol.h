@@ -19,6 +19,10 @@ constexpr int kU8 = 1, kU16 = 3, kS16 = 4, kU32 = 5, kBool = 10, kString = 11;
 constexpr int kSeekStart = 0;
 constexpr int kHeaderSize = 14;
 constexpr double kDiscoveryMarker = 65534;
+// A host writes its discovery datagrams (tag, marker, kind and, for its
+// name, the text with its 0) into a fixed buffer of this size: no valid
+// discovery datagram is longer.
+constexpr int kDiscoveryBufferSize = 128;
 constexpr int kDataEvent = 3;
 
 // The first instance of an object, or null.

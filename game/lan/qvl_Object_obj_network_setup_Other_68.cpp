@@ -2,22 +2,12 @@
 
 using namespace Lan;
 
-namespace {
-
-// Whether the datagram holds a 0 byte at or after `from` (a terminated text).
-bool Terminated(CGameCode& g, const CValue& buffer, int32_t from, int32_t size)
-{
-    for (int32_t at = from; at < size; ++at)
-        if (Game_Equal(g.Call(GameFn::buffer_peek, buffer, at, kU8), 0)) return true;
-    return false;
-}
-
-}  // namespace
-
 // The discovery listener: a host's name broadcast adds the host to the
 // server list or refreshes its timer; this copy's own token, heard while
 // hosting, tells the server its LAN address.  Datagrams too short for the
-// discovery fields, and names without their terminating 0, are ignored.
+// discovery fields, longer than a host ever sends (its discovery buffer's
+// size), and names without their terminating 0, are ignored; a long datagram
+// costs no more than its size to turn away.
 void qvl_Object_obj_network_setup_Other_68(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -28,14 +18,16 @@ void qvl_Object_obj_network_setup_Other_68(CInstance* self, CInstance* other)
     const CValue ip = g.Call(GameFn::ds_map_find_value, map, "ip");
     const CValue buffer = g.Call(GameFn::ds_map_find_value, map, "buffer");
     const int32_t size = g.Call(GameFn::buffer_get_size, buffer).Int();
-    if (size < kKindEnd) return;
+    if (size < kKindEnd || size > kDiscoveryBufferSize) return;
     g.Call(GameFn::buffer_seek, buffer, kSeekStart, 0);
     if (!Game_Equal(g.Call(GameFn::buffer_read, buffer, kU32).Real(), Tag(g, self))) return;
     if (!Game_Equal(g.Call(GameFn::buffer_read, buffer, kU16), kDiscoveryMarker)) return;
     const CValue kind = g.Call(GameFn::buffer_read, buffer, kU8);
     if (Game_Equal(kind, g.Self(GameVar::SEND_NAME))) {
-        if (!Terminated(g, buffer, kKindEnd, size)) return;
+        // The name runs to its 0, found in one pass over the bytes; a read
+        // that found none ends past the datagram.
         const CValue name = g.Call(GameFn::buffer_read, buffer, kString);
+        if (g.Call(GameFn::buffer_tell, buffer).Int() > size) return;
         const CValue list = g.Global(GameVar::SERVER_LIST);
         const int32_t at = g.Call(GameFn::ds_list_find_index, list, ip).Int();
         if (at < 0) {

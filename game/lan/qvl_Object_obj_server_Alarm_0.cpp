@@ -1,9 +1,36 @@
 #include "game/lan/Lan_Protocol.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Lan;
 
-// The name broadcast, every `server_broadcast_cooldown` steps while the
-// menu room is shown; in any other room the broadcasts stop.
+namespace {
+
+// The time between two name broadcasts: `server_broadcast_cooldown` steps at
+// the game's 60 steps a second.
+constexpr double kBroadcastPeriod = 750000.0;  // microseconds
+
+// The steps to the next broadcast: as many as take the period at the pace
+// of this step, at most `server_broadcast_cooldown`.  A listener forgets a
+// host it has not heard for `broadcast_timeout` (2.5 s), so a host on a slow
+// machine (fewer than 18 steps a second) that waited its 45 steps would drop
+// out of the lists between its broadcasts, and a player choosing it then
+// would join nothing.
+double StepsToNextBroadcast(CGameCode& g)
+{
+    const double most = g.Self(GameVar::server_broadcast_cooldown).Real();
+    const double delta = g.Builtin(GameVar::delta_time).Real();
+    if (!(delta > 0.0)) return most;
+    const double steps = std::ceil(kBroadcastPeriod / delta - 1e-6);
+    return std::max(1.0, std::min(most, steps));
+}
+
+}  // namespace
+
+// The name broadcast, about every 0.75 s of the game's time (every
+// `server_broadcast_cooldown` steps at full speed) while the menu room is
+// shown; in any other room the broadcasts stop.
 void qvl_Object_obj_server_Alarm_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -18,5 +45,5 @@ void qvl_Object_obj_server_Alarm_0(CInstance* self, CInstance* other)
     g.Call(GameFn::buffer_write, buffer, kString, g.Self(GameVar::mServerName));
     g.Call(GameFn::network_send_broadcast, g.Global(GameVar::mUDPSocket), Of(setup, GameVar::UDPBroadcastPort), buffer,
            g.Call(GameFn::buffer_tell, buffer));
-    g.SetBuiltin(GameVar::alarm, g.Self(GameVar::server_broadcast_cooldown), 0);
+    g.SetBuiltin(GameVar::alarm, StepsToNextBroadcast(g), 0);
 }

@@ -13,7 +13,7 @@ void qvl_Object_obj_server_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::mLANIP) = "";
     g.Self(GameVar::mPublicIP) = "";
     g.Self(GameVar::mServerName) = "KELDAN";
-    g.Self(GameVar::broadcast_buffer) = g.Call(GameFn::buffer_create, 128, 0, 1);
+    g.Self(GameVar::broadcast_buffer) = g.Call(GameFn::buffer_create, kDiscoveryBufferSize, 0, 1);
     g.Self(GameVar::send_buffer) = 0;
     g.Self(GameVar::MAX_CLIENTS) = 3;
     const int32_t clients = g.Self(GameVar::MAX_CLIENTS).Int();

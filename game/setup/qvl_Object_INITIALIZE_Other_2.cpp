@@ -16,6 +16,7 @@ struct Size {
 // The selectable window sizes, by "Resolution" index.
 constexpr Size kResolutions[] = {{1280, 720}, {1280, 800}, {1366, 768}, {1600, 900}, {1920, 1080}, {3840, 2160}};
 constexpr int kResolutionCount = int(sizeof kResolutions / sizeof kResolutions[0]);
+static_assert(kResolutionCount == kSetupResolutionRows, "the settings reader keeps Resolution within the table");
 // The game area every room's view is laid out for.
 constexpr int kGameAreaWidth = 1920, kGameAreaHeight = 1080;
 

@@ -259,6 +259,54 @@ TEST_F(GameView, MouseIsReportedInDrawablePixelsWithControlClickAsRight)
     EXPECT_EQ(IO_MouseState.x[0], 20);
 }
 
+// A slow machine reads the window system's events seldom: a key or a
+// button that goes down and up (or up and down again) before the next step
+// is pressed, held and released in that step.
+TEST_F(GameView, KeysAndButtonsThatComeAndGoBetweenTwoStepsCountInTheNextStep)
+{
+    Key(SDL_SCANCODE_S, true, KMOD_NONE, false, "s");
+    MouseButton(SDL_BUTTON_RIGHT, true, 10, 10);
+    app->pumpEvents();
+    IO_Update();
+    ASSERT_TRUE(IO_KeyDown('S') && IO_MouseButtonDown(2, 0));
+
+    Key(SDL_SCANCODE_RETURN, true);
+    Key(SDL_SCANCODE_RETURN, false);
+    Key(SDL_SCANCODE_S, false);
+    Key(SDL_SCANCODE_S, true, KMOD_NONE, false, "s");
+    MouseButton(SDL_BUTTON_LEFT, true, 10, 10);
+    MouseButton(SDL_BUTTON_LEFT, false, 10, 10);
+    MouseButton(SDL_BUTTON_RIGHT, false, 10, 10);
+    MouseButton(SDL_BUTTON_RIGHT, true, 10, 10);
+    app->pumpEvents();
+    IO_Update();
+    for (int key : {13, int('S')}) {
+        EXPECT_TRUE(IO_KeyPressed(key)) << key;
+        EXPECT_TRUE(IO_KeyReleased(key)) << key;
+        EXPECT_TRUE(IO_KeyHeld(key)) << key;
+        EXPECT_EQ(Keyboard_Check(key), 1) << key;
+    }
+    EXPECT_FALSE(IO_KeyDown(13)) << "the key is up again";
+    EXPECT_TRUE(IO_KeyDown('S'));
+    for (int button : {1, 2}) {
+        EXPECT_TRUE(IO_MouseButtonPressed(button, 0)) << button;
+        EXPECT_TRUE(IO_MouseButtonReleased(button, 0)) << button;
+        EXPECT_TRUE(IO_MouseButtonHeld(button, 0)) << button;
+    }
+    EXPECT_FALSE(IO_MouseButtonDown(1, 0));
+    EXPECT_TRUE(IO_MouseButtonDown(2, 0));
+
+    IO_Update();
+    EXPECT_FALSE(IO_KeyHeld(13) || IO_KeyPressed(13) || IO_KeyReleased(13));
+    EXPECT_FALSE(IO_MouseButtonHeld(1, 0) || IO_MouseButtonPressed(1, 0) || IO_MouseButtonReleased(1, 0));
+    EXPECT_TRUE(IO_KeyHeld('S') && !IO_KeyPressed('S'));
+    EXPECT_TRUE(IO_MouseButtonHeld(2, 0) && !IO_MouseButtonPressed(2, 0));
+    Key(SDL_SCANCODE_S, false);
+    MouseButton(SDL_BUTTON_RIGHT, false, 10, 10);
+    app->pumpEvents();
+    IO_Update();
+}
+
 TEST_F(GameView, WheelMovesAccumulateUntilTheNextCopy)
 {
     Wheel(0);

@@ -105,6 +105,47 @@ TEST_F(SdlGamepads, ControllersBecomePadsWithTheirValues)
     Gamepad_Update();  // sends the rumble; a virtual pad accepts it silently
 }
 
+// The event loop reads the window system's events (and with them the
+// controllers') many times between two steps: a button that goes down and
+// up again in that time is still pressed in the next step and released in
+// the one after; one that goes up and down again is released, then pressed.
+TEST_F(SdlGamepads, APressOverBeforeTheNextStepIsNotLost)
+{
+    const int index = Attach("Test Pad");
+    Gamepad_Update();
+    SDL_Joystick* stick = Stick(index);
+    ASSERT_NE(stick, nullptr);
+    auto between = [&](SDL_GameControllerButton button, Uint8 value) {
+        SDL_JoystickSetVirtualButton(stick, button, value);
+        SDL_PumpEvents();
+    };
+    auto seen = [&](int32_t button) {
+        std::string s;
+        for (const char* name : {"gamepad_button_check", "gamepad_button_check_pressed", "gamepad_button_check_released"})
+            s += std::to_string(int(CallReal(name, {0, double(button)})));
+        return s;
+    };
+    between(SDL_CONTROLLER_BUTTON_A, 1);
+    between(SDL_CONTROLLER_BUTTON_A, 0);
+    between(SDL_CONTROLLER_BUTTON_B, 1);
+    Gamepad_Update();
+    EXPECT_EQ(seen(gp_face1), "110") << "the tap is pressed in the next step";
+    EXPECT_EQ(seen(gp_face2), "110");
+    Gamepad_Update();
+    EXPECT_EQ(seen(gp_face1), "001") << "and released in the one after";
+    EXPECT_EQ(seen(gp_face2), "100");
+
+    between(SDL_CONTROLLER_BUTTON_B, 0);
+    between(SDL_CONTROLLER_BUTTON_B, 1);
+    Gamepad_Update();
+    EXPECT_EQ(seen(gp_face2), "001") << "released and pressed again: released first";
+    Gamepad_Update();
+    EXPECT_EQ(seen(gp_face2), "110");
+    Gamepad_Update();
+    EXPECT_EQ(seen(gp_face2), "100");
+    EXPECT_EQ(seen(gp_face1), "000");
+}
+
 TEST_F(SdlGamepads, LostControllersLeaveTheirRecordForTheNextOne)
 {
     const int first = Attach("First");

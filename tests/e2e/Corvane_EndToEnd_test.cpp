@@ -44,7 +44,32 @@ TEST(CorvaneEndToEnd, AWholeMatchFromTheFirstStartToQuit)
         env["DISPLAY"] = screen.display;
     }
     RecordProperty("display", env["DISPLAY"].empty() ? "offscreen" : kMatchScreen);
-    const GameRun run = RunCorvane(folder, {"-playback", input.string(), "-playbackspeed", "0"}, env, 850);
+    // The run's start time of day, the one thing outside its input that
+    // decides how it goes (it seeds the floor tiles), is its own unless
+    // E2E_PLAYBACK_START gives one to play a run again.
+    std::vector<std::string> args = {"-playback", input.string(), "-playbackspeed", "0"};
+    const char* pinned = getenv("E2E_PLAYBACK_START");
+    if (pinned && *pinned) args.insert(args.end(), {"-playbackstart", pinned});
+    const GameRun run = RunCorvane(folder, args, env, 850);
+    const int64_t start = PlaybackStartTime(run.out);
+    // Kept beside what the run left, with the ways to play it again; and
+    // said with every failure below.
+    std::ostringstream replay;
+    {
+        replay << "playback start time " << start << "; to play this run again: E2E_PLAYBACK_START=" << start
+               << " ctest -R '^CorvaneEndToEnd\\.AWholeMatch' in the build folder; or by hand, with a fresh save"
+               << " area and an X screen of " << kMatchScreen << ": " << MKPLAYBACK_PATH << " " << E2E_SCRIPTS_DIR
+               << "/whole_match.txt -o /tmp/replay.playback && rm -rf /tmp/replay && SDL_VIDEODRIVER=x11 DISPLAY=:N"
+               << " SDL_AUDIODRIVER=dummy XDG_DATA_HOME=/tmp/replay " << CorvanePath()
+               << " -playback /tmp/replay.playback -playbackspeed 0 -playbackstart " << start;
+        std::ofstream(folder / "playback-start.txt") << start << '\n' << replay.str() << '\n';
+        RecordProperty("playback_start", std::to_string(start));
+    }
+    SCOPED_TRACE(replay.str());
+    EXPECT_GT(start, 0) << "the run says its start time:\n" << run.out;
+    if (!pinned || !*pinned) {
+        EXPECT_NEAR(double(start) / 1e6, double(time(nullptr)), 3600.0) << "a run's own start is the time of day";
+    }
     ASSERT_TRUE(run.status.has_value()) << "the game did not end by itself within " << run.seconds << " s\n"
                                         << run.err;
     EXPECT_EQ(*run.status, 0) << run.err;
@@ -84,6 +109,78 @@ TEST(CorvaneEndToEnd, AWholeMatchFromTheFirstStartToQuit)
     }
 }
 
+// A playback run on the frame clock given the start time of day of another
+// (-playbackstart) plays again as that one did: the same rooms, the same
+// frames from the destination warning into the first round, and the same
+// screenshot of the arena, whose floor tiles are laid at random from the
+// time of day, under the same name (the date and time).  Another start lays
+// other tiles.  (Before the warning the frames of the menus may differ: the
+// start-up room waits for the sound groups, which load on another thread,
+// and a busy machine takes a step longer for it now and then.)
+TEST(CorvaneEndToEnd, APlaybackGivenAStartTimePlaysTheSameAgain)
+{
+    const fs::path folder = OutputFolder("replay");
+    const fs::path input = folder / "first_round.playback";
+    ASSERT_TRUE(MakePlayback("first_round.txt", input));
+    // The frames compared: from the warning to the step before Escape
+    // pauses the round.
+    const std::vector<int64_t> escapes = ScriptFramesPressing("first_round.txt", "escape");
+    ASSERT_FALSE(escapes.empty());
+    const int64_t pause = escapes.back();
+    XTest::Xvfb screen;
+    const bool x = XTest::XvfbInstalled() && screen.Start(kMatchScreen);
+    struct Run {
+        std::vector<std::string> rooms;
+        std::vector<std::pair<std::string, std::string>> shots;  // name, bytes
+        std::vector<std::string> frames;                          // without their times
+    };
+    const int64_t first = 1700000000000000, other = first + 7 * 3600 * int64_t(1000000) + 123457;
+    std::map<std::string, Run> runs;
+    for (const auto& [name, start] : {std::pair<std::string, int64_t>{"first", first}, {"again", first}, {"other", other}}) {
+        SCOPED_TRACE(name);
+        const fs::path sub = folder / name;
+        fs::create_directories(sub);
+        auto env = UserEnvironment(sub);
+        env["CORVANE_FRAME_LOG"] = (sub / "frames.log").string();
+        if (x) {
+            env["SDL_VIDEODRIVER"] = "x11";
+            env["DISPLAY"] = screen.display;
+        }
+        const GameRun run = RunCorvane(
+            sub, {"-playback", input.string(), "-playbackspeed", "0", "-playbackstart", std::to_string(start)}, env, 300);
+        ASSERT_TRUE(run.status.has_value()) << "the game did not end by itself within " << run.seconds << " s";
+        ASSERT_EQ(*run.status, 0) << run.err;
+        EXPECT_EQ(PlaybackStartTime(run.out), start) << run.out;
+        Run& r = runs[name];
+        r.rooms = RoomsEntered(sub / "memory.log");
+        for (const fs::path& shot : Screenshots(sub / "data" / "corvane"))
+            r.shots.emplace_back(shot.filename().string(), ReadText(shot));
+        bool from = false;
+        for (const Frame& f : ReadFrameLog(sub / "frames.log")) {
+            from = from || f.room == "WARNING";
+            if (!from || f.step >= pause) continue;
+            std::ostringstream line;
+            line << f.step << ' ' << f.roomChanges << ' ' << f.room;
+            for (int m : f.means) line << ' ' << m;
+            r.frames.push_back(line.str());
+        }
+    }
+    const std::vector<std::string> rooms = {"INTRO", "MENU", "LEVELS", "WARNING", "GAME"};
+    EXPECT_EQ(runs["first"].rooms, rooms);
+    ASSERT_EQ(runs["first"].shots.size(), 2u) << "the lobby and the arena";
+    EXPECT_GT(runs["first"].frames.size(), 250u) << "the warning and the first round";
+    EXPECT_EQ(runs["again"].rooms, rooms);
+    ASSERT_EQ(runs["again"].shots.size(), 2u);
+    EXPECT_EQ(runs["again"].shots[0].first, runs["first"].shots[0].first) << "the same date and time";
+    EXPECT_EQ(runs["again"].shots[1].first, runs["first"].shots[1].first);
+    EXPECT_TRUE(runs["again"].shots[1].second == runs["first"].shots[1].second) << "the same arena";
+    EXPECT_TRUE(runs["again"].frames == runs["first"].frames) << "the same frames from the warning on";
+    ASSERT_EQ(runs["other"].shots.size(), 2u);
+    EXPECT_NE(runs["other"].shots[1].first, runs["first"].shots[1].first) << "another time of day, another name";
+    EXPECT_NE(runs["other"].shots[1].second, runs["first"].shots[1].second) << "other floor tiles";
+    EXPECT_FALSE(runs["other"].frames == runs["first"].frames);
+}
+
 // -h and --help print how to run the game and start nothing.
 TEST(CorvaneCommandLine, HelpPrintsTheUsageAndStartsNoGame)
 {
@@ -102,31 +199,31 @@ TEST(CorvaneCommandLine, HelpPrintsTheUsageAndStartsNoGame)
 
 // With no display to open a window on, the user is told so and the process
 // fails, instead of a game running on where nobody sees it.
-TEST(CorvaneCommandLine, WithoutADisplayTheGameSaysSoAndFails)
+void ExpectNoWindow(const char* name, const char* driver)
 {
-    const fs::path folder = OutputFolder("no_display");
-    struct Case {
-        const char* name;
-        const char* driver;
-    };
-    // The X11 driver asked for with no X display; no driver asked for at all
-    // (the window system falls back to its offscreen driver).
-    for (const Case& c : {Case{"x11", "x11"}, Case{"fallback", ""}}) {
-        SCOPED_TRACE(c.name);
-        if (!*c.driver && fs::exists("/dev/dri")) {
-            // A DRM device could show the window on the console itself.
-            continue;
-        }
-        auto env = UserEnvironment(folder);
-        env["SDL_VIDEODRIVER"] = c.driver;
-        env["XDG_RUNTIME_DIR"] = "";
-        const GameRun run = RunCorvane(folder, {}, env, 60, c.name);
-        ASSERT_TRUE(run.status.has_value()) << "the game ran on without a window:\n" << run.out;
-        EXPECT_EQ(*run.status, 1);
-        EXPECT_NE(run.err.find("Corvane: no window can be opened"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("-headless"), std::string::npos) << "the way out is named";
-        EXPECT_EQ(run.out.find("RunnerLoadGame"), std::string::npos) << "no game was loaded";
-    }
+    const fs::path folder = OutputFolder(std::string("no_display_") + name);
+    auto env = UserEnvironment(folder);
+    env["SDL_VIDEODRIVER"] = driver;
+    env["XDG_RUNTIME_DIR"] = "";
+    const GameRun run = RunCorvane(folder, {}, env, 60, name);
+    ASSERT_TRUE(run.status.has_value()) << "the game ran on without a window:\n" << run.out;
+    EXPECT_EQ(*run.status, 1);
+    EXPECT_NE(run.err.find("Corvane: no window can be opened"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("-headless"), std::string::npos) << "the way out is named";
+    EXPECT_EQ(run.out.find("RunnerLoadGame"), std::string::npos) << "no game was loaded";
+}
+
+// The X11 driver asked for with no X display.
+TEST(CorvaneCommandLine, WithoutADisplayTheGameSaysSoAndFails) { ExpectNoWindow("x11", "x11"); }
+
+// No driver asked for at all: the window system falls back to its offscreen
+// driver, which is no display either.
+TEST(CorvaneCommandLine, WithoutADisplayOrADriverAskedForTheGameSaysSoAndFails)
+{
+    if (fs::exists("/dev/dri"))
+        GTEST_SKIP() << "this machine has a DRM device (/dev/dri), on which the window system could show the window "
+                        "on the console itself: with no driver asked for, a window may open here";
+    ExpectNoWindow("fallback", "");
 }
 
 // -headless runs the game beside the executable as a normal start does (and

@@ -2,19 +2,29 @@
 // players on one machine would run them: both in a network namespace of the
 // test's own that has only the loopback interface (a route keeps the
 // discovery broadcast to 255.255.255.255 on it), each on an X server of its
-// own so that the test sees what each window shows.  The first copy hosts
-// and plays a whole match with its two keyboard players; the second joins
-// and only watches.  The joined copy must show what the host shows: the
-// characters where the host has them, the bullets, the score tally, and the
-// rooms in step, to the victory room.
+// own.  The first copy hosts and plays a whole match with its two keyboard
+// players; the second joins and only watches.  The joined copy must show
+// what the host shows: the characters where the host has them, the bullets,
+// the score tally, and the rooms in step, to the victory room.
 //
-// The test needs root, unshare and ip (for the namespace) and Xvfb; without
+// The test judges what each copy drew, frame by frame, from the frame logs
+// the copies write (CORVANE_FRAME_LOG): every frame shown, the step it
+// showed, when it was done on the machine's monotonic clock, its room and
+// its picture as block means.  The host plays on the frame clock
+// (-playbackspeed), so the steps at which its players act are those of its
+// input script; the joined copy shows each of them some frames later (the
+// network, each copy's own rate), so the test searches the joined copy's
+// record for the frames that show it, and uses the clock only for what
+// cannot be otherwise: the joined copy cannot show anything before the host
+// has done it.  However busy the machine, the judgement is the same.
+//
+// The test needs unshare and ip (tools/loopback-netns: as root a network
+// namespace, for anyone else a user namespace with one) and Xvfb; without
 // them it is skipped with the reason.
-
-#include <unistd.h>
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "support/XServer.h"
 #include "tests/e2e/e2e_support.h"
@@ -23,84 +33,9 @@ namespace {
 
 using namespace E2E;
 
-bool NamespacesAvailable(std::string* why)
-{
-    if (geteuid() != 0) {
-        *why = "a network namespace needs root";
-        return false;
-    }
-    if (system("command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1") != 0) {
-        *why = "unshare or ip is missing";
-        return false;
-    }
-    if (system("unshare --net true >/dev/null 2>&1") != 0) {
-        *why = "unshare --net fails here (no permission for namespaces)";
-        return false;
-    }
-    return true;
-}
-
-// A copy's window, seen at one moment: block means of its picture.
-struct Sample {
-    double t = 0;  // seconds since the start
-    std::vector<float> host, joined;
-};
-
-// What one copy went through, as the test saw it from outside.
-struct Copy {
-    fs::path folder;
-    std::string display;
-    unsigned long window = 0;
-    std::vector<std::pair<double, std::string>> rooms;  // when the test saw each room change
-    size_t seen = 0;
-
-    void ReadRooms(double now)
-    {
-        const std::vector<std::string> all = RoomsEntered(folder / "memory.log");
-        for (size_t i = rooms.size(); i < all.size(); ++i) rooms.emplace_back(now, all[i]);
-    }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& r : rooms) names.push_back(r.second);
-        return names;
-    }
-    double When(const std::string& room, int nth = 1) const
-    {
-        for (const auto& r : rooms)
-            if (r.second == room && --nth == 0) return r.first;
-        return -1;
-    }
-};
-
-// The number of blocks where the two copies' pictures differ by more than
-// `level` grey levels beyond how they differed at the reference sample
-// (which takes out what differs for good, such as the floor tiles each copy
-// draws at random).
-int Disagreements(const Sample& s, const Sample& reference, float level)
-{
-    int n = 0;
-    for (size_t b = 0; b < s.host.size() && b < reference.host.size(); ++b) {
-        const float now = std::fabs(s.host[b] - s.joined[b]);
-        const float before = std::fabs(reference.host[b] - reference.joined[b]);
-        if (now - before > level) ++n;
-    }
-    return n;
-}
-
-// The sample closest to a moment.
-const Sample* At(const std::vector<Sample>& samples, double t)
-{
-    const Sample* best = nullptr;
-    for (const Sample& s : samples)
-        if (!best || std::fabs(s.t - t) < std::fabs(best->t - t)) best = &s;
-    return best;
-}
-
 // Both copies play at this many times the game's rate (-playbackspeed), on
 // the frame clock: the game's own clock moves one frame's time a frame, so
-// the match plays as at 60 steps a second whatever the machine holds, and the
-// test's windows of time around its marks are shortened by the factor.  Each
+// the match plays as at 60 steps a second whatever the machine holds.  Each
 // copy's frames are drawn by a software rasteriser here; on screens of
 // kScreen two copies hold about four times the game's rate, and where they
 // hold less the match only takes longer.
@@ -108,20 +43,167 @@ constexpr double kSpeed = 4.0;
 // Each copy's X screen, and with it the full-screen window the game takes: a
 // small one, since every pixel of every frame is drawn in software.
 constexpr const char* kScreen = "640x360x24";
-// The side of the square blocks in which the test averages each window's
-// picture, in pixels: a character or a bullet's path covers a few of them.
-constexpr int kBlock = 32;
+// The side of the square blocks of the frame logs' pictures, in pixels: a
+// character covers a few dozen of them, a bullet a few.
+constexpr int kBlock = 8;
+// Both copies enter the first round of the match by their fifth room change
+// (the intro, the main menu with its lobbies, the world map, the warning,
+// the arena): the frame logs keep the pictures of that round only.
+constexpr int kFirstRound = 5;
+// A block has changed when its mean moved by more than this many grey
+// levels.  A character or a bullet coming or going moves the blocks it
+// covers by more; the floor tiles' ripple and pulse (each copy's of its own
+// random phase), by less in a few steps, and by more only now and then over
+// a hundred.
+constexpr int kLevel = 32;
+// What moves: the blocks that changed since the copy's own frame this many
+// steps earlier.  The floor's slow pulse leaves them alone; a character
+// stepping, a bullet flying and a flash do not.
+constexpr int kSpan = 4;
+// The joined copy shows player 1 moved in at least this many frames in a
+// row: a flash or a bullet passing by changes a block for a frame or two.
+constexpr int kLasting = 8;
+
+// A copy's frames and the pictures of its first round.
+struct Record {
+    std::vector<Frame> frames;    // every frame shown
+    std::vector<Frame> pictures;  // the first round's, in order
+
+    void Read(const fs::path& log)
+    {
+        frames = ReadFrameLog(log);
+        for (const Frame& f : frames)
+            if (f.roomChanges == kFirstRound && f.columns > 0) pictures.push_back(f);
+    }
+    // The picture that showed this step, or null when none did.
+    const Frame* AtStep(int64_t step) const
+    {
+        auto it = std::lower_bound(pictures.begin(), pictures.end(), step,
+                                   [](const Frame& f, int64_t s) { return f.step < s; });
+        return it != pictures.end() && it->step == step ? &*it : nullptr;
+    }
+    // The index of the first picture at or after this step.
+    size_t IndexFrom(int64_t step) const
+    {
+        return size_t(std::lower_bound(pictures.begin(), pictures.end(), step,
+                                       [](const Frame& f, int64_t s) { return f.step < s; }) -
+                      pictures.begin());
+    }
+    // The last frame shown before this step.
+    const Frame* Before(int64_t step) const
+    {
+        const Frame* last = nullptr;
+        for (const Frame& f : frames)
+            if (f.step < step) last = &f;
+        return last;
+    }
+    const Frame* FirstIn(int change) const
+    {
+        for (const Frame& f : frames)
+            if (f.roomChanges == change) return &f;
+        return nullptr;
+    }
+    const Frame* LastBefore(int change) const
+    {
+        const Frame* last = nullptr;
+        for (const Frame& f : frames)
+            if (f.roomChanges < change) last = &f;
+        return last;
+    }
+};
+
+using Blocks = std::set<int>;
+
+// The blocks where two pictures differ by more than kLevel.
+Blocks Changed(const Frame& now, const Frame& then)
+{
+    Blocks blocks;
+    for (size_t b = 0; b < now.means.size() && b < then.means.size(); ++b)
+        if (std::abs(now.means[b] - then.means[b]) > kLevel) blocks.insert(int(b));
+    return blocks;
+}
+
+// What moves in picture i of a record: the blocks changed since its picture
+// kSpan steps earlier (or the first one before that).
+Blocks Moving(const std::vector<Frame>& pictures, size_t i)
+{
+    size_t k = i;
+    while (k > 0 && pictures[k].step > pictures[i].step - kSpan) --k;
+    return Changed(pictures[i], pictures[k]);
+}
+
+// The last picture before picture `end` in which nothing moves (at most
+// two blocks: a character's blink), or pictures.size() when there is none.
+size_t Quiet(const std::vector<Frame>& pictures, size_t end)
+{
+    for (size_t i = std::min(end, pictures.size()); i-- > 0;)
+        if (Moving(pictures, i).size() <= 2) return i;
+    return pictures.size();
+}
+
+// Whether a block of `have` is `block` or one of its eight neighbours (a
+// frame or two later, or on another floor, a character or a bullet may
+// cover the next block as well or instead).
+bool Near(int block, const Blocks& have, int columns)
+{
+    const int c = block % columns, r = block / columns;
+    for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc)
+            if (c + dc >= 0 && c + dc < columns && r + dr >= 0 && have.count((r + dr) * columns + c + dc)) return true;
+    return false;
+}
+
+// How many of `wanted` have a block of `have` at or next to them.
+int Covered(const Blocks& wanted, const Blocks& have, int columns)
+{
+    int n = 0;
+    for (int w : wanted) n += Near(w, have, columns) ? 1 : 0;
+    return n;
+}
+
+std::string Describe(const Blocks& blocks, int columns)
+{
+    std::ostringstream out;
+    for (int b : blocks) out << " (" << b / columns << "," << b % columns << ")";
+    return out.str();
+}
+
+// The first script frame at or after `from` in a sorted list, or -1.
+int64_t NextOf(const std::vector<int64_t>& frames, int64_t from)
+{
+    for (int64_t f : frames)
+        if (f >= from) return f;
+    return -1;
+}
 
 TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
 {
     std::string why;
-    if (!NamespacesAvailable(&why))
+    if (!LoopbackNamespaceAvailable(&why))
         GTEST_SKIP() << "no loopback-only network namespace can be made (" << why
                      << "); the LAN game is only run inside one, so that nothing it sends leaves this machine";
     if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
 
+    // The host's marks, from its script: F12 on both players on their spawn
+    // nodes, player 1 moved, a shot in flight, the winner banner and the
+    // score tally of the first round; and the steps at which player 1 steps
+    // down (S), player 2 fires (the arrow left) and Enter confirms the
+    // banner.  The host's frames of those steps are what the joined copy
+    // must show.
+    const std::vector<int64_t> marks = ScriptFramesPressing("lan_host.txt", "F12");
+    ASSERT_GE(marks.size(), 5u) << "the host's script marks five moments of the first round";
+    const int64_t step = NextOf(ScriptFramesPressing("lan_host.txt", "S"), marks[0]);
+    const int64_t shot = NextOf(ScriptFramesPressing("lan_host.txt", "left"), marks[1]);
+    const int64_t confirm = NextOf(ScriptFramesPressing("lan_host.txt", "enter"), marks[3]);
+    ASSERT_TRUE(step > marks[0] && step + 60 < shot && shot < marks[2] && marks[3] < confirm && confirm < marks[4])
+        << "the script steps down between marks 0 and 1, fires between marks 1 and 2 and confirms the banner "
+           "between marks 3 and 4";
+
     const fs::path folder = OutputFolder("lan");
-    Copy host, joined;
+    struct Copy {
+        fs::path folder;
+        std::string display;
+    } host, joined;
     host.folder = folder / "host";
     joined.folder = folder / "joined";
     XTest::Xvfb hostScreen, joinedScreen;
@@ -132,246 +214,281 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     ASSERT_TRUE(MakePlayback("lan_host.txt", host.folder / "input.playback"));
     ASSERT_TRUE(MakePlayback("lan_join.txt", joined.folder / "input.playback"));
 
-    // Both copies in one namespace: lo up, the broadcast routed on it.  The
-    // joining copy starts a second first, so that it is on its list of hosts
-    // when the host opens its lobby, and the host need not wait long there.
-    auto command = [](const Copy& c, const char* extra) {
+    // Both copies in one namespace.  The joining copy starts a second first,
+    // so that it is on its list of hosts when the host opens its lobby, and
+    // the host need not wait long there.
+    auto command = [](const Copy& c) {
         const fs::path f = c.folder;
         return std::string("(cd '") + f.string() + "' && env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" +
                c.display + " XDG_DATA_HOME='" + (f / "data").string() + "' CORVANE_MEMORY_LOG='" +
-               (f / "memory.log").string() + "' '" + CorvanePath() + "' " + extra +
-               " -playback input.playback -playbackspeed " + std::to_string(kSpeed) + " > out.txt 2> err.txt) &";
+               (f / "memory.log").string() + "' CORVANE_FRAME_LOG='" + (f / "frames.log").string() +
+               "' CORVANE_FRAME_LOG_BLOCK=" + std::to_string(kBlock) +
+               " CORVANE_FRAME_LOG_ROOMS=" + std::to_string(kFirstRound) + " '" + CorvanePath() +
+               "' -playback input.playback -playbackspeed " + std::to_string(kSpeed) + " > out.txt 2> err.txt) &";
     };
-    const std::string script = "ip link set lo up && ip route add 255.255.255.255/32 dev lo || exit 99\n" +
-                               command(joined, "") + "\nsleep 1\n" + command(host, "") + "\nwait\n";
+    const std::string script = command(joined) + "\nsleep 1\n" + command(host) + "\nwait\n";
     const auto begun = std::chrono::steady_clock::now();
-    Process run({"/usr/bin/env", "unshare", "--net", "sh", "-c", script}, {}, folder / "namespace.out.txt",
-                folder / "namespace.err.txt");
+    Process run(InLoopbackNamespace(script), {}, folder / "namespace.out.txt", folder / "namespace.err.txt");
     ASSERT_TRUE(run.Started());
 
-    // Watch both copies: their rooms from their memory logs, and their
-    // windows from their X servers as often as the test can take pictures,
-    // until both have been in the victory room for a second (a copy that
-    // left it again would show one room too many), or the bound.  The
-    // pictures are judged around the host's marks in the first round only,
-    // so they stop once the joined copy has begun the fourth round, two
-    // rounds after the first tally: from there on, a picture of two windows
-    // every few hundredths of a second would only take the processor from
-    // the copies, which draw in software.
-    XTest::Client hostX(host.display), joinedX(joined.display);
-    std::vector<Sample> samples;
-    int blockColumns = 0;
-    const auto start = std::chrono::steady_clock::now();
-    auto now = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    double bothInVictory = -1;
+    // Until both copies have shown the victory room for two seconds of their
+    // game time (a copy that left it again would show one room too many), or
+    // the bound.
     std::optional<int> status;
-    while (now() < 850) {
-        const double t = now();
-        host.ReadRooms(t);
-        joined.ReadRooms(t);
-        if (!host.window) host.window = hostX.FindWindow("Corvane");
-        if (!joined.window) joined.window = joinedX.FindWindow("Corvane");
-        const bool pictures = joined.When("GAME", 4) < 0;
-        Sample s;
-        s.t = t;
-        int columns = 0, rows = 0;
-        if (pictures && host.window && joined.window && hostX.BlockMeans(host.window, kBlock, &s.host, &columns, &rows) &&
-            joinedX.BlockMeans(joined.window, kBlock, &s.joined, &columns, &rows) && s.host.size() == s.joined.size()) {
-            samples.push_back(std::move(s));
-            blockColumns = columns;
-        }
-        if (bothInVictory < 0 && host.When("WIN") >= 0 && joined.When("WIN") >= 0) bothInVictory = t;
-        if (bothInVictory >= 0 && t > bothInVictory + 1) break;
+    const auto shownInVictory = [](const fs::path& memoryLog, const fs::path& frameLog, int64_t* firstStep) {
+        const std::vector<std::string> rooms = RoomsEntered(memoryLog);
+        if (rooms.empty() || rooms.back() != "WIN") return false;
+        // The last whole line of the frame log.
+        std::ifstream in(frameLog, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in.tellg();
+        const std::streamoff tail = std::min<std::streamoff>(size, 64 * 1024);
+        std::string text(size_t(tail), '\0');
+        in.seekg(size - tail);
+        in.read(text.data(), tail);
+        const size_t end = text.rfind('\n');
+        if (end == std::string::npos) return false;
+        const size_t start = text.rfind('\n', end - 1);
+        std::istringstream line(text.substr(start == std::string::npos ? 0 : start + 1));
+        int64_t stepShown = 0, time = 0;
+        int changes = 0;
+        std::string room;
+        if (!(line >> stepShown >> time >> changes >> room) || room != "WIN") return false;
+        if (*firstStep < 0) *firstStep = stepShown;
+        return stepShown >= *firstStep + 120;
+    };
+    int64_t hostWin = -1, joinedWin = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(850);
+    while (std::chrono::steady_clock::now() < until) {
+        const bool hostDone = shownInVictory(host.folder / "memory.log", host.folder / "frames.log", &hostWin);
+        const bool joinedDone = shownInVictory(joined.folder / "memory.log", joined.folder / "frames.log", &joinedWin);
+        if (hostDone && joinedDone) break;
         status = run.Poll();
         if (status) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(pictures ? 20 : 100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     run.Stop();
-    {
-        // The pictures as the test saw them, for a look afterwards: one line
-        // a sample, its time, then the host's block means, then the joined
-        // copy's.
-        std::ofstream out(folder / "windows.txt");
-        for (const Sample& s : samples) {
-            out << s.t;
-            for (float v : s.host) out << ' ' << int(v);
-            for (float v : s.joined) out << ' ' << int(v);
-            out << '\n';
-        }
-    }
     const std::string namespaceErrors = ReadText(folder / "namespace.err.txt");
-    ASSERT_NE(status, std::optional<int>(99)) << "the namespace's loopback could not be set up: " << namespaceErrors;
+    ASSERT_NE(status, std::optional<int>(kNamespaceFailed)) << "the namespace could not be set up: " << namespaceErrors;
+    RecordProperty("seconds", std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count()));
+    {
+        // Each copy's start time of day, for a look afterwards.
+        std::ofstream out(folder / "playback-start.txt");
+        out << "host " << PlaybackStartTime(ReadText(host.folder / "out.txt")) << "\njoined "
+            << PlaybackStartTime(ReadText(joined.folder / "out.txt")) << '\n';
+    }
 
-    // The rooms, in step: the joined copy goes where the host goes, each
-    // change within a few seconds of the host's.
+    // The rooms, in order: the joined copy goes where the host goes.
     std::vector<std::string> match = {"LEVELS", "WARNING"};
     match.insert(match.end(), 16, "GAME");
     match.push_back("WIN");
-    const std::vector<std::string> hostRooms = host.Names(), joinedRooms = joined.Names();
+    const std::vector<std::string> hostRooms = RoomsEntered(host.folder / "memory.log");
+    const std::vector<std::string> joinedRooms = RoomsEntered(joined.folder / "memory.log");
     ASSERT_GE(hostRooms.size(), 2u) << ReadText(host.folder / "err.txt");
     EXPECT_EQ(std::vector<std::string>(hostRooms.begin() + 2, hostRooms.end()), match) << "the host's match";
     ASSERT_GE(joinedRooms.size(), 2u) << ReadText(joined.folder / "err.txt");
     EXPECT_EQ(std::vector<std::string>(joinedRooms.begin() + 2, joinedRooms.end()), match)
         << "the joined copy follows the host to the victory room";
-    for (size_t i = 2; i < hostRooms.size() && i < joinedRooms.size(); ++i)
-        EXPECT_LT(std::fabs(host.rooms[i].first - joined.rooms[i].first), 5.0)
-            << "room change " << i << " (" << hostRooms[i] << ") out of step";
 
-    // The host's screenshots mark moments of the first round: both players
-    // on their spawn nodes, player 1 moved, a shot in flight, the winner
-    // banner, the score tally.  The test saw each when its file appeared.
-    const std::vector<fs::path> shots = Screenshots(host.folder / "data" / "corvane");
-    ASSERT_GE(shots.size(), 5u) << "the host's marks";
-    std::vector<double> marks;
-    for (size_t i = 0; i < 5; ++i) {
-        const auto written = fs::last_write_time(shots[i]);
-        const auto age = std::chrono::duration<double>(fs::file_time_type::clock::now() - written).count();
-        marks.push_back(now() - age);
-    }
-    {
-        std::ofstream out(folder / "marks.txt");
-        for (double m : marks) out << m << '\n';
-    }
-    const Sample* spawn = At(samples, marks[0]);
-    ASSERT_NE(spawn, nullptr) << "no pictures of the windows";
-    // How far the copies' pictures disagree around a moment: the fewest
-    // blocks (kBlock pixels square) that differ by more than 24 grey levels
-    // beyond how they differed with everyone on the spawn nodes (which takes out
-    // what differs for good, such as the floor tiles each copy lays at
-    // random; their pulse, also of a random phase, stays under 24 levels),
-    // over the pictures taken from `from` to `to` seconds after it.  The
-    // joined copy shows what the host shows a moment later (the network, the
-    // two copies' own step rates), so some picture must agree.
-    auto agreement = [&](double mark, double from, double to) {
-        int fewest = -1, pictures = 0;
-        for (const Sample& s : samples) {
-            if (s.t < mark + from || s.t > mark + to) continue;
-            ++pictures;
-            const int n = Disagreements(s, *spawn, 24);
-            if (fewest < 0 || n < fewest) fewest = n;
-        }
-        EXPECT_GT(pictures, 0) << "no picture between " << mark + from << " and " << mark + to << " s";
-        return fewest;
-    };
-    // What moved: each copy is compared with itself, the blocks that changed
-    // by more than 24 grey levels since its own earlier picture; and whether
-    // the joined copy changed in the same block as the host, or a
-    // neighbouring one (a frame or two later).  A copy that does not show
-    // the move has no change there.
-    auto changed = [](const std::vector<float>& now, const std::vector<float>& then) {
-        std::vector<int> blocks;
-        for (size_t b = 0; b < now.size() && b < then.size(); ++b)
-            if (std::fabs(now[b] - then[b]) > 24) blocks.push_back(int(b));
-        return blocks;
-    };
-    auto near = [&](int a, int b) {
-        const int c = std::max(blockColumns, 1);
-        return std::abs(a % c - b % c) <= 1 && std::abs(a / c - b / c) <= 1;
-    };
-    // How far the joined copy is behind the host: when it entered the first
-    // round's arena after the host did (both as the test saw them).
-    const double lag = std::max(0.0, joined.When("GAME") - host.When("GAME"));
-    // What the host drew over a stretch of time against what the joined copy
-    // drew over the same stretch `lag` later, and longer: the blocks that
-    // changed in the host's pictures from `hostFrom` to `hostTo` seconds
-    // since its own picture at `reference`, and how many of them the joined
-    // copy changed in (or next to) since its own picture `lag` after
-    // `reference`, in any picture from `hostFrom` + `lag` - 1 s to `joinedTo`
-    // + `lag`.  The joined copy shows the match a moment after the host (the
-    // network, and on a busy machine its own slower frames), so pictures of
-    // the same moment need not agree, but a copy that never draws what the
-    // host drew has no change there at all.
-    struct Trace {
-        std::vector<int> host;
-        int alike = 0, hostPictures = 0, joinedPictures = 0;
-        std::string missed;
-    };
-    // With `lasting`, only the host's blocks that stay changed count: those
-    // changed in at least half of its pictures over the stretch.  A player
-    // who moves and stays changes his old and new place for good, while the
-    // arena's own flashes, each copy at its own random moment, come and go.
-    auto trace = [&](double reference, double hostFrom, double hostTo, double joinedTo, const char* name,
-                     bool lasting) {
-        Trace t;
-        const Sample* before = At(samples, reference);
-        const Sample* joinedBefore = At(samples, reference + lag);
-        if (!before || !joinedBefore) return t;
-        std::vector<int> joinedBlocks;
-        std::map<int, int> hostTimes;
-        int hostWindow = 0;
-        auto add = [](std::vector<int>* into, const std::vector<int>& blocks) {
-            for (int b : blocks)
-                if (std::find(into->begin(), into->end(), b) == into->end()) into->push_back(b);
-        };
-        for (const Sample& s : samples) {
-            if (s.t >= hostFrom && s.t <= hostTo) {
-                const std::vector<int> blocks = changed(s.host, before->host);
-                t.hostPictures += blocks.empty() ? 0 : 1;
-                ++hostWindow;
-                for (int b : blocks) ++hostTimes[b];
-                add(&t.host, blocks);
-            }
-            if (s.t >= hostFrom + lag - 1.0 && s.t <= joinedTo + lag) {
-                ++t.joinedPictures;
-                add(&joinedBlocks, changed(s.joined, joinedBefore->joined));
+    Record h, j;
+    h.Read(host.folder / "frames.log");
+    j.Read(joined.folder / "frames.log");
+    ASSERT_FALSE(h.frames.empty()) << "the host's frame log";
+    ASSERT_FALSE(j.frames.empty()) << "the joined copy's frame log";
+    std::ofstream traces(folder / "traces.txt");
+
+    // In step: the joined copy enters each room of the match (room change
+    // i + 1 enters room i of the memory log) within one room of the host:
+    // after the host entered the room before it and before the host enters
+    // the next.  (The joined copy may enter a room a little before the host:
+    // the host tells it at the start of a fade-out that each copy then plays
+    // at its own pace.)  The order of the two copies' frames is that of the
+    // machine's monotonic clock.
+    const size_t rooms = std::min(hostRooms.size(), joinedRooms.size());
+    const Frame* hostPrevious = nullptr;
+    for (size_t i = 0; i < rooms; ++i) {
+        const int change = int(i) + 1;
+        const Frame* hostFirst = h.FirstIn(change);
+        // A room that goes on to the next at once (LEVELS) shows no frame.
+        if (!hostFirst) continue;
+        const Frame* joinedFirst = j.FirstIn(change);
+        const Frame* hostNext = nullptr;
+        for (int later = change + 1; !hostNext && later <= int(hostRooms.size()); ++later) hostNext = h.FirstIn(later);
+        if (i >= 2) {
+            ASSERT_TRUE(hostPrevious && joinedFirst) << "room change " << change << " (" << hostRooms[i]
+                                                     << ") shown by both copies";
+            traces << "room change " << change << " (" << hostRooms[i] << "): host from step " << hostFirst->step
+                   << ", joined from step " << joinedFirst->step << ", "
+                   << (joinedFirst->time - hostFirst->time) / 1000 << " ms after the host\n";
+            EXPECT_GT(joinedFirst->time, hostPrevious->time)
+                << "the joined copy entered " << hostRooms[i] << " (room change " << change
+                << ") before the host had entered the room before it";
+            if (hostNext) {
+                EXPECT_LT(joinedFirst->time, hostNext->time)
+                    << "the joined copy entered " << hostRooms[i] << " (room change " << change
+                    << ") only once the host had gone on to the next";
             }
         }
-        if (lasting)
-            t.host.erase(std::remove_if(t.host.begin(), t.host.end(),
-                                        [&](int b) { return 2 * hostTimes[b] < hostWindow; }),
-                         t.host.end());
-        std::ostringstream missed;
-        for (int h : t.host) {
-            bool found = false;
-            for (int j : joinedBlocks) found = found || near(h, j);
-            t.alike += found ? 1 : 0;
-            if (!found) missed << ' ' << h;
-        }
-        t.missed = missed.str();
-        std::ofstream(folder / "traces.txt", std::ios::app)
-            << name << ": lag " << lag << " s, host pictures " << t.hostPictures << ", host blocks " << t.host.size()
-            << ", alike " << t.alike << ", joined pictures " << t.joinedPictures << ", missed" << t.missed << '\n';
-        return t;
-    };
-    // Player 1 steps down 80 frames after the spawn mark and stays there (the
-    // host's mark 1 comes 120 frames after the step): against each copy's
-    // picture 30 frames after the spawn mark, the joined copy changed near at
-    // least half of the blocks where the host's picture stayed changed (his
-    // new place, and his old one where the screen shows row 0) around the
-    // mark, by 1.5 s after the host (and before the shot).
-    {
-        const double from = marks[1] - 0.5 / kSpeed, to = marks[1] + 1.5 / kSpeed;
-        const Trace t = trace(marks[0] + 0.5 / kSpeed, from, to, std::min(to + 1.5, marks[2] - 0.5 / kSpeed), "move",
-                              true);
-        EXPECT_GT(t.hostPictures, 0) << "no picture of the host's move around mark 1";
-        EXPECT_FALSE(t.host.empty()) << "the host's pictures do not show player 1 moved";
-        EXPECT_GE(2 * t.alike, int(t.host.size()))
-            << "player 1 where the host has him: the joined copy changed near " << t.alike << " of the "
-            << t.host.size() << " blocks (missed:" << t.missed << ")";
+        hostPrevious = hostFirst;
     }
-    // Player 2's shots (the first 20 frames before mark 2, three more 60,
-    // 90 and 120 frames after it), against each copy's picture 1.5 game
-    // seconds before the mark: the blocks the host's bullets passed through
-    // over their flight (to 2.5 game seconds after the mark), and the joined
-    // copy's changes up to 3 s later but before the winner banner (mark 3).
-    // A copy that draws no bullet changes only near the two players.
-    {
-        const double from = marks[2] - 0.5 / kSpeed, to = marks[2] + 2.5 / kSpeed;
-        const Trace t = trace(marks[2] - 1.5 / kSpeed, from, to, std::min(to + 3.0, marks[3] - 0.3 / kSpeed), "shot",
-                              false);
-        EXPECT_GE(t.hostPictures, 1) << "no picture of the host's bullet";
-        EXPECT_GE(2 * t.alike, int(t.host.size()))
-            << "the shot in flight: the joined copy changed near " << t.alike << " of the " << t.host.size()
-            << " blocks the host's bullet passed through (" << t.joinedPictures
-            << " pictures of it; missed:" << t.missed << ")";
-    }
-    // The score tally (mark 4): the joined copy opens its tally with the
-    // host's rather than keep the winner banner.  The banner itself (mark 3)
-    // is not compared: its badge spins and its coins fly at random, so the
-    // two copies never draw it alike.
-    EXPECT_LE(agreement(marks[4], 0.3 / kSpeed, 3.0 / kSpeed + lag + 1.0), 2) << "the score tally";
-    RecordProperty("seconds", std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count()));
 
+    // The first round, in pictures.
+    ASSERT_EQ(hostRooms.size() > 4 ? hostRooms[4] : "", "GAME") << "room change " << kFirstRound << " of the host";
+    ASSERT_EQ(joinedRooms.size() > 4 ? joinedRooms[4] : "", "GAME") << "room change " << kFirstRound
+                                                                      << " of the joined copy";
+    ASSERT_FALSE(h.pictures.empty()) << "the host's pictures of the first round";
+    ASSERT_FALSE(j.pictures.empty()) << "the joined copy's pictures of the first round";
+    const int columns = h.pictures.front().columns;
+    const int blocks = columns * h.pictures.front().rows;
+    // A flash: more than a twentieth of the picture moving at once.
+    const int flash = blocks / 20;
+    // The joined copy's last picture shown before the host ran a step (it
+    // cannot show anything of that step or later yet), or -1.
+    const auto joinedBefore = [&](int64_t hostStep) -> size_t {
+        const Frame* hostLast = h.Before(hostStep);
+        size_t found = size_t(-1);
+        for (size_t i = 0; i < j.pictures.size() && hostLast; ++i)
+            if (j.pictures[i].time < hostLast->time) found = i;
+        return found;
+    };
+
+    // Player 1 steps down into view at `step` and stays there until player 2
+    // fires.  On the host: the blocks that moved during his step and then
+    // stay changed from its last still picture before it (in nine of ten
+    // frames from 30 steps after it to the shot: the floor's pulse crosses
+    // kLevel now and then, a character standing there all the time).  The
+    // joined copy must show the same: against its last still picture before
+    // the host's step, at or next to at least half of those blocks in
+    // kLasting pictures in a row, before the host fired (so that no bullet
+    // can be taken for him).
+    const Frame* hostRest = nullptr;
+    {
+        const size_t i = Quiet(h.pictures, h.IndexFrom(step));
+        ASSERT_LT(i, h.pictures.size()) << "the host's pictures are all moving before player 1's step";
+        hostRest = &h.pictures[i];
+        EXPECT_GT(hostRest->step, step - 120) << "the host's last still picture before player 1's step";
+    }
+    Blocks moved;
+    {
+        Blocks during;
+        for (size_t i = h.IndexFrom(step); i < h.IndexFrom(step + 30); ++i)
+            for (int b : Moving(h.pictures, i)) during.insert(b);
+        std::map<int, int> times;
+        int frames = 0;
+        for (size_t i = h.IndexFrom(step + 30); i < h.IndexFrom(shot); ++i, ++frames)
+            for (int b : Changed(h.pictures[i], *hostRest)) ++times[b];
+        for (const auto& [b, n] : times)
+            if (10 * n >= 9 * frames && Near(b, during, columns)) moved.insert(b);
+        traces << "move: host blocks" << Describe(moved, columns) << " (of " << times.size()
+               << " changed at some time, over " << frames << " frames)\n";
+    }
+    ASSERT_FALSE(moved.empty()) << "the host's pictures do not show player 1 moved";
+    const size_t j0 = Quiet(j.pictures, joinedBefore(step) + 1);
+    ASSERT_LT(j0, j.pictures.size()) << "the joined copy showed no still picture of the first round before the "
+                                        "host's player 1 moved";
+    {
+        const Frame* hostFired = h.Before(shot);
+        int run = 0, longest = 0, best = 0, frames = 0;
+        int64_t shown = -1;
+        for (size_t i = j0 + 1; i < j.pictures.size() && j.pictures[i].time < hostFired->time; ++i, ++frames) {
+            const int alike = Covered(moved, Changed(j.pictures[i], j.pictures[j0]), columns);
+            best = std::max(best, alike);
+            run = 2 * alike >= int(moved.size()) ? run + 1 : 0;
+            if (run == 1 && shown < 0) shown = j.pictures[i].step;
+            longest = std::max(longest, run);
+        }
+        traces << "move: joined reference step " << j.pictures[j0].step << ", " << frames
+               << " pictures before the host fired, at most " << best << " blocks alike, " << longest
+               << " pictures in a row from step " << shown << "\n";
+        EXPECT_GE(longest, kLasting) << "player 1 where the host has him: the joined copy showed at most " << best
+                                     << " of the " << moved.size() << " blocks of his move, " << longest
+                                     << " pictures in a row of " << frames << " (traces.txt)";
+    }
+
+    // Player 2 fires along the row at `shot`: the bullet flies to player 1,
+    // breaks his shield, comes back and is fired again.  On the host: what
+    // moves from the shot to the first flash (the shield breaking), in the
+    // middle half of the row between player 1 (his blocks above, and 3 more
+    // for his ring) and the shooter (what moved in the first 3 steps of the
+    // shot, and 2 more): only a bullet passes there.  The joined copy must
+    // show something moving at or next to at least half of those blocks,
+    // from its last picture before the host fired to its own first flash.
+    {
+        Blocks shooter;
+        for (size_t i = h.IndexFrom(shot); i < h.IndexFrom(shot + 3); ++i)
+            for (int b : Moving(h.pictures, i)) shooter.insert(b);
+        ASSERT_FALSE(shooter.empty()) << "the host's shooter does not move as he fires";
+        int left = 0, right = columns;
+        for (int b : moved) left = std::max(left, b % columns + 3);
+        for (int b : shooter) right = std::min(right, b % columns - 2);
+        const int quarter = (right - left) / 4;
+        left += quarter;
+        right -= quarter;
+        ASSERT_GE(right - left, 8) << "the row between the players, in blocks";
+        Blocks path;
+        int64_t hostFlash = -1;
+        for (size_t i = h.IndexFrom(shot); i < h.pictures.size(); ++i) {
+            const Blocks now = Moving(h.pictures, i);
+            if (int(now.size()) > flash) {
+                hostFlash = h.pictures[i].step;
+                break;
+            }
+            for (int b : now)
+                if (b % columns > left && b % columns < right) path.insert(b);
+        }
+        const size_t j1 = joinedBefore(shot);
+        ASSERT_LT(j1, j.pictures.size()) << "the joined copy showed no picture of the first round before the host fired";
+        Blocks joinedMoving;
+        int64_t joinedFlash = -1;
+        for (size_t i = j1 + 1; i < j.pictures.size(); ++i) {
+            const Blocks now = Moving(j.pictures, i);
+            if (int(now.size()) > flash) {
+                joinedFlash = j.pictures[i].step;
+                break;
+            }
+            joinedMoving.insert(now.begin(), now.end());
+        }
+        const int alike = Covered(path, joinedMoving, columns);
+        traces << "shot: host's bullet between columns " << left << " and " << right << " from step " << shot
+               << " to its flash at step " << hostFlash << ":" << Describe(path, columns) << "; joined from step "
+               << j.pictures[j1].step << " to its flash at step " << joinedFlash << ": " << alike << " alike\n";
+        EXPECT_GE(path.size(), 10u) << "the host's bullet crosses the row between the players";
+        EXPECT_GE(2 * alike, int(path.size()))
+            << "the shot in flight: the joined copy showed something moving at or next to " << alike << " of the "
+            << path.size() << " blocks the host's bullet passed through between the players (traces.txt)";
+    }
+
+    // The score tally (mark 4): Enter at `confirm` takes the host from the
+    // winner banner to its tally.  On the host: the blocks changed from its
+    // last picture of the banner to its picture at the mark.  The joined copy
+    // must open its tally with the host's rather than keep the banner: some
+    // picture after its last one before the host's Enter changed from that
+    // one at or next to four in five of those blocks.  (The banner's own
+    // motion, its badge, coins and zoom, comes to two in three at most.)
+    {
+        const Frame* hostBanner = h.Before(confirm);
+        const Frame* hostTally = h.AtStep(marks[4]);
+        ASSERT_TRUE(hostBanner && hostBanner->roomChanges == kFirstRound && hostTally)
+            << "the host's pictures of its banner and its tally";
+        const Blocks tally = Changed(*hostTally, *hostBanner);
+        const size_t jb = joinedBefore(confirm);
+        ASSERT_LT(jb, j.pictures.size()) << "the joined copy showed no picture of the first round before the host's "
+                                            "Enter";
+        int best = 0;
+        int64_t at = -1;
+        for (size_t i = jb + 1; i < j.pictures.size(); ++i) {
+            const int alike = Covered(tally, Changed(j.pictures[i], j.pictures[jb]), columns);
+            if (alike > best) best = alike, at = j.pictures[i].step;
+        }
+        traces << "tally: host blocks " << tally.size() << " of " << blocks << "; joined from step "
+               << j.pictures[jb].step << ": at most " << best << " alike, at step " << at << "\n";
+        EXPECT_GT(tally.size(), size_t(blocks / 10)) << "the host's tally opens";
+        EXPECT_GE(5 * best, 4 * int(tally.size()))
+            << "the score tally: the joined copy's pictures changed at or next to at most " << best << " of the "
+            << tally.size() << " blocks where the host's tally opened (traces.txt)";
+    }
+
+    // The host's own screenshots of its marks.
+    EXPECT_GE(Screenshots(host.folder / "data" / "corvane").size(), 5u) << "the host's marks";
     EXPECT_EQ(ErrorLines(ReadText(host.folder / "out.txt") + ReadText(host.folder / "err.txt")),
               std::vector<std::string>{});
     EXPECT_EQ(ErrorLines(ReadText(joined.folder / "out.txt") + ReadText(joined.folder / "err.txt")),

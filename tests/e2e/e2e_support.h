@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/playback/InputScript.h"
+
 extern char** environ;
 
 namespace E2E {
@@ -209,6 +211,105 @@ inline std::vector<std::string> RoomsEntered(const fs::path& memoryLog)
         at += 8 + n;
     }
     return rooms;
+}
+
+// --- A network namespace with only the loopback interface ----------------
+
+// Whether tools/loopback-netns can make a network namespace here (as root
+// `unshare --net`, for anyone else `unshare -rn`) with its loopback
+// interface up and the broadcast route on it; else why not.
+inline bool LoopbackNamespaceAvailable(std::string* why)
+{
+    const fs::path out = fs::temp_directory_path() / ("loopback-netns-check-" + std::to_string(getpid()) + ".txt");
+    Process check({"/bin/sh", LOOPBACK_NETNS_PATH, "--check"}, {}, out, out);
+    const std::optional<int> status = check.Wait(60);
+    std::string text = ReadText(out);
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (status == 0) return true;
+    *why = text.empty() ? "tools/loopback-netns --check failed" : text;
+    return false;
+}
+
+// The arguments that run a shell script (sh -c) in a network namespace of
+// its own with only the loopback interface, up, and the broadcast route on
+// it.  When the namespace cannot be set up, nothing of the script runs and
+// the process ends with kNamespaceFailed, the reason on its standard error.
+constexpr int kNamespaceFailed = 125;
+inline std::vector<std::string> InLoopbackNamespace(const std::string& script)
+{
+    return {"/bin/sh", LOOPBACK_NETNS_PATH, "/bin/sh", "-c", script};
+}
+
+// --- What the game drew, frame by frame (CORVANE_FRAME_LOG) ----------------
+
+// One frame the window showed: the step it showed, when (microseconds on
+// the machine's monotonic clock, comparable between processes), the room
+// changes made before it and the room, and the picture as block means.
+struct Frame {
+    int64_t step = 0;
+    int64_t time = 0;
+    int roomChanges = 0;
+    std::string room;
+    int columns = 0, rows = 0;
+    std::vector<int> means;
+};
+
+// The frames of a frame log, in the order shown (a last line cut short by a
+// stopped process is left out).
+inline std::vector<Frame> ReadFrameLog(const fs::path& file)
+{
+    std::vector<Frame> frames;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        Frame f;
+        if (!(fields >> f.step >> f.time >> f.roomChanges >> f.room >> f.columns >> f.rows)) continue;
+        if (f.columns < 0 || f.rows < 0 || f.columns > 4096 || f.rows > 4096) continue;
+        f.means.resize(size_t(f.columns) * size_t(f.rows));
+        bool whole = true;
+        for (int& m : f.means) whole = whole && bool(fields >> m);
+        if (whole) frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+// The frames (steps, from 0) of a script of tests/e2e/scripts on which a key
+// is pressed.
+inline std::vector<int64_t> ScriptFramesPressing(const std::string& script, const std::string& key)
+{
+    struct Sink : InputScript::FrameSink {
+        int code = 0;
+        int64_t frame = 0;
+        std::vector<int64_t> found;
+        bool Put(const InputScript::Frame& f) override
+        {
+            if (f.pressed[code]) found.push_back(frame);
+            ++frame;
+            return true;
+        }
+    } sink;
+    sink.code = InputScript::KeyCode(key);
+    if (sink.code < 0) {
+        ADD_FAILURE() << "no key " << key;
+        return {};
+    }
+    const InputScript::Result result =
+        InputScript::Compile(ReadText(std::string(E2E_SCRIPTS_DIR) + "/" + script), script, sink);
+    if (!result.ok) ADD_FAILURE() << result.error;
+    return sink.found;
+}
+
+// The game's time of day at the first frame of a playback run, as the run
+// printed it ("Playback start time: T ..."), or -1.
+inline int64_t PlaybackStartTime(const std::string& output)
+{
+    const std::string prefix = "Playback start time: ";
+    const size_t at = output.find(prefix);
+    if (at == std::string::npos) return -1;
+    return std::atoll(output.c_str() + at + prefix.size());
 }
 
 // The keys of one section of an INI file the game wrote (values without

@@ -3,7 +3,10 @@
 # the runs leave (logs, save areas, the game's own screenshots) stays in the
 # build tree under e2e-output/.
 add_dependencies(${TEST_TARGET} Corvane mkplayback)
+# The tests read the scripts' frames themselves (where a key is pressed).
+target_link_libraries(${TEST_TARGET} PRIVATE input_script)
 target_compile_definitions(${TEST_TARGET} PRIVATE
+  LOOPBACK_NETNS_PATH="${CMAKE_SOURCE_DIR}/tools/loopback-netns"
   CORVANE_PATH="$<TARGET_FILE:Corvane>"
   MKPLAYBACK_PATH="$<TARGET_FILE:mkplayback>"
   E2E_SCRIPTS_DIR="${CMAKE_CURRENT_LIST_DIR}/scripts"

@@ -1,8 +1,11 @@
 // The readers that once ran away on small inputs, held to their bounds with
-// the reproducers from the seed corpus: a comma-separated file that
-// makes a giant grid, a zip entry that claims a gigabyte, and a server that
-// greets and then closes.  Each must fail with its reader's error, grow the
-// process's peak memory by less than 64 MB, and (the handshake) not wait.
+// seeds of the corpus and inputs made here: a comma-separated file that makes
+// a giant grid, a zip entry that claims a gigabyte, and a server that greets
+// and then closes; archives of deflated zeros that inflate to gigabytes, and
+// comma-separated files as large and dense as the limits let through.  Each
+// must grow the process's peak memory by less than 64 MB; the ones beyond a
+// limit fail with their reader's error (the handshake without waiting, the
+// archives after writing no more than their budget).
 //
 // Memory is measured over the call as the larger of two growths: of the
 // peak resident size (VmHWM, its peak reset through /proc/self/clear_refs
@@ -14,13 +17,16 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Files/Code/Console.h"
 #include "Files/Networking/qkSocket.h"
@@ -28,6 +34,7 @@
 #include "Files/Support/Support_Various.h"
 #include "Platform/MemoryManager.h"
 #include "support/RunnerTestUtil.h"
+#include "support/ZipFixtures.h"
 #include "tests/fuzz/fuzz_replay.h"
 #include "tests/fuzz/targets/FuzzSupport.h"
 
@@ -136,6 +143,146 @@ TEST_F(ReaderBounds, ZipEntryClaimingMoreThanItHoldsCostsOnlyWhatItHolds)
     EXPECT_EQ(entries, 1);
     EXPECT_LT(growth, kMemoryBound);
     EXPECT_NE(console->Text().find("read underflow detected\n"), std::string::npos) << console->Text();
+}
+
+// The bytes this process has handed to write() so far (/proc/self/io).
+int64_t BytesWritten()
+{
+    std::ifstream in("/proc/self/io");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("wchar:", 0) == 0) return std::stoll(line.substr(6));
+    return -1;
+}
+
+// Every file (at any depth) under the folder of the save area.
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(Fuzz::SaveArea() + "/" + folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (!it->is_directory()) files.push_back(it->path().string());
+    return files;
+}
+
+// Runs one case in a child of its own, so that what an earlier case freed
+// (and the allocators kept) cannot hide what this one takes.  The child
+// fails when the case failed there (not for the failures it inherited).
+template <class F>
+void InChild(F f)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int before = result->total_part_count();
+        f();
+        bool failed = false;
+        for (int i = before; i < result->total_part_count(); ++i) failed = failed || result->GetTestPartResult(i).failed();
+        fflush(nullptr);
+        _exit(failed ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the case failed in its child (see above)";
+}
+
+// Archives of a few hundred kilobytes whose deflated zeros inflate to
+// gigabytes: each stops once it has written what an archive of its size may
+// write, takes little memory on the way, and leaves nothing behind.
+TEST_F(ReaderBounds, ZipBombStopsAtTheArchiveBudget)
+{
+    using ZipFixtures::Zeros;
+    constexpr uint64_t kEntry = uint64_t(256) << 20;  // within ZIP_ENTRY_MAX: the claim passes
+    struct Bomb {
+        const char* name;
+        std::vector<ZipFixtures::Entry> entries;
+        size_t under;  // the archive's size is below this
+    };
+    const Bomb bombs[] = {
+        {"one entry of 256 MiB of zeros", {Zeros("zeros.bin", kEntry)}, 270 << 10},
+        {"four of them", {Zeros("a.bin", kEntry), Zeros("b.bin", kEntry), Zeros("c.bin", kEntry), Zeros("d.bin", kEntry)},
+         1100 << 10},
+    };
+    int round = 0;
+    for (const Bomb& b : bombs) {
+        SCOPED_TRACE(b.name);
+        const ZipFixtures::Bytes archive = ZipFixtures::Archive(b.entries);
+        ASSERT_LT(archive.size(), b.under);
+        const std::string out = "bomb_out" + std::to_string(++round);
+        InChild([&] {
+            Fuzz::WriteSaveFile("bomb.zip", archive.data(), archive.size());
+            console->Clear();
+            double entries = -1;
+            const int64_t before = BytesWritten();
+            const int64_t growth =
+                PeakGrowth([&] { entries = Fuzz::CallReal("zip_unzip", {Fuzz::Str("bomb.zip"), Fuzz::Str(out)}); });
+            const int64_t written = BytesWritten() - before;
+            EXPECT_EQ(entries, 0) << "the archive fails as one that cannot be opened";
+            EXPECT_LT(growth, kMemoryBound);
+            EXPECT_LE(written, int64_t(ZIP_WRITE_FLOOR + ZIP_WRITE_RATIO * archive.size()) + (1 << 20));
+            EXPECT_EQ(FilesUnder(out), std::vector<std::string>()) << "no file, whole or partial, is left";
+            EXPECT_NE(console->Text().find("it may write; nothing is extracted\n"), std::string::npos) << console->Text();
+        });
+    }
+}
+
+// Comma-separated files that the limits let through: the whole load, the
+// text, the grid and its strings, stays within its memory bound however the
+// fields fall, and a file larger than CSV_MAX_BYTES is refused before it is
+// read.
+TEST_F(ReaderBounds, CsvWithinTheLimitsStaysWithinItsMemory)
+{
+    const std::string emptyRow = std::string(1023, ',') + "\n";
+    std::string empty;
+    for (int y = 0; y < 1024; ++y) empty += emptyRow;
+    // The most string memory per byte: every cell has a field, and the
+    // bytes left over make 64-byte fields (128-byte blocks).
+    const std::string denseRow = [] {
+        std::string row;
+        for (int x = 0; x < 1024; ++x) row += (x < 48 ? std::string(64, 'f') : std::string()) + (x < 1023 ? "," : "\n");
+        return row;
+    }();
+    std::string dense;
+    for (int y = 0; y < 1024; ++y) dense += denseRow;
+    ASSERT_EQ(int64_t(dense.size()), CSV_MAX_BYTES);
+    struct Case {
+        const char* name;
+        std::string text;
+        int width, height;  // 0: refused
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1024 x 1024 empty cells in 1 MiB", empty, 1024, 1024, nullptr},
+        {"the densest fields in CSV_MAX_BYTES", dense, 1024, 1024, nullptr},
+        {"one field of CSV_MAX_BYTES", std::string(size_t(CSV_MAX_BYTES), 'a'), 1, 1, nullptr},
+        {"one field a byte longer", std::string(size_t(CSV_MAX_BYTES) + 1, 'a'), 0, 0,
+         "load_csv - big.csv holds 4194305 bytes, more than 4194304\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fuzz::WriteSaveFile("big.csv", reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size());
+        InChild([&] {
+            console->Clear();
+            double grid = -2;
+            const int64_t growth = PeakGrowth([&] { grid = Fuzz::CallReal("load_csv", {Fuzz::Str("big.csv")}); });
+            EXPECT_LT(growth, kMemoryBound);
+            if (c.width == 0) {
+                EXPECT_EQ(grid, -1);
+                EXPECT_NE(console->Text().find(c.message), std::string::npos) << console->Text();
+                return;
+            }
+            ASSERT_GE(grid, 0);
+            EXPECT_EQ(Fuzz::CallReal("ds_grid_width", {Fuzz::Real(grid)}), c.width);
+            EXPECT_EQ(Fuzz::CallReal("ds_grid_height", {Fuzz::Real(grid)}), c.height);
+            RValue last = Fuzz::Call("ds_grid_get", {Fuzz::Real(grid), Fuzz::Real(c.width - 1), Fuzz::Real(c.height - 1)});
+            EXPECT_EQ(RValue_Kind(last), VALUE_STRING) << "every field is a string, an empty one too";
+            RValue_Release(&last);
+            Fuzz::Do("ds_grid_destroy", {Fuzz::Real(grid)});
+        });
+    }
 }
 
 // The runner's clock, read by the handshake's wait: one millisecond later

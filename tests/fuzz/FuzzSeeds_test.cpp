@@ -189,6 +189,14 @@ TEST(FuzzSeeds, DISABLED_Write)
             game.strings = {"one", "two"};
             Put("gamedata", "test_game_v" + std::to_string(version) + ".ios", gdw::WriteBytes(game));
         }
+        // A reproducer: the most negative app id in the header, whose
+        // start-up log line overflowed when it printed the id's absolute value.
+        gdw::Game game = RunnerTest::TestGameModel();
+        game.header.version = 15;
+        game.header.layerMode = 2;
+        game.header.roomOrder = std::vector<int32_t>{0, 1};
+        game.header.steamAppId = 0x80000000u;
+        Put("gamedata", "most_negative_app_id.ios", gdw::WriteBytes(game));
     }
     InChild([] { Put("savegame", "running_game.sav", Fuzz::SaveGameSeed()); });
     // A reproducer the fuzzer found: a save whose global slot count differs
@@ -313,6 +321,23 @@ TEST(FuzzSeeds, DISABLED_Write)
             if (memcmp(&bomb[at], "PK\x01\x02", 4) == 0) memcpy(&bomb[at + 24], &claim, 4);
         }
         Put("zip", "claims_1gb.zip", bomb);
+    }
+    {
+        // An entry of 256 MiB of zeros that says so, compressed with bzip2:
+        // a few hundred bytes that inflate past what any archive may write.
+        const std::string path = testing::TempDir() + "seed_" + std::to_string(getpid()) + ".zip";
+        std::remove(path.c_str());
+        const std::string zeros(size_t(256) << 20, '\0');
+        int error = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(z, nullptr);
+        zip_source_t* s = zip_source_buffer(z, zeros.data(), zeros.size(), 0);
+        zip_int64_t i = zip_file_add(z, "zeros.bin", s, 0);
+        ASSERT_GE(i, 0);
+        ASSERT_EQ(zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_BZIP2, 9), 0);
+        ASSERT_EQ(zip_close(z), 0);
+        Put("zip", "zeros_256mb_bzip2.zip", FuzzReplay::ReadFile(path));
+        std::remove(path.c_str());
     }
     // --- Network ---
     const Bytes greeting(NET_GREETING, NET_GREETING + NET_GREETING_SIZE);

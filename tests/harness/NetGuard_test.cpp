@@ -2,11 +2,14 @@
 // host names, the socket layer's send filter it puts in front of a
 // fixture's, and its stand-ins for the C library's calls.  Nothing here
 // sends a byte: refused calls go to descriptor -1, so that a guard that let
-// them through would only meet EBADF.
+// them through would only meet EBADF, and the lookups it lets through go to
+// a recorder in place of the C library's resolver.
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -202,6 +205,93 @@ TEST(NetGuard, TheCLibraryCallsAreRefusedBeforeTheSocket)
     EXPECT_EQ(sendto(-1, "x", 1, 0, nullptr, 0), -1) << "a connected socket's own destination";
     EXPECT_EQ(errno, EBADF);
     EXPECT_EQ(Reports::Seen().size(), 4u);
+}
+
+// Stands where the C library's getaddrinfo would answer the lookups the
+// guard lets through, while it lives: it notes each name and answers
+// EAI_AGAIN, which the guard's own refusal (EAI_NONAME) never is.  No name
+// server is asked, whatever the guard does.
+class Lookups {
+public:
+    Lookups() : m_previous(NetGuard_SetLookup(Record)) { Asked().clear(); }
+    ~Lookups() { NetGuard_SetLookup(m_previous); }
+    static std::vector<std::string>& Asked()
+    {
+        static std::vector<std::string> asked;
+        return asked;
+    }
+
+private:
+    static int Record(const char* node, const char*, const addrinfo*, addrinfo** result)
+    {
+        Asked().push_back(node ? node : "(no name)");
+        *result = nullptr;
+        return EAI_AGAIN;
+    }
+    NetGuardLookup m_previous;
+};
+
+TEST(NetGuard, ALookupThatNeedsANameServerIsRefusedBeforeTheCLibrary)
+{
+    struct Case {
+        const char* node;
+        int flags;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"example.com", 0, false},
+        {"no.such.host.invalid", AI_PASSIVE, false},
+        {"localhost.example.com", 0, false},
+        {"localhost", 0, true},
+        {"127.0.0.1", 0, true},
+        {"::1", 0, true},
+        // A numeric-only lookup is answered without a name server.
+        {"example.com", AI_NUMERICHOST, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + (c.flags & AI_NUMERICHOST ? " (numeric only)" : ""));
+        Reports reports;
+        Lookups lookups;
+        addrinfo hints{};
+        hints.ai_flags = c.flags;
+        addrinfo* result = nullptr;
+        const int status = getaddrinfo(c.node, "80", &hints, &result);
+        EXPECT_EQ(result, nullptr);
+        if (c.passes) {
+            EXPECT_EQ(status, EAI_AGAIN) << "the C library's answer";
+            EXPECT_EQ(Lookups::Asked(), std::vector<std::string>{c.node});
+            EXPECT_TRUE(Reports::Seen().empty());
+        } else {
+            EXPECT_EQ(status, EAI_NONAME) << "a name that does not resolve";
+            EXPECT_TRUE(Lookups::Asked().empty()) << "the C library was asked for " << Lookups::Asked()[0];
+            ASSERT_EQ(Reports::Seen().size(), 1u);
+            EXPECT_NE(Reports::Seen()[0].find(std::string("name lookup of \"") + c.node + "\""), std::string::npos)
+                << Reports::Seen()[0];
+        }
+    }
+}
+
+// The shared libraries the runner loads (libcurl, SDL) find the C library's
+// calls by name in the program's global scope: there they must meet the
+// guard's definitions, not the C library's.
+TEST(NetGuard, TheGuardsCallsAreTheOnesSharedLibrariesFind)
+{
+    struct Case {
+        const char* name;
+        void* guard;
+    };
+    const Case cases[] = {
+        {"connect", reinterpret_cast<void*>(&connect)},
+        {"sendto", reinterpret_cast<void*>(&sendto)},
+        {"sendmsg", reinterpret_cast<void*>(&sendmsg)},
+        {"sendmmsg", reinterpret_cast<void*>(&sendmmsg)},
+        {"getaddrinfo", reinterpret_cast<void*>(&getaddrinfo)},
+    };
+    for (const Case& c : cases) {
+        void* found = dlsym(RTLD_DEFAULT, c.name);
+        EXPECT_EQ(found, c.guard) << c.name;
+        EXPECT_NE(found, dlsym(RTLD_NEXT, c.name)) << c.name << ": the C library's own";
+    }
 }
 
 }  // namespace

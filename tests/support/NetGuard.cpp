@@ -16,6 +16,7 @@ namespace {
 
 std::atomic<NetGuardReport> g_report{nullptr};
 std::atomic<int> g_refusals{0};
+std::atomic<NetGuardLookup> g_lookup{nullptr};
 
 void Refuse(const std::string& message)
 {
@@ -110,6 +111,8 @@ std::string NetGuard_Describe(const sockaddr* address, socklen_t length)
 
 NetGuardReport NetGuard_SetReport(NetGuardReport report) { return g_report.exchange(report); }
 
+NetGuardLookup NetGuard_SetLookup(NetGuardLookup lookup) { return g_lookup.exchange(lookup); }
+
 int NetGuard_Refusals() { return g_refusals.load(); }
 
 NetSendFilter NetGuard_SendFilter(NetSendFilter inner)
@@ -185,6 +188,7 @@ int getaddrinfo(const char* node, const char* service, const addrinfo* hints, ad
         Refuse(std::string("refused a name lookup of \"") + node + "\" (tests talk only to loopback)");
         return EAI_NONAME;
     }
+    if (const NetGuardLookup lookup = g_lookup.load()) return lookup(node, service, hints, result);
     return next(node, service, hints, result);
 }
 

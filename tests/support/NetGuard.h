@@ -18,6 +18,7 @@
 // broadcast (kNetGuardBroadcast): the game's discovery datagrams stay on lo.
 #pragma once
 
+#include <netdb.h>
 #include <sys/socket.h>
 
 #include <string>
@@ -40,6 +41,13 @@ std::string NetGuard_Describe(const sockaddr* address, socklen_t length);
 // The guard's decision on a host-name lookup: true for names answered
 // without a name server (none or empty, a numeric address, "localhost").
 bool NetGuard_LookupAllowed(const char* node);
+
+// Where the guard's getaddrinfo passes the lookups it allows: null (the
+// start) is the C library's.  The guard's own test puts a recorder there, so
+// that a lookup the guard wrongly let through is seen without a name server
+// being asked.  Gives the one it replaces.
+using NetGuardLookup = int (*)(const char* node, const char* service, const addrinfo* hints, addrinfo** result);
+NetGuardLookup NetGuard_SetLookup(NetGuardLookup lookup);
 
 // Where refusals are reported ("network guard: refused ... to <address>");
 // null writes them to standard error only.  The test main sets it.  Gives

@@ -1,6 +1,7 @@
 #include "RunHarness.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -38,14 +39,17 @@ RunHarness* g_current = nullptr;
 
 // --- The controlled clock ---------------------------------------------------------------------
 
-int64_t g_now = 0;
+// Atomic: the sound mixing thread reads the clock (Clock_Now) while the
+// test thread's frame waits and Advance move it.  The list of waits belongs
+// to the test thread: only the frame loop waits.
+std::atomic<int64_t> g_now{0};
 std::vector<int64_t>* g_waits = nullptr;
 
-int64_t HarnessNow() { return g_now; }
+int64_t HarnessNow() { return g_now.load(std::memory_order_relaxed); }
 
 void HarnessAdvance(int64_t n)
 {
-    g_now += n;
+    g_now.fetch_add(n, std::memory_order_relaxed);
     if (g_waits) g_waits->push_back(n);
 }
 
@@ -128,7 +132,8 @@ RunHarness::RunHarness() : m_area(std::make_unique<RunnerTest::TempArea>())
 {
     RunnerTest::ResetRunnerState();
     ResetFrameLoopState();
-    g_now = 10 * 1000000;  // any start will do; not 0, so that nothing starts at a second boundary
+    // Any start will do; not 0, so that nothing starts at a second boundary.
+    g_now.store(10 * 1000000, std::memory_order_relaxed);
     g_waits = &m_waits;
     Clock_SetTestSource(HarnessNow, HarnessAdvance);
     g_current = this;
@@ -257,8 +262,8 @@ void RunHarness::SetDate(int year, int month, int day, int hour, int minute, int
     Date_SetTestTime(&t);
 }
 
-void RunHarness::Advance(int64_t microseconds) { g_now += microseconds; }
-int64_t RunHarness::Now() const { return g_now; }
+void RunHarness::Advance(int64_t microseconds) { g_now.fetch_add(microseconds, std::memory_order_relaxed); }
+int64_t RunHarness::Now() const { return g_now.load(std::memory_order_relaxed); }
 bool RunHarness::Running() const { return g_Running; }
 
 // --- Input ---------------------------------------------------------------------------------------

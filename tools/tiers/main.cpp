@@ -13,6 +13,13 @@
 // an entry that no longer names an upward include fails too, so the list
 // only ever shrinks.  An area missing from the tiers fails as well.
 //
+// The runner is built under the game, the tests and the tools, never on
+// them: an include of a header under game/, tests/ or tools/ fails whatever
+// the allow-list says (quoted or angled, whether the header exists or is
+// made by the build).  The one exception is a program's entry (main.cpp,
+// built into the executable rather than into its area's library), which
+// may include game/ to hand the compiled game to the runner.
+//
 //   tiercheck ROOT [--allow FILE] [--tiers FILE]   check (exit status 1 on a fault)
 //   tiercheck ROOT --list                          print the upward includes as an allow-list
 //   tiercheck ROOT --stats                         print the figures of the include graph
@@ -34,6 +41,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kRoots[] = {"Platform", "Files", "Mac_Runner"};
+// What is built on the runner: no runner file includes from these.
+const char* const kAbove[] = {"game", "tests", "tools"};
 const char* const kDefaultTiers = "docs/architecture.md";
 const char* const kDefaultAllow = "tools/tiers/allowed.txt";
 
@@ -76,12 +85,28 @@ std::vector<std::string> SourceFiles(const fs::path& root)
     return files;
 }
 
-// The quoted includes of a file that name a source file under the roots:
-// paths start at the project root; a name beside the includer is taken too.
-std::vector<Include> IncludesOf(const fs::path& root, const std::string& file)
+bool StartsWithFolder(const std::string& path, const char* top)
 {
-    static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
-    std::vector<Include> out;
+    return path.compare(0, strlen(top) + 1, std::string(top) + "/") == 0;
+}
+
+// The folder of kAbove that the path lies in, or null.
+const char* AboveFolder(const std::string& path)
+{
+    for (const char* top : kAbove)
+        if (StartsWithFolder(path, top)) return top;
+    return nullptr;
+}
+
+// The includes of a file: into `out` those that name a source file under the
+// roots (quoted; paths start at the project root, a name beside the
+// includer is taken too), into `above` those that name a header under
+// game/, tests/ or tools/ (quoted or angled; an existing file as found, a
+// name that is no file as written).
+void IncludesOf(const fs::path& root, const std::string& file, std::vector<Include>* out,
+                std::vector<Include>* above)
+{
+    static const std::regex kInclude(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re");
     std::ifstream in(root / file);
     std::string text;
     int line = 0;
@@ -89,22 +114,29 @@ std::vector<Include> IncludesOf(const fs::path& root, const std::string& file)
         ++line;
         std::smatch m;
         if (!std::regex_search(text, m, kInclude)) continue;
-        std::string name = m[1].str();
+        const bool quoted = m[1].str() == "\"";
+        const std::string name = m[2].str();
+        const std::string plain = fs::path(name).lexically_normal().generic_string();
+        const std::string beside = (fs::path(AreaOf(file)) / name).lexically_normal().generic_string();
         std::string target;
-        if (fs::is_regular_file(root / name)) {
-            target = fs::path(name).lexically_normal().generic_string();
-        } else {
-            fs::path beside = fs::path(AreaOf(file)) / name;
-            if (fs::is_regular_file(root / beside)) target = beside.lexically_normal().generic_string();
+        if (fs::is_regular_file(root / name))
+            target = plain;
+        else if (quoted && fs::is_regular_file(root / beside))
+            target = beside;
+        if (AboveFolder(target) || (target.empty() && (AboveFolder(plain) || (quoted && AboveFolder(beside))))) {
+            above->push_back({file, target.empty() ? (AboveFolder(plain) ? plain : beside) : target, line});
+            continue;
         }
-        if (target.empty()) continue;
+        if (!quoted || target.empty()) continue;
         bool underRoot = false;
         for (const char* top : kRoots)
-            if (target.compare(0, strlen(top) + 1, std::string(top) + "/") == 0) underRoot = true;
-        if (underRoot) out.push_back({file, target, line});
+            if (StartsWithFolder(target, top)) underRoot = true;
+        if (underRoot) out->push_back({file, target, line});
     }
-    return out;
 }
+
+// A program's entry: built into its executable, not into an area's library.
+bool IsProgramEntry(const std::string& file) { return fs::path(file).filename() == "main.cpp"; }
 
 // The tiers: the "- **name** `area` `area` ...: reason" lines of the section
 // headed "## Tiers", lowest first.
@@ -310,9 +342,11 @@ int main(int argc, char** argv)
     }
     if (faults) return 1;
 
-    std::vector<Include> includes, upward;
+    std::vector<Include> includes, upward, above;
     for (const auto& f : files) {
-        for (auto& inc : IncludesOf(root, f)) {
+        std::vector<Include> found;
+        IncludesOf(root, f, &found, &above);
+        for (auto& inc : found) {
             if (tierOf.at(AreaOf(inc.to)) > tierOf.at(AreaOf(inc.from))) upward.push_back(inc);
             includes.push_back(std::move(inc));
         }
@@ -357,8 +391,17 @@ int main(int argc, char** argv)
                 allowPath.string().c_str(), line, key.first.c_str(), key.second.c_str());
         ++faults;
     }
+    // Never allowed: the allow-list does not name these.
+    for (const auto& inc : above) {
+        const char* top = AboveFolder(inc.to);
+        if (IsProgramEntry(inc.from) && strcmp(top, "game") == 0) continue;
+        fprintf(stderr, "%s:%d: includes %s, which is not part of the runner (%s/ is built on the runner, never "
+                "under it)\n", inc.from.c_str(), inc.line, inc.to.c_str(), top);
+        ++faults;
+    }
     if (faults) {
-        fprintf(stderr, "tiercheck: %d fault(s); a file includes only headers of its own tier or below\n", faults);
+        fprintf(stderr, "tiercheck: %d fault(s); a file includes only headers of its own tier or below, and "
+                "nothing of game/, tests/ or tools/\n", faults);
         return 1;
     }
     printf("tiercheck: %zu files, %zu includes, %zu upward includes, all on the allow-list\n", files.size(),

@@ -152,6 +152,9 @@ struct MixTable {
 
 constexpr MixTable kMixTable;
 
+// A mixed sample clipped to -1 .. 1; not a number gives 0.
+inline float FullScale(float v) { return v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : v == v ? v : 0.0f; }
+
 bool HasOutputTable(int channels) { return channels == 1 || channels == 2 || channels == 8; }
 
 bool Audible(const ALsource* s) { return s->state == AL_PLAYING && s->currentBuffer && s->gain > 0.01f; }
@@ -258,7 +261,12 @@ void QKOpenAL_Mix(ALCdevice_struct* device, float* output, int frames)
         mix(g_scratch + size_t(start) * outChannels, frames - start, buffer, s, device);
     }
 
-    memcpy(output, g_scratch, need);
+    // The block reaches the device within full scale: sources that add up
+    // beyond it, or gains above 1, are clipped here rather than handed on as
+    // values no output can play, and a sample that is not a number is
+    // silence.
+    const size_t samples = need / sizeof(float);
+    for (size_t i = 0; i < samples; ++i) output[i] = FullScale(g_scratch[i]);
     QKOpenAL_SetLastMixTime(Clock_Now());
 }
 

@@ -21,7 +21,7 @@ void SetGain(ALCcontext* context, ALenum parameter, float value)
 {
     if (parameter != AL_GAIN)
         QKOpenAL_RecordError(context, AL_INVALID_ENUM);
-    else if (!(value >= 0.0f))  // negative or not a number
+    else if (!(value >= 0.0f) || !std::isfinite(value))  // negative, infinite or not a number
         QKOpenAL_RecordError(context, AL_INVALID_VALUE);
     else
         context->listenerGain = value;

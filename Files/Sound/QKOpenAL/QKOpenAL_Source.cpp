@@ -1,5 +1,6 @@
 // Sources: properties, playback states and buffer queues.
 
+#include <cfloat>
 #include <cmath>
 
 #include "Files/Sound/QKOpenAL/QKOpenAL_Internal.h"
@@ -99,12 +100,14 @@ void SetFloat(ALCcontext* context, ALsource* s, ALenum parameter, float value)
         QKOpenAL_RecordError(context, AL_INVALID_VALUE);
         return false;
     };
-    constexpr Range kAngle{0.0f, 360.0f}, kUnit{0.0f, 1.0f}, kPositive{0.0f, INFINITY};
+    // A gain is finite: an infinite one would carry the mix beyond any
+    // bound.
+    constexpr Range kAngle{0.0f, 360.0f}, kUnit{0.0f, 1.0f}, kPositive{0.0f, INFINITY}, kGain{0.0f, FLT_MAX};
     switch (parameter) {
     case AL_CONE_INNER_ANGLE: if (in(kAngle)) s->coneInnerAngle = value; break;
     case AL_CONE_OUTER_ANGLE: if (in(kAngle)) s->coneOuterAngle = value; break;
     case AL_PITCH: if (in(kPositive)) s->pitch = value > 0.001f ? value : 0.001f; break;
-    case AL_GAIN: if (in(kPositive)) s->gain = value; break;
+    case AL_GAIN: if (in(kGain)) s->gain = value; break;
     case AL_MIN_GAIN: if (in(kUnit)) s->minGain = value; break;
     case AL_MAX_GAIN: if (in(kUnit)) s->maxGain = value; break;
     case AL_REFERENCE_DISTANCE: if (in(kPositive)) s->referenceDistance = value; break;

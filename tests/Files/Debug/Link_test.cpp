@@ -753,7 +753,9 @@ TEST(DebugCapture, KeepsWhatFitsAndDropsWholeTextsThatDoNot)
     Debug_WriteCapturedOutput(reply.get());
     EXPECT_EQ(Reader::Of(*reply).Str(), "after") << "the capture was emptied by the write";
 
-    // The console captures only while the option is on.
+    // The console captures only while the option is on.  It reaches the
+    // link through the hooks that the runner's start-up installs.
+    Debug_InstallHooks();
     TConsole console;
     reply->Seek(0, 0);
     console.Output("not kept %d\n", 1);

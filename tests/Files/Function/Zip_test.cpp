@@ -1,14 +1,49 @@
 // zip_unzip: archives written by the test with libzip, extracted into the
 // save area.
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Files/Run/Run_Command.h"
 #include "file_test_support.h"
+#include "support/ZipFixtures.h"
+
+// Every request of this test program to bring a file's bytes to the disk,
+// counted on its way to the system's own function.
+static int g_syncs = 0;
+template <class F>
+static F Next(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+extern "C" int fsync(int fd)
+{
+    ++g_syncs;
+    return Next<int (*)(int)>("fsync")(fd);
+}
+extern "C" int fdatasync(int fd)
+{
+    ++g_syncs;
+    return Next<int (*)(int)>("fdatasync")(fd);
+}
+extern "C" int syncfs(int fd)
+{
+    ++g_syncs;
+    return Next<int (*)(int)>("syncfs")(fd);
+}
+extern "C" void sync()
+{
+    ++g_syncs;
+    Next<void (*)()>("sync")();
+}
 
 namespace {
 
@@ -92,6 +127,97 @@ TEST_F(Unzip, TheDevelopmentDownloadGetsTheEntryPaths)
     EXPECT_EQ(ReadText(SavePath("assets/long_name.png")), "png");
     EXPECT_EQ(std::string(names[0]), (area.saveArea + "/game.ios").substr(0, 15)) << "each slot cut to its size";
     EXPECT_EQ(names[1][15], '\0');
+}
+
+// Every file (at any depth) under the folder, as paths inside it.
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (!it->is_directory()) files.push_back(std::filesystem::relative(it->path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Small files cost what their bytes cost: the archive's files reach the
+// disk with one sync for all of them, not one each, and each still replaces
+// its target whole.
+TEST_F(Unzip, ManySmallEntriesCostOneSync)
+{
+    std::vector<Entry> entries;
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        entries.push_back({"d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".txt", std::string(1, char('a' + i % 26))});
+        names.push_back(entries.back().name);
+    }
+    WriteArchive(area.saveArea + "/many.zip", entries);
+    area.Write("save/corvane/out/d0/f0.txt", std::string("the old file"));
+    g_syncs = 0;
+    EXPECT_EQ(CallReal("zip_unzip", {"many.zip", "out"}), 300);
+    EXPECT_EQ(g_syncs, 1);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FilesUnder(SavePath("out")), names) << "every file, and nothing beside them";
+    for (int i : {0, 1, 150, 299})
+        EXPECT_EQ(ReadText(SavePath("out/" + entries[size_t(i)].name)), entries[size_t(i)].data);
+}
+
+// An archive that inflates to more than it may write, or lists more
+// entries than an archive may have, fails as an archive that cannot be
+// opened does, and changes nothing in the save area: no file of it is put
+// in place, none is left half written, and a file it would replace stays.
+TEST_F(Unzip, AnArchivePastItsBudgetChangesNothing)
+{
+    using ZipFixtures::Stored;
+    using ZipFixtures::Zeros;
+    constexpr uint64_t kMiB = 1 << 20;
+    constexpr uint64_t kFloor = ZIP_WRITE_FLOOR;
+    auto many = [](int n) {
+        std::vector<ZipFixtures::Entry> e;
+        for (int i = 0; i < n; ++i) e.push_back(Stored("e" + std::to_string(i), ""));
+        return e;
+    };
+    struct Case {
+        const char* name;
+        std::vector<ZipFixtures::Entry> entries;
+        double result;
+        const char* message;  // on the console when refused
+    };
+    const Case cases[] = {
+        {"one entry of zeros past the budget", {Zeros("zeros.bin", kFloor + 8 * kMiB)}, 0, "UNZIP: zeros.bin takes "},
+        {"a small file before the zeros",
+         {Stored("keep.txt", "the new file"), Zeros("dir/zeros.bin", kFloor + 8 * kMiB)}, 0,
+         "UNZIP: dir/zeros.bin takes "},
+        {"four entries past the budget together",
+         {Zeros("a", kFloor / 4 + 2 * kMiB), Zeros("b", kFloor / 4 + 2 * kMiB), Zeros("c", kFloor / 4 + 2 * kMiB),
+          Zeros("d", kFloor / 4 + 2 * kMiB)},
+         0, "UNZIP: d takes "},
+        {"entries filling the budget's floor", {Zeros("a", kFloor / 2), Zeros("keep.txt", kFloor / 2)}, 2, nullptr},
+        {"one entry more than an archive may have", many(ZIP_ENTRIES_MAX + 1), 0,
+         "entries, more than an archive may have (65535); nothing is extracted\n"},
+        {"as many entries as an archive may have", many(ZIP_ENTRIES_MAX), ZIP_ENTRIES_MAX, nullptr},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = "out" + std::to_string(++round);
+        area.Write("save/corvane/" + out + "/keep.txt", std::string("the old file"));
+        const ZipFixtures::Bytes archive = ZipFixtures::Archive(c.entries);
+        area.Write("save/corvane/budget.zip", std::string(archive.begin(), archive.end()));
+        console.Clear();
+        EXPECT_EQ(CallReal("zip_unzip", {"budget.zip", out.c_str()}), c.result);
+        if (c.message) {
+            EXPECT_NE(Console().find(c.message), std::string::npos) << Console();
+            EXPECT_EQ(FilesUnder(SavePath(out)), std::vector<std::string>{"keep.txt"});
+            EXPECT_EQ(ReadText(SavePath(out + "/keep.txt")), "the old file");
+        } else if (c.result == 2) {
+            EXPECT_EQ(FilesUnder(SavePath(out)), (std::vector<std::string>{"a", "keep.txt"}));
+            struct stat st;
+            ASSERT_EQ(stat(SavePath(out + "/keep.txt").c_str(), &st), 0);
+            EXPECT_EQ(uint64_t(st.st_size), kFloor / 2);
+        }
+    }
 }
 
 TEST_F(Unzip, AMissingOrBrokenArchiveGivesZero)

@@ -2,6 +2,7 @@
 // with -playback shows game code the same keys, buttons, wheel and typing,
 // step by step.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,71 @@ std::vector<std::string> RunGame(const std::vector<std::string>& switches, bool 
         h.Tick();
     }
     return seen;
+}
+
+// Presses and releases that fall between two steps (a slow machine draws
+// few frames a second, a quick tap is over before the next step): the next
+// step sees each of them, through the built-ins and the events.
+TEST(InputInAGame, PressesBetweenTwoStepsAreSeenByTheNextStep)
+{
+    RunTest::RunHarness h;
+    std::vector<std::string> seen;
+    const int32_t step = h.Code("step", [&seen](CInstance*, CInstance*) {
+        std::string s;
+        for (int key : {13, int('S')})
+            for (const char* name : {"keyboard_check", "keyboard_check_pressed", "keyboard_check_released"})
+                s += std::to_string(int(CallReal(name, {key})));
+        s += " ";
+        for (int button : {1, 2})
+            for (const char* name : {"mouse_check_button", "mouse_check_button_pressed", "mouse_check_button_released"})
+                s += std::to_string(int(CallReal(name, {button})));
+        seen.push_back(s);
+    });
+    gdw::Object obj("obj_watch");
+    obj.On(gdw::kEvStep, 0, step);
+    for (int key : {13, int('S')}) {
+        const std::string k = std::to_string(key);
+        obj.On(gdw::kEvKeyboard, key, h.Code("held " + k));
+        obj.On(gdw::kEvKeyPress, key, h.Code("press " + k));
+        obj.On(gdw::kEvKeyRelease, key, h.Code("release " + k));
+    }
+    // The global mouse events of the left and right buttons.
+    obj.On(gdw::kEvMouse, 53, h.Code("left pressed"));
+    obj.On(gdw::kEvMouse, 56, h.Code("left released"));
+    obj.On(gdw::kEvMouse, 54, h.Code("right pressed"));
+    obj.On(gdw::kEvMouse, 57, h.Code("right released"));
+    gdw::Room room("rm_a");
+    room.instances.push_back({.x = 0, .y = 0, .object = h.AddObject(obj), .id = 100001});
+    h.AddRoom(room);
+    ASSERT_TRUE(h.Start()) << h.Console();
+    // S and the right button are held from before.
+    h.KeyDown('S');
+    QKGLView::pressButton(2);
+    h.Tick();
+    // Between two steps: Enter and the left button go down and up; S and the
+    // right button go up and down again.
+    h.KeyDown(13);
+    h.KeyUp(13);
+    QKGLView::pressButton(1);
+    QKGLView::releaseButton(1);
+    h.KeyUp('S');
+    h.KeyDown('S');
+    QKGLView::releaseButton(2);
+    QKGLView::pressButton(2);
+    const size_t before = h.Events().size();
+    h.Tick();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "111111 111111") << "pressed, held and released in the step after";
+    std::vector<std::string> events;
+    for (size_t i = before; i < h.Events().size(); ++i)
+        if (h.Events()[i].label != "step") events.push_back(h.Events()[i].label);
+    for (const char* expected : {"held 13", "press 13", "release 13", "held 83", "press 83", "release 83",
+                                 "left pressed", "left released", "right pressed", "right released"})
+        EXPECT_TRUE(std::find(events.begin(), events.end(), expected) != events.end()) << "no " << expected;
+    // The tap is over: the next step sees nothing of it; S and the right
+    // button are still held.
+    h.Tick();
+    EXPECT_EQ(seen[2], "000100 000100");
 }
 
 TEST(InputInAGame, ARecordedSessionPlaysBackStepByStep)

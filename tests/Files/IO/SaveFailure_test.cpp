@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Manager.h"
@@ -22,6 +26,7 @@
 #include "Files/Runner/Runner_Main.h"
 #include "Files/Support/DS_Values.h"
 #include "support/RunnerTestUtil.h"
+#include "support/ZipFixtures.h"
 
 namespace {
 
@@ -164,6 +169,9 @@ TEST_F(SaveFailure, EverySaveKeepsTheOldFileAndReportsWhereGameCodeSeesIt)
              write_png_file("Screenshots/shot.png", pixels.data(), 32, 32);
          },
          "Could not write image file Screenshots/shot.png"},
+        {"game_save", "slot.sav",
+         [] { Call("game_save", {Str("slot.sav")}); },
+         "Could not write saved game slot.sav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,6 +195,108 @@ TEST_F(SaveFailure, EverySaveKeepsTheOldFileAndReportsWhereGameCodeSeesIt)
         EXPECT_NE(area.ReadText(area.SavePath(c.file)), old);
         EXPECT_FALSE(g_ErrorOccurred) << console.Text();
     }
+}
+
+// The temporaries ("<file>.tmp<pid>_<n>") beside the file, in its folder.
+std::vector<std::string> TemporariesOf(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(file.filename().string() + ".tmp", 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+// A save killed while it writes (here by the file-size limit's signal, as a
+// kill at that moment would end it) leaves its temporary beside the old
+// file; the next start, or the next save of that file, removes it.  Files
+// that only look alike, and the temporaries of a process still running, are
+// left alone.
+TEST_F(SaveFailure, ASaveKilledWhileItWritesLeavesNothingToTheNextStartOrSave)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        {"ini_close", "settings.ini",
+         [] {
+             Call("ini_open", {Str("settings.ini")});
+             Call("ini_write_string", {Str("Audio"), Str("Master Volume"), Str(std::string(100, '9').c_str())});
+             Call("ini_close", {});
+         }},
+        {"buffer_save", "progress.dat", [] { Call("buffer_save", {RValue_MakeReal(BigBuffer()), Str("progress.dat")}); }},
+        {"ds_map_secure_save", "secure.dat",
+         [] {
+             double map = Real(Call("ds_map_create", {}));
+             Call("ds_map_add", {RValue_MakeReal(map), Str("key"), Str(std::string(120, 'v').c_str())});
+             Call("ds_map_secure_save", {RValue_MakeReal(map), Str("secure.dat")});
+         }},
+        // An archive's entries are written as one batch through temporaries
+        // of the same form; the archive itself was written before the kill.
+        {"zip_unzip", "unzipped/level.dat", [] { Call("zip_unzip", {Str("level.zip"), Str("unzipped")}); }},
+        {"screenshot in a folder", "Screenshots/shot.png",
+         [] {
+             std::vector<uint8_t> pixels(32 * 32 * 4);
+             for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 2654435761u) >> 13);
+             write_png_file("Screenshots/shot.png", pixels.data(), 32, 32);
+         }},
+    };
+    // The save run in a child that the file-size limit's signal ends while
+    // it writes the temporary.
+    auto killedWhileSaving = [](const Case& c) {
+        fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_DFL);
+            rlimit small{64, 64};
+            setrlimit(RLIMIT_FSIZE, &small);
+            c.save();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+    };
+    const ZipFixtures::Bytes archive = ZipFixtures::Archive({ZipFixtures::Stored("level.dat", std::string(300, 'L'))});
+    area.Write("save/corvane/level.zip", std::string(archive.begin(), archive.end()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string old = "the old file\n", path = area.SavePath(c.file);
+        area.Write("save/corvane/" + std::string(c.file), old);
+
+        ASSERT_TRUE(killedWhileSaving(c)) << "the save was ended while it wrote";
+        ASSERT_EQ(TemporariesOf(path).size(), 1u) << "what a kill at that moment leaves";
+        EXPECT_EQ(area.ReadText(path), old) << "the old file stays whole";
+        LoadSave_RemoveLeftoverTemporaries(GetSaveDirectory());  // as the next start does
+        EXPECT_TRUE(TemporariesOf(path).empty());
+        EXPECT_EQ(area.ReadText(path), old);
+
+        ASSERT_TRUE(killedWhileSaving(c));
+        ASSERT_EQ(TemporariesOf(path).size(), 1u);
+        ClearError();
+        c.save();  // the next save of the same file
+        EXPECT_FALSE(g_ErrorOccurred) << console.Text();
+        EXPECT_TRUE(TemporariesOf(path).empty());
+        EXPECT_NE(area.ReadText(path), old);
+    }
+
+    // Files that are not leftovers: names of another form, a folder, and
+    // the temporary of a process that is still running (this one's parent).
+    const std::string running = "settings.ini.tmp" + std::to_string(getppid()) + "_7";
+    const char* kept[] = {"settings.ini.tmp", "settings.ini.tmp12", "settings.ini.tmp_3", "notes.tmp1_2x",
+                          ".tmp5_5",          "settings.ini.tmp-4_4"};
+    for (const char* name : kept) area.Write("save/corvane/" + std::string(name), std::string("mine"));
+    area.Write("save/corvane/" + running, std::string("being written"));
+    std::filesystem::create_directories(area.SavePath("folder.tmp999999_1"));
+    LoadSave_RemoveLeftoverTemporaries(GetSaveDirectory());
+    for (const char* name : kept) EXPECT_EQ(area.ReadText(area.SavePath(name)), "mine") << name;
+    EXPECT_EQ(area.ReadText(area.SavePath(running)), "being written");
+    EXPECT_TRUE(std::filesystem::is_directory(area.SavePath("folder.tmp999999_1")));
 }
 
 TEST_F(SaveFailure, AsynchronousBufferSaveGivesStatusZeroAndAConsoleLine)

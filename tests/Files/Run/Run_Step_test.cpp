@@ -3,6 +3,7 @@
 // end of a step for a room change, game end, pause, the draw switch and the
 // pass stamp.
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Files/State/Runner_Globals.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/Support/DS_Map.h"
+#include "Files/Support/Support_Various.h"
 #include "run_test_support.h"
 
 namespace {
@@ -217,6 +219,50 @@ TEST(RunStep, APlaybackAtItsOwnSpeedStepsOneFrameTimeAFrame)
             EXPECT_NEAR(g_FpsReal, 1000000.0 / double(c.work), 0.01) << "fps_real: the real time of the work";
         }
         EXPECT_EQ(std::vector<int64_t>(h.Waits().begin() + long(before), h.Waits().end()), c.waits);
+    }
+}
+
+// A playback run on the frame clock says its start time of day; given one
+// (-playbackstart), its time of day starts there and moves one frame's time
+// a frame, so a run given the start of another sees the same times (and the
+// seeds the game takes from them) at the same steps.  Without the frame
+// clock the switch is left out, saying so; the steps run and the room
+// changes made are counted from the process's start.
+TEST(RunStep, APlaybackSaysItsStartTimeAndStartsAtOneGiven)
+{
+    {
+        RunHarness h;
+        h.AddRoom(MakeRoom("rm", {}, 60));
+        ASSERT_TRUE(h.Start({"-playback", "none.rec", "-playbackspeed", "0", "-playbackstart", "1700000000000000"}));
+        EXPECT_NE(h.Console().find("Playback start time: 1700000000000000 (-playbackstart 1700000000000000 plays"),
+                  std::string::npos)
+            << h.Console();
+        EXPECT_EQ(Clock_TimeOfDay(), 1700000000000000);
+        const int64_t steps = g_StepsRun;
+        h.Tick(3);
+        EXPECT_EQ(g_StepsRun, steps + 3);
+        EXPECT_EQ(Clock_TimeOfDay(), 1700000000000000 + 3 * 16666);
+    }
+    {
+        // Its own start: the time of day now, printed.
+        RunHarness h;
+        h.AddRoom(MakeRoom("rm", {}, 60));
+        ASSERT_TRUE(h.Start({"-playback", "none.rec", "-playbackspeed", "2"}));
+        const int64_t start = Clock_FrameClockStartTimeOfDay();
+        EXPECT_NEAR(double(start) / 1e6, double(time(nullptr)), 60.0);
+        EXPECT_NE(h.Console().find("Playback start time: " + std::to_string(start) + " "), std::string::npos)
+            << h.Console();
+    }
+    for (const std::vector<std::string>& switches :
+         {std::vector<std::string>{"-playbackstart", "1700000000000000"},
+          std::vector<std::string>{"-playback", "none.rec", "-playbackstart", "1700000000000000"}}) {
+        RunHarness h;
+        h.AddRoom(MakeRoom("rm", {}, 60));
+        ASSERT_TRUE(h.Start(switches));
+        EXPECT_NE(h.Console().find("-playbackstart needs -playback and -playbackspeed: left out"), std::string::npos)
+            << h.Console();
+        EXPECT_EQ(h.Console().find("Playback start time"), std::string::npos);
+        EXPECT_GT(Clock_TimeOfDay(), 1700000000000000 + int64_t(3600) * 24 * 365 * 1000000) << "the real time";
     }
 }
 

@@ -150,6 +150,35 @@ TEST_F(CommandLine, PlaybackSpeedTakesAFactorOfZeroOrMore)
     EXPECT_EQ(g_PlaybackSpeed, -1.0);
 }
 
+// -playbackstart takes a time of day in microseconds since 1970 (digits,
+// up to the end of the year 9999); anything else leaves it out with a word
+// why, and a new command line forgets it.
+TEST_F(CommandLine, PlaybackStartTakesMicrosecondsSince1970)
+{
+    struct Case {
+        const char* line;
+        int64_t start;
+    };
+    RunnerTest::ConsoleCapture console;
+    for (const Case& c : {Case{"-playback p.rec -playbackspeed 0 -playbackstart 1700000000123456", 1700000000123456},
+                          Case{"-playbackstart 0", 0}, Case{"-playbackstart 253402300799999999", 253402300799999999},
+                          Case{"-playbackstart 253402300800000000", -1}, Case{"-playbackstart -5", -1},
+                          Case{"-playbackstart 17e14", -1}, Case{"-playbackstart 1.5", -1},
+                          Case{"-playbackstart", -1}, Case{"-playbackstart 99999999999999999999999", -1},
+                          Case{"-playback p.rec -playbackspeed 0", -1}}) {
+        console.Clear();
+        Runner_ProcessCommandLine(c.line);
+        EXPECT_EQ(g_PlaybackStart, c.start) << c.line;
+        const bool told = console.Text().find("-playbackstart needs a time in microseconds since 1970") !=
+                          std::string::npos;
+        EXPECT_EQ(told, c.start < 0 && std::string(c.line).find("-playbackstart") != std::string::npos) << c.line;
+    }
+    Runner_ProcessCommandLine("-playbackstart 12 -noaudio");
+    EXPECT_TRUE(g_NoAudio) << "the time is the switch's own argument";
+    Runner_ProcessCommandLine("-noaudio");
+    EXPECT_EQ(g_PlaybackStart, -1);
+}
+
 TEST_F(CommandLine, ASwitchAtTheEndGetsAnEmptyArgument)
 {
     Runner_ProcessCommandLine("-game");
@@ -190,7 +219,8 @@ TEST(CommandLineHelp, HelpIsAnArgumentOfItsOwn)
     // The text names the switches a user needs and the help itself.
     const std::string usage = Runner_UsageText();
     for (const char* word : {"usage: Corvane", "-game FILE", "-headless", "-playback FILE", "-record FILE",
-                             "-noaudio", "-inawindow", "--help", "-playbackspeed N", "XDG_DATA_HOME", "CORVANE_MEMORY_LOG"})
+                             "-noaudio", "-inawindow", "--help", "-playbackspeed N", "-playbackstart T", "-sleepmargin N",
+                             "XDG_DATA_HOME", "CORVANE_MEMORY_LOG", "CORVANE_FRAME_LOG"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -3,18 +3,24 @@
 // and back.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Runner/Runner_CommandLine.h"
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Files/State/Debug_Hooks.h"
+#include "Files/State/Profiler_Hooks.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "support/RunnerTestUtil.h"
 #include "support/TestGame.h"
@@ -132,6 +138,33 @@ TEST_F(Startup, AGeneratedGameStartsWithEveryStepInOrder)
     EXPECT_EQ(log.find("Entering main loop."), std::string::npos) << "a failed start enters no loop";
 }
 
+// What saves of a killed process left in the save area (their temporaries,
+// in any of its folders) is gone once the runner has started; the saved
+// files themselves, and files that only look alike, stay.
+TEST_F(Startup, TheStartRemovesTheTemporariesOfKilledSaves)
+{
+    RunnerTest::TempArea area;
+    std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(RunnerTest::TestGameModel()));
+    // A process that has ended: its id is free.
+    fflush(nullptr);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string tmp = ".tmp" + std::to_string(gone) + "_1";
+    const std::vector<std::string> leftovers = {"settings.ini" + tmp, "default/slot.dat" + tmp,
+                                                "Screenshots/deep/shot.png" + tmp};
+    const std::vector<std::string> kept = {"settings.ini", "default/slot.dat", "settings.ini.tmp", "notes.tmp2_x"};
+    for (const std::string& name : leftovers) area.Write("save/corvane/" + name, std::string("cut o"));
+    for (const std::string& name : kept) area.Write("save/corvane/" + name, std::string("whole"));
+    Arguments({"-game", path});
+    {
+        ConsoleCapture capture;
+        RunnerTest::RunApplication();
+    }
+    for (const std::string& name : leftovers) EXPECT_FALSE(access(area.SavePath(name).c_str(), F_OK) == 0) << name;
+    for (const std::string& name : kept) EXPECT_EQ(area.ReadText(area.SavePath(name)), "whole") << name;
+}
+
 TEST_F(Startup, TheShellsGameIsAppendedToTheCommandLine)
 {
     RunnerTest::TempArea area;
@@ -162,6 +195,40 @@ TEST_F(Startup, AnUnknownChunkKeepsTheGameFromStarting)
     EXPECT_NE(log.find("Failed to load the game\n"), std::string::npos);
     EXPECT_EQ(log.find("PrepareGame()\n"), std::string::npos);
     EXPECT_EQ(log.find("Run_Start\n"), std::string::npos);
+}
+
+// The entries of a hook table (all function pointers) that are empty.
+template <class Table>
+std::vector<size_t> EmptyEntries(const Table& table)
+{
+    using Entry = void (*)();
+    static_assert(sizeof(Table) % sizeof(Entry) == 0, "a hook table holds function pointers only");
+    Entry entries[sizeof(Table) / sizeof(Entry)];
+    memcpy(entries, &table, sizeof table);
+    std::vector<size_t> empty;
+    for (size_t i = 0; i < std::size(entries); ++i)
+        if (!entries[i]) empty.push_back(i);
+    return empty;
+}
+
+// The tiers below the debugger and the profiler reach them only through the
+// hook tables: the application's start-up fills every entry of both (an
+// empty one would silently leave the debugger or the profiler out).
+TEST_F(Startup, TheApplicationFillsTheDebuggerAndProfilerHooks)
+{
+    g_DebugHooks = DebugHooks{};
+    g_ProfilerHooks = ProfilerHooks{};
+    RunnerTest::TempArea area;
+    std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(RunnerTest::TestGameModel()));
+    Arguments({"-game", path});
+    {
+        ConsoleCapture quiet;
+        RunnerTest::RunApplication();
+    }
+    EXPECT_EQ(EmptyEntries(g_DebugHooks), std::vector<size_t>{}) << "empty entries of the debugger's table";
+    EXPECT_EQ(EmptyEntries(g_ProfilerHooks), std::vector<size_t>{}) << "empty entries of the profiler's table";
+    EXPECT_EQ(g_DebugHooks.hasServer, &Debug_HasServer);
+    EXPECT_FALSE(Debugger_HasServer()) << "the dormant link answers through the table";
 }
 
 using StartupDeathTest = Startup;

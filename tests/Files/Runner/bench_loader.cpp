@@ -1,6 +1,20 @@
 // Loading a 50 MB game data file (read, both chunk walks, the reference
 // chains of every variable and function, the texture table) against a plain
-// read of the same file.
+// read of the same file into the same kind of memory.
+//
+// What each measures, per iteration:
+//   BM_PlainRead  open the file, take a block of the file's size from the
+//                 memory manager's huge-page mapping (MEM_ALLOC_MAPPED, as
+//                 the loader's read takes it), read the whole file into it
+//                 through stdio with the loader's 32 KB buffer, close.  The
+//                 block is freed with the timing paused.
+//   BM_LoadGame   the core start-up, then the loader: the same open, block
+//                 and read (LoadSave_ReadFile), the header and both chunk
+//                 walks with the reference chains and the texture table.
+//                 The teardown, which frees the block, runs with the timing
+//                 paused.
+// Both take the block and fault in its pages inside the timing and free it
+// outside, so the difference between them is the loader's own work.
 //
 // The file is generated once into a temporary folder: 20000 code entries of
 // 1 KB bytecode (old layout, so every instruction is renumbered), 2000
@@ -16,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,14 +138,23 @@ BigFile& File()
 void BM_PlainRead(benchmark::State& state)
 {
     BigFile& file = File();
+    static char ioBuffer[32768];
     for (auto _ : state) {
         FILE* f = fopen(file.path.c_str(), "rb");
-        // Memory that is not zero-filled first, as the loader reads into.
-        std::unique_ptr<uint8_t[]> data = std::make_unique_for_overwrite<uint8_t[]>(file.size);
-        size_t got = fread(data.get(), 1, file.size, f);
+        setvbuf(f, ioBuffer, _IOFBF, sizeof ioBuffer);
+        uint8_t* data = static_cast<uint8_t*>(MEM_ALLOC_MAPPED(file.size));
+        size_t got = 0;
+        while (got < file.size) {
+            size_t n = fread(data + got, 1, file.size - got, f);
+            if (n == 0) break;
+            got += n;
+        }
         fclose(f);
         benchmark::DoNotOptimize(got);
-        benchmark::DoNotOptimize(data.get());
+        benchmark::DoNotOptimize(data);
+        state.PauseTiming();
+        MEM_FREE(data);
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size));
     state.counters["MB"] = double(file.size) / (1 << 20);

@@ -71,6 +71,40 @@ TEST_F(Gains, FadesClampWhileImmediateGainsDoNot)
     EXPECT_FLOAT_EQ(Audio_GetSoundGain(7), 0.0f);
 }
 
+// A gain that is not a finite number (infinite, not a number, or too large
+// for a float) is refused: the master gain, a sound, a voice and an emitter
+// keep the gain they had, and so does what OpenAL was given.
+TEST_F(Gains, GainsThatAreNotFiniteAreRefused)
+{
+    const int e = Audio_EmitterCreate();
+    const int id = Audio_PlaySound(e, 0, 1, 1);
+    CAudioVoice* v = Voice(id);
+    ASSERT_NE(v, nullptr);
+    Audio_SetMasterGain(0, 0.7);
+    Audio_SoundGain(0, 0.5f, 0);
+    Audio_SoundGain(id, 0.25f, 0);
+    Audio_EmitterSetGain(e, 0.5);
+    Audio_Tick();
+    const float sourceGain = SourceFloat(v, AL_GAIN);
+    ASSERT_FLOAT_EQ(sourceGain, 0.5f * 0.25f * 0.5f);
+    for (double bad : {double(INFINITY), -double(INFINITY), double(NAN), 1e300}) {
+        SCOPED_TRACE(bad);
+        Audio_SetMasterGain(0, bad);
+        Audio_SoundGain(0, float(bad), 0);
+        Audio_SoundGain(id, float(bad), 0);
+        Audio_SoundGain(0, float(bad), 500);
+        Audio_EmitterSetGain(e, bad);
+        Audio_Tick();
+        EXPECT_NEAR(Audio_GetMasterGain(0), 0.7, 1e-6);
+        EXPECT_NEAR(alcGetCurrentContext()->listenerGain, 0.7f, 1e-6);
+        EXPECT_FLOAT_EQ(Audio_GetSoundGain(0), 0.5f);
+        EXPECT_EQ(Audio_ResolveSound(0)->fadeSteps, 0) << "no fade towards it either";
+        EXPECT_FLOAT_EQ(Audio_GetSoundGain(id), 0.25f);
+        EXPECT_DOUBLE_EQ(Audio_EmitterGetGain(e), 0.5);
+        EXPECT_FLOAT_EQ(SourceFloat(v, AL_GAIN), sourceGain);
+    }
+}
+
 TEST_F(Gains, VoiceGainsAndTheProductOpenALGets)
 {
     Audio_SoundGain(0, 0.5f, 0);

@@ -124,6 +124,9 @@ TEST_F(LegacySound, TheSoundTickIsOneProfilerSample)
     const int s = AddSound("snd_a", Wav(100));
     LoadAndPrepare();
     g_SoundHardware->SetVolume(Hardware(s), 0.5f, 0);
+    // The sound tick reaches the profiler through the hooks that the
+    // runner's start-up installs.
+    Profiler_InstallHooks();
     g_pProfiler->Init(nullptr, 0);
     g_pProfiler->SetEnabled(true);
     g_pProfiler->FrameStart();

@@ -137,6 +137,29 @@ TEST_F(SteamLifecycle, ApplicationIdsThatReadAsZeroDoNothing)
     EXPECT_EQ(SteamAppId, -480);
 }
 
+// A negative id (from the game data's header) is logged as its absolute
+// value, the most negative one included, which has no positive int32.
+TEST_F(SteamLifecycle, ANegativeAppIdIsLoggedAsItsAbsoluteValue)
+{
+    struct Case {
+        int32_t id;
+        const char* line;
+    };
+    const Case cases[] = {{-480, "Steam being initialised with appId 480\n"},
+                          {-1, "Steam being initialised with appId 1\n"},
+                          {INT32_MIN, "Steam being initialised with appId 2147483648\n"},
+                          {INT32_MIN + 1, "Steam being initialised with appId 2147483647\n"}};
+    for (const Case& c : cases) {
+        SteamStandIn steam(Place::Nowhere);
+        console.Clear();
+        SteamAppId = c.id;
+        Steam_Init();
+        EXPECT_EQ(Log().rfind(c.line, 0), 0u) << c.id << "\n" << Log();
+        EXPECT_EQ(FileText(steam.exeDir + "/steam_appid.txt"), "<missing>") << c.id;
+        Steam_ResetState();
+    }
+}
+
 TEST_F(SteamLifecycle, TheLibraryBesideTheGameDataIsTheSecondChoice)
 {
     SteamStandIn steam(Place::BesideGameData);

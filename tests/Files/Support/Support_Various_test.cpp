@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +131,23 @@ TEST(Clock, TheFrameClockMovesOneFrameTimeAFrameOnItsOwnThreadOnly)
     Clock_UseFrameClock(-1.0);
     EXPECT_GE(Clock_TimeOfDay(), day + 3000);
     EXPECT_GE(Clock_Now(), frameTime + 3000);
+}
+
+// Given a time of day to start at, the frame clock's time of day starts
+// there and moves with the frames; without one it starts at the real time.
+TEST(Clock, TheFrameClocksTimeOfDayStartsWhereItIsTold)
+{
+    Clock_Init();
+    Clock_UseFrameClock(0.0, 1700000000000000);
+    EXPECT_EQ(Clock_FrameClockStartTimeOfDay(), 1700000000000000);
+    EXPECT_EQ(Clock_TimeOfDay(), 1700000000000000);
+    Clock_SleepThenBusyWait(16666, 1000);
+    Clock_SleepThenBusyWait(16666, 1000);
+    EXPECT_EQ(Clock_TimeOfDay(), 1700000000000000 + 2 * 16666);
+    Clock_UseFrameClock(0.0);
+    EXPECT_NEAR(double(Clock_FrameClockStartTimeOfDay()) / 1e6, double(time(nullptr)), 60.0);
+    EXPECT_EQ(Clock_TimeOfDay(), Clock_FrameClockStartTimeOfDay());
+    Clock_UseFrameClock(-1.0);
 }
 
 TEST(GameTimerTest, FixedRateTicksWholeFrames)

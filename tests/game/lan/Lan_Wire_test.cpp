@@ -4,6 +4,7 @@
 // acknowledging, and applying (once) what its server tells it.
 
 #include "support/HttpTestServer.h"
+#include "tests/game/game_calls_support.h"
 #include "tests/game/lan/lan_test_support.h"
 #include "support/NetGuard.h"
 
@@ -289,18 +290,37 @@ TEST_F(LanWire, DiscoveryListIgnoresShortAndUnterminatedDatagrams)
             out += (i ? "," : "") + CallText("ds_list_find_value", {list, i});
         return out;
     };
+    // A name broadcast: the name, its 0, then `tail` more bytes.
+    auto named = [&](const std::string& name, size_t tail) {
+        Bytes b = discovery(tag, {0xFE, 0xFF, kSendName});
+        b.insert(b.end(), name.begin(), name.end());
+        b.push_back(0);
+        b.insert(b.end(), tail, 'x');
+        return b;
+    };
+    // The longest name a host sends: its 128-byte discovery buffer holds the
+    // 7 bytes before the name, the name and its 0.
+    const std::string longest(120, 'L');
+    Bytes unterminated = discovery(tag, {0xFE, 0xFF, kSendName});
+    unterminated.insert(unterminated.end(), 128 - unterminated.size(), 'u');
     const std::vector<Bytes> ignored = {
         discovery(tag, {0xFE, 0xFF}),                              // no kind
         discovery(tag, {0xFE, 0xFF, kSendName, 'A', 'B'}),         // no terminating 0
+        unterminated,                                              // none in the longest datagram
         discovery(tag + 1, {0xFE, 0xFF, kSendName, 'X', 0}),       // another game
         discovery(tag, {0xFD, 0xFF, kSendName, 'X', 0}),           // not a discovery datagram
         Bytes{1, 2, 3},
+        named(longest + "L", 0),                                   // a byte longer than a host sends
+        named("BIG", 60000),                                       // 60 KB after a good name
     };
+    // The end of a name is found in one pass, not asked for a byte at a time.
+    GameCalls::CallSpy spy({"buffer_peek"});
     for (const Bytes& b : ignored) {
         Broadcast(port, b);
         game.h.Tick();
         EXPECT_EQ(names(), "") << b.size();
     }
+    EXPECT_EQ(spy.Count("buffer_peek"), 0);
     EXPECT_EQ(game.h.Console().find("ERROR"), std::string::npos) << game.h.Console();
     Broadcast(port, discovery(tag, {0xFE, 0xFF, kSendName, 'H', 'O', 'S', 'T', 0}));
     game.h.Tick();
@@ -315,6 +335,10 @@ TEST_F(LanWire, DiscoveryListIgnoresShortAndUnterminatedDatagrams)
     EXPECT_EQ(names(), "HOST");
     game.h.Tick(4);
     EXPECT_EQ(names(), "");
+    // The longest name a host can send is heard whole.
+    Broadcast(port, named(longest, 0));
+    game.h.Tick();
+    EXPECT_EQ(names(), longest);
 }
 
 // A copy that is only looking for hosts (at its menu, or left open) hears

@@ -25,10 +25,12 @@ TEST(SetupStart, ResolutionSizesTheApplicationSurface)
         int width, height;
         double ratio;  // height / width, written out
     };
-    // The harness's display is 1280 x 720; rows beyond the table of sizes
-    // count as the display's size, as -1 does.
+    // The harness's display is 1280 x 720; rows beyond the table of sizes,
+    // and fractions, which name no row, count as the display's size, as -1
+    // does.
     const Case cases[] = {{"4", 1920, 1080, 0.5625},    {"0", 1280, 720, 0.5625},  {"2", 1366, 768, 0.5622254758418741},
-                          {"5", 3840, 2160, 0.5625},    {"4.5", 1920, 1080, 0.5625}, {"-1", 1280, 720, 0.5625},
+                          {"5", 3840, 2160, 0.5625},    {"4.5", 1280, 720, 0.5625}, {"-1", 1280, 720, 0.5625},
+                          {"4.999999", 1280, 720, 0.5625},
                           {"9", 1280, 720, 0.5625},     {"6", 1280, 720, 0.5625},  {"-3", 1280, 720, 0.5625}};
     for (const Case& c : cases) {
         CorvaneStart game(false);

@@ -1,6 +1,7 @@
 // The entry points of the OpenAL layer: devices and contexts, the error
 // model, buffers and sources with their parameter tables and queues.
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -183,6 +184,20 @@ const CallCase kCalls[] = {
      [](ContextTest& t) { EXPECT_FLOAT_EQ(t.SourceFloat(1, AL_PITCH), 1.0f); }},
     {"gain not a number is refused", [](ContextTest& t) { alSourcef(t.NewSource(), AL_GAIN, NAN); },
      AL_INVALID_VALUE, [](ContextTest& t) { EXPECT_FLOAT_EQ(t.SourceFloat(1, AL_GAIN), 1.0f); }},
+    {"gain infinite is refused", [](ContextTest& t) { alSourcef(t.NewSource(), AL_GAIN, INFINITY); },
+     AL_INVALID_VALUE, [](ContextTest& t) { EXPECT_FLOAT_EQ(t.SourceFloat(1, AL_GAIN), 1.0f); }},
+    {"the largest finite gain is taken", [](ContextTest& t) { alSourcef(t.NewSource(), AL_GAIN, FLT_MAX); },
+     AL_NO_ERROR, [](ContextTest& t) { EXPECT_EQ(t.SourceFloat(1, AL_GAIN), FLT_MAX); }},
+    {"listener gain infinite is refused", [](ContextTest&) { alListenerf(AL_GAIN, INFINITY); }, AL_INVALID_VALUE,
+     [](ContextTest&) { EXPECT_FLOAT_EQ(alcGetCurrentContext()->listenerGain, 1.0f); }},
+    {"listener gain infinite through the vector call is refused",
+     [](ContextTest&) {
+         const ALfloat values[6] = {INFINITY, 0, 0, 0, 0, 0};
+         alListenerfv(AL_GAIN, values);
+     },
+     AL_INVALID_VALUE, [](ContextTest&) { EXPECT_FLOAT_EQ(alcGetCurrentContext()->listenerGain, 1.0f); }},
+    {"listener gain not a number is refused", [](ContextTest&) { alListenerf(AL_GAIN, NAN); }, AL_INVALID_VALUE,
+     [](ContextTest&) { EXPECT_FLOAT_EQ(alcGetCurrentContext()->listenerGain, 1.0f); }},
     {"cone angle above 360", [](ContextTest& t) { alSourcef(t.NewSource(), AL_CONE_OUTER_ANGLE, 361.0f); },
      AL_INVALID_VALUE, [](ContextTest& t) { EXPECT_EQ(t.SourceInt(1, AL_CONE_OUTER_ANGLE), 360); }},
     {"max gain above 1", [](ContextTest& t) { alSourcef(t.NewSource(), AL_MAX_GAIN, 1.5f); }, AL_INVALID_VALUE,

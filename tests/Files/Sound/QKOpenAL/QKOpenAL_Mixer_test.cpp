@@ -3,6 +3,8 @@
 // on both sides of a stereo output, so a 16-bit sample v appears as
 // v / 32768 x 0.70710677.
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -268,6 +270,56 @@ TEST(MixerLayouts, StereoFloatFramesOnEveryOutputLayout)
             }
         }
         EXPECT_EQ(c.Record(s)->offset, 16u);
+    }
+}
+
+// What reaches the device stays within full scale on every layout, however
+// many loud sources add up, whatever the gains, and whatever a float buffer
+// holds (a sample that is not a number is silence).
+TEST(MixerLayouts, NoOutputSampleLeavesFullScale)
+{
+    struct Case {
+        const char* what;
+        int sources;
+        float listenerGain, sourceGain;
+        bool floats;  // the sources play the float buffer instead of the 16-bit one
+    };
+    const Case cases[] = {
+        {"one source at full scale", 1, 1.0f, 1.0f, false},
+        {"eight sources at full scale, every volume at its highest", 8, 1.0f, 1.0f, false},
+        {"a sound's own gain above 1", 3, 1.0f, 4.0f, false},
+        {"the largest listener gain", 2, FLT_MAX, 1.0f, false},
+        {"float samples beyond full scale and not numbers", 2, 1.0f, 1.0f, true},
+    };
+    // Full-scale 16-bit samples of both signs, and float samples beyond.
+    std::vector<int16_t> loud(256);
+    for (size_t i = 0; i < loud.size(); ++i) loud[i] = i % 2 ? int16_t(-32768) : int16_t(32767);
+    std::vector<float> wild;
+    for (int i = 0; i < 64; ++i)
+        for (float v : {4.0f, -4.0f, NAN, INFINITY, -INFINITY, 1.5f, -0.5f, 0.25f}) wild.push_back(v);
+    for (int channels : {1, 2, 8}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(channels) + " channels");
+            OpenALTest::Context t({.outputChannels = channels});
+            alListenerf(AL_GAIN, c.listenerGain);
+            for (int k = 0; k < c.sources; ++k) {
+                ALuint s = t.NewSource();
+                alSourcei(s, AL_BUFFER,
+                          ALint(c.floats ? t.NewBuffer(AL_FORMAT_STEREO_FLOAT32, wild, 48000)
+                                         : t.NewBuffer(AL_FORMAT_MONO16, loud, 48000)));
+                alSourcef(s, AL_GAIN, c.sourceGain);
+                alSourcePlay(s);
+            }
+            const std::vector<float> out = t.audio.Render(128);
+            ASSERT_EQ(out.size(), size_t(128 * channels));
+            float peak = 0.0f;
+            for (size_t i = 0; i < out.size(); ++i) {
+                ASSERT_TRUE(std::isfinite(out[i])) << "sample " << i;
+                ASSERT_LE(std::fabs(out[i]), 1.0f) << "sample " << i;
+                peak = std::max(peak, std::fabs(out[i]));
+            }
+            EXPECT_GT(peak, 0.25f) << "the sources are heard";
+        }
     }
 }
 
