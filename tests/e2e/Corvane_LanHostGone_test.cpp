@@ -110,8 +110,8 @@ Menu ReadMenu(const std::vector<Frame>& frames)
 }
 
 // The frames (steps, from 0) of a script of tests/e2e/scripts on which the
-// left mouse button is pressed.
-std::vector<int64_t> ScriptFramesClicking(const std::string& script)
+// left mouse button is pressed, and how many frames the script has.
+std::vector<int64_t> ScriptFramesClicking(const std::string& script, int64_t* frames)
 {
     struct Sink : InputScript::FrameSink {
         int64_t frame = 0;
@@ -126,6 +126,7 @@ std::vector<int64_t> ScriptFramesClicking(const std::string& script)
     const InputScript::Result result =
         InputScript::Compile(ReadText(std::string(E2E_SCRIPTS_DIR) + "/" + script), script, sink);
     if (!result.ok) ADD_FAILURE() << result.error;
+    *frames = sink.frame;
     return sink.found;
 }
 
@@ -142,7 +143,8 @@ TEST(CorvaneLanHostGone, TheJoinedCopyGoesBackToItsMainMenuAndSaysSo)
     const std::vector<int64_t> enters = ScriptFramesPressing("lan_leave_host.txt", "enter");
     ASSERT_FALSE(enters.empty());
     const int64_t leave = enters.back();
-    const std::vector<int64_t> clicks = ScriptFramesClicking("lan_leave_join.txt");
+    int64_t joinedSteps = 0;
+    const std::vector<int64_t> clicks = ScriptFramesClicking("lan_leave_join.txt", &joinedSteps);
     ASSERT_FALSE(clicks.empty());
 
     const fs::path folder = OutputFolder("lan_host_gone");
@@ -177,14 +179,18 @@ TEST(CorvaneLanHostGone, TheJoinedCopyGoesBackToItsMainMenuAndSaysSo)
     ASSERT_TRUE(run.Started());
 
     // Until the joined copy has shown its main menu without the message for
-    // a while after the message, or the copies have ended, or the bound (a
-    // busy machine draws slowly; the copies' own steps decide the outcome).
+    // a while after the message, or has played its whole script (nothing
+    // more comes then: the game plays on without input), or the copies have
+    // ended, or the bound (a busy machine draws slowly; the copies' own
+    // steps decide the outcome).
     std::optional<int> status;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(850);
     while (std::chrono::steady_clock::now() < until) {
+        const std::vector<Frame> frames = ReadFrameLog(joined.folder / "frames.log");
+        if (!frames.empty() && frames.back().step >= joinedSteps) break;
         const std::vector<std::string> rooms = RoomsEntered(joined.folder / "memory.log");
         if (rooms.size() >= size_t(kMenuAgain) && rooms.back() == "MENU") {
-            const Menu m = ReadMenu(ReadFrameLog(joined.folder / "frames.log"));
+            const Menu m = ReadMenu(frames);
             if (m.closed && m.stepsAfter >= kMenuAfterSteps) break;
         }
         status = run.Poll();
@@ -237,11 +243,12 @@ TEST(CorvaneLanHostGone, TheJoinedCopyGoesBackToItsMainMenuAndSaysSo)
         << "the joined copy gave its host up before it had been silent for the time-out";
     EXPECT_LE(m.message->step - joinedBack->step, 2) << "the message is up as the menu room comes";
 
-    // A click closes the message: it stays up to the first click after it
-    // came, and goes in the 20 steps of its close.
+    // A click closes the message: it stays up to the first click from its
+    // first step on (a click in that very step closes it too), and goes in
+    // the 20 steps of its close.
     const int64_t click = [&] {
         for (int64_t c : clicks)
-            if (c > m.message->step) return c;
+            if (c >= m.message->step) return c;
         return int64_t(-1);
     }();
     ASSERT_GT(click, 0) << "the joined copy's script clicks after the message came";
