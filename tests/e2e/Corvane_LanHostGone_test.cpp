@@ -12,9 +12,10 @@
 // every frame shown, the step it showed, when it was done on the machine's
 // monotonic clock, its room and its picture as block means.  Both copies
 // play on the frame clock (-playbackspeed), so their steps are their game
-// time; the clock only finds the joined copy's last frame before the host's
-// main menu came up, and from there the joined copy's own steps are
-// counted.  However busy the machine, the judgement is the same.
+// time; the clock only finds the joined copy's last frames before the
+// host's pause and before the host's menu room came, and from there the
+// joined copy's own steps are counted.  However busy the machine, the
+// judgement is the same.
 //
 // The test needs unshare and ip (tools/loopback-netns: as root a network
 // namespace, for anyone else a user namespace with one) and Xvfb; without
@@ -143,6 +144,10 @@ TEST(CorvaneLanHostGone, TheJoinedCopyGoesBackToItsMainMenuAndSaysSo)
     const std::vector<int64_t> enters = ScriptFramesPressing("lan_leave_host.txt", "enter");
     ASSERT_FALSE(enters.empty());
     const int64_t leave = enters.back();
+    // Its pause (its last Escape): it sends its round's updates up to then.
+    const std::vector<int64_t> escapes = ScriptFramesPressing("lan_leave_host.txt", "escape");
+    ASSERT_FALSE(escapes.empty());
+    const int64_t pause = escapes.back();
     int64_t joinedSteps = 0;
     const std::vector<int64_t> clicks = ScriptFramesClicking("lan_leave_join.txt", &joinedSteps);
     ASSERT_FALSE(clicks.empty());
@@ -239,7 +244,17 @@ TEST(CorvaneLanHostGone, TheJoinedCopyGoesBackToItsMainMenuAndSaysSo)
     ASSERT_TRUE(m.message) << "the joined copy never showed the message (traces.txt)";
     EXPECT_LE(m.message->step - joinedThen->step, kTimeOutSteps + kSecondSteps)
         << "the message within the time-out and a second of the host's leaving, in the joined copy's steps";
-    EXPECT_GE(joinedBack->step - joinedThen->step, kTimeOutSteps - kSecondSteps)
+    // Not too soon: the host sent its round's updates up to its pause, so
+    // the joined copy heard from it at least until its last frame before
+    // the host's pause, and gives it up no sooner than the time-out after.
+    const Frame* hostPause = nullptr;
+    for (const Frame& f : h)
+        if (!hostPause && f.step >= pause) hostPause = &f;
+    ASSERT_TRUE(hostPause) << "the host's frame of its pause";
+    const Frame* joinedAtPause = LastBefore(j, hostPause->time);
+    ASSERT_TRUE(joinedAtPause) << "the joined copy showed nothing before the host paused";
+    traces << "joined: step " << joinedAtPause->step << " at the host's pause (step " << pause << ")\n";
+    EXPECT_GE(joinedBack->step - joinedAtPause->step, kTimeOutSteps)
         << "the joined copy gave its host up before it had been silent for the time-out";
     EXPECT_LE(m.message->step - joinedBack->step, 2) << "the message is up as the menu room comes";
 
