@@ -27,17 +27,17 @@ $(BUILD)/debug/build.ninja: | deps
 build: deps $(BUILD)/debug/build.ninja
 	cmake --build $(BUILD)/debug -j $(JOBS)
 
-# The end-to-end tests (the whole match, and the LAN match of two copies of
+# The end-to-end tests (the whole match, and the LAN games of two copies of
 # the game in a namespace of their own) run one at a time with nothing beside
-# them (RUN_SERIAL); `make test-e2e-lan` runs the LAN test alone.
+# them (RUN_SERIAL); `make test-e2e-lan` runs the LAN tests alone.
 test: build
 	tools/run-tests $(BUILD)/debug $(JOBS) --timeout 600
 
 test-e2e-lan: build
-	RUN_TESTS_WHOLE=0 tools/run-tests $(BUILD)/debug 1 -R '^CorvaneLan\.'
+	RUN_TESTS_WHOLE=0 tools/run-tests $(BUILD)/debug 1 -R '^CorvaneLan'
 
 # Under the sanitizers two copies of the game drawn by a software rasteriser
-# cannot keep the pace of a LAN match, so the LAN end-to-end test is left to
+# cannot keep the pace of a LAN match, so the LAN end-to-end tests are left to
 # `make test-e2e-lan`.
 # LeakSanitizer leaves out what Mesa's drivers keep for the process's life
 # (tests/sanitizer/lsan.supp); nothing of the project's is suppressed.
@@ -46,7 +46,7 @@ test-asan: deps
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
-	  tools/run-tests $(BUILD)/asan $(JOBS) --timeout 1200 -E '^CorvaneLan\.'
+	  tools/run-tests $(BUILD)/asan $(JOBS) --timeout 1200 -E '^CorvaneLan'
 
 test-tsan: deps
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRUNNER_SANITIZE=thread

@@ -21,6 +21,7 @@ void qvl_Object_obj_client_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::time_since_last_send) = 0;
     g.Self(GameVar::time_since_last_receive) = 0;
     g.Self(GameVar::accepted_this_step) = 0;
+    g.Self(GameVar::host_gone) = 0;
     const CValue list = g.Global(GameVar::SERVER_LIST);
     if (setup && !g.Call(GameFn::ds_list_empty, list).Truth()) {
         const CValue row = g.Call(GameFn::instance_exists, GameObj::obj_start).Truth()

@@ -184,12 +184,13 @@ void Shot(CGameCode& g, const CValue& buffer)
 // when recent.  Each accepted packet moves the acknowledgements and is
 // acknowledged in this step's client step; a repeat of the packet last
 // applied is not applied again.  The first packet also acknowledges what
-// was sent before the id was known.
+// was sent before the id was known.  A client that has given its host up
+// takes nothing more.
 void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
     CInstance* setup = First(g, kNetworkSetup);
-    if (!setup) return;
+    if (!setup || Game_Truth(g.Self(GameVar::host_gone))) return;
     Received r;
     if (!ReadHeader(g, setup, r)) return;
     bool first = false;

@@ -9,7 +9,8 @@ void qvl_Object_obj_network_setup_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
     for (const LinkNameRecord* flag :
-         {&GameVar::gNetworked, &GameVar::gServer, &GameVar::gServerStateChanged, &GameVar::gServerRoomChanged})
+         {&GameVar::gNetworked, &GameVar::gServer, &GameVar::gServerStateChanged, &GameVar::gServerRoomChanged,
+          &GameVar::gHostLeft})
         g.Global(*flag) = 0;
     g.SetBuiltin(GameVar::x, -g.Builtin(GameVar::room_width).Real());
     g.SetBuiltin(GameVar::y, -g.Builtin(GameVar::room_height).Real());

@@ -26,7 +26,8 @@ void RestoreLockedBox(CGameCode& g, const CValue& box, int32_t slot)
 // (restoring the players locked in before a match), camera, tower and title
 // pieces, the account tables, the background track, and the music's start;
 // then the entry from the intro (a shake and the stinger, the music later) or
-// from a match (straight to the lobby outside demo mode).
+// from a match (straight to the lobby outside demo mode), and the pop-up of a
+// joined copy whose host has gone.
 void qvl_Object_MENU_BG_CONTROL_Other_4(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -91,6 +92,10 @@ void qvl_Object_MENU_BG_CONTROL_Other_4(CInstance* self, CInstance* other)
     g.SetBuiltin(GameVar::alarm, 1, 0);
 
     const CCell previous = g.Global(GameVar::roomPrevious);
+    // Set by a LAN client that gave its host up (unset before the LAN anchor
+    // exists).
+    const CCell hostLeftFlag = g.Global(GameVar::gHostLeft);
+    const bool hostLeft = hostLeftFlag.IsSet() && Game_Truth(hostLeftFlag);
     if (Game_Equal(previous, 1)) {
         for (CInstance* controls : g.With(GameObj::WINDOW_CONTROLS)) {
             (void)controls;
@@ -100,7 +105,7 @@ void qvl_Object_MENU_BG_CONTROL_Other_4(CInstance* self, CInstance* other)
         g.Call(GameFn::audio_play_sound, GameSnd::snd_29, 20, false);
         g.Call(GameFn::audio_play_sound, GameSnd::snd_20, 20, false);
         g.SetBuiltin(GameVar::alarm, 120, 0);
-    } else if (Game_Equal(previous, 7) && !Game_Truth(g.Global(GameVar::DEMO))) {
+    } else if (Game_Equal(previous, 7) && !Game_Truth(g.Global(GameVar::DEMO)) && !hostLeft) {
         const bool allowed =
             !console || g.Call(GameFn::xboxone_user_is_signed_in, g.Global(GameVar::gHostAccount)).Truth();
         if (allowed) {
@@ -115,5 +120,11 @@ void qvl_Object_MENU_BG_CONTROL_Other_4(CInstance* self, CInstance* other)
         }
     } else {
         g.SetBuiltin(GameVar::background_alpha, 0.65, 0);
+    }
+    // A joined copy whose host has gone comes back to the main screen (not
+    // to the lobby, even from the victory room), where a pop-up says why.
+    if (hostLeft) {
+        g.Global(GameVar::gHostLeft) = 0;
+        g.Call(GameFn::instance_create, 0, 0, GameObj::obj_warning_host);
     }
 }

@@ -1,0 +1,270 @@
+// A joined copy whose host falls silent: after the time-out (5 s of game
+// time with nothing accepted) it closes its link and goes back to its main
+// menu, which says that the host has left, a message the player closes with
+// a key, a click or a pad's A.  A host that keeps its link alive keeps its
+// client, and a client still waiting for its first packet waits on.  A plain
+// socket plays the host; the copy runs the real menu room.
+
+#include "tests/game/lan/lan_test_support.h"
+#include "tests/game/menus/menus_test_support.h"
+#include "support/NetGuard.h"
+
+namespace {
+
+using namespace MenusTest;
+using LanTest::Bytes;
+using LanTest::Packet;
+using LanTest::Peer;
+
+constexpr int32_t kMenuRoom = 2, kArenaRoom = 6, kVictoryRoom = 7;
+constexpr int32_t kPopUp = GameObj::obj_warning_host;
+constexpr int kEnter = 13, kEscape = 27, kDown = 40, kGpFace1 = 32769;
+// The time-out in steps at the game's 60 steps a second, and the second
+// within which the copy must be back at its menu after it.
+constexpr int kTimeOutSteps = 300, kSecond = 60;
+
+class LanHostGone : public MenusGame {
+protected:
+    LanHostGone()
+    {
+        // The arena without its round, the victory room without its scene:
+        // the copy only has to be there when its host goes.
+        withoutRound = true;
+        for (int32_t object : {GameObj::obj_win_tower, GameObj::obj_menu_moon, GameObj::WINCONTROL})
+            leftOut.push_back({kVictoryRoom, object});
+    }
+    void SetUp() override { Network_SetBroadcastAddress("127.255.255.255"); }
+    void TearDown() override { NetGuard_Reset(); }
+
+    CInstance* Setup() const { return First(LanTest::kNetworkSetup); }
+    CInstance* Client() const { return First(LanTest::kClient); }
+
+    // The main screen up, with the LAN anchor (as the start-up room leaves
+    // it) listening on the test host's port; then the copy asks to join the
+    // host, as JOIN GAME does, and sends its join request.
+    void AskToJoin()
+    {
+        StartGame();
+        if (HasFatalFailure()) return;
+        Enter(kMenuRoom);
+        for (int step = 0; step < 90 && Of(kMainMenu).empty(); ++step) h.Tick();
+        ASSERT_NE(First(kMainMenu), nullptr) << h.Console();
+        CInstance* setup = RunTest::RunHarness::Create(LanTest::kNetworkSetup, 0, 0);
+        ASSERT_NE(setup, nullptr);
+        Var(setup, GameVar::UDPBroadcastPort) = host.Port();
+        h.Tick();
+        Call("ds_list_add", {Global(GameVar::SERVER_LIST).Real(), "127.0.0.1"});
+        Call("ds_list_add", {Global(GameVar::SERVER_NAMES).Real(), "KELDAN"});
+        Var(Setup(), GameVar::client_join) = 1;
+        h.Tick();
+        ASSERT_NE(Client(), nullptr);
+        const std::vector<Peer::Datagram> got = host.Take();
+        ASSERT_EQ(Peer::Kind(got, LanTest::kJoin).size(), 1u);
+        clientPort = got[0].fromPort;
+        joinSequence = LanTest::Parse(got[0].bytes).sequence;
+        RValue id = RValue_MakeUndefined();
+        Variable_GetValue(nullptr, GameVar::game_id.id, ARRAY_INDEX_NONE, &id);
+        tag = uint32_t(RValue_ToReal(&id) + 1);
+        RValue_Release(&id);
+    }
+
+    // The host takes the copy in: slot 0 locked in with character 3, which
+    // also brings the copy's menu down to the lobby.
+    void Join()
+    {
+        AskToJoin();
+        if (HasFatalFailure()) return;
+        Tell(LanTest::kLobbyState, {0, 103});
+        h.Tick(2);
+        ASSERT_EQ(Var(Client(), GameVar::client_id).Real(), 777);
+        ASSERT_STREQ(Global(GameVar::LEVEL_STATE).Text(), "LOBBY");
+    }
+
+    // A packet from the host, the join request acknowledged.
+    void Tell(uint8_t kind, const Bytes& payload = {})
+    {
+        host.Send(clientPort, Packet(tag, 777, hostSequence++, joinSequence, 0, kind, payload));
+    }
+
+    // Steps until the pop-up is up, at most `limit`; how many it took (0 if
+    // it never came).
+    int StepsToPopUp(int limit)
+    {
+        for (int step = 1; step <= limit; ++step) {
+            h.Tick();
+            if (!Of(kPopUp).empty()) return step;
+        }
+        return 0;
+    }
+
+    // The copy is on its main screen with the host's message, out of
+    // network play for good.
+    void ExpectBackAtTheMainMenu()
+    {
+        EXPECT_EQ(Current_Room, kMenuRoom);
+        EXPECT_STREQ(Global(GameVar::LEVEL_STATE).Text(), "MAIN") << "the main screen, not the lobby";
+        ASSERT_EQ(Of(kPopUp).size(), 1u);
+        EXPECT_STREQ(Var(First(kPopUp), GameVar::myMessage).Text(), "The host has left the game.");
+        EXPECT_EQ(Client(), nullptr) << "the link is closed";
+        ASSERT_NE(Setup(), nullptr);
+        EXPECT_EQ(Var(Setup(), GameVar::client_join).Real(), 0);
+        EXPECT_EQ(Global(GameVar::gNetworked).Real(), 0);
+        host.Take();
+        h.Tick(90);
+        EXPECT_EQ(Client(), nullptr) << "no client is made again";
+        EXPECT_TRUE(host.Take().empty()) << "nothing more goes to the host";
+        EXPECT_GE(Global(GameVar::mUDPSocket).Real(), 0) << "the listening socket is back";
+        EXPECT_EQ(Of(kPopUp).size(), 1u) << "the message waits for the player";
+    }
+
+    Peer host;
+    int clientPort = 0;
+    uint32_t tag = 0, joinSequence = 0, hostSequence = 1000;
+};
+
+// Where the copy is when its host goes: its lobby, a round, a round its
+// player paused (the only way out there was before: the pause menu), the
+// victory room (whose way back leads to the lobby otherwise).
+struct Where {
+    const char* name;
+    int32_t room;
+    bool paused;
+};
+const Where kWhere[] = {{"Lobby", kMenuRoom, false},
+                        {"Round", kArenaRoom, false},
+                        {"PausedRound", kArenaRoom, true},
+                        {"VictoryRoom", kVictoryRoom, false}};
+
+class LanHostGoneFrom : public LanHostGone, public testing::WithParamInterface<int> {};
+
+TEST_P(LanHostGoneFrom, BackAtTheMainMenuWithinASecondAfterTheTimeOut)
+{
+    const Where& where = kWhere[GetParam()];
+    Join();
+    if (HasFatalFailure()) return;
+    if (where.room != kMenuRoom) Enter(where.room);
+    if (where.paused) {
+        Press(kEscape);
+        h.Tick();
+        ASSERT_EQ(Global(GameVar::gPauseState).Real(), 1);
+    }
+    // The host's last word, then nothing.
+    Tell(LanTest::kKeepAlive);
+    h.Tick();
+    h.Tick(kTimeOutSteps - 2);
+    EXPECT_EQ(Current_Room, where.room) << "not before the time-out";
+    EXPECT_TRUE(Of(kFade).empty());
+    ASSERT_NE(Client(), nullptr);
+    const int steps = StepsToPopUp(2 + kSecond);
+    ASSERT_GT(steps, 0) << "no message within a second after the time-out";
+    ExpectBackAtTheMainMenu();
+    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0) << "no pause is left over";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, LanHostGoneFrom, testing::Range(0, int(std::size(kWhere))),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(kWhere[info.param].name); });
+
+// A host that only keeps the link alive (a paused round sends nothing else)
+// keeps its client for as long as it does.
+TEST_F(LanHostGone, KeepAlivesKeepTheClient)
+{
+    Join();
+    if (HasFatalFailure()) return;
+    Enter(kArenaRoom);
+    for (int step = 0; step < 3 * kTimeOutSteps; ++step) {
+        if (step % kSecond == 0) Tell(LanTest::kKeepAlive);
+        h.Tick();
+    }
+    EXPECT_EQ(Current_Room, kArenaRoom);
+    EXPECT_NE(Client(), nullptr);
+    EXPECT_TRUE(Of(kFade).empty());
+    EXPECT_EQ(Global(GameVar::gNetworked).Real(), 1);
+}
+
+// A copy that asked to join and has heard nothing yet (a host that is full,
+// or not there) is still joining: it keeps waiting on the main menu's lists,
+// where the player can go on, and no message comes.
+TEST_F(LanHostGone, AClientStillJoiningWaitsOn)
+{
+    AskToJoin();
+    if (HasFatalFailure()) return;
+    h.Tick(3 * kTimeOutSteps);
+    EXPECT_NE(Client(), nullptr);
+    EXPECT_TRUE(Of(kPopUp).empty());
+    EXPECT_TRUE(Of(kFade).empty());
+}
+
+// The message holds the main menu until the player closes it with Enter,
+// Escape, a click or a pad's A; it then goes in the 20 steps of its close,
+// and the menu takes the keyboard again.
+TEST_F(LanHostGone, TheMessageClosesOnAKeyAClickOrAPadsA)
+{
+    Join();
+    if (HasFatalFailure()) return;
+    GamepadDevice* pad = GamePads::Add();
+    GamePads::Feed(pad);
+    Tell(LanTest::kKeepAlive);
+    h.Tick();
+    ASSERT_GT(StepsToPopUp(kTimeOutSteps + kSecond), 0);
+    // The main menu comes and waits: keys do not reach it.
+    for (int step = 0; step < 90 && Of(kMainMenu).empty(); ++step) h.Tick();
+    ASSERT_NE(First(kMainMenu), nullptr);
+    Press(kDown);
+    h.Tick();
+    EXPECT_EQ(Var(First(kMainMenu), GameVar::menu_select).Real(), 0) << "the menu waits while the message is up";
+    for (const char* what : {"Enter", "Escape", "click", "pad A"}) {
+        SCOPED_TRACE(what);
+        if (Of(kPopUp).empty()) Call("instance_create", {0, 0, kPopUp});
+        h.Tick(3);
+        ASSERT_EQ(Of(kPopUp).size(), 1u);
+        const std::string w = what;
+        if (w == "Enter") {
+            Press(kEnter);
+        } else if (w == "Escape") {
+            Press(kEscape);
+        } else if (w == "click") {
+            h.MouseButton(1, true);
+            h.Tick();
+            h.MouseButton(1, false);
+        } else {
+            PadPress(pad, {kGpFace1});
+        }
+        h.Tick(18);
+        EXPECT_EQ(Of(kPopUp).size(), 1u) << "closing";
+        h.Tick(3);
+        EXPECT_TRUE(Of(kPopUp).empty()) << "closed";
+    }
+    Press(kDown);
+    h.Tick();
+    EXPECT_EQ(Var(First(kMainMenu), GameVar::menu_select).Real(), 1) << "the menu takes the keys again";
+}
+
+// The message covers the whole GUI layer, the 1920 x 1080 game area however
+// large the window (here 1280 x 720), with its text in the middle, and its
+// prompt names Enter beside the pad's button.
+TEST_F(LanHostGone, TheMessageCoversTheGameAreaWithItsTextInTheMiddle)
+{
+    StartGame();
+    Call("display_set_gui_size", {1920, 1080});
+    GameCalls::CallSpy spy({"draw_rectangle", "draw_text", "draw_text_ext"});
+    Call("instance_create", {0, 0, kPopUp});
+    h.Tick(2);
+    const auto rects = spy.CallsOf("draw_rectangle");
+    ASSERT_GE(rects.size(), 2u);
+    EXPECT_EQ((std::vector<double>{rects[0].Real(0), rects[0].Real(1), rects[0].Real(2), rects[0].Real(3)}),
+              (std::vector<double>{0, 0, 1920, 1080}))
+        << "the veil over the whole game area";
+    EXPECT_EQ(rects[1].Real(2), 1920) << "the band across it";
+    const auto texts = spy.CallsOf("draw_text");
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0].Text(2), "WARNING:");
+    EXPECT_EQ(texts[0].Real(0), 960 - 240.0);
+    EXPECT_EQ(texts[1].Text(2), "< Press ENTER or             to continue >");
+    EXPECT_EQ(texts[1].Real(0), 960 + 60.0);
+    const auto message = spy.CallsOf("draw_text_ext");
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message[0].Text(2), "The host has left the game.");
+    EXPECT_EQ(message[0].Real(1), 540 - 72.0);
+}
+
+}  // namespace
