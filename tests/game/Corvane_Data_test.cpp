@@ -14,6 +14,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/TimeLine/TimeLine_Main.h"
+#include "game/menus/OptionsScreen.h"
 #include "game/support/Game.h"
 #include "game/support/Game_Link.h"
 #include "support/GameHarness.h"
@@ -189,11 +190,18 @@ TEST_F(CorvaneData, WalkingTheRoomOrderFromRoomZero)
         const CView* view = Run_Room->m_pViews[0];
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->visible, want.views[0].visible);
-        EXPECT_EQ(view->xview, float(want.views[0].x));
-        EXPECT_EQ(view->yview, float(want.views[0].y));
-        // The credits and the destination warning size their view to the
-        // display itself.
-        if (*want.name != "CREDITS" && *want.name != "WARNING") {
+        // The options rooms centre their view on the page at the game's
+        // size; the credits and the destination warning size their view to
+        // the display itself.
+        const bool options = *want.name == "OPTIONS" || *want.name == "OPTIONS_CONSOLE";
+        if (options) {
+            EXPECT_EQ(view->xview + view->wview / 2, float(OptionsScreen::kPageCentreX));
+            EXPECT_EQ(view->yview + view->hview / 2, float(OptionsScreen::kPageCentreY));
+        } else {
+            EXPECT_EQ(view->xview, float(want.views[0].x));
+            EXPECT_EQ(view->yview, float(want.views[0].y));
+        }
+        if (*want.name != "CREDITS" && *want.name != "WARNING" && !options) {
             EXPECT_EQ(view->wview, float(want.views[0].width));
             EXPECT_EQ(view->hview, float(want.views[0].height));
             EXPECT_EQ(view->wport, want.views[0].portWidth);
