@@ -206,33 +206,13 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
            "between marks 3 and 4";
 
     const fs::path folder = OutputFolder("lan");
-    struct Copy {
-        fs::path folder;
-        std::string display;
-    } host, joined;
-    host.folder = folder / "host";
-    joined.folder = folder / "joined";
     XTest::Xvfb hostScreen, joinedScreen;
     ASSERT_TRUE(hostScreen.Start(kScreen) && joinedScreen.Start(kScreen)) << "Xvfb did not start";
-    host.display = hostScreen.display;
-    joined.display = joinedScreen.display;
-    for (Copy* c : {&host, &joined}) fs::create_directories(c->folder / "data");
-    ASSERT_TRUE(MakePlayback("lan_host.txt", host.folder / "input.playback"));
-    ASSERT_TRUE(MakePlayback("lan_join.txt", joined.folder / "input.playback"));
-
-    // Both copies in one namespace.  The joining copy starts a second first,
-    // so that it is on its list of hosts when the host opens its lobby, and
-    // the host need not wait long there.
-    auto command = [](const Copy& c) {
-        const fs::path f = c.folder;
-        return std::string("(cd '") + f.string() + "' && env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" +
-               c.display + " XDG_DATA_HOME='" + (f / "data").string() + "' CORVANE_MEMORY_LOG='" +
-               (f / "memory.log").string() + "' CORVANE_FRAME_LOG='" + (f / "frames.log").string() +
-               "' CORVANE_FRAME_LOG_BLOCK=" + std::to_string(kBlock) +
-               " CORVANE_FRAME_LOG_ROOMS=" + std::to_string(kFirstRound) + " '" + CorvanePath() +
-               "' -playback input.playback -playbackspeed " + std::to_string(kSpeed) + " > out.txt 2> err.txt) &";
-    };
-    const std::string script = command(joined) + "\nsleep 1\n" + command(host) + "\nwait\n";
+    const LanCopy host{folder / "host", hostScreen.display}, joined{folder / "joined", joinedScreen.display};
+    ASSERT_TRUE(PrepareLanCopy(host, "lan_host.txt"));
+    ASSERT_TRUE(PrepareLanCopy(joined, "lan_join.txt"));
+    // Both copies in one namespace, the joining copy first.
+    const std::string script = LanPairScript(host, joined, kBlock, std::to_string(kFirstRound), kSpeed);
     const auto begun = std::chrono::steady_clock::now();
     Process run(InLoopbackNamespace(script), {}, folder / "namespace.out.txt", folder / "namespace.err.txt");
     ASSERT_TRUE(run.Started());

@@ -242,6 +242,41 @@ inline std::vector<std::string> InLoopbackNamespace(const std::string& script)
     return {"/bin/sh", LOOPBACK_NETNS_PATH, "/bin/sh", "-c", script};
 }
 
+// One copy of a LAN game: its folder (its save area in data/, its input,
+// output and logs) and the X screen it shows on.
+struct LanCopy {
+    fs::path folder;
+    std::string display;
+};
+
+// Makes the copy's folder and its input from an input script.
+inline bool PrepareLanCopy(const LanCopy& c, const std::string& script)
+{
+    fs::create_directories(c.folder / "data");
+    return MakePlayback(script, c.folder / "input.playback");
+}
+
+// The script for InLoopbackNamespace that runs both copies, each from its
+// folder on its screen with its input played back at `speed` times the
+// game's rate, writing its memory log and its frame log (blocks of `block`
+// pixels, pictures of the rooms entered by the room changes `rooms`).  The
+// joining copy starts a second first, so that it is listening when the host
+// first announces itself and the host need not wait for it in its lobby.
+inline std::string LanPairScript(const LanCopy& host, const LanCopy& joined, int block, const std::string& rooms,
+                                 double speed)
+{
+    auto command = [&](const LanCopy& c) {
+        const fs::path f = c.folder;
+        return std::string("(cd '") + f.string() + "' && env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" +
+               c.display + " XDG_DATA_HOME='" + (f / "data").string() + "' CORVANE_MEMORY_LOG='" +
+               (f / "memory.log").string() + "' CORVANE_FRAME_LOG='" + (f / "frames.log").string() +
+               "' CORVANE_FRAME_LOG_BLOCK=" + std::to_string(block) + " CORVANE_FRAME_LOG_ROOMS=" + rooms + " '" +
+               CorvanePath() + "' -playback input.playback -playbackspeed " + std::to_string(speed) +
+               " > out.txt 2> err.txt) &";
+    };
+    return command(joined) + "\nsleep 1\n" + command(host) + "\nwait\n";
+}
+
 // --- What the game drew, frame by frame (CORVANE_FRAME_LOG) ----------------
 
 // One frame the window showed: the step it showed, when (microseconds on
