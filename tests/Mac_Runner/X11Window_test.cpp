@@ -36,27 +36,6 @@ void RunUntil(Mac_RunnerAppDelegate& app, Done done)
     for (int i = 0; i < 20000 && !app.terminated() && !done(); ++i) app.runOnce();
 }
 
-// Runs `body` on a fresh Xvfb with the x11 driver; its failures (texts) end
-// the process with status 1 and are shown on the standard error.
-template <typename Body>
-[[noreturn]] void OnXvfb(const char* screen, Body body)
-{
-    std::string failure;
-    {
-        XTest::Xvfb server;
-        if (!server.Start(screen)) {
-            failure = "Xvfb did not start";
-        } else {
-            setenv("DISPLAY", server.display.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            failure = body(server.display);
-        }
-    }
-    fprintf(stderr, "%s\n", failure.empty() ? "passed" : failure.c_str());
-    fflush(stderr);
-    _exit(failure.empty() ? 0 : 1);
-}
-
 // A 1280 x 720 game asking for full screen on a 1280 x 800 screen that no
 // window manager serves: a red band along the room's top, a green one along
 // its bottom, blue between.
@@ -133,7 +112,7 @@ std::string RefusedFullScreen(const std::string& display)
 TEST(X11WindowDeathTest, ARefusedFullScreenKeepsDrawingAndTheMouseInTheWindowItHas)
 {
     if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
-    EXPECT_EXIT(OnXvfb("1280x800x24", RefusedFullScreen), testing::ExitedWithCode(0), "passed");
+    EXPECT_EXIT(XTest::RunOnXvfb("1280x800x24", RefusedFullScreen), testing::ExitedWithCode(0), "passed");
 }
 
 // A game asking for full screen every step (as an options screen that
@@ -188,7 +167,7 @@ std::string RefusedFullScreenReadsAsAWindow(const std::string&)
 TEST(X11WindowDeathTest, ARefusedFullScreenReadsAsAWindowWhileTheWishStays)
 {
     if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
-    EXPECT_EXIT(OnXvfb("1280x800x24", RefusedFullScreenReadsAsAWindow), testing::ExitedWithCode(0), "passed");
+    EXPECT_EXIT(XTest::RunOnXvfb("1280x800x24", RefusedFullScreenReadsAsAWindow), testing::ExitedWithCode(0), "passed");
 }
 
 // The pointer rests in the middle of the screen (where Xvfb puts it) and
@@ -226,7 +205,7 @@ std::string PointerThatNeverMoved(const std::string&)
 TEST(X11WindowDeathTest, APointerThatNeverMovedIsReadWhereItIsAfterTheWindowMoved)
 {
     if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
-    EXPECT_EXIT(OnXvfb("1280x800x24", PointerThatNeverMoved), testing::ExitedWithCode(0), "passed");
+    EXPECT_EXIT(XTest::RunOnXvfb("1280x800x24", PointerThatNeverMoved), testing::ExitedWithCode(0), "passed");
 }
 
 // Another program destroys the window while the game runs.
@@ -264,7 +243,7 @@ std::string DestroyedFromOutside(const std::string& display)
 TEST(X11WindowDeathTest, AWindowDestroyedByAnotherProgramEndsTheGameAsClosingItDoes)
 {
     if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
-    EXPECT_EXIT(OnXvfb("640x480x24", DestroyedFromOutside), testing::ExitedWithCode(0), "passed");
+    EXPECT_EXIT(XTest::RunOnXvfb("640x480x24", DestroyedFromOutside), testing::ExitedWithCode(0), "passed");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace XTest {
@@ -23,6 +24,25 @@ unsigned long WindowId(SDL_Window* window)
 }
 
 bool XvfbInstalled() { return system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+void RunOnXvfb(const char* screen, const std::function<std::string(const std::string&)>& body)
+{
+    std::string failure;
+    {
+        Xvfb server;
+        if (!server.Start(screen)) {
+            failure = "Xvfb did not start";
+        } else {
+            setenv("DISPLAY", server.display.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            failure = body(server.display);
+        }
+    }
+    fprintf(stderr, "%s\n", failure.empty() ? "passed" : failure.c_str());
+    fflush(stderr);
+    _exit(failure.empty() ? 0 : 1);
+}
 
 bool Xvfb::Start(const char* screen)
 {

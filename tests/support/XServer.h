@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ unsigned long WindowId(SDL_Window* window);
 
 // Xvfb can be run (tools/install-deps installs it).
 bool XvfbInstalled();
+
+// For a death test's child: runs `body` (given the display) on an Xvfb of
+// its own with SDL's x11 video driver and dummy audio, then ends the process:
+// status 0 and "passed" on the standard error when the body returned no
+// failure text, else status 1 and the text.
+[[noreturn]] void RunOnXvfb(const char* screen, const std::function<std::string(const std::string&)>& body);
 
 // An Xvfb of the test's own on a free display, ended with the object.
 class Xvfb {

@@ -38,28 +38,6 @@ void RunUntil(Mac_RunnerAppDelegate& app, Done done)
     for (int i = 0; i < 20000 && !app.terminated() && !done(); ++i) app.runOnce();
 }
 
-// Runs `body` on a fresh Xvfb with the x11 driver; its failures (texts) end
-// the process with status 1 and are shown on the standard error.
-template <typename Body>
-[[noreturn]] void OnXvfb(const char* screen, Body body)
-{
-    std::string failure;
-    {
-        XTest::Xvfb server;
-        if (!server.Start(screen)) {
-            failure = "Xvfb did not start";
-        } else {
-            setenv("DISPLAY", server.display.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            failure = body();
-        }
-    }
-    fprintf(stderr, "%s\n", failure.empty() ? "passed" : failure.c_str());
-    fflush(stderr);
-    _exit(failure.empty() ? 0 : 1);
-}
-
 CCell Global(const LinkNameRecord& var) { return CGameCode::Global(var); }
 
 RValue BuiltinValue(const char* name)
@@ -94,7 +72,7 @@ int32_t PrepareGame(RunTest::RunHarness& h)
     return startRoom;
 }
 
-std::string PauseRowAfterARefusedFullScreen()
+std::string PauseRowAfterARefusedFullScreen(const std::string&)
 {
     RunTest::RunHarness h;
     const int32_t startRoom = PrepareGame(h);
@@ -146,13 +124,13 @@ std::string PauseRowAfterARefusedFullScreen()
 TEST(MenusWindowSystemDeathTest, AfterARefusedFullScreenThePauseRowSaysOff)
 {
     if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
-    EXPECT_EXIT(OnXvfb("1280x800x24", PauseRowAfterARefusedFullScreen), testing::ExitedWithCode(0), "passed");
+    EXPECT_EXIT(XTest::RunOnXvfb("1280x800x24", PauseRowAfterARefusedFullScreen), testing::ExitedWithCode(0), "passed");
 }
 
 // The player has not touched the mouse: the pointer rests in the middle of
 // the screen, where the options page now lies.  The screen opens with its
 // cursor on the first row (FullScreen) and keeps it there.
-std::string OptionsCursorWithAPointerThatNeverMoved()
+std::string OptionsCursorWithAPointerThatNeverMoved(const std::string&)
 {
     RunTest::RunHarness h;
     const int32_t startRoom = PrepareGame(h);
@@ -197,7 +175,7 @@ std::string OptionsCursorWithAPointerThatNeverMoved()
 TEST(MenusWindowSystemDeathTest, OptionsOpenOnTheFirstRowWithAPointerThatNeverMoved)
 {
     if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
-    EXPECT_EXIT(OnXvfb("1280x800x24", OptionsCursorWithAPointerThatNeverMoved), testing::ExitedWithCode(0), "passed");
+    EXPECT_EXIT(XTest::RunOnXvfb("1280x800x24", OptionsCursorWithAPointerThatNeverMoved), testing::ExitedWithCode(0), "passed");
 }
 
 }  // namespace
