@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <gif_lib.h>
+// jpeglib.h first: jerror.h needs its types.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "Files/Code/Console.h"
 #include "Files/Graphics_API/Image_Limits.h"
@@ -27,7 +29,100 @@ struct JPEGErrors {
 
 void JPEGErrorExit(j_common_ptr info) { longjmp(reinterpret_cast<JPEGErrors*>(info->err)->jump, 1); }
 void JPEGQuiet(j_common_ptr) {}
-void JPEGQuietLevel(j_common_ptr, int) {}
+
+// Warnings are passed over, but for one: scans that do not follow on from
+// the ones before (a refinement of bits never sent, an AC band before its
+// DC) make a damaged file, and every such scan would still cost a pass over
+// the whole image.
+void JPEGWarning(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_BOGUS_PROGRESSION) info->err->error_exit(info);
+}
+
+// The scans of a JPEG from the first one's data on, found as libjpeg finds
+// them: an entropy-coded segment runs to the first 0xFF (fill bytes 0xFF
+// skipped) that is followed by neither 0x00 nor a restart marker; between
+// marker segments, other bytes are skipped; a segment's length covers it;
+// the end marker (or a start marker, which libjpeg refuses there) ends the
+// image.  The count includes the first scan; the entropy-coded bytes include
+// stuffed bytes and restart markers.
+struct JPEGScans {
+    int64_t count;
+    int64_t entropyBytes;
+};
+
+JPEGScans CountScans(const uint8_t* at, const uint8_t* end)
+{
+    JPEGScans scans = {1, 0};
+    for (;;) {
+        const uint8_t* data = at;
+        while (at < end) {
+            if (*at != 0xFF) {
+                ++at;
+                continue;
+            }
+            const uint8_t* code = at + 1;
+            while (code < end && *code == 0xFF) ++code;
+            if (code < end && (*code == 0 || (*code >= 0xD0 && *code <= 0xD7))) {
+                at = code + 1;
+                continue;
+            }
+            break;
+        }
+        scans.entropyBytes += at - data;
+        for (;;) {
+            while (at < end && *at != 0xFF) ++at;
+            while (at < end && *at == 0xFF) ++at;
+            if (at == end) return scans;
+            const uint8_t code = *at++;
+            if (code == 0xD9 || code == 0xD8) return scans;
+            if (code == 0 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;
+            if (end - at < 2) return scans;
+            const size_t length = size_t(at[0]) << 8 | at[1];
+            if (length < 2 || size_t(end - at) < length) return scans;
+            at += length;
+            if (code == 0xDA) {
+                ++scans.count;
+                break;
+            }
+        }
+    }
+}
+
+// Whether the decoder may go on from the header it has read, the source
+// standing at the first scan's data; a refusal prints why.
+bool ScansAccepted(const jpeg_decompress_struct& info, const jpeg_source_mgr& source)
+{
+    // libjpeg 6b, the library this decoder was made for, has no arithmetic
+    // decoding; it is left out here too, as its data may hold a whole image
+    // in a handful of bytes.
+    if (info.arith_code) {
+        gMainConsole->Output("DecodeJPEG :: arithmetic coding is not supported\n");
+        return false;
+    }
+    const JPEGScans scans = CountScans(source.next_input_byte, source.next_input_byte + source.bytes_in_buffer);
+    if (scans.count > kJPEGMaxScans) {
+        gMainConsole->Output("DecodeJPEG :: %lld scans, more than a JPEG may have (%d)\n",
+                             static_cast<long long>(scans.count), kJPEGMaxScans);
+        return false;
+    }
+    // Every 8 x 8 block of every component takes at least one bit: the
+    // Huffman code of its DC coefficient in the scan that sends it first.
+    // A file with less data cannot hold its image, and is refused before
+    // the image (or, when it has several scans, libjpeg's buffer of every
+    // block's coefficients) is made.
+    int64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i)
+        blocks += int64_t(info.comp_info[i].width_in_blocks) * int64_t(info.comp_info[i].height_in_blocks);
+    const int64_t needed = (blocks + 7) / 8;
+    if (scans.entropyBytes < needed) {
+        gMainConsole->Output("DecodeJPEG :: an image of %u x %u needs %lld bytes of scan data or more, the file has %lld\n",
+                             info.image_width, info.image_height, static_cast<long long>(needed),
+                             static_cast<long long>(scans.entropyBytes));
+        return false;
+    }
+    return true;
+}
 
 // The memory source: the whole file is the one buffer.  Asking for more, or
 // skipping past its end, is an error (a truncated file answers null).
@@ -68,7 +163,7 @@ uint8_t* DecodeJPEG(const uint8_t* data, size_t length, int* width, int* height)
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = JPEGErrorExit;
     errors.base.output_message = JPEGQuiet;
-    errors.base.emit_message = JPEGQuietLevel;
+    errors.base.emit_message = JPEGWarning;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         MEM_FREE(held->row);
@@ -89,7 +184,8 @@ uint8_t* DecodeJPEG(const uint8_t* data, size_t length, int* width, int* height)
     do {
         status = jpeg_read_header(&info, FALSE);
     } while (status == JPEG_HEADER_TABLES_ONLY);
-    if (status == JPEG_SUSPENDED || !Image_SizeAccepted(info.image_width, info.image_height)) {
+    if (status == JPEG_SUSPENDED || !Image_SizeAccepted(info.image_width, info.image_height) ||
+        !ScansAccepted(info, source)) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
@@ -154,9 +250,8 @@ int ReadGIF(GifFileType* gif, GifByteType* out, int count)
     return int(take);
 }
 
-// Reads the first frame of an open GIF of `length` bytes; null when it does
-// not decode.
-uint8_t* ReadFirstFrame(GifFileType* gif, size_t length, int* width, int* height)
+// Reads the first frame of an open GIF; null when it does not decode.
+uint8_t* ReadFirstFrame(GifFileType* gif, int* width, int* height)
 {
     int transparent = -1;
     bool sawGraphicControl = false;
@@ -186,19 +281,22 @@ uint8_t* ReadFirstFrame(GifFileType* gif, size_t length, int* width, int* height
         int64_t screenWidth = gif->SWidth > 0 ? gif->SWidth : int64_t(frame.Left) + frame.Width;
         int64_t screenHeight = gif->SHeight > 0 ? gif->SHeight : int64_t(frame.Top) + frame.Height;
         if (!Image_SizeAccepted(screenWidth, screenHeight)) return nullptr;
-        const int64_t allowed = std::max(kGIFScreenFreePixels, kGIFScreenPixelsPerByte * int64_t(length));
-        if (screenWidth * screenHeight > allowed) {
-            gMainConsole->Output(
-                "DecodeGIF :: a screen of %lld x %lld pixels, more than a GIF of %zu bytes may have (%lld)\n",
-                static_cast<long long>(screenWidth), static_cast<long long>(screenHeight), length,
-                static_cast<long long>(allowed));
-            return nullptr;
-        }
 
-        // The columns of the frame that fall on the screen.
+        // The columns and rows of the frame that fall on the screen.
         const int64_t shownFrom = std::clamp<int64_t>(-int64_t(frame.Left), 0, frame.Width);
         const int64_t shownTo = std::clamp<int64_t>(screenWidth - frame.Left, shownFrom, frame.Width);
         const size_t shownWidth = size_t(shownTo - shownFrom);
+        const int64_t rowsFrom = std::clamp<int64_t>(-int64_t(frame.Top), 0, frame.Height);
+        const int64_t rowsTo = std::clamp<int64_t>(screenHeight - frame.Top, rowsFrom, frame.Height);
+        const int64_t covered = int64_t(shownWidth) * (rowsTo - rowsFrom);
+        const int64_t allowed = std::max(kGIFScreenFreePixels, kGIFScreenPixelsPerFramePixel * covered);
+        if (screenWidth * screenHeight > allowed) {
+            gMainConsole->Output(
+                "DecodeGIF :: a screen of %lld x %lld pixels, more than a first frame covering %lld of them allows (%lld)\n",
+                static_cast<long long>(screenWidth), static_cast<long long>(screenHeight),
+                static_cast<long long>(covered), static_cast<long long>(allowed));
+            return nullptr;
+        }
         // Until the frame is whole, its rows on the screen are kept as they
         // came (indices, and the screen row of each): what is held grows with
         // the data read, and a frame whose data stops costs no more.
@@ -258,7 +356,7 @@ uint8_t* DecodeGIF(const uint8_t* data, size_t length, int* width, int* height)
     int error = 0;
     GifFileType* gif = DGifOpen(&source, ReadGIF, &error);
     if (!gif) return nullptr;
-    uint8_t* image = ReadFirstFrame(gif, length, width, height);
+    uint8_t* image = ReadFirstFrame(gif, width, height);
     DGifCloseFile(gif, &error);
     return image;
 }

@@ -10,7 +10,21 @@
 
 // 1-component images give (g, g, g, 255), 3-component (r, g, b, 255),
 // 4-component the four bytes as they are.
+//
+// The cost is bounded by the data: before anything of the image's size is
+// made, the file must have at most kJPEGMaxScans scans and at least a bit of
+// entropy-coded data for every 8 x 8 block of every component (the least
+// that a Huffman-coded JPEG of that size can hold).  Scans that do not
+// follow a consistent progression are an error, and arithmetic-coded files
+// are not decoded.  Each refusal prints a line starting "DecodeJPEG :: ".
 uint8_t* DecodeJPEG(const uint8_t* data, size_t length, int* width, int* height);
+
+// A progressive JPEG is decoded scan by scan over the whole image: every scan
+// costs a pass over all of its blocks, however few bytes it has (a run of
+// empty blocks is coded in a few bits).  A real one has about ten scans
+// (libjpeg's own progression has 10 for colour, 6 for grey); ten times that
+// is allowed.
+constexpr int kJPEGMaxScans = 100;
 
 // The first frame, drawn at its place on a transparent image of the logical
 // screen's size, with the frame's own colour table (else the global one).
@@ -18,17 +32,18 @@ uint8_t* DecodeJPEG(const uint8_t* data, size_t length, int* width, int* height)
 // alpha 0, every other index alpha 255; an index past the table gives opaque
 // black.  A frame without any colour table answers null.
 //
-// The cost is bounded by the file: the screen is made only once the frame
-// has decoded (a frame whose data stops costs the rows it gave), and a
-// screen of more than kGIFScreenFreePixels pixels needs a byte of the file
-// for every kGIFScreenPixelsPerByte of them.  A larger one is refused with
-// "DecodeGIF :: a screen of <w> x <h> pixels, more than a GIF of <n> bytes
-// may have (<limit>)".
+// The cost is bounded by what the frame holds: the screen is made only once
+// the frame has decoded (a frame whose data stops costs the rows it gave),
+// and a screen of more than kGIFScreenFreePixels pixels may have at most
+// kGIFScreenPixelsPerFramePixel of them for every pixel of the first frame
+// that falls on it.  A larger one is refused with "DecodeGIF :: a screen of
+// <w> x <h> pixels, more than a first frame covering <n> of them allows
+// (<limit>)".
 uint8_t* DecodeGIF(const uint8_t* data, size_t length, int* width, int* height);
 
-// Any GIF may have a screen of 1024 x 1024.  An LZW code of 12 bits gives at
-// most 4091 pixels, so even the densest frame takes more than a byte for
-// every 4096 of its pixels: a screen that its first frame fills always
-// passes.
+// Any GIF may have a screen of 1024 x 1024.  Beyond that the first frame must
+// cover a 64th of the screen: a GIF's first frame usually covers all of it,
+// and a smaller one still leaves the screen's memory within 256 bytes for
+// every pixel decoded.
 constexpr int64_t kGIFScreenFreePixels = int64_t(1024) * 1024;
-constexpr int64_t kGIFScreenPixelsPerByte = 4096;
+constexpr int64_t kGIFScreenPixelsPerFramePixel = 64;

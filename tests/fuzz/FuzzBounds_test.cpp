@@ -3,7 +3,7 @@
 // a giant grid, a zip entry that claims a gigabyte, and a server that greets
 // and then closes; archives of deflated zeros that inflate to gigabytes,
 // comma-separated files as large and dense as the limits let through, and
-// GIFs whose screens are far larger than their bytes.  Each
+// images whose headers claim far more than their data holds.  Each
 // must grow the process's peak memory by less than 64 MB; the ones beyond a
 // limit fail with their reader's error (the handshake without waiting, the
 // archives after writing no more than their budget).
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "Files/Code/Console.h"
+#include "Files/Graphics_API/CommonOpenGL/GL_ImagePNG.h"
 #include "Files/Graphics_API/Image_JPEG.h"
 #include "Files/Networking/qkSocket.h"
 #include "Files/Run/Run_Command.h"
@@ -289,71 +290,56 @@ TEST_F(ReaderBounds, CsvWithinTheLimitsStaysWithinItsMemory)
     }
 }
 
-// The GIF with a comment extension before its image descriptor that makes
-// the file `total` bytes long (the file as it is when it already is).
-std::vector<uint8_t> PaddedTo(std::vector<uint8_t> gif, size_t total)
-{
-    const uint8_t flags = gif[10];
-    const size_t at = 13 + ((flags & 0x80) ? size_t(3) << ((flags & 7) + 1) : 0);
-    if (total == gif.size()) return gif;
-    EXPECT_GE(total, gif.size() + 3);
-    std::vector<uint8_t> comment = {0x21, 0xFE};
-    for (size_t left = total - gif.size() - 3; left > 0;) {
-        // No block may be left with a length of 0 (that ends the extension).
-        const size_t n = left <= 256 ? left - 1 : (left == 257 ? 200 : 255);
-        comment.push_back(uint8_t(n));
-        comment.insert(comment.end(), n, 'c');
-        left -= n + 1;
-    }
-    comment.push_back(0);
-    gif.insert(gif.begin() + ptrdiff_t(at), comment.begin(), comment.end());
-    EXPECT_EQ(gif.size(), total);
-    return gif;
-}
-
 // A GIF's logical screen is the image it decodes to, whatever part of it the
-// first frame covers.  A screen of more than 1024 x 1024 pixels needs a file
-// of a byte for every 4096 of them (the densest GIF holds fewer), and the
-// screen is made only once its frame has decoded: a frame whose data stops
-// costs no more than the rows it gave.
-TEST_F(ReaderBounds, GifScreenIsBoundedByWhatTheFileHolds)
+// first frame covers.  A screen of more than 1024 x 1024 pixels may have 64
+// of them for every pixel of the first frame that falls on it, however long
+// the file is (a comment can make it any length), and the screen is made
+// only once its frame has decoded: a frame whose data stops costs no more
+// than the rows it gave.
+TEST_F(ReaderBounds, GifScreenIsBoundedByWhatTheFirstFrameCovers)
 {
     using ImageFixtures::GIFSpec;
-    auto dot = [](int screenWidth, int screenHeight) {
+    using ImageFixtures::PaddedGIF;
+    // A frame of width x height of index 1 at (left, top) of the screen.
+    auto frame = [](int screenWidth, int screenHeight, int left, int top, int width, int height) {
         GIFSpec s;
         s.screenWidth = screenWidth, s.screenHeight = screenHeight;
-        s.globalTable = {10, 20, 30, 40, 50, 60}, s.indices = {1};
+        s.left = left, s.top = top, s.width = width, s.height = height;
+        s.globalTable = {10, 20, 30, 40, 50, 60}, s.indices.assign(size_t(width) * size_t(height), 1);
         return ImageFixtures::MakeGIF(s);
     };
-    // A frame as wide as its 8192 x 8192 screen whose data gives two rows,
-    // in a file long enough for that screen.
-    std::vector<uint8_t> stops = [] {
-        GIFSpec s;
-        s.screenWidth = s.screenHeight = s.width = 8192, s.height = 2;
-        s.globalTable = {10, 20, 30, 40, 50, 60}, s.indices.assign(2 * 8192, 1);
-        std::vector<uint8_t> gif = ImageFixtures::MakeGIF(s);
+    // A frame as wide as its 8192 x 8192 screen whose data gives two rows.
+    std::vector<uint8_t> stops = [&] {
+        std::vector<uint8_t> gif = frame(8192, 8192, 0, 0, 8192, 2);
         const size_t descriptor = 13 + 6;
         EXPECT_EQ(gif[descriptor], 0x2C);
         gif[descriptor + 7] = 8192 & 0xFF, gif[descriptor + 8] = 8192 >> 8;  // the frame's height
-        return PaddedTo(gif, 16896);
+        return gif;
     }();
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         int width, height;    // 0: no image
         const char* message;  // the console line of a refusal
+        int x = 0, y = 0;     // a pixel of the frame (the screen's last pixel is clear)
     };
     const Case cases[] = {
         {"the fuzzer's 95 bytes with a screen of 4102 x 8488", Seed("gif", "screen_4102x8488_in_95_bytes.gif"), 0, 0,
-         "DecodeGIF :: a screen of 4102 x 8488 pixels, more than a GIF of 95 bytes may have (1048576)\n"},
-        {"a whole 1 x 1 frame on a screen of 8192 x 8192", PaddedTo(dot(8192, 8192), 100), 0, 0,
-         "DecodeGIF :: a screen of 8192 x 8192 pixels, more than a GIF of 100 bytes may have (1048576)\n"},
-        {"1024 x 1024 from any file", PaddedTo(dot(1024, 1024), 100), 1024, 1024, nullptr},
-        {"1025 x 1024 from a small one", PaddedTo(dot(1025, 1024), 100), 0, 0,
-         "DecodeGIF :: a screen of 1025 x 1024 pixels, more than a GIF of 100 bytes may have (1048576)\n"},
-        {"2048 x 2048 from 1024 bytes", PaddedTo(dot(2048, 2048), 1024), 2048, 2048, nullptr},
-        {"2048 x 2048 from 1023 bytes", PaddedTo(dot(2048, 2048), 1023), 0, 0,
-         "DecodeGIF :: a screen of 2048 x 2048 pixels, more than a GIF of 1023 bytes may have (4190208)\n"},
+         "DecodeGIF :: a screen of 4102 x 8488 pixels, more than a first frame covering 8488 of them allows (1048576)\n"},
+        {"a 1 x 1 frame on 8192 x 8192, padded to 16,998 bytes", PaddedGIF(frame(8192, 8192, 0, 0, 1, 1), 16998), 0, 0,
+         "DecodeGIF :: a screen of 8192 x 8192 pixels, more than a first frame covering 1 of them allows (1048576)\n"},
+        {"1024 x 1024 for any frame", frame(1024, 1024, 0, 0, 1, 1), 1024, 1024, nullptr},
+        {"1025 x 1024 for a 1 x 1 frame", frame(1025, 1024, 0, 0, 1, 1), 0, 0,
+         "DecodeGIF :: a screen of 1025 x 1024 pixels, more than a first frame covering 1 of them allows (1048576)\n"},
+        {"2048 x 2048 for a frame of 256 x 256", frame(2048, 2048, 700, 900, 256, 256), 2048, 2048, nullptr, 700, 900},
+        {"and for 256 x 255", frame(2048, 2048, 700, 900, 256, 255), 0, 0,
+         "DecodeGIF :: a screen of 2048 x 2048 pixels, more than a first frame covering 65280 of them allows (4177920)\n"},
+        {"a frame of 512 x 256 half past the right edge", frame(2048, 2048, 1792, 0, 512, 256), 2048, 2048, nullptr, 1792,
+         0},
+        {"a column further", frame(2048, 2048, 1793, 0, 512, 256), 0, 0,
+         "DecodeGIF :: a screen of 2048 x 2048 pixels, more than a first frame covering 65280 of them allows (4177920)\n"},
+        {"a quarter of a 2048 x 1536 screen, in its middle", frame(2048, 1536, 512, 384, 1024, 768), 2048, 1536, nullptr,
+         1535, 1151},
         {"a frame of 8192 x 8192 whose data stops after two rows", stops, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -374,9 +360,55 @@ TEST_F(ReaderBounds, GifScreenIsBoundedByWhatTheFileHolds)
             ASSERT_NE(pixels, nullptr);
             EXPECT_EQ(w, c.width);
             EXPECT_EQ(h, c.height);
-            EXPECT_EQ(ImageFixtures::PixelAt(pixels, w, 0, 0), 0xFF3C3228u) << "the frame's one pixel";
+            EXPECT_EQ(ImageFixtures::PixelAt(pixels, w, c.x, c.y), 0xFF3C3228u) << "a pixel of the frame";
             EXPECT_EQ(ImageFixtures::PixelAt(pixels, w, w - 1, h - 1), 0u) << "the screen around it is clear";
             MEM_FREE(pixels);
+        });
+    }
+}
+
+// Files of a few bytes whose headers claim 8192 x 8192, and a progressive
+// JPEG of that size with a thousand scans: each is refused, before anything
+// of the image's size is made, with its decoder's line.
+TEST_F(ReaderBounds, ImagesClaimingMoreThanTheirDataHoldAreRefusedBeforeTheImage)
+{
+    using namespace ImageFixtures;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        size_t size;  // of the file
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a PNG", Seed("png", "claims_8192x8192_in_70_bytes.png"), 70,
+         "ReadPNG :: an image of 8192 x 8192 needs 260112 bytes of image data or more, the file has 13\n"},
+        {"a JPEG", Seed("jpeg", "claims_8192x8192_in_631_bytes.jpg"), 631,
+         "DecodeJPEG :: an image of 8192 x 8192 needs 196608 bytes of scan data or more, the file has 6\n"},
+        {"a GIF", Seed("gif", "dot_on_8192x8192_in_16998_bytes.gif"), 16998,
+         "DecodeGIF :: a screen of 8192 x 8192 pixels, more than a first frame covering 1 of them allows (1048576)\n"},
+        {"a JPEG of 1,000 scans", MakeRepeatedScansJPEG(8192, 8192, 998), 253086,
+         "DecodeJPEG :: 1000 scans, more than a JPEG may have (100)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.bytes.size(), c.size);
+        InChild([&] {
+            console->Clear();
+            int w = 0, h = 0;
+            uint8_t* pixels = nullptr;
+            const int64_t growth = PeakGrowth([&] {
+                if (c.bytes[0] == 0x89) {
+                    pixels = DecodePNG(c.bytes.data(), c.bytes.size(), &w, &h, false);
+                    DecodePNG_Free();
+                } else if (c.bytes[0] == 0xFF) {
+                    pixels = DecodeJPEG(c.bytes.data(), c.bytes.size(), &w, &h);
+                } else {
+                    pixels = DecodeGIF(c.bytes.data(), c.bytes.size(), &w, &h);
+                }
+            });
+            EXPECT_EQ(pixels, nullptr);
+            EXPECT_LT(growth, kMemoryBound);
+            EXPECT_EQ(console->Text().rfind(c.message, 0), 0u) << console->Text();
         });
     }
 }

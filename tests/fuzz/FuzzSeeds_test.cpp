@@ -158,6 +158,20 @@ TEST(FuzzSeeds, DISABLED_Write)
                   0x02, 0x00, 0x2c, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x03, 0x7e, 0xc2, 0x00, 0x1c, 0x3c, 0x5d,
                   0x78, 0x96, 0xb4, 0xd2, 0xf0, 0x0e, 0x2c, 0x4a, 0x68, 0x86, 0xa4, 0xc2, 0xe0, 0xfe, 0x00, 0x00,
                   0x00, 0x00, 0x00, 0x00, 0x01, 0x05, 0x08, 0x21, 0x54, 0x4c, 0xc5, 0x9c, 0x04, 0x00, 0x3b});
+        // Headers that claim 8192 x 8192 over data of a pixel or a block:
+        // each decoder made (and cleared) the 256 MB image before its data
+        // failed or, for the JPEG, decoded it from the zeros that libjpeg
+        // puts in for a scan that ends early.  The GIF's comment made it long
+        // enough for a screen bound that went by the file's length.
+        Put("png", "claims_8192x8192_in_70_bytes.png", WithPNGSize(MakeRGBAPNG(1, 1, {1, 2, 3, 4}), 8192, 8192));
+        Put("jpeg", "claims_8192x8192_in_631_bytes.jpg", WithJPEGSize(MakeJPEG(8, 8, 3, Bytes(8 * 8 * 3, 90)), 8192, 8192));
+        GIFSpec dot;
+        dot.screenWidth = dot.screenHeight = 8192;
+        dot.globalTable = {10, 20, 30, 40, 50, 60}, dot.indices = {1};
+        Put("gif", "dot_on_8192x8192_in_16998_bytes.gif", PaddedGIF(MakeGIF(dot), 16998));
+        // One scan past the bound: libjpeg decoded every copy of the AC scan
+        // over the whole image (1,000 of them on 8192 x 8192 took 8 s).
+        Put("jpeg", "scans_101_of_8x8.jpg", MakeRepeatedScansJPEG(8, 8, 99));
     }
     // --- Sound ---
     using AudioEngineTest::Wav;

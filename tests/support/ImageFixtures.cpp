@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +83,7 @@ Bytes MakeRGBAPNG(int width, int height, const Bytes& rgba)
     return MakePNG(spec);
 }
 
-Bytes MakeJPEG(int width, int height, int components, const Bytes& samples)
+Bytes MakeJPEG(int width, int height, int components, const Bytes& samples, bool arithmetic)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -97,6 +98,7 @@ Bytes MakeJPEG(int width, int height, int components, const Bytes& samples)
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    info.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(info.next_scanline) * size_t(width) * size_t(components));
@@ -107,6 +109,95 @@ Bytes MakeJPEG(int width, int height, int components, const Bytes& samples)
     Bytes out(buffer, buffer + size);
     free(buffer);
     return out;
+}
+
+Bytes MakeRepeatedScansJPEG(int width, int height, int repeats, int al)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    const jpeg_scan_info scans[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, al}};
+    info.scan_info = scans;
+    info.num_scans = 2;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width), 128);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    free(buffer);
+    // The AC scan is what follows the DC scan's data (its Huffman table and
+    // the scan) up to the end marker.  Inside entropy-coded data a 0xFF is
+    // always followed by 0x00, so the first marker after the first scan's
+    // header ends the DC scan.
+    auto find = [&](size_t from, uint8_t code) {
+        for (size_t i = from; i + 1 < out.size(); ++i)
+            if (out[i] == 0xFF && out[i + 1] == code) return i;
+        throw std::runtime_error("MakeRepeatedScansJPEG: marker not found");
+    };
+    const size_t dcScan = find(0, 0xDA);
+    size_t acStart = dcScan + 2 + (size_t(out[dcScan + 2]) << 8 | out[dcScan + 3]);
+    while (!(out[acStart] == 0xFF && out[acStart + 1] != 0 && out[acStart + 1] != 0xFF)) ++acStart;
+    const size_t end = out.size() - 2;
+    if (out[end] != 0xFF || out[end + 1] != 0xD9) throw std::runtime_error("MakeRepeatedScansJPEG: no end marker");
+    const Bytes ac(out.begin() + long(acStart), out.begin() + long(end));
+    for (int i = 0; i < repeats; ++i) out.insert(out.end() - 2, ac.begin(), ac.end());
+    return out;
+}
+
+Bytes WithPNGSize(Bytes png, uint32_t width, uint32_t height)
+{
+    // Signature, IHDR's length and type, then width and height.
+    if (png.size() < 33 || memcmp(&png[12], "IHDR", 4) != 0) throw std::runtime_error("WithPNGSize: no IHDR");
+    const uint8_t size[8] = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                             uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height)};
+    memcpy(&png[16], size, 8);
+    const uint32_t crc = uint32_t(crc32(0, &png[12], 17));
+    const uint8_t crcBytes[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    memcpy(&png[29], crcBytes, 4);
+    return png;
+}
+
+Bytes WithJPEGSize(Bytes jpeg, int width, int height)
+{
+    for (size_t i = 0; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xC2) {
+            jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
+            jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
+            return jpeg;
+        }
+    throw std::runtime_error("WithJPEGSize: no frame header");
+}
+
+Bytes PaddedGIF(Bytes gif, size_t total)
+{
+    if (total == gif.size()) return gif;
+    if (gif.size() < 13 || total < gif.size() + 3) throw std::runtime_error("PaddedGIF: cannot pad to that size");
+    const uint8_t flags = gif[10];
+    const size_t at = 13 + ((flags & 0x80) ? size_t(3) << ((flags & 7) + 1) : 0);
+    Bytes comment = {0x21, 0xFE};
+    for (size_t left = total - gif.size() - 3; left > 0;) {
+        // No block may be left with a length of 0 (that ends the extension).
+        const size_t n = left <= 256 ? left - 1 : (left == 257 ? 200 : 255);
+        comment.push_back(uint8_t(n));
+        comment.insert(comment.end(), n, 'c');
+        left -= n + 1;
+    }
+    comment.push_back(0);
+    gif.insert(gif.begin() + long(at), comment.begin(), comment.end());
+    return gif;
 }
 
 Bytes MakeGIF(const GIFSpec& spec)

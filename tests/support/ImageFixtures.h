@@ -2,6 +2,7 @@
 // libpng, libjpeg and giflib.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,22 @@ Bytes MakePNG(const PNGSpec& spec);
 // An 8-bit RGBA PNG of the pixels (rows from the top).
 Bytes MakeRGBAPNG(int width, int height, const Bytes& rgba);
 
-// A baseline JPEG of 1 (grey) or 3 (RGB) components at quality 100.
-Bytes MakeJPEG(int width, int height, int components, const Bytes& samples);
+// A baseline JPEG of 1 (grey) or 3 (RGB) components at quality 100, or with
+// `arithmetic` its arithmetic-coded form.
+Bytes MakeJPEG(int width, int height, int components, const Bytes& samples, bool arithmetic = false);
+
+// A progressive grey JPEG of a flat width x height image: a DC scan, then a
+// first AC scan of coefficients 1..63 (a few end-of-band runs) with the point
+// transform `al`, written 1 + repeats times.  With al 0 each copy is
+// consistent with the one before (it sends the same bits again), so libjpeg
+// decodes every one of them over the whole image; with al > 0 the second
+// copy asks for bits that the first already sent, a bogus progression.
+Bytes MakeRepeatedScansJPEG(int width, int height, int repeats, int al = 0);
+
+// Copies whose headers claim another size: the PNG's IHDR (its CRC made
+// anew), the JPEG's first frame header.
+Bytes WithPNGSize(Bytes png, uint32_t width, uint32_t height);
+Bytes WithJPEGSize(Bytes jpeg, int width, int height);
 
 struct GIFSpec {
     int screenWidth = 1;
@@ -37,6 +52,9 @@ struct GIFSpec {
     bool interlaced = false;
 };
 Bytes MakeGIF(const GIFSpec& spec);
+// The GIF with a comment extension before its first image descriptor that
+// makes the file `total` bytes long (the file itself when it already is).
+Bytes PaddedGIF(Bytes gif, size_t total);
 
 // The RGBA pixel at (x, y) of a decoded image as 0xAABBGGRR.
 uint32_t PixelAt(const uint8_t* rgba, int width, int x, int y);

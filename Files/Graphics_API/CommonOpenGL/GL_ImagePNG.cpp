@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Files/Code/Console.h"
@@ -99,6 +100,29 @@ void RequestRGBA(png_structp png, png_infop info)
     png_set_interlace_handling(png);
 }
 
+// The bytes of compressed image data (the IDAT chunks) that the PNG holds,
+// as far as its chunks reach: a chunk cut by the end of the data counts
+// what is there, and the walk stops at IEND.
+int64_t ImageDataBytes(const uint8_t* data, size_t length)
+{
+    int64_t total = 0;
+    for (size_t at = 8; length - at >= 8;) {
+        const size_t size = size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
+        const uint8_t* type = data + at + 4;
+        if (memcmp(type, "IEND", 4) == 0) break;
+        const size_t left = length - at - 8;
+        if (memcmp(type, "IDAT", 4) == 0) total += int64_t(std::min(size, left));
+        if (left < size + 4) break;
+        at += 12 + size;
+    }
+    return total;
+}
+
+// zlib's densest stream codes 258 bytes in two bits (a match of the longest
+// length at distance 1, both codes one bit long): no byte of it gives more
+// than 1032 bytes.
+constexpr int64_t kDeflateMostPerByte = 1032;
+
 // Decodes the whole image into the state; false after the console line.
 bool ReadPNG(PNGState* state)
 {
@@ -117,6 +141,20 @@ bool ReadPNG(PNGState* state)
         return false;
     }
     png_read_info(state->png, state->info);
+    // The image's samples (filter bytes aside) come out of the compressed
+    // data: an image that its data cannot hold is refused before its pixels
+    // are made.
+    const int64_t sampleBits = int64_t(png_get_image_width(state->png, state->info)) *
+                               png_get_image_height(state->png, state->info) * png_get_channels(state->png, state->info) *
+                               png_get_bit_depth(state->png, state->info);
+    const int64_t held = ImageDataBytes(state->source.data, state->source.length);
+    if (held * kDeflateMostPerByte * 8 < sampleBits) {
+        gMainConsole->Output("ReadPNG :: an image of %u x %u needs %lld bytes of image data or more, the file has %lld\n",
+                             png_get_image_width(state->png, state->info), png_get_image_height(state->png, state->info),
+                             static_cast<long long>((sampleBits + 8 * kDeflateMostPerByte - 1) / (8 * kDeflateMostPerByte)),
+                             static_cast<long long>(held));
+        png_error(state->png, "too little image data");
+    }
     RequestRGBA(state->png, state->info);
     png_read_update_info(state->png, state->info);
     const png_uint_32 width = png_get_image_width(state->png, state->info);

@@ -10,7 +10,10 @@
 // Every read is bounded by the data given: a truncated or damaged PNG fails
 // with a console line, never reads past its end.  16-bit samples are reduced
 // to 8 bits; images wider or higher than kImageMaxSide, or of more than
-// kImageMaxPixels pixels, are refused.
+// kImageMaxPixels pixels, are refused, and so is an image whose compressed
+// data (its IDAT chunks) could not hold its samples even at deflate's
+// densest, a byte for 1032: "ReadPNG :: an image of <w> x <h> needs <n>
+// bytes of image data or more, the file has <m>", before its pixels are made.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,18 @@
 // JPEG and GIF decoding: component and colour-table rules, transparency,
-// frames smaller than the screen, and damaged files that must answer null.
+// frames smaller than the screen, damaged files that must answer null, and
+// the bounds that keep a JPEG's cost to what its data holds (its scans, its
+// scan data).
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Files/Graphics_API/Image_JPEG.h"
 #include "Platform/MemoryManager.h"
 #include "support/ImageFixtures.h"
+#include "support/RunnerTestUtil.h"
 
 using namespace ImageFixtures;
 
@@ -95,6 +99,93 @@ TEST(JPEGDecode, DamagedFilesAnswerNull)
         Decoded d;
         d.pixels = DecodeJPEG(c.bytes.data(), c.bytes.size(), &d.width, &d.height);
         EXPECT_EQ(d.pixels, nullptr);
+    }
+}
+
+// A progressive file is decoded scan by scan over the whole image, so the
+// scans are counted first: kJPEGMaxScans decode, one more is refused before
+// any of them is decoded.  A scan that does not follow on from the ones
+// before is a damaged file.
+TEST(JPEGDecode, ScansPastTheBoundOrOutOfProgressionAreRefused)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* message;  // null: decodes to the flat grey of the image
+    };
+    const Case cases[] = {
+        {"a DC and an AC scan", MakeRepeatedScansJPEG(24, 16, 0), nullptr},
+        {"the AC scan sent again up to the bound", MakeRepeatedScansJPEG(24, 16, kJPEGMaxScans - 2), nullptr},
+        {"one scan more", MakeRepeatedScansJPEG(24, 16, kJPEGMaxScans - 1),
+         "DecodeJPEG :: 101 scans, more than a JPEG may have (100)\n"},
+        {"a thousand scans", MakeRepeatedScansJPEG(24, 16, 998),
+         "DecodeJPEG :: 1000 scans, more than a JPEG may have (100)\n"},
+        {"an AC scan of point transform 1 alone", MakeRepeatedScansJPEG(24, 16, 0, 1), nullptr},
+        {"sent twice: the second asks again for bits the first sent", MakeRepeatedScansJPEG(24, 16, 1, 1), ""},
+    };
+    static_assert(kJPEGMaxScans == 100, "the messages above");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerTest::ConsoleCapture capture;
+        Decoded d;
+        d.pixels = DecodeJPEG(c.bytes.data(), c.bytes.size(), &d.width, &d.height);
+        if (c.message) {
+            EXPECT_EQ(d.pixels, nullptr);
+            EXPECT_EQ(capture.Text(), c.message);
+            continue;
+        }
+        ASSERT_NE(d.pixels, nullptr);
+        EXPECT_EQ(d.width, 24);
+        EXPECT_EQ(d.height, 16);
+        EXPECT_EQ(d.At(0, 0), 0xFF808080u);
+        EXPECT_EQ(d.At(23, 15), 0xFF808080u);
+        EXPECT_EQ(capture.Text(), "");
+    }
+}
+
+// Every 8 x 8 block of every component takes a bit of scan data at least: a
+// header that claims more blocks than its data could hold is refused before
+// the image is made.  Real files hold more, the densest (a flat image) just
+// over a bit a block when progressive, two when baseline.  Arithmetic-coded
+// files, which can hold an image in a handful of bytes, are not decoded.
+TEST(JPEGDecode, ScanDataMustHoldEveryBlock)
+{
+    const Bytes flat(size_t(2048) * 2048 * 3, 200);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int width, height;    // 0: refused
+        const char* message;  // of a refusal
+        int grey = 0;         // of the decoded image
+    };
+    const Case cases[] = {
+        {"a flat grey image, baseline", MakeJPEG(2048, 2048, 1, flat), 2048, 2048, nullptr, 200},
+        {"a flat colour image, baseline", MakeJPEG(2048, 2048, 3, flat), 2048, 2048, nullptr, 200},
+        {"a flat grey image, progressive", MakeRepeatedScansJPEG(2048, 2048, 0), 2048, 2048, nullptr, 128},
+        {"8 x 8 of grey claiming 8192 x 8192", WithJPEGSize(MakeJPEG(8, 8, 1, flat), 8192, 8192), 0, 0,
+         "DecodeJPEG :: an image of 8192 x 8192 needs 131072 bytes of scan data or more, the file has 3\n"},
+        {"8 x 8 of colour claiming 8192 x 8192", WithJPEGSize(MakeJPEG(8, 8, 3, flat), 8192, 8192), 0, 0,
+         "DecodeJPEG :: an image of 8192 x 8192 needs 196608 bytes of scan data or more, the file has 6\n"},
+        {"a progressive 2048 x 2048 claiming 2048 x 4096", WithJPEGSize(MakeRepeatedScansJPEG(2048, 2048, 0), 2048, 4096),
+         0, 0, "DecodeJPEG :: an image of 2048 x 4096 needs 16384 bytes of scan data or more, the file has "},
+        {"arithmetic coding", MakeJPEG(16, 16, 3, flat, true), 0, 0, "DecodeJPEG :: arithmetic coding is not supported\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerTest::ConsoleCapture capture;
+        Decoded d;
+        d.pixels = DecodeJPEG(c.bytes.data(), c.bytes.size(), &d.width, &d.height);
+        if (c.width == 0) {
+            EXPECT_EQ(d.pixels, nullptr);
+            EXPECT_EQ(capture.Text().rfind(c.message, 0), 0u) << capture.Text();
+            continue;
+        }
+        ASSERT_NE(d.pixels, nullptr);
+        EXPECT_EQ(d.width, c.width);
+        EXPECT_EQ(d.height, c.height);
+        EXPECT_TRUE(Near(d.pixels[0], c.grey)) << int(d.pixels[0]);
+        EXPECT_EQ(d.At(c.width - 1, c.height - 1), d.At(0, 0));
+        EXPECT_EQ(capture.Text(), "");
     }
 }
 

@@ -193,6 +193,55 @@ TEST_F(PNGDecode, BadDataFailsWithItsMessage)
     }
 }
 
+// An image's samples come out of its compressed data, and no byte of a
+// deflate stream gives more than 1032: a header that claims more than its
+// IDAT chunks could hold is refused before the pixels are made.  The densest
+// real files (all zeros, one bit a sample) decode.
+TEST_F(PNGDecode, ImageDataMustHoldTheSamples)
+{
+    PNGSpec bits;
+    bits.width = bits.height = 2048, bits.colourType = 0, bits.bitDepth = 1;
+    bits.samples.assign(size_t(2048) * 2048 / 8, 0);
+    PNGSpec interlaced = bits;
+    interlaced.interlaced = true;
+    PNGSpec wide;
+    wide.width = wide.height = 512, wide.bitDepth = 16, wide.samples.assign(size_t(512) * 512 * 8, 0);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int width, height;    // 0: refused
+        const char* message;  // the start of a refusal's console text
+        uint32_t pixel = 0;   // of the decoded image, at its last pixel
+    };
+    const Case cases[] = {
+        {"one bit a sample, all zeros", MakePNG(bits), 2048, 2048, nullptr, 0xFF000000u},
+        {"the same interlaced", MakePNG(interlaced), 2048, 2048, nullptr, 0xFF000000u},
+        {"16-bit RGBA, all zeros", MakePNG(wide), 512, 512, nullptr, 0u},
+        {"claiming twice its height", WithPNGSize(MakePNG(bits), 2048, 4096), 0, 0,
+         "ReadPNG :: an image of 2048 x 4096 needs 1017 bytes of image data or more, the file has "},
+        {"a 1 x 1 RGBA image claiming 8192 x 8192", WithPNGSize(MakeRGBAPNG(1, 1, {1, 2, 3, 4}), 8192, 8192), 0, 0,
+         "ReadPNG :: an image of 8192 x 8192 needs 260112 bytes of image data or more, the file has 13\n"
+         "ReadPNG :: a PNG error occured\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerTest::ConsoleCapture capture;
+        int w = 0, h = 0;
+        const uint8_t* pixels = DecodePNG(c.bytes.data(), c.bytes.size(), &w, &h, false);
+        if (c.width == 0) {
+            EXPECT_EQ(pixels, nullptr);
+            EXPECT_EQ(capture.Text().rfind(c.message, 0), 0u) << capture.Text();
+            continue;
+        }
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(PixelAt(pixels, w, w - 1, h - 1), c.pixel);
+        EXPECT_EQ(capture.Text(), "");
+        DecodePNG_Free();
+    }
+}
+
 TEST_F(PNGDecode, ReadSizeReadsTheHeaderOnly)
 {
     Bytes file = MakeRGBAPNG(300, 7, Bytes(300 * 7 * 4, 0));
