@@ -93,9 +93,9 @@ JPEGScans CountScans(const uint8_t* at, const uint8_t* end)
 // standing at the first scan's data; a refusal prints why.
 bool ScansAccepted(const jpeg_decompress_struct& info, const jpeg_source_mgr& source)
 {
-    // libjpeg 6b, the library this decoder was made for, has no arithmetic
-    // decoding; it is left out here too, as its data may hold a whole image
-    // in a handful of bytes.
+    // Arithmetic-coded data may hold a whole image in a handful of bytes, so
+    // no bound on the data could keep such a file's cost to what it holds;
+    // real files hardly ever use it.
     if (info.arith_code) {
         gMainConsole->Output("DecodeJPEG :: arithmetic coding is not supported\n");
         return false;
