@@ -83,7 +83,11 @@ Bytes MakeRGBAPNG(int width, int height, const Bytes& rgba)
     return MakePNG(spec);
 }
 
-Bytes MakeJPEG(int width, int height, int components, const Bytes& samples, bool arithmetic)
+// A JPEG of width x height samples of 1 (grey) or 3 (RGB) components, rows
+// from the top as row(y) gives them, with what configure sets beyond the
+// defaults.
+template <class Configure, class Row>
+Bytes EncodeJPEG(int width, int height, int components, Configure configure, Row row)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -97,12 +101,11 @@ Bytes MakeJPEG(int width, int height, int components, const Bytes& samples, bool
     info.input_components = components;
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    info.arith_code = arithmetic ? TRUE : FALSE;
+    configure(info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(info.next_scanline) * size_t(width) * size_t(components));
-        jpeg_write_scanlines(&info, &row, 1);
+        JSAMPROW rows = const_cast<JSAMPROW>(row(size_t(info.next_scanline)));
+        jpeg_write_scanlines(&info, &rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
@@ -111,33 +114,28 @@ Bytes MakeJPEG(int width, int height, int components, const Bytes& samples, bool
     return out;
 }
 
+Bytes MakeJPEG(int width, int height, int components, const Bytes& samples, bool arithmetic)
+{
+    return EncodeJPEG(
+        width, height, components,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 100, TRUE);
+            info.arith_code = arithmetic ? TRUE : FALSE;
+        },
+        [&](size_t y) { return samples.data() + y * size_t(width) * size_t(components); });
+}
+
 Bytes MakeRepeatedScansJPEG(int width, int height, int repeats, int al)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
     const jpeg_scan_info scans[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, al}};
-    info.scan_info = scans;
-    info.num_scans = 2;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width), 128);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes out(buffer, buffer + size);
-    free(buffer);
+    const std::vector<JSAMPLE> flat(size_t(width), 128);
+    Bytes out = EncodeJPEG(
+        width, height, 1,
+        [&](jpeg_compress_struct& info) {
+            info.scan_info = scans;
+            info.num_scans = 2;
+        },
+        [&](size_t) { return flat.data(); });
     // The AC scan is what follows the DC scan's data (its Huffman table and
     // the scan) up to the end marker.  Inside entropy-coded data a 0xFF is
     // always followed by 0x00, so the first marker after the first scan's
