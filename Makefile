@@ -41,10 +41,20 @@ test-e2e-lan: build
 # `make test-e2e-lan`.
 # LeakSanitizer leaves out what Mesa's drivers keep for the process's life
 # (tests/sanitizer/lsan.supp); nothing of the project's is suppressed.
+# intercept_tls_get_addr=0: g++ 12's libasan misreads the dynamic-TLS block
+# of glibc 2.25 and later when the block lands at page offset 16 (it takes
+# it for the older layout), and LeakSanitizer's tracer then scans a range
+# that starts near address 0 and faults ("Tracer caught signal 11",
+# "LeakSanitizer has encountered a fatal error").  Where the block lands
+# follows the heap, so it strikes some binaries and argument lists and not
+# others.  Without the interception the tracer scans no dynamic-TLS ranges;
+# the project keeps no heap pointer only there, and leaks are still found.
+# The same setting is the test programs' default (tests/test_main.cpp).
+ASAN_RUN_OPTIONS = detect_leaks=1:intercept_tls_get_addr=0
 test-asan: deps
 	cmake -S . -B $(BUILD)/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DRUNNER_SANITIZE=address,undefined
 	cmake --build $(BUILD)/asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=$(ASAN_RUN_OPTIONS) UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 	  tools/run-tests $(BUILD)/asan $(JOBS) --timeout 1200 -E '^CorvaneLan'
 

@@ -54,6 +54,15 @@ void ShutDownWindowSystem()
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// g++ 12's libasan misreads glibc's dynamic-TLS blocks that land at page
+// offset 16, and LeakSanitizer's tracer then faults scanning a range near
+// address 0; without the interception of __tls_get_addr it scans no
+// dynamic-TLS ranges and finds leaks as before (see test-asan in the
+// Makefile).  ASAN_OPTIONS, read after this, can still set it back.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 int main(int argc, char** argv)
 {
     MemoryManager_CreateMutex();

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +289,28 @@ TEST_F(ReaderBounds, CsvWithinTheLimitsStaysWithinItsMemory)
             RValue_Release(&last);
             Fuzz::Do("ds_grid_destroy", {Fuzz::Real(grid)});
         });
+    }
+}
+
+// A file larger than CSV_MAX_BYTES is refused from its size, before a byte
+// of it is read: sparse files of 1 GiB (which the file reader would read
+// whole) and 8 GiB (which it would not) cost nothing and say their size.
+TEST_F(ReaderBounds, CsvBeyondTheByteLimitIsRefusedWithoutBeingRead)
+{
+    for (const int64_t size : {int64_t(1) << 30, int64_t(8) << 30}) {
+        SCOPED_TRACE(size);
+        const std::string path = Fuzz::WriteSaveFile("sparse.csv", reinterpret_cast<const uint8_t*>("a,b\n"), 4);
+        ASSERT_EQ(truncate(path.c_str(), off_t(size)), 0) << path << ": " << strerror(errno);
+        InChild([&] {
+            console->Clear();
+            double grid = -2;
+            const int64_t growth = PeakGrowth([&] { grid = Fuzz::CallReal("load_csv", {Fuzz::Str("sparse.csv")}); });
+            EXPECT_EQ(grid, -1);
+            EXPECT_LT(growth, kMemoryBound);
+            const std::string said = "load_csv - sparse.csv holds " + std::to_string(size) + " bytes, more than 4194304\n";
+            EXPECT_NE(console->Text().find(said), std::string::npos) << console->Text();
+        });
+        std::remove(path.c_str());
     }
 }
 

@@ -1,5 +1,6 @@
-// The bytecode engine against Lua 5.4 (Debian's liblua5.4) on the same
-// counting loop, in one process:
+// The bytecode engine against Lua 5.4 on the same counting loop, in one
+// process.  Lua is Debian's static liblua5.4.a, the build the `lua5.4`
+// interpreter runs (see tests.cmake: the shared library is slower):
 //
 //   engine   var i = 0; while (i < 10000000) i = i + 1;   (assembled bytecode,
 //            the locals loop of bench_vm: i is a local holding a real)

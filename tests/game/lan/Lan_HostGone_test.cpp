@@ -5,6 +5,8 @@
 // client, and a client still waiting for its first packet waits on.  A plain
 // socket plays the host; the copy runs the real menu room.
 
+#include <array>
+
 #include "tests/game/lan/lan_test_support.h"
 #include "tests/game/menus/menus_test_support.h"
 #include "support/NetGuard.h"
@@ -239,32 +241,71 @@ TEST_F(LanHostGone, TheMessageClosesOnAKeyAClickOrAPadsA)
     EXPECT_EQ(Var(First(kMainMenu), GameVar::menu_select).Real(), 1) << "the menu takes the keys again";
 }
 
-// The message covers the whole GUI layer, the 1920 x 1080 game area however
-// large the window (here 1280 x 720), with its text in the middle, and its
-// prompt names Enter beside the pad's button.
+// The message as the screen shows it: it covers the whole GUI layer, the
+// 1920 x 1080 game area however large the window (here 1280 x 720), with a
+// veil, a band across the window's whole width and its text in the middle;
+// its prompt names Enter beside the pad's button.  The pop-up stands alone
+// in a white room, so the veil shows where it darkens.
 TEST_F(LanHostGone, TheMessageCoversTheGameAreaWithItsTextInTheMiddle)
 {
-    StartGame();
+    gdw::Room room("rm_host_gone_message");
+    room.width = 1280;
+    room.height = 720;
+    room.speed = 60;
+    room.colour = 0xFFFFFF;
+    extraRooms.push_back(room);
+    StartGame(true);
+    ASSERT_FALSE(HasFatalFailure());
+    Enter(addedRooms.at(0));
     Call("display_set_gui_size", {1920, 1080});
-    GameCalls::CallSpy spy({"draw_rectangle", "draw_text", "draw_text_ext"});
+    GameCalls::CallSpy spy({"draw_text", "draw_text_ext"});
     Call("instance_create", {0, 0, kPopUp});
-    h.Tick(2);
-    const auto rects = spy.CallsOf("draw_rectangle");
-    ASSERT_GE(rects.size(), 2u);
-    EXPECT_EQ((std::vector<double>{rects[0].Real(0), rects[0].Real(1), rects[0].Real(2), rects[0].Real(3)}),
-              (std::vector<double>{0, 0, 1920, 1080}))
-        << "the veil over the whole game area";
-    EXPECT_EQ(rects[1].Real(2), 1920) << "the band across it";
+    h.Tick(2);  // its first step has faded it in
     const auto texts = spy.CallsOf("draw_text");
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[0].Text(2), "WARNING:");
-    EXPECT_EQ(texts[0].Real(0), 960 - 240.0);
     EXPECT_EQ(texts[1].Text(2), "< Press ENTER or             to continue >");
-    EXPECT_EQ(texts[1].Real(0), 960 + 60.0);
     const auto message = spy.CallsOf("draw_text_ext");
     ASSERT_FALSE(message.empty());
     EXPECT_EQ(message[0].Text(2), "The host has left the game.");
-    EXPECT_EQ(message[0].Real(1), 540 - 72.0);
+
+    auto channels = [](uint32_t p) { return std::array<int, 3>{int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)}; };
+    auto dark = [&](uint32_t p) {
+        for (int c : channels(p))
+            if (c > 40) return false;
+        return true;
+    };
+    auto grey = [&](uint32_t p) {
+        const auto c = channels(p);
+        return c[0] >= 45 && c[0] <= 80 && c[1] == c[0] && c[2] == c[0];
+    };
+    // The layer is drawn at two thirds: the band runs from 192 above the
+    // layer's middle to 192 below it.
+    const int bandTop = (540 - 192) * 2 / 3, bandBottom = (540 + 192) * 2 / 3;
+    for (int x : {0, kWidth / 2, kWidth - 1}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(dark(m_gl->Pixel(x, 0))) << "the veil at the window's top: " << std::hex << m_gl->Pixel(x, 0);
+        EXPECT_TRUE(dark(m_gl->Pixel(x, kHeight - 1))) << "the veil at its bottom: " << std::hex << m_gl->Pixel(x, kHeight - 1);
+        EXPECT_TRUE(dark(m_gl->Pixel(x, bandTop - 4))) << "above the band";
+        EXPECT_TRUE(grey(m_gl->Pixel(x, bandTop + 4))) << "the band's top: " << std::hex << m_gl->Pixel(x, bandTop + 4);
+        EXPECT_TRUE(grey(m_gl->Pixel(x, bandBottom - 4))) << "the band's bottom: " << std::hex << m_gl->Pixel(x, bandBottom - 4);
+        EXPECT_TRUE(dark(m_gl->Pixel(x, bandBottom + 4))) << "below the band";
+    }
+    // The text: white on the band, in the window's middle third (the heading
+    // and the message start 240 left of the layer's middle, the prompt ends
+    // 60 right of it), none in the band's left and right thirds.
+    auto brightIn = [&](int x0, int x1) {
+        int n = 0;
+        for (uint32_t p : m_gl->Pixels(x0, bandTop + 8, x1 - x0, bandBottom - bandTop - 16)) {
+            const auto c = channels(p);
+            n += c[0] > 200 && c[1] > 200 && c[2] > 200;
+        }
+        return n;
+    };
+    EXPECT_EQ(brightIn(0, kWidth / 3 - 40), 0) << "no text in the band's left third";
+    EXPECT_GT(brightIn(kWidth / 3 - 40, kWidth * 2 / 3 + 40), 500) << "the text in the middle";
+    EXPECT_EQ(brightIn(kWidth * 2 / 3 + 40, kWidth), 0) << "no text in the band's right third";
+    EXPECT_EQ(h.Console().find("ERROR"), std::string::npos) << h.Console();
 }
 
 }  // namespace

@@ -105,6 +105,24 @@ TEST(SetupSettings, StartUpReadsWhatTheFileHoldsAndDefaultsTheRest)
                   GameVar::OPTION_AUDIO_MUSIC, 100),
              GameVar::OPTION_AUDIO_SFX, 10),
          "1,1,1,1,1,1,1,1"},
+        // One step past each end of each range, and between the allowed
+        // levels of antialiasing and of the switches: each key as if it
+        // were not there.
+        {"just above each range",
+         "[Graphics]\r\nResolution=\"6\"\r\nScaling Mode=\"2\"\r\nAA=\"9\"\r\nVsync=\"2\"\r\nFullScreen=\"2\"\r\n"
+         "[Audio]\r\nMaster Volume=\"100.5\"\r\nMusic Volume=\"101\"\r\nSfx Volume=\"100.000001\"\r\n"
+         "[Gameplay]\r\nController Rumble 1=\"2\"\r\n",
+         Defaults(), "1,1,1,1,1,1,1,1"},
+        {"just below each range",
+         "[Graphics]\r\nResolution=\"-2\"\r\nScaling Mode=\"-2\"\r\nAA=\"-1\"\r\nVsync=\"-1\"\r\n"
+         "ScreenShake=\"-1\"\r\n[Audio]\r\nMaster Volume=\"-0.5\"\r\nMusic Volume=\"-1\"\r\n"
+         "Sfx Volume=\"-0.000001\"\r\n[Gameplay]\r\nController Rumble 2=\"-1\"\r\n",
+         Defaults(), "1,1,1,1,1,1,1,1"},
+        {"between the allowed levels",
+         "[Graphics]\r\nAA=\"3\"\r\nWave Effect=\"0.5\"\r\n[Gameplay]\r\nController Rumble 3=\"0.5\"\r\n",
+         Defaults(), "1,1,1,1,1,1,1,1"},
+        {"an antialiasing level between the ends", "[Graphics]\r\nAA=\"2\"\r\n", With(Defaults(), GameVar::OPTION_AA, 2),
+         "1,1,1,1,1,1,1,1"},
         {"rumble off", "[Gameplay]\r\nController Rumble 1=\"0\"\r\nController Rumble 2=\"0\"\r\n"
                        "Controller Rumble 3=\"0\"\r\nController Rumble 4=\"0\"\r\n",
          Defaults(), "0,0,0,0,1,1,1,1"},
