@@ -195,6 +195,10 @@ TEST_F(Unzip, AnArchivePastItsBudgetChangesNothing)
           Zeros("d", kFloor / 4 + 2 * kMiB)},
          0, "UNZIP: d takes "},
         {"entries filling the budget's floor", {Zeros("a", kFloor / 2), Zeros("keep.txt", kFloor / 2)}, 2, nullptr},
+        // The floor and 32 bytes for each byte of the archive (some 66 KB
+        // here): more than either alone allows.
+        {"an entry past the floor, within the floor and the ratio together", {Zeros("a", kFloor + kMiB)}, 1,
+         nullptr},
         {"one entry more than an archive may have", many(ZIP_ENTRIES_MAX + 1), 0,
          "entries, more than an archive may have (65535); nothing is extracted\n"},
         {"as many entries as an archive may have", many(ZIP_ENTRIES_MAX), ZIP_ENTRIES_MAX, nullptr},
