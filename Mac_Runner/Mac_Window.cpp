@@ -65,6 +65,27 @@ void ScreenBounds(SDL_Window* w, SDL_Rect* r)
     if (index < 0 || SDL_GetDisplayBounds(index, r) != 0) *r = SDL_Rect{0, 0, 0, 0};
 }
 
+// Puts a window that has just taken a new size in the middle of the usable
+// part of its screen (the whole screen without a usable area), decorations
+// included: a window made at one size, centred, and then grown keeps its old
+// top-left corner and would hang off the screen's right and bottom.  A frame
+// larger than that area keeps its top-left corner on it.
+void CentreAfterResize(SDL_Window* w)
+{
+    SDL_Rect area;
+    if (!Mac_GetUsableScreenArea(&area.x, &area.y, &area.w, &area.h)) ScreenBounds(w, &area);
+    if (area.w <= 0 || area.h <= 0) return;
+    int fx, fy, fw, fh;
+    Frame(w, &fx, &fy, &fw, &fh);
+    int cx, cy;
+    SDL_GetWindowPosition(w, &cx, &cy);
+    int x = area.x + (area.w - fw) / 2, y = area.y + (area.h - fh) / 2;
+    if (x < area.x) x = area.x;
+    if (y < area.y) y = area.y;
+    SDL_SetWindowPosition(w, x + (cx - fx), y + (cy - fy));
+    g_AppDelegate->updateMousePos();
+}
+
 }  // namespace
 
 // --- Titles ------------------------------------------------------------------------------------------
@@ -129,6 +150,10 @@ void Mac_SetWindowSize(int32_t width, int32_t height)
     if (InFullScreen()) {
         g_AppDelegate->setNeedsResize();
         gMainConsole->Output("Setting needs resize flag in setwindowsize\n");
+    } else {
+        // A window (also one whose full screen was refused) lies wholly on
+        // its screen at its new size.
+        CentreAfterResize(w);
     }
 }
 

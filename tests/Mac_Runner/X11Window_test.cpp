@@ -208,6 +208,89 @@ TEST(X11WindowDeathTest, APointerThatNeverMovedIsReadWhereItIsAfterTheWindowMove
     EXPECT_EXIT(XTest::RunOnXvfb("1280x800x24", PointerThatNeverMoved), testing::ExitedWithCode(0), "passed");
 }
 
+// A 1280 x 720 game that then asks for other window sizes (as Corvane's
+// start-up and its Resolution option do) on a 1920 x 1080 screen that no
+// window manager serves: after each change the window lies wholly on the
+// screen, centred at its new size; one larger than the screen is fitted to
+// it first.  `wishFullScreen`: the game first asks for full screen (as
+// Corvane's start-up does with its FullScreen setting), which nobody grants,
+// so the window stays a window all along.
+std::string ResizedWindowsLieOnTheScreen(const std::string& display, bool wishFullScreen)
+{
+    RunHarness h;
+    h.game.header.windowWidth = 1280;
+    h.game.header.windowHeight = 720;
+    if (wishFullScreen) h.game.header.optionFlags = 2 | 128;  // full screen allowed
+    struct Size {
+        int width, height;  // asked for
+        int shownWidth, shownHeight;
+    };
+    const Size sizes[] = {{1920, 1080, 1920, 1080}, {1600, 900, 1600, 900}, {1280, 720, 1280, 720},
+                          {2560, 1440, 1920, 1080}, {1366, 768, 1366, 768}};
+    int steps = 0;
+    const Size* asked = nullptr;
+    int32_t step = h.Code("step", [&](CInstance*, CInstance*) {
+        ++steps;
+        if (wishFullScreen && steps == 1) Call("window_set_fullscreen", {1});
+        if (asked) Call("window_set_size", {double(asked->width), double(asked->height)});
+        asked = nullptr;
+    });
+    int32_t obj = h.AddObject(gdw::Object("obj").On(gdw::kEvStep, 0, step));
+    h.AddRoom(MakeRoom("rm", {Placed(obj, 100001)}));
+    h.PrepareApplication();
+
+    Mac_RunnerAppDelegate app;
+    app.applicationDidFinishLaunching();
+    if (!app.window()) return "no window";
+    RunUntil(app, [&] { return steps >= 3; });
+    if (steps < 3) return "the game did not run: " + h.Console();
+    XTest::Client x(display);
+    if (!x.Open()) return "cannot open the display";
+    const unsigned long window = XTest::WindowId(app.window());
+    std::string failure;
+    for (const Size& size : sizes) {
+        asked = &size;
+        const int until = steps + 4;
+        RunUntil(app, [&] { return steps >= until; });
+        int wx = -1, wy = -1, ww = 0, wh = 0;
+        if (!x.Place(window, &wx, &wy) || !x.Size(window, &ww, &wh)) {
+            failure = "the window has no place on the screen";
+            break;
+        }
+        const std::string seen = std::to_string(ww) + " x " + std::to_string(wh) + " at +" + std::to_string(wx) +
+                                 "+" + std::to_string(wy) + " after asking for " + std::to_string(size.width) +
+                                 " x " + std::to_string(size.height);
+        if (ww != size.shownWidth || wh != size.shownHeight)
+            failure = "the window is " + seen;
+        else if (wx < 0 || wy < 0 || wx + ww > 1920 || wy + wh > 1080)
+            failure = "the window is not wholly on the 1920 x 1080 screen: " + seen;
+        else if (wx != (1920 - ww) / 2 || wy != (1080 - wh) / 2)
+            failure = "the window is not centred: " + seen;
+        else if (GR_Window_GetWidth() != ww || GR_Window_GetHeight() != wh)
+            failure = "the game reads its window as " + std::to_string(GR_Window_GetWidth()) + " x " +
+                      std::to_string(GR_Window_GetHeight()) + ": " + seen;
+        if (!failure.empty()) break;
+    }
+    if (failure.empty() && wishFullScreen && h.Console().find("windowDidFailToEnterFullScreen") == std::string::npos)
+        failure = "full screen was not asked for and refused:\n" + h.Console();
+    if (failure.empty() && wishFullScreen && !GR_Window_GetFullscreen()) failure = "the full-screen wish was dropped";
+    app.terminate();
+    return failure;
+}
+
+TEST(X11WindowDeathTest, AResizedWindowLiesWhollyOnTheScreenCentredAtItsNewSize)
+{
+    if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
+    for (bool wish : {false, true}) {
+        SCOPED_TRACE(wish ? "full screen wished and refused" : "a window");
+        EXPECT_EXIT(XTest::RunOnXvfb("1920x1080x24",
+                                     [wish](const std::string& display) {
+                                         return ResizedWindowsLieOnTheScreen(display, wish);
+                                     }),
+                    testing::ExitedWithCode(0), "passed");
+    }
+}
+
 // Another program destroys the window while the game runs.
 std::string DestroyedFromOutside(const std::string& display)
 {

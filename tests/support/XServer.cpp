@@ -115,6 +115,14 @@ bool Client::Size(unsigned long window, int* width, int* height)
     return true;
 }
 
+bool Client::Place(unsigned long window, int* x, int* y)
+{
+    if (!m_display) return false;
+    Display* d = static_cast<Display*>(m_display);
+    Window child = 0;
+    return XTranslateCoordinates(d, Window(window), DefaultRootWindow(d), 0, 0, x, y, &child) != 0;
+}
+
 bool Client::Pixels(unsigned long window, const int* points, int count, uint32_t* rgb)
 {
     if (!m_display) return false;

@@ -54,6 +54,9 @@ public:
     bool Open() const { return m_display != nullptr; }
     // The window's size as the server knows it; false when it has none.
     bool Size(unsigned long window, int* width, int* height);
+    // Where the window's top-left corner is on the screen (as xwininfo
+    // tells its absolute position); false when it has none.
+    bool Place(unsigned long window, int* x, int* y);
     // The 0xRRGGBB colours the window shows at the points (x, y pairs).
     bool Pixels(unsigned long window, const int* points, int count, uint32_t* rgb);
     void WarpPointer(unsigned long window, int x, int y);

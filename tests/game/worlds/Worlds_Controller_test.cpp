@@ -2,6 +2,8 @@
 // with a read-back of a drawn link, run on the real game.
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include "tests/game/worlds/worlds_test_support.h"
 
@@ -25,6 +27,55 @@ TEST_F(Controller, StandsAtTheTopLeftOfTheWorldMap)
     EXPECT_EQ(Of(kMoon).size(), 1u);
     EXPECT_EQ(Of(kSelector).size(), 1u);
 }
+
+// The game run at a size other than the display's (the display's height is
+// read before the window takes the chosen size): the menu screens are one
+// view height apart, so the controller and its panel cover the whole third
+// screen, where the cursor stands and the camera goes, whatever the display.
+struct MapSize {
+    double displayWidth, displayHeight, width, height;
+};
+
+std::string Name(const MapSize& s)
+{
+    return std::to_string(int(s.width)) + "x" + std::to_string(int(s.height)) + "On" +
+           std::to_string(int(s.displayWidth)) + "x" + std::to_string(int(s.displayHeight));
+}
+void PrintTo(const MapSize& s, std::ostream* out) { *out << Name(s); }
+
+class ControllerAtASize : public Controller, public testing::WithParamInterface<MapSize> {
+protected:
+    void BeforeEnter() override
+    {
+        Global(GameVar::display_width) = GetParam().displayWidth;
+        Global(GameVar::display_height) = GetParam().displayHeight;
+        Global(GameVar::display_effective_width) = GetParam().width;
+        Global(GameVar::display_effective_height) = GetParam().height;
+    }
+};
+
+TEST_P(ControllerAtASize, ThePanelCoversTheWholeWorldMapScreen)
+{
+    StartMap();
+    const double vw = Builtin(Control(), GameVar::view_wview, 0), vh = Builtin(Control(), GameVar::view_hview, 0);
+    ASSERT_EQ(vw, GetParam().width);
+    ASSERT_EQ(vh, GetParam().height);
+    EXPECT_EQ(Builtin(Control(), GameVar::y), 2 * vh);
+    EXPECT_EQ(Builtin(selector, GameVar::y), 2.5 * vh) << "the cursor in the middle of the screen";
+    GameCalls::CallSpy spy({"draw_rectangle"}, GameCalls::kRecordOnly);
+    RunDraw();
+    const auto rects = spy.CallsOf("draw_rectangle");
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].Real(0), 0);
+    EXPECT_EQ(rects[0].Real(1), 2 * vh) << "the screen's top";
+    EXPECT_EQ(rects[0].Real(2), vw);
+    EXPECT_EQ(rects[0].Real(3), 3 * vh) << "the screen's bottom";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ControllerAtASize,
+                         testing::Values(MapSize{1280, 720, 1280, 720}, MapSize{1280, 720, 1920, 1080},
+                                         MapSize{1920, 1080, 1280, 720}, MapSize{1280, 800, 1920, 1080}),
+                         [](const testing::TestParamInfo<MapSize>& info) { return Name(info.param); });
 
 // The whole return, also when asked for from outside while already in the
 // lobby: nothing guards it.
