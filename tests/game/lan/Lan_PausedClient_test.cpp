@@ -2,12 +2,16 @@
 // player can leave it in: playing on, the pause menu open, the pause's
 // full-screen switch just used, the pause's lost-controller screen, and a
 // resume under way.  The host (a plain socket) moves to the next round, to
-// the tally, to the victory room, back to its lobby, or falls silent; the
-// copy must follow it without a script error, with its LAN link and the
-// match's tileset alive, and end where its host is.  The copy comes into
-// its match as a player's copy does: the host's lobby states, its move to
-// the world map and its confirmation of Titan, then the level list and the
-// destination warning.
+// the tally and then the next round, to the victory room, back to its
+// lobby, or falls silent; the copy must follow it without a script error,
+// with its LAN link, the start-up's window controls and the match's tileset
+// alive, and end where its host is.  (The pause stops every instance around
+// the arena, and a room change takes only running persistent instances on:
+// a copy that left the arena paused lost the tileset, and the next arena's
+// start died reading its music.)  The copy comes into its match as a
+// player's copy does: the host's lobby states, its move to the world map
+// and its confirmation of Titan, then the level list and the destination
+// warning.
 
 #include "Files/State/Runner_Globals.h"
 #include "tests/game/lan/joined_copy_support.h"
@@ -18,7 +22,7 @@ using namespace LanTest;
 
 constexpr int32_t kLevelListRoom = 4, kWarningRoom = 5;
 constexpr int32_t kTileset = GameObj::obj_tileset_neptunian;  // Titan's
-constexpr int32_t kPause = GameObj::PAUSE_MENU, kCountdown = GameObj::COUNTDOWN, kWinner = GameObj::WINNER;
+constexpr int32_t kPause = GameObj::PAUSE_MENU, kCountdown = GameObj::COUNTDOWN;
 constexpr int32_t kHostPopUp = GameObj::obj_warning_host;
 constexpr int kEscape = 27, kEnter = 13, kDown = 40;
 // The host keeps the link alive once a second; the copy gives it up after
@@ -148,32 +152,6 @@ protected:
     int sinceKeepAlive = 0;
 };
 
-// The fault as a player met it: the pause menu open when the host starts
-// the next round.  The copy follows into the next round, on the host's
-// stage, with the pause closed, its LAN link and the match's tileset alive.
-TEST_F(LanPausedClient, APausedCopyFollowsTheHostIntoTheNextRound)
-{
-    IntoTheArena();
-    if (HasFatalFailure()) return;
-    Pause();
-    if (HasFatalFailure()) return;
-    const double stage = Global(GameVar::level_index).Real() == 3 ? 5 : 3;
-    Tell(kNextStage, {uint8_t(stage)});
-    Steps(3);
-    EXPECT_EQ(ScriptErrors(), "");
-    EXPECT_EQ(Current_Room, kArenaRoom);
-    EXPECT_EQ(Global(GameVar::level_index).Real(), stage);
-    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0);
-    EXPECT_EQ(Of(kCountdown).size(), 1u);
-    EXPECT_EQ(Of(GameObj::obj_char).size(), 2u);
-    EXPECT_EQ(Of(kTileset).size(), 1u);
-    EXPECT_EQ(Of(GameObj::WINDOW_CONTROLS).size(), 1u);
-    EXPECT_NE(Setup(), nullptr);
-    ASSERT_NE(Client(), nullptr);
-    EXPECT_EQ(Var(Client(), GameVar::client_id).Real(), 777);
-}
-
-
 // --- The table ---------------------------------------------------------------------------------
 
 // What the copy's player left it in when the host moved on.
@@ -208,8 +186,9 @@ std::vector<Case> AllCases()
 
 class LanPausedClientTable : public LanPausedClient, public testing::WithParamInterface<Case> {
 protected:
-    // The player leaves the copy as `left` says.
-    void Leave(Left left)
+    // The player leaves the copy as `left` says; a resume is asked for only
+    // just before the host's word that takes the copy out of its room.
+    void Leave()
     {
         if (left == Left::Playing) return;
         Pause();
@@ -231,15 +210,17 @@ protected:
             Global(GameVar::gPauseState) = 2;
             Steps(2);
             ASSERT_EQ(Global(GameVar::gPauseState).Real(), 2);
-        } else if (left == Left::ResumeUnderWay) {
-            // Escape again: the room comes back three steps later, the
-            // host's word arrives before.
-            Steps(10);
-            h.KeyDown(kEscape);
-            Step();
-            h.KeyUp(kEscape);
-            ASSERT_EQ(Var(First(kPause), GameVar::frame_hold).Real(), 1);
         }
+    }
+    // Escape again: the room comes back three steps later, the host's word
+    // arrives before.
+    void ResumeIfAsked()
+    {
+        if (left != Left::ResumeUnderWay) return;
+        h.KeyDown(kEscape);
+        Step();
+        h.KeyUp(kEscape);
+        ASSERT_EQ(Var(First(kPause), GameVar::frame_hold).Real(), 1);
     }
 
     // The host's round ends: its slot 1 falls, and 40 steps later its
@@ -258,10 +239,12 @@ protected:
         Steps(120);
         Tell(kLobbyState, {0, 103});
         Tell(kLobbyState, {1, 101});
+        ResumeIfAsked();
         Tell(kRoomChange, Text("SELECT"));
     }
     void NextStage()
     {
+        ResumeIfAsked();
         stage = Global(GameVar::level_index).Real() == 3 ? 5 : 3;
         Tell(kNextStage, {uint8_t(stage)});
     }
@@ -292,17 +275,19 @@ protected:
         EXPECT_EQ(Global(GameVar::gNetworked).Real(), 1);
     }
 
+    Left left = Left::Playing;
     double stage = -1;
 };
 
 TEST_P(LanPausedClientTable, TheCopyFollowsItsHostWithoutAScriptError)
 {
     const Case c = GetParam();
+    left = c.left;
     IntoTheArena();
     if (HasFatalFailure()) return;
-    Leave(c.left);
+    Leave();
     if (HasFatalFailure()) return;
-    const bool paused = c.left != Left::Playing && c.left != Left::ResumeUnderWay;
+    const bool paused = left != Left::Playing;
     switch (c.host) {
     case Host::NextRound:
         NextStage();
@@ -318,7 +303,7 @@ TEST_P(LanPausedClientTable, TheCopyFollowsItsHostWithoutAScriptError)
         // A copy playing on shows the tally with the host's.  (A kill that
         // comes while the pause holds the characters finds none to fall:
         // that round ends on the copy with the host's next round.)
-        if (c.left == Left::Playing) {
+        if (left == Left::Playing) {
             EXPECT_EQ(Of(GameObj::SCORE_TALLY).size(), 1u) << "the tally is up with the host's";
         }
         ExpectTheMatchAlive();
@@ -344,8 +329,15 @@ TEST_P(LanPausedClientTable, TheCopyFollowsItsHostWithoutAScriptError)
         EXPECT_STREQ(Global(GameVar::LEVEL_STATE).Text(), "LOBBY");
         ExpectLinked();
         break;
-    case Host::Gone:
+    case Host::Gone: {
         hostThere = false;
+        // The resume is asked for two steps before the copy gives its host
+        // up.
+        const double timeOut = Var(Setup(), GameVar::timeout_value).Real();
+        ASSERT_TRUE(StepsUntil(kTimeOutSteps, [&] {
+            return Var(Client(), GameVar::time_since_last_receive).Real() + 2.5 * 1e6 / kSecond > timeOut;
+        }));
+        ResumeIfAsked();
         EXPECT_TRUE(StepsUntil(kTimeOutSteps + 2 * kSecond, [&] { return !Of(kHostPopUp).empty(); })) << Rooms();
         EXPECT_EQ(Current_Room, kMenuRoom);
         EXPECT_STREQ(Global(GameVar::LEVEL_STATE).Text(), "MAIN");
@@ -353,6 +345,7 @@ TEST_P(LanPausedClientTable, TheCopyFollowsItsHostWithoutAScriptError)
         EXPECT_NE(Setup(), nullptr) << "the LAN anchor";
         EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0) << "no pause is left over";
         break;
+    }
     }
     Steps(30);
     EXPECT_EQ(ScriptErrors(), "");
