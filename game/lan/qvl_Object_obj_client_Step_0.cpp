@@ -13,15 +13,14 @@ void KeepAlive(CGameCode& g, CInstance* setup)
     Send(g, buffer, g.Self(GameVar::serverIP), g.Self(GameVar::serverPort), false);
 }
 
-// On the way back to the main menu: everything the pause stopped is woken
-// first, whatever fade leaves the room; every fade under way now leads
-// there (a fade the copy started for the host's last word, such as into the
-// victory room, included), and one starts when none is, as the pause menu's
-// "Main Menu" starts it.  Kept up every step until the menu room, since the
-// room being left may start fades of its own.
+// On the way back to the main menu: every fade under way now leads there (a
+// fade the copy started for the host's last word, such as into the victory
+// room, included), and one starts when none is, as the pause menu's "Main
+// Menu" starts it, everything the pause stopped woken first.  Kept up every
+// step until the menu room, since the room being left may start fades of its
+// own.
 void LeaveForMenu(CGameCode& g)
 {
-    if (!Game_Equal(g.Global(GameVar::gPauseState), 0)) PauseMenu_WakeRoom(g);
     bool fading = false;
     for (CInstance* fade : g.With(GameObj::obj_fade_black)) {
         (void)fade;
@@ -29,6 +28,7 @@ void LeaveForMenu(CGameCode& g)
         fading = true;
     }
     if (fading) return;
+    if (!Game_Equal(g.Global(GameVar::gPauseState), 0)) PauseMenu_WakeRoom(g);
     const CValue fade = g.Call(GameFn::instance_create, 0, 0, GameObj::obj_fade_black);
     g.SetVar(fade, GameVar::target, GameRoom::MENU);
 }

@@ -316,6 +316,7 @@ TEST_P(LanPausedClientTable, TheCopyFollowsItsHostWithoutAScriptError)
         EXPECT_TRUE(StepsUntil(300, [] { return Current_Room == kVictoryRoom; })) << Rooms();
         Steps(60);
         EXPECT_EQ(Current_Room, kVictoryRoom) << Rooms();
+        EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0) << "the pause ended with the match";
         ExpectLinked();
         break;
     case Host::Lobby:
