@@ -1,10 +1,22 @@
 #include "game/lan/Lan_Protocol.h"
+#include "game/menus/PauseMenu.h"
 
 using namespace Lan;
 
 namespace {
 
 CValue Read(CGameCode& g, const CValue& buffer, int type) { return g.Call(GameFn::buffer_read, buffer, type); }
+
+// The copy follows its host out of the room it is in: a pause its player
+// left open ends there (the host's match did not wait for it), and what the
+// pause stopped is woken first, so that the persistent instances among it
+// go on to the next room.
+void FollowHost(CGameCode& g)
+{
+    if (Game_Equal(g.Global(GameVar::gPauseState), 0)) return;
+    PauseMenu_WakeRoom(g);
+    g.Global(GameVar::gPauseState) = 0;
+}
 
 void FadeTo(CGameCode& g, int room)
 {
@@ -56,6 +68,7 @@ void RoomChange(CGameCode& g, const CValue& buffer)
             g.Call(GameFn::event_user, 0);
         }
         if (!Game_Greater(g.Call(GameFn::instance_number, GameObj::obj_fade_black), fades)) FadeTo(g, GameRoom::WIN);
+        FollowHost(g);
         return;
     }
     if (Game_Equal(room, GameRoom::WIN)) {
@@ -243,6 +256,7 @@ void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
         const CValue stage = Read(g, r.buffer, kU8);
         g.SetVar(GameObj::CONTROLLER, GameVar::previous_level, g.Global(GameVar::level_index));
         g.Global(GameVar::level_index) = stage;
+        FollowHost(g);
         g.Call(GameFn::room_restart);
     } else if (is(GameVar::PLAYER_KILL)) {
         Kill(g, r.buffer);

@@ -1,4 +1,5 @@
 #include "game/lan/Lan_Protocol.h"
+#include "game/menus/PauseMenu.h"
 
 using namespace Lan;
 
@@ -27,10 +28,7 @@ void LeaveForMenu(CGameCode& g)
         fading = true;
     }
     if (fading) return;
-    if (!Game_Equal(g.Global(GameVar::gPauseState), 0)) {
-        const double w = g.Builtin(GameVar::room_width).Real(), h = g.Builtin(GameVar::room_height).Real();
-        g.Call(GameFn::instance_activate_region, -0.5 * w, -0.5 * h, 3 * w, 3 * h, true);
-    }
+    if (!Game_Equal(g.Global(GameVar::gPauseState), 0)) PauseMenu_WakeRoom(g);
     const CValue fade = g.Call(GameFn::instance_create, 0, 0, GameObj::obj_fade_black);
     g.SetVar(fade, GameVar::target, GameRoom::MENU);
 }

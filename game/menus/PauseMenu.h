@@ -1,8 +1,19 @@
 #pragma once
 // What the pause menu's events share: the rows' mouse boxes, the tests of a
-// player slot's controller, and the console session events of its players.
+// player slot's controller, the console session events of its players, and
+// the wake of what it stopped.
 
 #include "game/support/Game.h"
+
+// Wakes everything the pause stopped (the region of user event 0).  A room
+// change takes only the active persistent instances on to the next room,
+// so whatever leaves a paused room wakes it first: the match's tileset and
+// the start-up's window controls stopped with the rest, and would be lost.
+inline void PauseMenu_WakeRoom(CGameCode& g)
+{
+    const double w = g.Builtin(GameVar::room_width).Real(), h = g.Builtin(GameVar::room_height).Real();
+    g.Call(GameFn::instance_activate_region, -0.5 * w, -0.5 * h, 3 * w, 3 * h, true);
+}
 
 // The mouse boxes of the rows: 512 x 30, centred on (x, y + 32 r).
 inline void PauseMenu_LayOutRows(CGameCode& g)

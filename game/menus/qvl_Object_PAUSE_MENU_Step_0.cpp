@@ -224,8 +224,7 @@ void BackToMain(CGameCode& g)
     g.Self(GameVar::backToMain) = 0;
     g.Self(GameVar::o_temp) = g.Call(GameFn::instance_create, 0, 0, GameObj::obj_fade_black);
     g.SetVar(g.Self(GameVar::o_temp), GameVar::target, GameRoom::MENU);
-    const double w = g.Builtin(GameVar::room_width).Real(), h = g.Builtin(GameVar::room_height).Real();
-    g.Call(GameFn::instance_activate_region, -0.5 * w, -0.5 * h, 3 * w, 3 * h, true);
+    PauseMenu_WakeRoom(g);
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 
 #include <array>
 
-#include "tests/game/lan/lan_test_support.h"
-#include "tests/game/menus/menus_test_support.h"
-#include "support/NetGuard.h"
+#include "tests/game/lan/joined_copy_support.h"
 
 namespace {
 
@@ -25,7 +23,7 @@ constexpr int kEnter = 13, kEscape = 27, kDown = 40, kGpFace1 = 32769;
 // within which the copy must be back at its menu after it.
 constexpr int kTimeOutSteps = 300, kSecond = 60;
 
-class LanHostGone : public MenusGame {
+class LanHostGone : public LanTest::JoinedCopy {
 protected:
     LanHostGone()
     {
@@ -34,58 +32,6 @@ protected:
         withoutRound = true;
         for (int32_t object : {GameObj::obj_win_tower, GameObj::obj_menu_moon, GameObj::WINCONTROL})
             leftOut.push_back({kVictoryRoom, object});
-    }
-    void SetUp() override { Network_SetBroadcastAddress("127.255.255.255"); }
-    void TearDown() override { NetGuard_Reset(); }
-
-    CInstance* Setup() const { return First(LanTest::kNetworkSetup); }
-    CInstance* Client() const { return First(LanTest::kClient); }
-
-    // The main screen up, with the LAN anchor (as the start-up room leaves
-    // it) listening on the test host's port; then the copy asks to join the
-    // host, as JOIN GAME does, and sends its join request.
-    void AskToJoin()
-    {
-        StartGame();
-        if (HasFatalFailure()) return;
-        Enter(kMenuRoom);
-        for (int step = 0; step < 90 && Of(kMainMenu).empty(); ++step) h.Tick();
-        ASSERT_NE(First(kMainMenu), nullptr) << h.Console();
-        CInstance* setup = RunTest::RunHarness::Create(LanTest::kNetworkSetup, 0, 0);
-        ASSERT_NE(setup, nullptr);
-        Var(setup, GameVar::UDPBroadcastPort) = host.Port();
-        h.Tick();
-        Call("ds_list_add", {Global(GameVar::SERVER_LIST).Real(), "127.0.0.1"});
-        Call("ds_list_add", {Global(GameVar::SERVER_NAMES).Real(), "KELDAN"});
-        Var(Setup(), GameVar::client_join) = 1;
-        h.Tick();
-        ASSERT_NE(Client(), nullptr);
-        const std::vector<Peer::Datagram> got = host.Take();
-        ASSERT_EQ(Peer::Kind(got, LanTest::kJoin).size(), 1u);
-        clientPort = got[0].fromPort;
-        joinSequence = LanTest::Parse(got[0].bytes).sequence;
-        RValue id = RValue_MakeUndefined();
-        Variable_GetValue(nullptr, GameVar::game_id.id, ARRAY_INDEX_NONE, &id);
-        tag = uint32_t(RValue_ToReal(&id) + 1);
-        RValue_Release(&id);
-    }
-
-    // The host takes the copy in: slot 0 locked in with character 3, which
-    // also brings the copy's menu down to the lobby.
-    void Join()
-    {
-        AskToJoin();
-        if (HasFatalFailure()) return;
-        Tell(LanTest::kLobbyState, {0, 103});
-        h.Tick(2);
-        ASSERT_EQ(Var(Client(), GameVar::client_id).Real(), 777);
-        ASSERT_STREQ(Global(GameVar::LEVEL_STATE).Text(), "LOBBY");
-    }
-
-    // A packet from the host, the join request acknowledged.
-    void Tell(uint8_t kind, const Bytes& payload = {})
-    {
-        host.Send(clientPort, Packet(tag, 777, hostSequence++, joinSequence, 0, kind, payload));
     }
 
     // Steps until the pop-up is up, at most `limit`; how many it took (0 if
@@ -118,10 +64,6 @@ protected:
         EXPECT_GE(Global(GameVar::mUDPSocket).Real(), 0) << "the listening socket is back";
         EXPECT_EQ(Of(kPopUp).size(), 1u) << "the message waits for the player";
     }
-
-    Peer host;
-    int clientPort = 0;
-    uint32_t tag = 0, joinSequence = 0, hostSequence = 1000;
 };
 
 // Where the copy is when its host goes: its lobby, a round, a round its

@@ -1,0 +1,360 @@
+// A joined copy through every room change of its host, in every state its
+// player can leave it in: playing on, the pause menu open, the pause's
+// full-screen switch just used, the pause's lost-controller screen, and a
+// resume under way.  The host (a plain socket) moves to the next round, to
+// the tally and then the next round, to the victory room, back to its
+// lobby, or falls silent; the copy must follow it without a script error,
+// with its LAN link, the start-up's window controls and the match's tileset
+// alive, and end where its host is.  (The pause stops every instance around
+// the arena, and a room change takes only running persistent instances on:
+// a copy that left the arena paused lost the tileset, and the next arena's
+// start died reading its music.)  The copy comes into its match as a
+// player's copy does: the host's lobby states, its move to the world map
+// and its confirmation of Titan, then the level list and the destination
+// warning.
+
+#include "Files/State/Runner_Globals.h"
+#include "tests/game/lan/joined_copy_support.h"
+
+namespace {
+
+using namespace LanTest;
+
+constexpr int32_t kLevelListRoom = 4, kWarningRoom = 5;
+constexpr int32_t kTileset = GameObj::obj_tileset_neptunian;  // Titan's
+constexpr int32_t kPause = GameObj::PAUSE_MENU, kCountdown = GameObj::COUNTDOWN;
+constexpr int32_t kHostPopUp = GameObj::obj_warning_host;
+constexpr int kEscape = 27, kEnter = 13, kDown = 40;
+// The host keeps the link alive once a second; the copy gives it up after
+// five seconds without a word.
+constexpr int kSecond = 60, kTimeOutSteps = 300;
+
+class LanPausedClient : public JoinedCopy {
+protected:
+    void TearDown() override
+    {
+        g_LaunchedByGame = false;
+        JoinedCopy::TearDown();
+    }
+
+    // One step of the copy; the host's keep-alive once a second while it
+    // is there.
+    void Step()
+    {
+        if (hostThere && ++sinceKeepAlive >= kSecond) {
+            Tell(kKeepAlive);
+            sinceKeepAlive = 0;
+        }
+        h.Tick();
+        if (rooms.empty() || Current_Room != rooms.back()) rooms.push_back(Current_Room);
+    }
+    void Steps(int n)
+    {
+        for (int i = 0; i < n; ++i) Step();
+    }
+    template <class F>
+    bool StepsUntil(int limit, F done)
+    {
+        for (int i = 0; i < limit && !done(); ++i) Step();
+        return done();
+    }
+
+    // Instances of `object` in the room, running or stopped by the pause.
+    static size_t InRoom(int32_t object)
+    {
+        size_t n = 0;
+        if (!Run_Room) return n;
+        for (CInstance* list : {Run_Room->m_Active.first, Run_Room->m_Deactive.first})
+            for (CInstance* i = list; i; i = i->i_active_next) n += !i->i_marked && i->i_objindex == object;
+        return n;
+    }
+
+    // The console's script errors, empty when there is none.
+    std::string ScriptErrors() const
+    {
+        const std::string console = h.Console();
+        const size_t at = console.find("ERROR in");
+        return at == std::string::npos ? "" : console.substr(at > 200 ? at - 200 : 0, 900);
+    }
+
+    std::string Rooms() const
+    {
+        std::string out;
+        for (int32_t r : rooms) out += (out.empty() ? "" : ",") + std::to_string(r);
+        return out;
+    }
+
+    // The copy joined, its lobby holding the host's two players, then the
+    // host's world map and its confirmation of Titan; the copy goes through
+    // the level list and the warning into the arena and its countdown ends.
+    void IntoTheArena()
+    {
+        Join();
+        if (HasFatalFailure()) return;
+        // From here a script error is reported and ends the game instead of
+        // the test's process, so that the test can say what it was.
+        g_LaunchedByGame = true;
+        Tell(kLobbyState, {1, 101});
+        // The copy's menu at rest in its lobby before the host starts.
+        ASSERT_TRUE(StepsUntil(600, [&] { return Global(GameVar::LEVEL_TRANSITION_STATE).Real() == 0; }));
+        Steps(30);
+        Tell(kRoomChange, Text("SELECT"));
+        ASSERT_TRUE(StepsUntil(600, [&] {
+            return Global(GameVar::LEVEL_STATE).Text() == std::string("SELECT") &&
+                   Global(GameVar::LEVEL_TRANSITION_STATE).Real() == 0 && First(GameObj::obj_selector);
+        })) << Global(GameVar::LEVEL_STATE).Text() << "\n" << h.Console();
+        Steps(30);
+        rooms = {Current_Room};
+        Tell(kLevelConfirm, {1});
+        ASSERT_TRUE(StepsUntil(3000, [&] { return Current_Room == kArenaRoom; }))
+            << Rooms() << "\n" << ScriptErrors();
+        const std::vector<int32_t> way{kMenuRoom, kLevelListRoom, kWarningRoom, kArenaRoom};
+        ASSERT_EQ(rooms, way);
+        ASSERT_TRUE(StepsUntil(400, [&] { return Of(kCountdown).empty(); }));
+        ASSERT_EQ(Of(GameObj::obj_char).size(), 2u);
+        ASSERT_EQ(ScriptErrors(), "");
+    }
+
+    // What the start-up and the lobby give a match that the host's lobby
+    // states do not: names, colours, the display's shape and the players.
+    void SeedGame() override
+    {
+        LobbyTest::SeedLobby();
+        Global(GameVar::display_ratio) = double(MenusTest::kHeight) / MenusTest::kWidth;
+        Global(GameVar::NUM_PLAYERS) = 4;
+        Global(GameVar::gPlayerCount) = 2;
+        Global(GameVar::gRumbleStrength) = 0.6;
+        for (int pad = 0; pad < 8; ++pad) Global(GameVar::OPTION_RUMBLE).Write(pad) = 1;
+        // The start-up room's other persistent object at its place, (0, 0),
+        // which the pause stops with the rest of the arena.
+        ASSERT_NE(RunTest::RunHarness::Create(GameObj::WINDOW_CONTROLS, 0, 0), nullptr);
+    }
+
+    static Bytes Text(const char* s)
+    {
+        Bytes b(s, s + strlen(s));
+        b.push_back(0);
+        return b;
+    }
+
+    // The player opens the pause menu with Escape.
+    void Pause()
+    {
+        h.KeyDown(kEscape);
+        Step();
+        h.KeyUp(kEscape);
+        Step();
+        ASSERT_EQ(Global(GameVar::gPauseState).Real(), 1);
+    }
+
+    std::vector<int32_t> rooms;
+    bool hostThere = true;
+    int sinceKeepAlive = 0;
+};
+
+// --- The table ---------------------------------------------------------------------------------
+
+// What the copy's player left it in when the host moved on.
+enum class Left { Playing, PauseMenu, FullScreenSwitched, LostControllers, ResumeUnderWay };
+// Where the host went.
+enum class Host { NextRound, Tally, VictoryRoom, Lobby, Gone };
+
+struct Case {
+    Left left;
+    Host host;
+};
+
+std::string Name(Left l)
+{
+    const char* names[] = {"Playing", "PauseMenu", "FullScreenSwitched", "LostControllers", "ResumeUnderWay"};
+    return names[int(l)];
+}
+std::string Name(Host m)
+{
+    const char* names[] = {"NextRound", "Tally", "VictoryRoom", "Lobby", "HostGone"};
+    return names[int(m)];
+}
+
+std::vector<Case> AllCases()
+{
+    std::vector<Case> out;
+    for (Left l : {Left::Playing, Left::PauseMenu, Left::FullScreenSwitched, Left::LostControllers,
+                   Left::ResumeUnderWay})
+        for (Host m : {Host::NextRound, Host::Tally, Host::VictoryRoom, Host::Lobby, Host::Gone}) out.push_back({l, m});
+    return out;
+}
+
+class LanPausedClientTable : public LanPausedClient, public testing::WithParamInterface<Case> {
+protected:
+    // The player leaves the copy as `left` says; a resume is asked for only
+    // just before the host's word that takes the copy out of its room.
+    void Leave()
+    {
+        if (left == Left::Playing) return;
+        Pause();
+        if (HasFatalFailure()) return;
+        if (left == Left::FullScreenSwitched) {
+            // The third row is the switch.
+            const double before = Global(GameVar::OPTION_FULLSCREEN).Real();
+            for (int key : {kDown, kDown, kEnter}) {
+                h.KeyDown(key);
+                Step();
+                h.KeyUp(key);
+                Step();
+            }
+            ASSERT_EQ(Global(GameVar::OPTION_FULLSCREEN).Real(), 1 - before);
+            ASSERT_EQ(Global(GameVar::gPauseState).Real(), 1);
+        } else if (left == Left::LostControllers) {
+            // The pause's screen for a player whose pad is gone, as a
+            // character opens it when its pad goes.
+            Global(GameVar::gPauseState) = 2;
+            Steps(2);
+            ASSERT_EQ(Global(GameVar::gPauseState).Real(), 2);
+        }
+    }
+    // Escape again: the room comes back three steps later, the host's word
+    // arrives before.
+    void ResumeIfAsked()
+    {
+        if (left != Left::ResumeUnderWay) return;
+        h.KeyDown(kEscape);
+        Step();
+        h.KeyUp(kEscape);
+        ASSERT_EQ(Var(First(kPause), GameVar::frame_hold).Real(), 1);
+    }
+
+    // The host's round ends: its slot 1 falls, and 40 steps later its
+    // winner banner is confirmed (the tallies open together).
+    void HostsRoundEnds()
+    {
+        Tell(kPlayerKill, {2, 1});
+        Steps(40);
+        Tell(kRoomChange, Text("TALLY"));
+    }
+    // The host's match is won: it goes to its victory room, with the lobby
+    // states of the world map's players first.
+    void HostsMatchEnds()
+    {
+        HostsRoundEnds();
+        Steps(120);
+        Tell(kLobbyState, {0, 103});
+        Tell(kLobbyState, {1, 101});
+        ResumeIfAsked();
+        Tell(kRoomChange, Text("SELECT"));
+    }
+    void NextStage()
+    {
+        ResumeIfAsked();
+        stage = Global(GameVar::level_index).Real() == 3 ? 5 : 3;
+        Tell(kNextStage, {uint8_t(stage)});
+    }
+
+    // The copy plays the host's next round: the stage the host sent, the
+    // pause closed, the round counted in, both characters on their starts,
+    // the match's tileset and the LAN link alive.
+    void ExpectInTheNextRound()
+    {
+        EXPECT_EQ(Current_Room, kArenaRoom) << Rooms();
+        EXPECT_EQ(Global(GameVar::level_index).Real(), stage);
+        EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0) << "the restart closed the pause";
+        EXPECT_EQ(Of(kCountdown).size(), 1u);
+        EXPECT_EQ(Of(GameObj::obj_char).size(), 2u);
+        ExpectTheMatchAlive();
+    }
+    void ExpectTheMatchAlive()
+    {
+        EXPECT_EQ(InRoom(kTileset), 1u) << "the match's tileset";
+        ExpectLinked();
+    }
+    void ExpectLinked()
+    {
+        EXPECT_EQ(InRoom(GameObj::WINDOW_CONTROLS), 1u) << "the start-up's window controls";
+        EXPECT_NE(Setup(), nullptr) << "the LAN anchor";
+        ASSERT_NE(Client(), nullptr) << "the link";
+        EXPECT_EQ(Var(Client(), GameVar::client_id).Real(), 777);
+        EXPECT_EQ(Global(GameVar::gNetworked).Real(), 1);
+    }
+
+    Left left = Left::Playing;
+    double stage = -1;
+};
+
+TEST_P(LanPausedClientTable, TheCopyFollowsItsHostWithoutAScriptError)
+{
+    const Case c = GetParam();
+    left = c.left;
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    Leave();
+    if (HasFatalFailure()) return;
+    const bool paused = left != Left::Playing;
+    switch (c.host) {
+    case Host::NextRound:
+        NextStage();
+        Steps(5);
+        ExpectInTheNextRound();
+        break;
+    case Host::Tally:
+        // The tally, then the host's next round.
+        HostsRoundEnds();
+        Steps(120);
+        EXPECT_EQ(Current_Room, kArenaRoom) << Rooms();
+        EXPECT_EQ(Global(GameVar::gPauseState).Real() != 0, paused) << "the player's pause stays the player's";
+        // A copy playing on shows the tally with the host's.  (A kill that
+        // comes while the pause holds the characters finds none to fall:
+        // that round ends on the copy with the host's next round.)
+        if (left == Left::Playing) {
+            EXPECT_EQ(Of(GameObj::SCORE_TALLY).size(), 1u) << "the tally is up with the host's";
+        }
+        ExpectTheMatchAlive();
+        NextStage();
+        Steps(5);
+        ExpectInTheNextRound();
+        break;
+    case Host::VictoryRoom:
+        HostsMatchEnds();
+        EXPECT_TRUE(StepsUntil(300, [] { return Current_Room == kVictoryRoom; })) << Rooms();
+        Steps(60);
+        EXPECT_EQ(Current_Room, kVictoryRoom) << Rooms();
+        EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0) << "the pause ended with the match";
+        ExpectLinked();
+        break;
+    case Host::Lobby:
+        HostsMatchEnds();
+        EXPECT_TRUE(StepsUntil(300, [] { return Current_Room == kVictoryRoom; })) << Rooms();
+        Steps(120);
+        Tell(kRoomChange, Text("LOBBY"));
+        EXPECT_TRUE(StepsUntil(300, [] { return Current_Room == kMenuRoom; })) << Rooms();
+        Steps(60);
+        EXPECT_EQ(Current_Room, kMenuRoom) << Rooms();
+        EXPECT_STREQ(Global(GameVar::LEVEL_STATE).Text(), "LOBBY");
+        ExpectLinked();
+        break;
+    case Host::Gone: {
+        hostThere = false;
+        // The resume is asked for two steps before the copy gives its host
+        // up.
+        const double timeOut = Var(Setup(), GameVar::timeout_value).Real();
+        ASSERT_TRUE(StepsUntil(kTimeOutSteps, [&] {
+            return Var(Client(), GameVar::time_since_last_receive).Real() + 2.5 * 1e6 / kSecond > timeOut;
+        }));
+        ResumeIfAsked();
+        EXPECT_TRUE(StepsUntil(kTimeOutSteps + 2 * kSecond, [&] { return !Of(kHostPopUp).empty(); })) << Rooms();
+        EXPECT_EQ(Current_Room, kMenuRoom);
+        EXPECT_STREQ(Global(GameVar::LEVEL_STATE).Text(), "MAIN");
+        EXPECT_EQ(Client(), nullptr) << "the link is closed";
+        EXPECT_NE(Setup(), nullptr) << "the LAN anchor";
+        EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0) << "no pause is left over";
+        break;
+    }
+    }
+    Steps(30);
+    EXPECT_EQ(ScriptErrors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LanPausedClientTable, testing::ValuesIn(AllCases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return Name(info.param.left) + "_" + Name(info.param.host);
+                         });
+
+}  // namespace
