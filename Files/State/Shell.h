@@ -183,7 +183,9 @@ int Mac_HttpDownload(const char* url, const char* path, Mac_DownloadDone done, v
 void Mac_HttpCancelDownload(int download);
 
 // Moves every transfer on without waiting and delivers progress and
-// completions.  The application calls it once per tick.
+// completions.  The application calls it once per tick.  Each transfer
+// takes at most 1 MiB of its body in one call (the rest waits for the
+// next), so that no answer, however fast it comes, holds up the loop.
 void Mac_HttpPoll();
 // Transfers still running.
 int Mac_HttpActiveCount();

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -251,6 +252,35 @@ TEST_F(HttpBuiltins, HostileAnswersEndAndSayWhy)
         DsMap_Destroy(map);
     }
     EXPECT_EQ(Mac_HttpActiveCount(), 0);
+}
+
+// However fast an answer comes, one poll takes at most 1 MiB of it, so that
+// the game's loop goes on while it arrives.
+TEST_F(HttpBuiltins, APollTakesAtMostAMebibyteOfAnAnswer)
+{
+    Mac_HttpLimits limits;
+    limits.memoryBody = 8 << 20;
+    Mac_HttpSetLimits(limits);
+    HttpTestServer::Answer endless;
+    endless.endless = true;
+    server.Route("/endless", endless);
+    int id = int(CallReal("http_get", {server.Url("/endless")}));
+    HTTP_REQ_CONTEXT* context = nullptr;
+    for (HTTP_REQ_CONTEXT* c = AsyncRequestList; c; c = c->m_pNext)
+        if (c->m_id == id) context = c;
+    ASSERT_NE(context, nullptr);
+    int most = 0, polls = 0;
+    ASSERT_TRUE(RunnerTest::WaitUntil([&] { return context->m_state == ASYNC_STATE_COMPLETE; },
+                                      [&] {
+                                          int before = context->m_received;
+                                          Mac_HttpPoll();
+                                          if (context->m_state == ASYNC_STATE_COMPLETE) return;
+                                          most = std::max(most, context->m_received - before);
+                                          polls += context->m_received > before;
+                                      }));
+    EXPECT_LE(most, (1 << 20) + (64 << 10));
+    EXPECT_GE(polls, 7) << "8 MiB came in pieces";
+    EXPECT_TRUE(context->m_failed);
 }
 
 // A length the server claims sizes nothing: ten requests that announce
