@@ -1,6 +1,8 @@
 #include "Files/State/Shell.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,16 @@ namespace {
 
 Mac_HttpLimits g_limits;
 
+// The body bytes one transfer takes in one poll: past them it pauses until
+// the next, so that however fast an answer comes (an endless one on the
+// loopback arrives faster than a poll can ever end), no poll holds up the
+// game's loop for longer than handling this much takes.
+constexpr long long kBytesPerPoll = 1ll << 20;
+// A failed download's large file is put aside and removed this much at a
+// time, once per poll: removing hundreds of MiB at once takes a tenth of a
+// second and more.
+constexpr off_t kRemovedPerPoll = 8 << 20;
+
 struct Transfer {
     CURL* easy = nullptr;
     int id = 0;
@@ -26,6 +38,8 @@ struct Transfer {
     // The most body bytes this transfer may receive, and what it has.
     long long cap = 0;
     long long received = 0;
+    long long thisPoll = 0;  // taken in the present poll
+    bool paused = false;
     bool overCap = false;
     // A download to a file: where it goes, the file while it is written and
     // whom its end is reported to.
@@ -39,6 +53,40 @@ struct Transfer {
 
 CURLM* g_multi = nullptr;
 std::vector<Transfer*> g_transfers;
+std::vector<std::string> g_removals;  // put-aside files, removed a piece per poll
+
+// The file at `path` goes: a small one at once, a larger one at once out of
+// the way (renamed beside itself), then a piece per poll.
+void RemoveLater(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return;
+    if (st.st_size <= kRemovedPerPoll) {
+        remove(path.c_str());
+        return;
+    }
+    static unsigned s_removed = 0;
+    std::string aside = path + ".removing-" + std::to_string(getpid()) + "-" + std::to_string(++s_removed);
+    if (rename(path.c_str(), aside.c_str()) == 0)
+        g_removals.push_back(aside);
+    else
+        remove(path.c_str());
+}
+
+// One piece of the put-aside files; all of them when `all`.
+void RemoveStep(bool all)
+{
+    while (!g_removals.empty()) {
+        const std::string& path = g_removals.back();
+        struct stat st;
+        if (all || stat(path.c_str(), &st) != 0 || st.st_size <= kRemovedPerPoll ||
+            truncate(path.c_str(), st.st_size - kRemovedPerPoll) != 0) {
+            remove(path.c_str());
+            g_removals.pop_back();
+        }
+        if (!all) return;
+    }
+}
 
 bool Success(long status) { return status >= 200 && status <= 299; }
 
@@ -120,6 +168,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     Transfer* t = static_cast<Transfer*>(user);
     size_t n = size * count;
+    if (t->thisPoll >= kBytesPerPoll) {
+        t->paused = true;  // the block comes again when the next poll resumes the transfer
+        return CURL_WRITEFUNC_PAUSE;
+    }
     if (t->received + (long long)n > t->cap) {
         t->overCap = true;
         return 0;
@@ -130,6 +182,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         Hold(t, data, n);
     }
     t->received += (long long)n;
+    t->thisPoll += (long long)n;
     if (t->progress && n > 0) ReportBlock(t, n);
     return n;
 }
@@ -223,7 +276,7 @@ void Free(Transfer* t, bool keepFile = false)
 {
     if (t->file) fclose(t->file);
     t->file = nullptr;
-    if (t->done && !keepFile) remove(t->path.c_str());
+    if (t->done && !keepFile) RemoveLater(t->path);
     if (g_multi) curl_multi_remove_handle(g_multi, t->easy);
     curl_easy_cleanup(t->easy);
     curl_slist_free_all(t->requestHeaders);
@@ -343,7 +396,14 @@ void Mac_HttpRequest(const char* url, const char* method, const char* headers, c
 
 void Mac_HttpPoll()
 {
+    RemoveStep(false);
     if (!g_multi || g_transfers.empty()) return;
+    for (Transfer* t : g_transfers) {
+        t->thisPoll = 0;
+        if (!t->paused) continue;
+        t->paused = false;
+        curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may hand over the held block at once
+    }
     int running = 0;
     curl_multi_perform(g_multi, &running);
     int left = 0;
@@ -360,7 +420,7 @@ int Mac_HttpDownload(const char* url, const char* path, Mac_DownloadDone done, v
     static int s_nextDownload = 0;
     Transfer* t = NewTransfer(url, --s_nextDownload);  // negative: no request context carries it
     t->path = path ? path : "";
-    remove(t->path.c_str());  // what an earlier, unfinished download left
+    RemoveLater(t->path);  // what an earlier, unfinished download left
     t->done = done;
     t->user = user;
     curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
@@ -386,6 +446,7 @@ void Mac_HttpSetLimits(const Mac_HttpLimits& limits) { g_limits = limits; }
 void Mac_HttpCancelAll()
 {
     while (!g_transfers.empty()) Free(g_transfers.back());
+    RemoveStep(true);
     if (g_multi) {
         curl_multi_cleanup(g_multi);
         g_multi = nullptr;
