@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Files/Base/File_Helpers.h"
@@ -317,6 +319,30 @@ void RemoveLeftovers(const std::filesystem::path& folder, const std::string& fil
 // How deep the start-up looks into the save area's folders.
 constexpr int kLeftoverDepth = 8;
 
+// The folders this process has swept for leftovers.  Each is walked once
+// per process run, at the first file written into it, not at every file:
+// a batch of n files into one folder, or n saves into a folder of n files,
+// would otherwise cost n squared.  A leftover is what an ended process left
+// (the start sweeps the save area besides); one that another process leaves
+// later, while this one runs, waits for the next run.  A process made by
+// fork has swept nothing yet.  Past kSweptFolders the record starts again,
+// so an archive of countless folders cannot make it grow without bound.
+std::mutex g_sweptLock;
+std::unordered_set<std::string> g_swept;
+pid_t g_sweptBy = 0;
+constexpr size_t kSweptFolders = 65536;
+
+// Whether this is the first write into the folder in this process.
+bool FirstWriteInto(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(g_sweptLock);
+    if (g_sweptBy != getpid() || g_swept.size() >= kSweptFolders) {
+        g_swept.clear();
+        g_sweptBy = getpid();
+    }
+    return g_swept.insert(folder).second;
+}
+
 }  // namespace
 
 void LoadSave_RemoveLeftoverTemporaries(const char* folder)
@@ -331,8 +357,9 @@ void LoadSave_WriteEnds() { --g_writesInFlight; }
 void LoadSave_TemporaryFor(const char* target, char* temp, size_t size)
 {
     const std::filesystem::path targetPath(target);
-    RemoveLeftovers(targetPath.has_parent_path() ? targetPath.parent_path() : std::filesystem::path("."),
-                    targetPath.filename().string(), 0);
+    const std::filesystem::path folder =
+        targetPath.has_parent_path() ? targetPath.parent_path() : std::filesystem::path(".");
+    if (FirstWriteInto(folder.string())) RemoveLeftovers(folder, std::string(), 0);
     snprintf(temp, size, "%s%s%d_%u", target, kTemporaryMark, int(getpid()), ++g_temporaryCounter);
 }
 

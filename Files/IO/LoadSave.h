@@ -56,13 +56,15 @@ bool LoadSave_WriteFile(const char* path, const void* data, int length);
 // Removes, in the folder and its folders, the temporaries that saves of
 // processes killed part-way left beside their files (a save's temporary is
 // "<file>.tmp<process id>_<count>"; one of a process still running stays).
-// Run at start on the save area; a save of a file removes its own leftovers.
+// Run at start on the save area; the first save of a process run into a
+// folder removes that folder's leftovers (later saves there do not walk it).
 void LoadSave_RemoveLeftoverTemporaries(const char* folder);
 // For writers of their own that write through a temporary too (the batch of
 // LoadSave_Batch.h): the next temporary's path for the target, in the form
-// above, after removing what ended processes left of the target's earlier
-// saves.  From LoadSave_WriteBegins to LoadSave_WriteEnds this process has a
-// write under way, so its own temporaries are not taken for leftovers.
+// above, after removing, at this process's first write into the target's
+// folder, what ended processes left there.  From LoadSave_WriteBegins to
+// LoadSave_WriteEnds this process has a write under way, so its own
+// temporaries are not taken for leftovers.
 void LoadSave_TemporaryFor(const char* target, char* temp, size_t size);
 void LoadSave_WriteBegins();
 void LoadSave_WriteEnds();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Console.h"
@@ -662,12 +663,29 @@ bool EntryNameEscapes(const char* name)
 }
 
 // How the extraction of one entry ended.
-enum class EntryResult { kWritten, kFailed, kOverBudget };
+enum class EntryResult { kWritten, kFailed, kDamaged, kOverBudget };
+
+// The permission bits an extracted file takes from its entry (0: the entry
+// records none, and the file keeps those of the file it replaces).  The
+// archive may say what the file is, not who may change it: group and others
+// may at most read and run it, and the owner may always read and write it.
+unsigned EntryMode(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
+        return 0;
+    const unsigned mode = (attributes >> 16) & 0777;
+    return mode == 0 ? 0 : (mode & 0755) | 0600;
+}
 
 // Inflates the entry into the batch's next file, a chunk at a time, counting
-// the bytes as they come against *budget.  The size the archive claims only
-// caps the reading (a short entry prints "read underflow detected" and keeps
-// what it gave); it is never trusted for memory or for the budget.  An entry
+// the bytes as they come against *budget.  The size the archive claims is
+// never trusted for memory or for the budget.  The entry is read to the end
+// of its data, where libzip checks its CRC and its sizes, and is kept for
+// the batch only when that read ends with no error and gave exactly the
+// size the archive claims; a damaged entry is reported by name and its
+// bytes removed, so the file it would replace stays as it was.  An entry
 // that would take the archive past its budget is removed at once.
 EntryResult ExtractEntry(zip_t* archive, zip_uint64_t index, const char* name, zip_uint64_t size, const char* path,
                          LoadSaveBatch* batch, uint8_t* chunk, uint64_t* budget)
@@ -678,18 +696,32 @@ EntryResult ExtractEntry(zip_t* archive, zip_uint64_t index, const char* name, z
         return EntryResult::kFailed;
     }
     zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file) return EntryResult::kFailed;
+    if (!file) {
+        // Damaged headers, or a method or encryption libzip cannot read.
+        gMainConsole->Output("UNZIP: %s cannot be read (%s); its file is not replaced\n", name, zip_strerror(archive));
+        return EntryResult::kDamaged;
+    }
     if (!LoadSave_BatchOpen(batch, path)) {
         zip_fclose(file);
         return EntryResult::kFailed;
     }
     bool written = true;
+    std::string damage;
     zip_uint64_t got = 0;
-    while (got < size) {
-        const zip_uint64_t want = size - got < ZIP_CHUNK ? size - got : ZIP_CHUNK;
-        zip_int64_t n = zip_fread(file, chunk, want);
-        if (n <= 0) {
-            gMainConsole->Output("read underflow detected\n");
+    for (;;) {
+        // One byte more than the claim is asked for at the end: an entry
+        // that holds more than it claims is found without inflating the rest.
+        const zip_uint64_t left = got <= size ? size - got + 1 : 1;
+        const zip_int64_t n = zip_fread(file, chunk, left < ZIP_CHUNK ? left : ZIP_CHUNK);
+        if (n < 0) {
+            damage = zip_file_strerror(file);
+            break;
+        }
+        if (n == 0) {
+            if (got < size) {
+                gMainConsole->Output("read underflow detected\n");
+                damage = "read underflow detected: " + std::to_string(got) + " of " + std::to_string(size) + " bytes";
+            }
             break;
         }
         if (uint64_t(n) > *budget) {
@@ -698,16 +730,21 @@ EntryResult ExtractEntry(zip_t* archive, zip_uint64_t index, const char* name, z
             return EntryResult::kOverBudget;
         }
         *budget -= uint64_t(n);
-        written = LoadSave_BatchWrite(batch, chunk, size_t(n)) && written;
         got += zip_uint64_t(n);
+        if (got > size) {
+            damage = "it holds more than the " + std::to_string(size) + " bytes it claims";
+            break;
+        }
+        written = LoadSave_BatchWrite(batch, chunk, size_t(n)) && written;
     }
-    zip_fclose(file);
-    unsigned mode = 0;
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
-        mode = (attributes >> 16) & 0777;
-    return LoadSave_BatchClose(batch, written, mode) ? EntryResult::kWritten : EntryResult::kFailed;
+    if (zip_fclose(file) != 0 && damage.empty()) damage = "its data ends in an error";
+    if (!damage.empty()) {
+        gMainConsole->Output("UNZIP: %s is damaged (%s); its file is not replaced\n", name, damage.c_str());
+        LoadSave_BatchClose(batch, false, 0);
+        return EntryResult::kDamaged;
+    }
+    return LoadSave_BatchClose(batch, written, EntryMode(archive, index)) ? EntryResult::kWritten
+                                                                          : EntryResult::kFailed;
 }
 }  // namespace
 
@@ -738,6 +775,7 @@ int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t s
         return 0;
     }
     LoadSaveBatch* batch = LoadSave_BatchBegin();
+    bool damaged = false;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(zip, zip_uint64_t(i), 0);
         if (!name) name = "";
@@ -754,8 +792,13 @@ int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t s
             gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
             continue;
         }
+        // A path longer than the 1023 characters it may have is refused
+        // rather than cut: the cut name would be another file.
         char path[1024];
-        snprintf(path, sizeof path, "%s/%s", directory, name);
+        if (snprintf(path, sizeof path, "%s/%s", directory, name) >= int(sizeof path)) {
+            gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
+            continue;
+        }
         const EntryResult r = ExtractEntry(zip, zip_uint64_t(i), name, st.size, path, batch, chunk, &budget);
         if (r == EntryResult::kOverBudget) {
             // An archive that inflates to more than it may write is a bomb
@@ -768,12 +811,17 @@ int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t s
             zip_close(zip);
             return 0;
         }
-        if (r == EntryResult::kFailed) gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
+        if (r == EntryResult::kFailed || r == EntryResult::kDamaged)
+            gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
+        damaged = damaged || r == EntryResult::kDamaged;
     }
     MEM_FREE(chunk);
     zip_close(zip);
     // The written files replace their targets together after one sync.
     for (int failed = LoadSave_BatchCommit(batch); failed > 0; --failed)
         gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
-    return int32_t(count);
+    // A damaged entry means the archive is not what was made: its sound
+    // entries are in place, but the extraction fails, so that a caller (the
+    // development download) does not take the archive for a whole one.
+    return damaged ? 0 : int32_t(count);
 }

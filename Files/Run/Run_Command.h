@@ -146,9 +146,13 @@ constexpr uint64_t ZIP_CHUNK = 64 * 1024;
 // Extracts every entry of a zip archive into the directory; entry i's path
 // ("dir/name") goes into slot i of the caller's name table when i < slots
 // (each slot slotSize bytes).  Returns the entry count.  The written files
-// replace their targets together at the end, after one sync.  An archive
-// with more than ZIP_ENTRIES_MAX entries, or whose entries inflate to more
-// than ZIP_WRITE_FLOOR + ZIP_WRITE_RATIO x its size, writes nothing and
-// gives 0, as one that cannot be opened does.
+// replace their targets together at the end, after one sync; extracted
+// files are never writable by group or others, nor set-id or sticky.  An
+// archive with more than ZIP_ENTRIES_MAX entries, or whose entries inflate
+// to more than ZIP_WRITE_FLOOR + ZIP_WRITE_RATIO x its size, writes nothing
+// and gives 0, as one that cannot be opened does.  An entry whose data
+// libzip cannot read to its end without an error (its CRC, its sizes) is
+// damaged: it is not written, its target stays, and the result is 0 though
+// the archive's sound entries are in place.
 int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t slots, int32_t slotSize,
                            char* names);

@@ -134,7 +134,9 @@ TEST_F(ReaderBounds, ZipEntryClaimingMoreThanItHoldsCostsOnlyWhatItHolds)
     EXPECT_FALSE(std::ifstream(Fuzz::SaveArea() + "/out/big.bin").good()) << "nothing written";
 
     // A claim under the entry limit is not trusted for the allocation
-    // either: the block grows with what the entry really gives.
+    // either: the block grows with what the entry really gives, and an
+    // entry that gives less than it claims is damaged: nothing is written
+    // and the extraction fails.
     std::vector<uint8_t> under = bomb;
     const uint32_t claim = 200u << 20;
     for (size_t at = 0; at + 4 <= under.size(); ++at) {
@@ -144,9 +146,12 @@ TEST_F(ReaderBounds, ZipEntryClaimingMoreThanItHoldsCostsOnlyWhatItHolds)
     Fuzz::WriteSaveFile("under.zip", under.data(), under.size());
     console->Clear();
     growth = PeakGrowth([&] { entries = Fuzz::CallReal("zip_unzip", {Fuzz::Str("under.zip"), Fuzz::Str("out2")}); });
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(entries, 0);
     EXPECT_LT(growth, kMemoryBound);
     EXPECT_NE(console->Text().find("read underflow detected\n"), std::string::npos) << console->Text();
+    EXPECT_NE(console->Text().find("UNZIP: big.bin is damaged (read underflow detected: "), std::string::npos)
+        << console->Text();
+    EXPECT_FALSE(std::ifstream(Fuzz::SaveArea() + "/out2/big.bin").good()) << "nothing written";
 }
 
 // The bytes this process has handed to write() so far (/proc/self/io).

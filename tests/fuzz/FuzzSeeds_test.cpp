@@ -21,6 +21,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Networking/qkSocket.h"
 #include "support/ImageFixtures.h"
+#include "support/ZipFixtures.h"
 #include "support/RunnerTestUtil.h"
 #include "tests/Files/Sound/audio_engine_harness.h"
 #include "tests/fuzz/FuzzTargets.h"
@@ -348,6 +349,28 @@ TEST(FuzzSeeds, DISABLED_Write)
         ASSERT_EQ(zip_close(z), 0);
         Put("zip", "zeros_256mb_bzip2.zip", FuzzReplay::ReadFile(path));
         std::remove(path.c_str());
+    }
+    {
+        // Entries whose bytes do not add up, each beside a sound one: once
+        // extracted as if whole, over the good files of their names.
+        using ZipFixtures::Deflated;
+        using ZipFixtures::Stored;
+        std::string text;
+        for (uint32_t i = 0; text.size() < 7500; ++i) text += "sprite " + std::to_string(i * 2654435761u % 977) + " ";
+        ZipFixtures::Entry flipped = Stored("level.dat", text.substr(0, 4500));
+        flipped.flip = 2000;  // one byte inverted, the CRC of the original
+        ZipFixtures::Entry cut = Deflated("level.dat", text.substr(0, 7500));
+        cut.kept = 0.5;  // the deflate stream cut in half
+        ZipFixtures::Entry small = Deflated("level.dat", text.substr(0, 4500));
+        small.claim = 10;  // its sizes say 10 of its 4,500 bytes
+        ZipFixtures::Entry open = Stored("open.sh", "#!/bin/sh\n");
+        open.unixMode = 06777;  // set-id bits and writable by anyone
+        const ZipFixtures::Entry sound = Stored("first.txt", "the new first");
+        for (const auto& [name, entry] : {std::pair<const char*, ZipFixtures::Entry>{"damaged_crc.zip", flipped},
+                                          {"deflate_cut_in_half.zip", cut},
+                                          {"size_says_10_of_4500.zip", small},
+                                          {"mode_6777.zip", open}})
+            Put("zip", name, ZipFixtures::Archive({sound, entry}));
     }
     // --- Network ---
     const Bytes greeting(NET_GREETING, NET_GREETING + NET_GREETING_SIZE);

@@ -65,10 +65,27 @@ struct Packed {
     uint16_t method;
 };
 
-Packed Pack(const Entry& e)
+// Raw deflate of the bytes, a whole stream.
+Bytes DeflateAll(const std::string& data)
+{
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, uLong(data.size())) + 64);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+Packed PackHonest(const Entry& e)
 {
     if (e.zeros == 0) {
         uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
+        if (e.deflate) return {DeflateAll(e.data), crc, e.data.size(), 8};
         return {Bytes(e.data.begin(), e.data.end()), crc, e.data.size(), 0};
     }
     static const Bytes mib = FlushedZeros(kMiB);
@@ -90,6 +107,15 @@ Packed Pack(const Entry& e)
     }
     const Bytes end = FinalBlock();
     p.data.insert(p.data.end(), end.begin(), end.end());
+    return p;
+}
+
+Packed Pack(const Entry& e)
+{
+    Packed p = PackHonest(e);
+    if (e.flip >= 0 && size_t(e.flip) < p.data.size()) p.data[size_t(e.flip)] ^= 0xFF;
+    if (e.kept < 1) p.data.resize(size_t(double(p.data.size()) * e.kept));
+    if (e.claim >= 0) p.size = uint64_t(e.claim);
     return p;
 }
 
@@ -116,7 +142,7 @@ Bytes Archive(const std::vector<Entry>& entries)
         out.insert(out.end(), p.data.begin(), p.data.end());
 
         U32(directory, 0x02014b50);  // central directory header
-        U16(directory, 20);
+        U16(directory, e.unixMode ? 0x0314 : 20);  // made on Unix when it records a mode
         U16(directory, 20);
         U16(directory, 0);
         U16(directory, p.method);
@@ -130,7 +156,10 @@ Bytes Archive(const std::vector<Entry>& entries)
         U16(directory, 0);
         U16(directory, 0);
         U16(directory, 0);
-        U32(directory, !e.name.empty() && e.name.back() == '/' ? 0x10 : 0);
+        if (e.unixMode)
+            U32(directory, (0100000u | e.unixMode) << 16);
+        else
+            U32(directory, !e.name.empty() && e.name.back() == '/' ? 0x10 : 0);
         U32(directory, offset);
         directory.insert(directory.end(), e.name.begin(), e.name.end());
     }

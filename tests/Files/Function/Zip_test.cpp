@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +195,10 @@ TEST_F(Unzip, AnArchivePastItsBudgetChangesNothing)
           Zeros("d", kFloor / 4 + 2 * kMiB)},
          0, "UNZIP: d takes "},
         {"entries filling the budget's floor", {Zeros("a", kFloor / 2), Zeros("keep.txt", kFloor / 2)}, 2, nullptr},
+        // The floor and 32 bytes for each byte of the archive (some 66 KB
+        // here): more than either alone allows.
+        {"an entry past the floor, within the floor and the ratio together", {Zeros("a", kFloor + kMiB)}, 1,
+         nullptr},
         {"one entry more than an archive may have", many(ZIP_ENTRIES_MAX + 1), 0,
          "entries, more than an archive may have (65535); nothing is extracted\n"},
         {"as many entries as an archive may have", many(ZIP_ENTRIES_MAX), ZIP_ENTRIES_MAX, nullptr},
@@ -218,6 +223,129 @@ TEST_F(Unzip, AnArchivePastItsBudgetChangesNothing)
             EXPECT_EQ(uint64_t(st.st_size), kFloor / 2);
         }
     }
+}
+
+// Text of words as a game's data files hold them (it deflates about
+// threefold), the same for the same length and seed.
+std::string Words(size_t length, uint32_t seed)
+{
+    static const char* const kWords[] = {"sprite", "room", "level", "score", "enemy", "wall", "door", "key",
+                                         "player", "bullet", "speed", "7", "42", "1000", "\n", ", "};
+    std::string text;
+    while (text.size() < length) {
+        seed = seed * 1103515245u + 12345u;
+        text += kWords[(seed >> 16) % 16];
+        text += ' ';
+    }
+    text.resize(length);
+    return text;
+}
+
+// An entry whose bytes do not add up (they do not match its CRC, its
+// deflate stream is cut short, its sizes say something else) is not put in
+// place: the file of that name stays byte for byte, the console names the
+// entry, and the extraction fails (zip_unzip gives 0, as past its budget;
+// the development download's extraction gives no more than 0).  The
+// archive's sound entries land as they always did.
+TEST_F(Unzip, ADamagedEntryLeavesTheFileItWouldReplaceAndFails)
+{
+    using ZipFixtures::Deflated;
+    using ZipFixtures::Entry;
+    using ZipFixtures::Stored;
+    auto damaged = [](Entry e, auto damage) {
+        damage(e);
+        return e;
+    };
+    struct Case {
+        const char* what;
+        Entry entry;
+        const char* message;  // on the console besides the entry's name (null: a sound entry)
+    };
+    const Case cases[] = {
+        {"a sound stored entry", Stored("level.dat", Words(4500, 1)), nullptr},
+        {"a sound deflated entry", Deflated("level.dat", Words(7500, 2)), nullptr},
+        {"a stored entry with one byte inverted, the CRC of the original",
+         damaged(Stored("level.dat", Words(4500, 3)), [](Entry& e) { e.flip = 2000; }), "CRC error"},
+        {"a deflated entry with one byte inverted",
+         damaged(Deflated("level.dat", Words(7500, 4)), [](Entry& e) { e.flip = 900; }), ""},
+        {"a deflate stream cut in half",
+         damaged(Deflated("level.dat", Words(7500, 5)), [](Entry& e) { e.kept = 0.5; }), ""},
+        {"a deflated entry whose size says 10 of its 4,500 bytes",
+         damaged(Deflated("level.dat", Words(4500, 6)), [](Entry& e) { e.claim = 10; }), "more than the 10 bytes"},
+        {"a stored entry whose size says 10 of its 4,500 bytes",
+         damaged(Stored("level.dat", Words(4500, 7)), [](Entry& e) { e.claim = 10; }), ""},
+        {"a deflated entry whose size says twice its 4,500 bytes",
+         damaged(Deflated("level.dat", Words(4500, 8)), [](Entry& e) { e.claim = 9000; }), "read underflow detected"},
+    };
+    const std::string good = "the good file\n" + Words(3000, 99);
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = "out" + std::to_string(++round);
+        area.Write("save/corvane/" + out + "/level.dat", good);
+        area.Write("save/corvane/" + out + "/first.txt", std::string("the old first"));
+        const ZipFixtures::Bytes archive = ZipFixtures::Archive(
+            {Stored("first.txt", "the new first"), c.entry, Deflated("last.txt", Words(2000, 10))});
+        area.Write("save/corvane/pack.zip", std::string(archive.begin(), archive.end()));
+        console.Clear();
+        const double result = CallReal("zip_unzip", {"pack.zip", out.c_str()});
+        EXPECT_EQ(FilesUnder(SavePath(out)), (std::vector<std::string>{"first.txt", "last.txt", "level.dat"}))
+            << "nothing beside the archive's files";
+        EXPECT_EQ(ReadText(SavePath(out + "/first.txt")), "the new first");
+        EXPECT_TRUE(ReadText(SavePath(out + "/last.txt")) == Words(2000, 10));
+        if (!c.message) {
+            EXPECT_EQ(result, 3);
+            EXPECT_TRUE(ReadText(SavePath(out + "/level.dat")) == c.entry.data) << "the new file is put in place";
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        const std::string kept = ReadText(SavePath(out + "/level.dat"));
+        EXPECT_TRUE(kept == good) << "the good file stays byte for byte; it has " << kept.size() << " bytes";
+        const std::string text = Console();
+        EXPECT_NE(text.find("UNZIP: level.dat is damaged"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+
+        // The development download extracts the same way.
+        const std::string folder = SavePath("download" + std::to_string(round));
+        area.Write("save/corvane/download" + std::to_string(round) + "/level.dat", good);
+        EXPECT_LE(LoadSave_ExtractZip(SavePath("pack.zip").c_str(), nullptr, 0, 0, folder.c_str()), 0);
+        EXPECT_TRUE(ReadText(folder + "/level.dat") == good);
+    }
+}
+
+// An archive decides what its files may do, never who may change them:
+// group and others may at most read and run an extracted file, no file is
+// set-id or sticky, and the owner may always read and write it.  An entry
+// that records no mode gets the mode of the file it replaces (a new file
+// the process's default).
+TEST_F(Unzip, ExtractedFilesGetOrdinaryModes)
+{
+    const mode_t mask = umask(022);
+    struct Case {
+        const char* name;
+        unsigned recorded;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {"open.txt", 0777, 0755},     {"shared.txt", 0666, 0644}, {"setuid.bin", 04777, 0755},
+        {"setgid.bin", 02775, 0755},  {"sticky.txt", 01777, 0755}, {"private.txt", 0600, 0600},
+        {"readonly.txt", 0444, 0644}, {"group.txt", 0640, 0640},  {"none.txt", 0, 0644},
+        {"program", 0750, 0750},
+    };
+    std::vector<ZipFixtures::Entry> entries;
+    for (const Case& c : cases) {
+        entries.push_back(ZipFixtures::Stored(c.name, c.name));
+        entries.back().unixMode = c.recorded;
+    }
+    const ZipFixtures::Bytes archive = ZipFixtures::Archive(entries);
+    area.Write("save/corvane/modes.zip", std::string(archive.begin(), archive.end()));
+    EXPECT_EQ(CallReal("zip_unzip", {"modes.zip", "out"}), double(std::size(cases)));
+    for (const Case& c : cases) {
+        struct stat st;
+        ASSERT_EQ(stat(SavePath(std::string("out/") + c.name).c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name << " recorded as " << std::oct << c.recorded;
+    }
+    umask(mask);
 }
 
 TEST_F(Unzip, AMissingOrBrokenArchiveGivesZero)

@@ -212,9 +212,9 @@ std::vector<std::string> TemporariesOf(const std::string& path)
 
 // A save killed while it writes (here by the file-size limit's signal, as a
 // kill at that moment would end it) leaves its temporary beside the old
-// file; the next start, or the next save of that file, removes it.  Files
-// that only look alike, and the temporaries of a process still running, are
-// left alone.
+// file; the next start removes it, and so does the next run's first save
+// into that folder.  Files that only look alike, and the temporaries of a
+// process still running, are left alone.
 TEST_F(SaveFailure, ASaveKilledWhileItWritesLeavesNothingToTheNextStartOrSave)
 {
     struct Case {
@@ -278,9 +278,20 @@ TEST_F(SaveFailure, ASaveKilledWhileItWritesLeavesNothingToTheNextStartOrSave)
 
         ASSERT_TRUE(killedWhileSaving(c));
         ASSERT_EQ(TemporariesOf(path).size(), 1u);
-        ClearError();
-        c.save();  // the next save of the same file
-        EXPECT_FALSE(g_ErrorOccurred) << console.Text();
+        // The next save of the same file, in a run that has not written into
+        // its folder yet.
+        fflush(nullptr);
+        const pid_t next = fork();
+        ASSERT_GE(next, 0);
+        if (next == 0) {
+            ClearError();
+            c.save();
+            if (g_ErrorOccurred) fprintf(stderr, "%s", console.Text().c_str());
+            _exit(g_ErrorOccurred ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(next, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save raised an error (see above)";
         EXPECT_TRUE(TemporariesOf(path).empty());
         EXPECT_NE(area.ReadText(path), old);
     }

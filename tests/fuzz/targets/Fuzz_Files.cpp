@@ -2,9 +2,18 @@
 // of the data structures, comma-separated files, buffer files and base64,
 // ds_map_secure files and zip archives.
 
+#include <sys/stat.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "Files/Base/IniFile.h"
+#include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/targets/FuzzSupport.h"
@@ -118,11 +127,72 @@ int Fuzz_DsMapSecure(const uint8_t* data, size_t size)
     return 0;
 }
 
+namespace {
+// What a successful extraction leaves in the folder: every file is an entry
+// of the archive whose name leads there, byte for byte as the entry's CRC
+// and size say, with an ordinary mode (nobody else may write it, no set-id
+// or sticky bit); nothing else is there, no temporary either.  Anything
+// else is a finding.
+void CheckExtraction(const std::string& archive, const std::string& folder)
+{
+    auto finding = [](const std::string& what) {
+        fprintf(stderr, "fuzz_zip: %s\n", what.c_str());
+        abort();
+    };
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!zip) finding("the extraction succeeded but the archive does not open");
+    struct Written {
+        uint64_t size;
+        uint32_t crc;
+    };
+    std::multimap<std::string, Written> entries;  // by the path each entry is written to
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const char* name = zip_get_name(zip, zip_uint64_t(i), 0);
+        if (!name || zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0) continue;
+        if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC)) continue;
+        char path[LOADSAVE_PATH_MAX];
+        LoadSave_MapToSaveArea(path, sizeof path, (folder + "/" + name).c_str());
+        entries.insert({path, Written{st.size, st.crc}});
+    }
+    zip_close(zip);
+    std::error_code walkError;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, walkError);
+         !walkError && it != std::filesystem::recursive_directory_iterator(); it.increment(walkError)) {
+        if (it->is_directory()) continue;
+        const std::string path = it->path().string();
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) finding(path + " is not a regular file");
+        if (st.st_mode & 07022) finding(path + " has the mode " + std::to_string(st.st_mode & 07777));
+        uint32_t crc = uint32_t(crc32(0, nullptr, 0));
+        uint64_t bytes = 0;
+        if (FILE* f = fopen(path.c_str(), "rb")) {
+            unsigned char chunk[65536];
+            for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0; bytes += n) crc = uint32_t(crc32(crc, chunk, uInt(n)));
+            fclose(f);
+        }
+        bool matched = false;
+        const auto range = entries.equal_range(path);
+        for (auto e = range.first; e != range.second; ++e) matched = matched || (e->second.size == bytes && e->second.crc == crc);
+        if (!matched) finding(path + " (" + std::to_string(bytes) + " bytes) is no entry of the archive, byte for byte");
+    }
+}
+}  // namespace
+
 int Fuzz_Zip(const uint8_t* data, size_t size)
 {
     Fuzz::InitRunner();
-    Fuzz::WriteSaveFile("fuzz.zip", data, size);
-    Do("zip_unzip", {Str("fuzz.zip"), Str("unzipped")});
+    static const mode_t mask = umask(022);  // files of entries that record no mode get 0644
+    (void)mask;
+    const std::string archive = Fuzz::WriteSaveFile("fuzz.zip", data, size);
+    char folder[LOADSAVE_PATH_MAX];
+    LoadSave_MapToSaveArea(folder, sizeof folder, "unzipped");
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (CallReal("zip_unzip", {Str("fuzz.zip"), Str("unzipped")}) > 0) CheckExtraction(archive, folder);
     Fuzz::Cleanup();
     return 0;
 }
