@@ -33,6 +33,7 @@ struct Transfer {
     std::string body;       // an answer held in memory
     std::string headers;    // "Name: value\r\n" lines of the latest answer
     std::string reason;     // the reason phrase of the latest answer's status line
+    bool headersEnded = false;  // the latest answer's header lines ended with their blank line
     curl_slist* requestHeaders = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     // The most body bytes this transfer may receive, and what it has.
@@ -89,6 +90,10 @@ void RemoveStep(bool all)
 }
 
 bool Success(long status) { return status >= 200 && status <= 299; }
+
+// An answer whose header lines never ended (the connection closed first) is
+// no answer, even where the client would take it as one with no body.
+constexpr char kCutHeaders[] = "the answer broke off in its headers";
 
 // "32 MiB (33554432 bytes)", or "1000 bytes" for a size that is no whole
 // number of MiB.
@@ -199,6 +204,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         size_t code = line.find(' ');
         size_t reason = code == std::string::npos ? code : line.find(' ', code + 1);
         t->reason = reason == std::string::npos ? std::string() : line.substr(reason + 1);
+        t->headersEnded = false;
+        return n;
+    }
+    if (line.empty()) {
+        t->headersEnded = true;
         return n;
     }
     size_t colon = line.find(':');
@@ -296,11 +306,14 @@ void FinishDownload(Transfer* t, CURLcode code)
     void* user = t->user;
     long status = 0;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-    if (code == CURLE_OK && !Success(status)) t->refusedStatus = status;  // an answer with no body
+    // An error status is the reason, also when its page then broke off.
+    if (status >= 400 || (code == CURLE_OK && !Success(status))) t->refusedStatus = status;
     std::string error;
     if (t->refusedStatus) {
         error = "the server answered HTTP " + std::to_string(t->refusedStatus);
         if (!t->reason.empty()) error += " " + t->reason;
+    } else if (code == CURLE_OK && !t->headersEnded) {
+        error = kCutHeaders;
     } else if (t->overCap || code == CURLE_FILESIZE_EXCEEDED) {
         error = OverCapText(t);
     } else if (t->writeFailed) {
@@ -330,7 +343,10 @@ void Finish(Transfer* t, CURLcode code)
     char* effective = nullptr;
     curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
     std::string url = effective ? effective : "";
-    if (code == CURLE_OK) {
+    if (code == CURLE_OK && !t->headersEnded) {
+        gMainConsole->Output("Download Error : %s\n", kCutHeaders);
+        HTTP_RequestComplete(kCutHeaders, int(status), "", t->id, int(strlen(kCutHeaders)), url.c_str(), true);
+    } else if (code == CURLE_OK) {
         HTTP_RequestComplete(t->body.data(), int(status), t->headers.c_str(), t->id, int(t->body.size()),
                              url.c_str());
     } else {

@@ -20,6 +20,7 @@
 #include "Files/State/Shell.h"
 #include "app_test_support.h"
 #include "support/HttpTestServer.h"
+#include "support/Wait.h"
 #include "support/ZipFixtures.h"
 
 namespace {
@@ -281,6 +282,44 @@ TEST_F(Download, FailuresStartAgainFromTheFirstStateAndKeepTheLastGoodGame)
         EXPECT_EQ(Listing(GameFolder() + "/assets"), (std::vector<std::string>{"game.ios"}));
         app.terminate();
         EXPECT_TRUE(app.terminated());
+    }
+}
+
+// A download whose answer is cut off after any number of its bytes fails
+// and leaves no file; a status line that is no success is said as such.
+TEST_F(Download, AnAnswerCutAnywhereLeavesNoFile)
+{
+    struct Outcome {
+        bool ended = false, ok = false;
+        std::string error;
+    };
+    auto done = [](void* user, bool ok, const char* error) {
+        Outcome* o = static_cast<Outcome*>(user);
+        o->ended = true;
+        o->ok = ok;
+        o->error = error ? error : "";
+    };
+    const std::string path = std::string(Mac_GetSaveDirectory()) + "cut.bin";
+    for (const std::string& whole : {std::string("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"),
+                                    std::string("HTTP/1.1 503 Busy Here\r\nContent-Length: 4\r\n\r\nbusy")}) {
+        const bool success = whole.compare(9, 3, "200") == 0;
+        for (size_t n = 1; n <= whole.size(); ++n) {
+            SCOPED_TRACE(whole.substr(0, n));
+            HttpTestServer server;
+            HttpTestServer::Answer cut;
+            cut.raw = whole.substr(0, n);
+            server.Route("/cut", cut);
+            Outcome outcome;
+            Mac_HttpDownload(server.Url("/cut").c_str(), path.c_str(), done, &outcome);
+            ASSERT_TRUE(RunnerTest::WaitUntil([&] { return outcome.ended; }, [] { Mac_HttpPoll(); }));
+            EXPECT_EQ(outcome.ok, success && n == whole.size()) << outcome.error;
+            EXPECT_EQ(ReadAll(path), outcome.ok ? "hello" : "<absent>");
+            // Once the status line is whole, an error status is what is said.
+            if (!success && n >= whole.find("\r\n") + 2) {
+                EXPECT_EQ(outcome.error, "the server answered HTTP 503 Busy Here");
+            }
+            remove(path.c_str());
+        }
     }
 }
 

@@ -222,6 +222,10 @@ bool HttpTestServer::SendBody(int fd, const Answer& answer, const std::string& b
 
 void HttpTestServer::Send(int fd, const Answer& answer)
 {
+    if (!answer.raw.empty()) {
+        SendAll(fd, answer.raw);
+        return;
+    }
     std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) + "\r\n";
     for (const auto& h : answer.headers) reply += h.first + ": " + h.second + "\r\n";
     if (answer.chunked)

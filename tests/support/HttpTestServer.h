@@ -43,6 +43,8 @@ public:
         bool chunked = false;
         // One body byte every this many milliseconds (0: as fast as it goes).
         int dripMs = 0;
+        // Sent as it is instead of an answer made of the fields above.
+        std::string raw = std::string();
     };
     struct Request {
         std::string method, path, body;

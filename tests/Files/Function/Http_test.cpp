@@ -254,6 +254,26 @@ TEST_F(HttpBuiltins, HostileAnswersEndAndSayWhy)
     EXPECT_EQ(Mac_HttpActiveCount(), 0);
 }
 
+// An answer cut off after any number of its bytes (in the status line, the
+// headers or the body) ends the request, as a failure unless it is whole.
+TEST_F(HttpBuiltins, AnAnswerCutAnywhereEnds)
+{
+    const std::string whole = "HTTP/1.1 200 OK\r\nX-Game: corvane\r\nContent-Length: 5\r\n\r\nhello";
+    for (size_t n = 1; n <= whole.size(); ++n) {
+        SCOPED_TRACE(n);
+        HttpTestServer::Answer cut;
+        cut.raw = whole.substr(0, n);
+        server.Route("/cut", cut);
+        int map = Answer(CallReal("http_get", {server.Url("/cut")}));
+        EXPECT_EQ(Entry(map, "status"), n == whole.size() ? "0" : "-1");
+        if (n == whole.size()) {
+            EXPECT_EQ(Entry(map, "result"), "hello");
+        }
+        DsMap_Destroy(map);
+    }
+    EXPECT_EQ(Mac_HttpActiveCount(), 0);
+}
+
 // However fast an answer comes, one poll takes at most 1 MiB of it, so that
 // the game's loop goes on while it arrives.
 TEST_F(HttpBuiltins, APollTakesAtMostAMebibyteOfAnAnswer)
