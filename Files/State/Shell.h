@@ -153,7 +153,9 @@ bool Mac_DeleteFile(const char* path);
 // ("Name: value" lines each ended by CR LF, in the answer's order), the body
 // and the final URL.  A transfer that fails completes with the body received
 // so far, or "unknown error" when there is none, an empty header text and
-// "Download Error : <reason>" on the console.
+// "Download Error : <reason>" on the console; one that went past its size
+// (Mac_HttpLimits) or whose headers broke off completes with that reason as
+// its body instead.
 //
 // Requests are http or https only (redirects included); the client keeps no
 // cache.  POST always sends "Content-Type: application/x-www-form-urlencoded".
