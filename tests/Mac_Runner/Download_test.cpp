@@ -337,11 +337,16 @@ TEST_F(Download, FailedTriesWaitLongerEachTime)
     RunUntil(app, [&] { return Tries(app).size() >= tries && !app.downloadRunning(); }, 200000);
     std::vector<int64_t> starts = Tries(app);
     ASSERT_EQ(starts.size(), tries) << h.Console();
-    for (size_t i = 0; i + 1 < tries; ++i) {
+    // The waits: from entering state 0 after a failed try to the next try.
+    std::vector<int64_t> waits;
+    const auto& history = app.stateHistory();
+    for (size_t i = 1; i + 1 < history.size(); ++i)
+        if (history[i].state == 0 && history[i + 1].state == 1) waits.push_back(history[i + 1].time - history[i].time);
+    ASSERT_EQ(waits.size(), std::size(pauses));
+    for (size_t i = 0; i < waits.size(); ++i) {
         SCOPED_TRACE(i);
-        int64_t gap = starts[i + 1] - starts[i];
-        EXPECT_GE(gap, pauses[i] * 1000000ll);
-        EXPECT_LT(gap, pauses[i] * 1000000ll + 500000) << "the next try follows its pause";
+        EXPECT_GE(waits[i], pauses[i] * 1000000ll);
+        EXPECT_LT(waits[i], pauses[i] * 1000000ll + 100000) << "the next try follows its pause";
     }
     int inTwentySeconds = int(std::count_if(starts.begin(), starts.end(),
                                             [&](int64_t t) { return t - starts[0] < 20000000; }));
