@@ -1,43 +1,122 @@
 #include "Files/State/Shell.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Files/Code/Console.h"
 #include "Files/IO/IO_Async.h"
-#include "Files/IO/LoadSave.h"
-#include "Platform/MemoryManager.h"
 
 namespace {
 
-// An answer larger than this ends the transfer as failed: the runner keeps
-// body lengths in 32 bits and holds the body in memory.
-constexpr size_t kMaxBody = size_t(1) << 30;
-// A content length the server announces is trusted for a bigger body buffer
-// only up to this size; the body is copied at completion in any case.
-constexpr long long kMaxAnnouncedBuffer = 64ll << 20;
+Mac_HttpLimits g_limits;
+
+// The body bytes one transfer takes in one poll: past them it pauses until
+// the next, so that however fast an answer comes (an endless one on the
+// loopback arrives faster than a poll can ever end), no poll holds up the
+// game's loop for longer than handling this much takes.
+constexpr long long kBytesPerPoll = 1ll << 20;
+// A failed download's large file is put aside and removed this much at a
+// time, once per poll: removing hundreds of MiB at once takes a tenth of a
+// second and more.
+constexpr off_t kRemovedPerPoll = 8 << 20;
 
 struct Transfer {
     CURL* easy = nullptr;
     int id = 0;
     bool progress = false;  // GET: received blocks are reported
-    std::string body;
-    std::string headers;  // "Name: value\r\n" lines of the latest answer
+    std::string body;       // an answer held in memory
+    std::string headers;    // "Name: value\r\n" lines of the latest answer
+    std::string reason;     // the reason phrase of the latest answer's status line
+    bool headersEnded = false;  // the latest answer's header lines ended with their blank line
     curl_slist* requestHeaders = nullptr;
     char error[CURL_ERROR_SIZE] = {};
-    // A download to a file: where it goes and whom its end is reported to.
+    // The most body bytes this transfer may receive, and what it has.
+    long long cap = 0;
+    long long received = 0;
+    long long thisPoll = 0;  // taken in the present poll
+    bool paused = false;
+    bool overCap = false;
+    // A download to a file: where it goes, the file while it is written and
+    // whom its end is reported to.
     std::string path;
+    FILE* file = nullptr;
+    bool writeFailed = false;
+    long refusedStatus = 0;  // the HTTP status of an answer that is no success
     Mac_DownloadDone done = nullptr;
     void* user = nullptr;
 };
 
 CURLM* g_multi = nullptr;
 std::vector<Transfer*> g_transfers;
+std::vector<std::string> g_removals;  // put-aside files, removed a piece per poll
 
-// The received-bytes report of a GET: every active context of the id.
+// The file at `path` goes: a small one at once, a larger one at once out of
+// the way (renamed beside itself), then a piece per poll.
+void RemoveLater(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return;
+    if (st.st_size <= kRemovedPerPoll) {
+        remove(path.c_str());
+        return;
+    }
+    static unsigned s_removed = 0;
+    std::string aside = path + ".removing-" + std::to_string(getpid()) + "-" + std::to_string(++s_removed);
+    if (rename(path.c_str(), aside.c_str()) == 0)
+        g_removals.push_back(aside);
+    else
+        remove(path.c_str());
+}
+
+// One piece of the put-aside files; all of them when `all`.
+void RemoveStep(bool all)
+{
+    while (!g_removals.empty()) {
+        const std::string& path = g_removals.back();
+        struct stat st;
+        if (all || stat(path.c_str(), &st) != 0 || st.st_size <= kRemovedPerPoll ||
+            truncate(path.c_str(), st.st_size - kRemovedPerPoll) != 0) {
+            remove(path.c_str());
+            g_removals.pop_back();
+        }
+        if (!all) return;
+    }
+}
+
+bool Success(long status) { return status >= 200 && status <= 299; }
+
+// An answer whose header lines never ended (the connection closed first) is
+// no answer, even where the client would take it as one with no body.
+constexpr char kCutHeaders[] = "the answer broke off in its headers";
+
+// "32 MiB (33554432 bytes)", or "1000 bytes" for a size that is no whole
+// number of MiB.
+std::string SizeText(long long bytes)
+{
+    constexpr long long kMiB = 1ll << 20;
+    std::string exact = std::to_string(bytes) + " bytes";
+    if (bytes < kMiB || bytes % kMiB != 0) return exact;
+    return std::to_string(bytes / kMiB) + " MiB (" + exact + ")";
+}
+
+// Why a transfer that went past its size ended.
+std::string OverCapText(const Transfer* t)
+{
+    if (t->done) return "the download is larger than " + SizeText(t->cap) + ", the most a download may write";
+    return "the answer is larger than " + SizeText(t->cap) + ", the most a request may hold in memory";
+}
+
+// The received-bytes report of a GET: every active context of the id.  The
+// length the server announces is reported as the content length; it never
+// sizes a buffer (the body is held by the transfer, as it arrives, and
+// handed over whole at the end), so a claim costs nothing before its bytes
+// come.
 void ReportBlock(Transfer* t, size_t bytes)
 {
     curl_off_t announced = -1;
@@ -47,26 +126,68 @@ void ReportBlock(Transfer* t, size_t bytes)
         if (c->m_state == ASYNC_STATE_PENDING) c->m_state = ASYNC_STATE_RECEIVING;
         long long received = (long long)c->m_received + (long long)bytes;
         c->m_received = received > 0x7FFFFFFF ? 0x7FFFFFFF : int(received);
-        if (announced < 0 || announced > 0x7FFFFFFF) continue;
-        c->m_contentLength = int(announced);
-        if (announced > c->m_bufferSize && announced <= kMaxAnnouncedBuffer) {
-            uint8_t* grown = static_cast<uint8_t*>(MEM_ALLOC(size_t(announced), true));
-            if (!grown) continue;
-            int keep = c->m_received < c->m_bufferSize ? c->m_received : c->m_bufferSize;
-            if (c->m_pBuffer && keep > 0) memcpy(grown, c->m_pBuffer, size_t(keep));
-            MEM_FREE(c->m_pBuffer);
-            c->m_pBuffer = grown;
-            c->m_bufferSize = int(announced);
-        }
+        if (announced >= 0 && announced <= 0x7FFFFFFF) c->m_contentLength = int(announced);
     }
 }
 
+// Appends to a body held in memory; its room grows with what arrives (to
+// twice what it holds, never past the cap).
+void Hold(Transfer* t, const char* data, size_t n)
+{
+    size_t need = t->body.size() + n;
+    if (need > t->body.capacity()) {
+        size_t room = t->body.capacity() * 2;
+        if (room < need) room = need;
+        if (room > size_t(t->cap)) room = size_t(t->cap);
+        t->body.reserve(room);
+    }
+    t->body.append(data, n);
+}
+
+// A download's block goes straight to its file (opened with the first one);
+// an answer that is no success is not written at all.
+bool WriteBlock(Transfer* t, const char* data, size_t n)
+{
+    if (!t->file) {
+        long status = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (!Success(status)) {
+            t->refusedStatus = status;
+            return false;
+        }
+        t->file = fopen(t->path.c_str(), "wb");
+        if (!t->file) {
+            t->writeFailed = true;
+            return false;
+        }
+    }
+    if (fwrite(data, 1, n, t->file) != n) {
+        t->writeFailed = true;
+        return false;
+    }
+    return true;
+}
+
+// Returning less than n ends the transfer as failed.
 size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     Transfer* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (t->body.size() + n > kMaxBody) return 0;  // ends the transfer as failed
-    t->body.append(data, n);
+    if (t->thisPoll >= kBytesPerPoll) {
+        t->paused = true;  // the block comes again when the next poll resumes the transfer
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    if (t->received + (long long)n > t->cap) {
+        t->overCap = true;
+        return 0;
+    }
+    if (t->done) {
+        if (!WriteBlock(t, data, n)) return 0;
+    } else {
+        Hold(t, data, n);
+    }
+    t->received += (long long)n;
+    t->thisPoll += (long long)n;
     if (t->progress && n > 0) ReportBlock(t, n);
     return n;
 }
@@ -79,6 +200,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (line.compare(0, 5, "HTTP/") == 0) {
         t->headers.clear();  // a new answer (after a redirect or 100 Continue)
+        // "HTTP/1.1 404 Not Found": the reason is what follows the code.
+        size_t code = line.find(' ');
+        size_t reason = code == std::string::npos ? code : line.find(' ', code + 1);
+        t->reason = reason == std::string::npos ? std::string() : line.substr(reason + 1);
+        t->headersEnded = false;
+        return n;
+    }
+    if (line.empty()) {
+        t->headersEnded = true;
         return n;
     }
     size_t colon = line.find(':');
@@ -123,16 +253,23 @@ Transfer* NewTransfer(const char* url, int id)
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 60L);
-    // A transfer that stalls for a minute has failed.
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 60L);
     // No "Expect: 100-continue" round trip before a large body.
     t->requestHeaders = curl_slist_append(t->requestHeaders, "Expect:");
     return t;
 }
 
+// The bounds of the transfer's kind (Mac_HttpLimits): its size, which a
+// larger announced length fails at once, its deadline from start to end and
+// the speed below which it has stalled.
 void Start(Transfer* t)
 {
+    CURL* e = t->easy;
+    t->cap = t->done ? g_limits.fileBody : g_limits.memoryBody;
+    if (t->cap < 0) t->cap = 0;
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->cap));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(t->done ? g_limits.fileDeadlineMs : g_limits.memoryDeadlineMs));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, g_limits.lowSpeedBytes);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, g_limits.lowSpeedSeconds);
     curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->requestHeaders);
     g_transfers.push_back(t);
     curl_multi_add_handle(Multi(), t->easy);
@@ -144,8 +281,12 @@ void SetBody(CURL* e, const char* body, size_t length)
     curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body ? body : "");
 }
 
-void Free(Transfer* t)
+// A download's file that is not a whole answer goes with it.
+void Free(Transfer* t, bool keepFile = false)
 {
+    if (t->file) fclose(t->file);
+    t->file = nullptr;
+    if (t->done && !keepFile) RemoveLater(t->path);
     if (g_multi) curl_multi_remove_handle(g_multi, t->easy);
     curl_easy_cleanup(t->easy);
     curl_slist_free_all(t->requestHeaders);
@@ -157,19 +298,37 @@ void Free(Transfer* t)
     delete t;
 }
 
-// The end of a download: the answer goes into its file, then the owner
-// hears whether it arrived.
+// The end of a download: the owner hears whether the whole answer arrived
+// and was written; a failed one leaves no file behind.
 void FinishDownload(Transfer* t, CURLcode code)
 {
     Mac_DownloadDone done = t->done;
     void* user = t->user;
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    // An error status is the reason, also when its page then broke off.
+    if (status >= 400 || (code == CURLE_OK && !Success(status))) t->refusedStatus = status;
     std::string error;
-    if (code != CURLE_OK) {
-        error = t->error[0] ? t->error : curl_easy_strerror(code);
-    } else if (!LoadSave_WriteFile(t->path.c_str(), t->body.data(), int(t->body.size()))) {
+    if (t->refusedStatus) {
+        error = "the server answered HTTP " + std::to_string(t->refusedStatus);
+        if (!t->reason.empty()) error += " " + t->reason;
+    } else if (code == CURLE_OK && !t->headersEnded) {
+        error = kCutHeaders;
+    } else if (t->overCap || code == CURLE_FILESIZE_EXCEEDED) {
+        error = OverCapText(t);
+    } else if (t->writeFailed) {
         error = "cannot write " + t->path;
+    } else if (code != CURLE_OK) {
+        error = t->error[0] ? t->error : curl_easy_strerror(code);
+    } else if (!t->file && !(t->file = fopen(t->path.c_str(), "wb"))) {
+        error = "cannot write " + t->path;  // an empty answer is an empty file
     }
-    Free(t);
+    if (error.empty()) {
+        FILE* file = t->file;
+        t->file = nullptr;
+        if (fclose(file) != 0) error = "cannot write " + t->path;
+    }
+    Free(t, error.empty());
     done(user, error.empty(), error.empty() ? nullptr : error.c_str());
 }
 
@@ -184,12 +343,20 @@ void Finish(Transfer* t, CURLcode code)
     char* effective = nullptr;
     curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
     std::string url = effective ? effective : "";
-    if (code == CURLE_OK) {
+    if (code == CURLE_OK && !t->headersEnded) {
+        gMainConsole->Output("Download Error : %s\n", kCutHeaders);
+        HTTP_RequestComplete(kCutHeaders, int(status), "", t->id, int(strlen(kCutHeaders)), url.c_str(), true);
+    } else if (code == CURLE_OK) {
         HTTP_RequestComplete(t->body.data(), int(status), t->headers.c_str(), t->id, int(t->body.size()),
                              url.c_str());
     } else {
-        gMainConsole->Output("Download Error : %s\n", t->error[0] ? t->error : curl_easy_strerror(code));
-        const std::string& text = t->body.empty() ? std::string("unknown error") : t->body;
+        // An answer cut at its size is no answer: the game gets why, not
+        // the part that came.
+        bool over = t->overCap || code == CURLE_FILESIZE_EXCEEDED;
+        std::string why = over ? OverCapText(t) : t->error[0] ? t->error : curl_easy_strerror(code);
+        gMainConsole->Output("Download Error : %s\n", why.c_str());
+        std::string text = over ? why : t->body.empty() ? std::string("unknown error") : std::move(t->body);
+        std::string().swap(t->body);
         HTTP_RequestComplete(text.data(), int(status), "", t->id, int(text.size()), url.c_str(), true);
     }
     Free(t);
@@ -245,7 +412,14 @@ void Mac_HttpRequest(const char* url, const char* method, const char* headers, c
 
 void Mac_HttpPoll()
 {
+    RemoveStep(false);
     if (!g_multi || g_transfers.empty()) return;
+    for (Transfer* t : g_transfers) {
+        t->thisPoll = 0;
+        if (!t->paused) continue;
+        t->paused = false;
+        curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may hand over the held block at once
+    }
     int running = 0;
     curl_multi_perform(g_multi, &running);
     int left = 0;
@@ -262,6 +436,7 @@ int Mac_HttpDownload(const char* url, const char* path, Mac_DownloadDone done, v
     static int s_nextDownload = 0;
     Transfer* t = NewTransfer(url, --s_nextDownload);  // negative: no request context carries it
     t->path = path ? path : "";
+    RemoveLater(t->path);  // what an earlier, unfinished download left
     t->done = done;
     t->user = user;
     curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
@@ -280,9 +455,14 @@ void Mac_HttpCancelDownload(int download)
 
 int Mac_HttpActiveCount() { return int(g_transfers.size()); }
 
+const Mac_HttpLimits& Mac_HttpGetLimits() { return g_limits; }
+
+void Mac_HttpSetLimits(const Mac_HttpLimits& limits) { g_limits = limits; }
+
 void Mac_HttpCancelAll()
 {
     while (!g_transfers.empty()) Free(g_transfers.back());
+    RemoveStep(true);
     if (g_multi) {
         curl_multi_cleanup(g_multi);
         g_multi = nullptr;

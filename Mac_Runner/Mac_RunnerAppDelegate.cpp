@@ -1,8 +1,11 @@
 #include "Mac_Runner/Mac_RunnerAppDelegate.h"
 
 #include <SDL2/SDL.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +50,15 @@ constexpr char kUserDefaultsFile[] = "userdefaults.ini";
 constexpr char kUserDefaultsSection[] = "Defaults";
 constexpr char kHostKey[] = "host_ip_address_preference";
 constexpr char kPortKey[] = "host_port_preference";
+// The development download, in the save area's "game" folder: the archive
+// of the game that was last checked whole, the one being fetched, and the
+// folder a fetched archive is expanded into before it replaces the game.
+constexpr char kArchive[] = "/GameAssetsMac.zip";
+constexpr char kFetching[] = "/GameAssetsMac.zip.download";
+constexpr char kExpanding[] = "/.expanding";
+// The pause before the next try after a failed one: 1 s after the first,
+// doubling with each failure in a row, at most a minute.
+constexpr int kLongestRetryPause = 60;
 
 bool g_commandLineProcessed = false;
 bool g_restartedMarker = true;
@@ -62,6 +74,27 @@ void MakeDirectories(const std::string& path)
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0775);
     mkdir(path.c_str(), 0775);
+}
+
+// Puts every file and folder of `from` in place of its namesake in `to`
+// (each replaced whole, so that nothing of an older game stays beside a
+// newer one); false, saying which, when one cannot be moved.
+bool ReplaceEntries(const std::string& from, const std::string& to)
+{
+    DIR* dir = opendir(from.c_str());
+    if (!dir) return false;
+    bool ok = true;
+    while (dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+        std::string source = from + "/" + entry->d_name, target = to + "/" + entry->d_name;
+        Mac_DeleteFile(target.c_str());
+        if (rename(source.c_str(), target.c_str()) != 0) {
+            gMainConsole->Output("Cannot put %s in place: %s\n", target.c_str(), strerror(errno));
+            ok = false;
+        }
+    }
+    closedir(dir);
+    return ok;
 }
 
 // The end of the development download, reported by the HTTP client.
@@ -540,8 +573,25 @@ void Mac_RunnerAppDelegate::setDownloadMessage(const char* message)
     if (m_window) SDL_SetWindowTitle(m_window, m_downloadMessage.c_str());
 }
 
+int Mac_RunnerAppDelegate::retryPauseSeconds() const
+{
+    if (m_failedTries <= 0) return 0;
+    return m_failedTries > 6 ? kLongestRetryPause : std::min(kLongestRetryPause, 1 << (m_failedTries - 1));
+}
+
+void Mac_RunnerAppDelegate::downloadFailed(const char* message)
+{
+    setDownloadMessage(message);
+    ++m_failedTries;
+    gMainConsole->Output("Next try in %d s\n", retryPauseSeconds());
+}
+
 void Mac_RunnerAppDelegate::downloadStart()
 {
+    // After a failed try the next one waits its pause (in this state, from
+    // entering it), so that a server that keeps failing is not asked again
+    // and again at once.
+    if (!beenInStateForSecs(float(retryPauseSeconds()))) return;
     std::string host = Mac_UserDefaults_Get(kHostKey);
     std::string port = Mac_UserDefaults_Get(kPortKey);
     m_currentRequest = 0;
@@ -555,7 +605,9 @@ void Mac_RunnerAppDelegate::downloadStart()
                              Mac_GetSaveDirectory(), kUserDefaultsFile, kUserDefaultsSection);
         return;
     }
-    std::string destination = std::string(Mac_GetSaveDirectory()) + "game/GameAssetsMac.zip";
+    // Fetched beside the last good archive, which stays until this one has
+    // been expanded and checked whole.
+    std::string destination = std::string(Mac_GetSaveDirectory()) + "game" + kFetching;
     std::string url = "http://" + host + ":" + port + "/GameAssetsMac.zip";
     gMainConsole->Output("%s port %s\n", host.c_str(), port.c_str());
     setDownloadMessage("Connecting...");
@@ -580,7 +632,7 @@ void Mac_RunnerAppDelegate::requestFailed(const char* error)
 {
     gMainConsole->Output("Download Error : %s\n", error ? error : "");
     if (!m_currentRequest) return;
-    setDownloadMessage(error);
+    downloadFailed(error);
     enterState(4);
     m_currentRequest = 0;
 }
@@ -595,26 +647,41 @@ void Mac_RunnerAppDelegate::restartDownload()
 void Mac_RunnerAppDelegate::expandArchive()
 {
     std::string gameDirectory = std::string(Mac_GetSaveDirectory()) + "game";
-    std::string archive = !m_gamePath.empty() ? m_gamePath : gameDirectory + "/GameAssetsMac.zip";
+    bool fetched = m_gamePath.empty();
+    std::string archive = fetched ? gameDirectory + kFetching : m_gamePath;
     std::string assets = gameDirectory + "/assets";
+    std::string expanding = gameDirectory + kExpanding;
     MakeDirectories(gameDirectory);
     MakeDirectories(assets);
     gMainConsole->Output("Archive: %s\nGame directory: %s\nAssets directory: %s\n", archive.c_str(),
                          gameDirectory.c_str(), assets.c_str());
-    // Entries are written through the save-area mapping: the folder is named
-    // relative to the save area (no game is loaded, so a relative name maps
-    // there; the absolute one would be nested inside it).
-    if (LoadSave_ExtractZip(archive.c_str(), nullptr, 0, 0, "game") <= 0) {
-        setDownloadMessage("Error on Expand, will retry...");
+    // The archive is expanded into a folder of its own and checked there:
+    // the game folder (the last good game and its archive) changes only
+    // once the whole archive has expanded and holds a game.  Entries are
+    // written through the save-area mapping: the folder is named relative to
+    // the save area (no game is loaded, so a relative name maps there; the
+    // absolute one would be nested inside it).
+    Mac_DeleteFile(expanding.c_str());  // what an interrupted expansion left
+    const char* failure = nullptr;
+    if (LoadSave_ExtractZip(archive.c_str(), nullptr, 0, 0, (std::string("game") + kExpanding).c_str()) <= 0)
+        failure = "Error on Expand, will retry...";
+    else if (!FileExists(expanding + "/assets/game.ios"))
+        failure = "Not an iOS package, will retry...";
+    else if (!ReplaceEntries(expanding, gameDirectory))
+        failure = "Error on Expand, will retry...";
+    Mac_DeleteFile(expanding.c_str());
+    if (failure) {
+        if (fetched) remove(archive.c_str());
+        // The next try fetches from the host; its archive is the one to
+        // expand then, not the named one again.
+        m_gamePath.clear();
+        downloadFailed(failure);
         enterState(0);
         return;
     }
+    if (fetched) rename(archive.c_str(), (gameDirectory + kArchive).c_str());
+    m_failedTries = 0;
     std::string gameFile = assets + "/game.ios";
-    if (!FileExists(gameFile)) {
-        setDownloadMessage("Not an iOS package, will retry...");
-        enterState(0);
-        return;
-    }
     Runner_SetShellGame(gameFile.c_str(), true);
     Mac_ResetDirectories();
     propagateGameName(m_gameName.empty() ? nullptr : m_gameName.c_str());

@@ -196,6 +196,10 @@ public:
     void requestFinished(const char* error);
     void requestFailed(const char* error);
     bool downloadRunning() const { return m_currentRequest != 0; }
+    // The pause (seconds) state 0 waits before the next try: 0 before any
+    // failure, then 1, 2, 4 ... up to 60 with each failed try in a row (a
+    // failed download, expansion or check); a game that starts resets it.
+    int retryPauseSeconds() const;
     // The last message of the download panel.
     const std::string& downloadMessage() const { return m_downloadMessage; }
 
@@ -251,6 +255,8 @@ private:
     void stateWork();
     void downloadStart();
     void expandArchive();
+    // A try failed: the panel shows why and the next one waits longer.
+    void downloadFailed(const char* message);
     void setDownloadMessage(const char* message);
     void secondPhase();
     void runningTick();
@@ -283,6 +289,7 @@ private:
     bool m_relaunch = false;    // state 9 starts a game the last one asked for
     int64_t m_tickStart = 0;
     std::string m_downloadMessage;
+    int m_failedTries = 0;  // failed download tries in a row
 
     // Window options.
     bool m_optionsApplied = false;

@@ -153,7 +153,9 @@ bool Mac_DeleteFile(const char* path);
 // ("Name: value" lines each ended by CR LF, in the answer's order), the body
 // and the final URL.  A transfer that fails completes with the body received
 // so far, or "unknown error" when there is none, an empty header text and
-// "Download Error : <reason>" on the console.
+// "Download Error : <reason>" on the console; one that went past its size
+// (Mac_HttpLimits) or whose headers broke off completes with that reason as
+// its body instead.
 //
 // Requests are http or https only (redirects included); the client keeps no
 // cache.  POST always sends "Content-Type: application/x-www-form-urlencoded".
@@ -169,22 +171,49 @@ void Mac_HttpPost(const char* url, const char* post, int id);
 void Mac_HttpRequest(const char* url, const char* method, const char* headers, const char* body, int bodyLength,
                      int id);
 
-// A GET whose answer is written to the file at `path` (the application's
-// development download).  `done` is called once, from Mac_HttpPoll, when it
-// ends: ok when the whole answer arrived and was written, else with the
-// reason.  The download's id (negative, apart from the request ids).
+// A GET whose answer is written to the file at `path` as it arrives (the
+// application's development download).  `done` is called once, from
+// Mac_HttpPoll, when it ends: ok when the whole answer arrived with a
+// success status (2xx) and was written, else with the reason ("the server
+// answered HTTP 404 Not Found" for an error status, whose page is not
+// written).  The file at `path` is replaced, and removed when the download
+// fails or is cancelled: give a path that holds nothing else.  The
+// download's id (negative, apart from the request ids).
 using Mac_DownloadDone = void (*)(void* user, bool ok, const char* error);
 int Mac_HttpDownload(const char* url, const char* path, Mac_DownloadDone done, void* user);
 // Ends a download without calling its `done`.
 void Mac_HttpCancelDownload(int download);
 
 // Moves every transfer on without waiting and delivers progress and
-// completions.  The application calls it once per tick.
+// completions.  The application calls it once per tick.  Each transfer
+// takes at most 1 MiB of its body in one call (the rest waits for the
+// next), so that no answer, however fast it comes, holds up the loop.
 void Mac_HttpPoll();
 // Transfers still running.
 int Mac_HttpActiveCount();
 // Ends every transfer without completing its contexts (end of the game).
 void Mac_HttpCancelAll();
+
+// The client's bounds.  An answer held in memory (every request but a
+// download to a file) may have at most memoryBody bytes and take at most
+// memoryDeadlineMs from its start to its last byte; a download to a file
+// fileBody bytes and fileDeadlineMs.  A larger answer fails as soon as it
+// is announced or has come that far, with a message naming the size ("the
+// answer is larger than 32 MiB (33554432 bytes), the most a request may hold
+// in memory"), which a request held in memory gets as its failed body
+// instead of the part that came.  A transfer past its deadline, or slower
+// than lowSpeedBytes a second for lowSpeedSeconds, fails as timed out.
+struct Mac_HttpLimits {
+    long long memoryBody = 32ll << 20;
+    long long fileBody = 512ll << 20;
+    long memoryDeadlineMs = 120000;
+    long fileDeadlineMs = 600000;
+    long lowSpeedBytes = 1;
+    long lowSpeedSeconds = 60;
+};
+const Mac_HttpLimits& Mac_HttpGetLimits();
+// For the transfers started from now on (tests set short ones).
+void Mac_HttpSetLimits(const Mac_HttpLimits& limits);
 
 // ==== Mac_UDID.cpp ===============================================================================
 // The device identifier: 40 lower-case hexadecimal digits, the SHA-1 of the

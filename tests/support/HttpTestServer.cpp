@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +36,7 @@ std::string Reason(int status)
     switch (status) {
     case 200: return "OK";
     case 201: return "Created";
+    case 302: return "Found";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -81,6 +84,7 @@ HttpTestServer::~HttpTestServer()
     m_stop = true;
     Release();
     if (m_thread.joinable()) m_thread.join();
+    for (std::thread& answer : m_answers) answer.join();
     close(m_listen);
 }
 
@@ -115,12 +119,26 @@ void HttpTestServer::Serve()
         if (poll(&p, 1, kPollMs) <= 0) continue;
         int fd = accept(m_listen, nullptr, nullptr);
         if (fd < 0) continue;
-        Handle(fd);
-        close(fd);
+        Answer answer;
+        if (!Read(fd, &answer)) {
+            close(fd);
+            continue;
+        }
+        m_answers.emplace_back([this, fd, answer] {
+            Send(fd, answer);
+            close(fd);
+        });
     }
 }
 
-void HttpTestServer::Handle(int fd)
+bool HttpTestServer::Wait(int ms)
+{
+    for (int waited = 0; waited < ms && !m_stop; waited += kPollMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kPollMs, ms - waited)));
+    return !m_stop;
+}
+
+bool HttpTestServer::Read(int fd, Answer* out)
 {
     // The request: headers up to the blank line, then Content-Length bytes.
     std::string data;
@@ -131,12 +149,12 @@ void HttpTestServer::Handle(int fd)
         if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + want) break;
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, kPollMs) <= 0) {
-            if ((idle += kPollMs) > kIdleLimitMs) return;
+            if ((idle += kPollMs) > kIdleLimitMs) return false;
             continue;
         }
         char block[4096];
         ssize_t n = recv(fd, block, sizeof block, 0);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         idle = 0;
         data.append(block, size_t(n));
         if (headerEnd == std::string::npos && (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
@@ -148,7 +166,7 @@ void HttpTestServer::Handle(int fd)
                 want = size_t(strtoul(head.c_str() + at + 17, nullptr, 10));
         }
     }
-    if (headerEnd == std::string::npos) return;
+    if (headerEnd == std::string::npos) return false;
 
     Request request;
     std::string head = data.substr(0, headerEnd);
@@ -178,22 +196,65 @@ void HttpTestServer::Handle(int fd)
             if (route.first == request.path) answer = route.second;
         m_requests.push_back(request);
     }
-    if (answer.hangUp) return;
+    *out = answer;
+    return !answer.hangUp;
+}
 
-    std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) + "\r\n";
-    for (const auto& h : answer.headers) reply += h.first + ": " + h.second + "\r\n";
-    reply += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
-    if (answer.holdAfter < 0 || size_t(answer.holdAfter) >= answer.body.size()) {
-        SendAll(fd, reply + answer.body);
+// The body bytes as the answer frames and paces them; false once the client
+// is gone or the server ends.
+bool HttpTestServer::SendBody(int fd, const Answer& answer, const std::string& bytes)
+{
+    const size_t step = answer.dripMs > 0 ? 1 : bytes.size();
+    for (size_t at = 0; at < bytes.size(); at += step) {
+        if (m_stop) return false;
+        if (answer.dripMs > 0 && at > 0 && !Wait(answer.dripMs)) return false;
+        std::string piece = bytes.substr(at, step);
+        if (answer.chunked) {
+            char size[32];
+            snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            piece = size + piece + "\r\n";
+        }
+        if (!SendAll(fd, piece)) return false;
+        m_sent += (long long)std::min(step, bytes.size() - at);
+    }
+    return true;
+}
+
+void HttpTestServer::Send(int fd, const Answer& answer)
+{
+    if (!answer.raw.empty()) {
+        SendAll(fd, answer.raw);
         return;
     }
-    if (!SendAll(fd, reply + answer.body.substr(0, size_t(answer.holdAfter)))) return;
-    m_holding = true;
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_release.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
+    std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) + "\r\n";
+    for (const auto& h : answer.headers) reply += h.first + ": " + h.second + "\r\n";
+    if (answer.chunked)
+        reply += "Transfer-Encoding: chunked\r\n";
+    else if (answer.claimedLength >= 0)
+        reply += "Content-Length: " + std::to_string(answer.claimedLength) + "\r\n";
+    else if (!answer.endless)
+        reply += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    reply += "Connection: close\r\n\r\n";
+    if (!SendAll(fd, reply)) return;
+    std::string first = answer.body, rest;
+    if (answer.holdAfter >= 0 && size_t(answer.holdAfter) < answer.body.size()) {
+        first = answer.body.substr(0, size_t(answer.holdAfter));
+        rest = answer.body.substr(size_t(answer.holdAfter));
     }
-    SendAll(fd, answer.body.substr(size_t(answer.holdAfter)));
+    if (!SendBody(fd, answer, first)) return;
+    if (answer.holdAfter >= 0) {
+        ++m_holding;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_release.wait_for(lock, std::chrono::seconds(10), [this] { return m_released || m_stop; });
+    }
+    if (!SendBody(fd, answer, rest)) return;
+    if (answer.endless) {
+        const std::string zeros(answer.dripMs > 0 ? 1 : 64 * 1024, '\0');
+        while (SendBody(fd, answer, zeros)) {
+        }
+        return;
+    }
+    if (answer.chunked) SendAll(fd, "0\r\n\r\n");
 }
 
 }  // namespace RunTest

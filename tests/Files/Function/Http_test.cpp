@@ -1,16 +1,22 @@
 // The HTTP built-ins against a server the test runs on 127.0.0.1: what each
 // sends, and the result map its answer becomes.
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Files/IO/IO_Async.h"
 #include "Files/State/Run_Globals.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/State/Shell.h"
 #include "file_test_support.h"
+#include "Platform/MemoryManager.h"
 #include "support/HttpTestServer.h"
+#include "support/Wait.h"
 #include "tests/Files/Run/run_test_support.h"
 
 namespace {
@@ -41,6 +47,11 @@ protected:
         if (context->m_pCleanup) context->m_pCleanup(context);
         delete context;
         return map;
+    }
+    void TearDown() override
+    {
+        Mac_HttpSetLimits(Mac_HttpLimits{});
+        FileTest::TearDown();
     }
     HttpTestServer server;
 };
@@ -174,6 +185,160 @@ TEST_F(HttpBuiltins, AnEmptyBufferReceivesTheAnswer)
     Buffer_Delete(gone);
     map = Answer(id);
     EXPECT_EQ(Entry(map, "status"), "-1");
+}
+
+// Answers a client must bound, each through http_get: they end soon, as
+// failures that say why (never with the part of an endless body that came),
+// and an answer's own encoding is never undone into more than it is.
+TEST_F(HttpBuiltins, HostileAnswersEndAndSayWhy)
+{
+    Mac_HttpLimits limits;
+    limits.memoryBody = 1 << 20;
+    limits.memoryDeadlineMs = 1000;
+    Mac_HttpSetLimits(limits);
+
+    struct Row {
+        const char* name;
+        HttpTestServer::Answer answer;
+        const char* status;
+        const char* httpStatus;
+        std::string result;   // the whole result, or its start when it ends in "..."
+        const char* console;  // on the console, or null
+    };
+    const std::string tooLarge = "the answer is larger than 1 MiB (1048576 bytes), the most a request may hold in memory";
+    HttpTestServer::Answer endless;
+    endless.endless = true;
+    HttpTestServer::Answer chunked = endless;
+    chunked.chunked = true;
+    HttpTestServer::Answer claimed;
+    claimed.body = "P";
+    claimed.claimedLength = 64ll << 20;
+    claimed.holdAfter = 1;
+    HttpTestServer::Answer drip;
+    drip.body = std::string(1000, 'd');
+    drip.dripMs = 20;
+    HttpTestServer::Answer loop{302, {{"Location", "/hostile"}}, ""};
+    // 16 MiB of zeros, deflated, sent as the answer's encoding.
+    std::vector<uint8_t> zeros(16u << 20, 0);
+    uLongf packed = compressBound(uLong(zeros.size()));
+    std::string deflated(packed, '\0');
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &packed, zeros.data(), uLong(zeros.size()));
+    deflated.resize(packed);
+    HttpTestServer::Answer bomb{200, {{"Content-Encoding", "deflate"}}, deflated};
+    const Row rows[] = {
+        {"an endless body", endless, "-1", "200", tooLarge, nullptr},
+        {"an endless chunked body", chunked, "-1", "200", tooLarge, nullptr},
+        {"a claimed length past the bound, held", claimed, "-1", "200", tooLarge, nullptr},
+        {"a drip", drip, "-1", "200", "d...", "timed out"},
+        {"a redirect to itself", loop, "-1", "302", "unknown error", "redirects followed"},
+        {"not found", {404, {}, "Not Found"}, "0", "404", "Not Found", nullptr},
+        {"a compressed bomb", bomb, "0", "200", deflated.substr(0, 2) + "...", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        server.Route("/hostile", r.answer);
+        console.Clear();
+        int map = Answer(CallReal("http_get", {server.Url("/hostile")}));
+        EXPECT_EQ(Entry(map, "status"), r.status);
+        EXPECT_EQ(Entry(map, "http_status"), r.httpStatus);
+        std::string result = Entry(map, "result");
+        if (r.result.size() > 3 && r.result.compare(r.result.size() - 3, 3, "...") == 0)
+            EXPECT_EQ(result.substr(0, r.result.size() - 3), r.result.substr(0, r.result.size() - 3)) << result.size();
+        else
+            EXPECT_EQ(result, r.result);
+        if (r.console) {
+            EXPECT_NE(Console().find(r.console), std::string::npos) << Console();
+        }
+        DsMap_Destroy(map);
+    }
+    EXPECT_EQ(Mac_HttpActiveCount(), 0);
+}
+
+// An answer cut off after any number of its bytes (in the status line, the
+// headers or the body) ends the request, as a failure unless it is whole.
+TEST_F(HttpBuiltins, AnAnswerCutAnywhereEnds)
+{
+    const std::string whole = "HTTP/1.1 200 OK\r\nX-Game: corvane\r\nContent-Length: 5\r\n\r\nhello";
+    for (size_t n = 1; n <= whole.size(); ++n) {
+        SCOPED_TRACE(n);
+        HttpTestServer::Answer cut;
+        cut.raw = whole.substr(0, n);
+        server.Route("/cut", cut);
+        int map = Answer(CallReal("http_get", {server.Url("/cut")}));
+        EXPECT_EQ(Entry(map, "status"), n == whole.size() ? "0" : "-1");
+        if (n == whole.size()) {
+            EXPECT_EQ(Entry(map, "result"), "hello");
+        }
+        DsMap_Destroy(map);
+    }
+    EXPECT_EQ(Mac_HttpActiveCount(), 0);
+}
+
+// However fast an answer comes, one poll takes at most 1 MiB of it, so that
+// the game's loop goes on while it arrives.
+TEST_F(HttpBuiltins, APollTakesAtMostAMebibyteOfAnAnswer)
+{
+    Mac_HttpLimits limits;
+    limits.memoryBody = 8 << 20;
+    Mac_HttpSetLimits(limits);
+    HttpTestServer::Answer endless;
+    endless.endless = true;
+    server.Route("/endless", endless);
+    int id = int(CallReal("http_get", {server.Url("/endless")}));
+    HTTP_REQ_CONTEXT* context = nullptr;
+    for (HTTP_REQ_CONTEXT* c = AsyncRequestList; c; c = c->m_pNext)
+        if (c->m_id == id) context = c;
+    ASSERT_NE(context, nullptr);
+    int most = 0, polls = 0;
+    ASSERT_TRUE(RunnerTest::WaitUntil([&] { return context->m_state == ASYNC_STATE_COMPLETE; },
+                                      [&] {
+                                          int before = context->m_received;
+                                          Mac_HttpPoll();
+                                          if (context->m_state == ASYNC_STATE_COMPLETE) return;
+                                          most = std::max(most, context->m_received - before);
+                                          polls += context->m_received > before;
+                                      }));
+    EXPECT_LE(most, (1 << 20) + (64 << 10));
+    EXPECT_GE(polls, 7) << "8 MiB came in pieces";
+    EXPECT_TRUE(context->m_failed);
+}
+
+// A length the server claims sizes nothing: ten requests that announce
+// 64 MiB each and send one byte take no more memory than their bytes.
+TEST_F(HttpBuiltins, AClaimedLengthCostsNothingBeforeItsBytesCome)
+{
+    Mac_HttpLimits limits;
+    limits.memoryBody = 128ll << 20;  // the claims are within the bound
+    Mac_HttpSetLimits(limits);
+    HttpTestServer::Answer claimed;
+    claimed.body = "P";
+    claimed.claimedLength = 64ll << 20;
+    claimed.holdAfter = 1;
+    server.Route("/claim", claimed);
+
+    MemoryStats before;
+    MemoryManager::ResetPeak();
+    MemoryManager::GetStats(before);
+    std::vector<int> ids;
+    for (int i = 0; i < 10; ++i) ids.push_back(int(CallReal("http_get", {server.Url("/claim")})));
+    auto receiving = [&] {
+        int n = 0;
+        for (HTTP_REQ_CONTEXT* c = AsyncRequestList; c; c = c->m_pNext)
+            n += c->m_state == ASYNC_STATE_RECEIVING && c->m_received == 1;
+        return n;
+    };
+    ASSERT_TRUE(RunnerTest::WaitUntil([&] { return receiving() == 10; }, [] { Mac_HttpPoll(); }));
+    MemoryStats after;
+    MemoryManager::GetStats(after);
+    EXPECT_LT(after.peakBytes - before.totalBytes, 16ll << 20);
+    for (HTTP_REQ_CONTEXT* c = AsyncRequestList; c; c = c->m_pNext)
+        EXPECT_EQ(c->m_contentLength, 64 << 20) << "the claim is reported";
+    server.Release();  // the rest never comes: each ends as a failure
+    for (int id : ids) {
+        int map = Answer(id);
+        EXPECT_EQ(Entry(map, "status"), "-1");
+        DsMap_Destroy(map);
+    }
 }
 
 // The whole path: http_get in a running game, the client polled each tick,
