@@ -21,6 +21,7 @@
 #include "Files/IO/IO_Input.h"
 #include "Files/Networking/qkSocket.h"
 #include "support/ImageFixtures.h"
+#include "support/OggFixture.h"
 #include "support/RunnerTestUtil.h"
 #include "tests/Files/Sound/audio_engine_harness.h"
 #include "tests/fuzz/FuzzTargets.h"
@@ -180,6 +181,17 @@ TEST(FuzzSeeds, DISABLED_Write)
         const std::vector<std::optional<Bytes>> entries = {Wav(40), Wav(30, 8000, 2), mono, stereo};
         Put("audiogroup", "four_sounds.dat", gdw::WriteAudioGroupFile(entries));
         Put("audiogroup", "pcm_only.dat", gdw::WriteAudioGroupFile({Wav(10), Wav(10), Wav(10), Wav(10)}));
+        // Found by hand: 400 frames in 2.8 KB whose last page claims a
+        // billion frames (2 GiB of samples).  The whole block was allocated
+        // and cleared from the claim before anything was decoded, in a
+        // sound of its own and in a group's sound decoded at load.  Its twin
+        // claims 2^62 frames, whose byte count overflowed.
+        const Bytes split = OggFixture::SplitLastPage(mono);
+        const Bytes billion = OggFixture::ClaimingFrames(split, 1073741823);
+        Put("ogg", "claims_a_billion_frames.ogg", billion);
+        Put("ogg", "claims_2_to_62_frames.ogg", OggFixture::ClaimingFrames(split, int64_t(1) << 62));
+        Put("audiogroup", "decodes_a_claim_of_a_billion_frames.dat",
+            gdw::WriteAudioGroupFile({Wav(40), Wav(30, 8000, 2), mono, billion}));
     }
     // --- Game data ---
     {
