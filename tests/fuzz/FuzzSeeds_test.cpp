@@ -20,7 +20,9 @@
 
 #include "Files/IO/IO_Input.h"
 #include "Files/Networking/qkSocket.h"
+#include "support/FontFixture.h"
 #include "support/ImageFixtures.h"
+#include "support/MpegFixture.h"
 #include "support/OggFixture.h"
 #include "support/RunnerTestUtil.h"
 #include "tests/Files/Sound/audio_engine_harness.h"
@@ -192,6 +194,27 @@ TEST(FuzzSeeds, DISABLED_Write)
         Put("ogg", "claims_2_to_62_frames.ogg", OggFixture::ClaimingFrames(split, int64_t(1) << 62));
         Put("audiogroup", "decodes_a_claim_of_a_billion_frames.dat",
             gdw::WriteAudioGroupFile({Wav(40), Wav(30, 8000, 2), mono, billion}));
+    }
+    // --- Music and fonts ---
+    Put("mp3", "tone_layer_one.mp3", MpegFixture::LayerOneTone(12));
+    Put("mp3", "smallest_frames.mp3", MpegFixture::SmallestFrames(100));
+    // Damaged frames cost the decoder more the further into the stream they
+    // lie: 40,000 of them (1 MB) took seconds, past any sound's samples.
+    Put("mp3", "damaged_frames.mp3", MpegFixture::DamagedFrames(100));
+    {
+        FontFixture::Face small;
+        small.glyphs = 4;
+        small.advances = {500, 400, 600, 700};
+        small.groups = {{'A', 'C', 1}, {'D', 'D', 1}, {0x10041, 0x10041, 2}};
+        small.kerning = {{1, 3, -100}, {2, 3, 300}, {3, 1, -100}};
+        Put("font", "kerned_with_wide_codes.ttf", FontFixture::Build(small));
+        // Found by hand: 308 bytes whose one character-map group maps every
+        // code there is to one glyph made 1.1 million glyph records, and codes
+        // past U+FFFF were cut to 16 bits.  With the glyph kerning with itself
+        // (348 bytes) every pair of characters kerns: font_add gathered and
+        // sorted them all, for 22 s and more.
+        Put("font", "every_code_one_glyph.ttf", FontFixture::EveryCodeOneGlyph(false));
+        Put("font", "every_code_one_glyph_kerned.ttf", FontFixture::EveryCodeOneGlyph(true));
     }
     // --- Game data ---
     {
