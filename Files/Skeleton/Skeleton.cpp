@@ -38,6 +38,8 @@ void FreeCache(Skeleton* self)
 // first bone.  Each bone is resolved once, however deep it lies.
 std::vector<int> ConstraintsOver(const Skeleton* self)
 {
+    std::vector<int> result(size_t(self->bonesCount), -1);
+    if (self->ikConstraintsCount == 0) return result;
     std::unordered_map<const Bone*, int> own;  // the first constraint whose chain holds the bone
     for (int i = 0; i < self->ikConstraintsCount; ++i) {
         const IkConstraint* constraint = self->ikConstraints[i];
@@ -50,7 +52,7 @@ std::vector<int> ConstraintsOver(const Skeleton* self)
     }
     std::unordered_map<const Bone*, int> over;
     std::vector<const Bone*> path;
-    std::vector<int> result(size_t(self->bonesCount), -1);
+    over.reserve(size_t(self->bonesCount));
     for (int b = 0; b < self->bonesCount; ++b) {
         path.clear();
         int found = -1;
@@ -199,6 +201,8 @@ Skeleton* Skeleton_Create(SkeletonData* data)
     // constraints' bones are found in one step each.
     std::unordered_map<const BoneData*, Bone*> made;
     std::unordered_map<std::string_view, Bone*> named;
+    made.reserve(size_t(self->bonesCount));
+    if (data->ikConstraintsCount > 0) named.reserve(size_t(self->bonesCount));
     for (int i = 0; i < self->bonesCount; ++i) {
         BoneData* boneData = data->bones[i];
         Bone* parent = nullptr;
@@ -208,7 +212,7 @@ Skeleton* Skeleton_Create(SkeletonData* data)
         }
         self->bones[i] = Bone_Create(boneData, self, parent);
         made.emplace(boneData, self->bones[i]);
-        if (boneData->name) named.emplace(boneData->name, self->bones[i]);
+        if (data->ikConstraintsCount > 0 && boneData->name) named.emplace(boneData->name, self->bones[i]);
     }
     self->root = self->bonesCount > 0 ? self->bones[0] : nullptr;
 

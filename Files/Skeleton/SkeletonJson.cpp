@@ -206,6 +206,7 @@ bool Reader::Skeleton(const Json* skeleton)
 bool Reader::Bones(const Json* bones)
 {
     m_data->bones = RUNTIME_CALLOC(BoneData*, bones->size);
+    m_bones.reserve(size_t(bones->size > 0 ? bones->size : 0));
     for (const Json* item = bones->child; item; item = item->next) {
         const char* name = Required(item, "name");
         if (!name) return false;
