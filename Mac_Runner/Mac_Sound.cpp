@@ -41,6 +41,9 @@ size_t g_budgetBytes = MAC_MUSIC_MAX_BYTES;
 double g_budgetSeconds = MAC_MUSIC_MAX_SECONDS;
 // The most one read decodes before the budget is looked at again.
 constexpr size_t kReadSlice = size_t(256) << 10;
+// The most bytes of samples one byte of a file is taken to stand for when
+// the first block is sized (the smallest frames come to 96).
+constexpr uint64_t kMostBytesPerFileByte = 128;
 
 // The track's names mean something only in the context they were made in:
 // a track whose context is no longer current is gone with it.
@@ -104,6 +107,17 @@ void* Decode(const std::string& path, ALenum* format, ALsizei* bytes, ALsizei* r
         // Every frame of the file as 16-bit samples at its own rate.
         mpg123_format_none(handle);
         mpg123_format(handle, fileRate, channels, MPG123_ENC_SIGNED_16);
+        // The first block holds the length the decoder expects, when that is
+        // no more than the file's bytes could hold: one block for most files.
+        const off_t expected = mpg123_length(handle);
+        struct stat st;
+        if (expected > 0 && stat(path.c_str(), &st) == 0) {
+            const uint64_t claimed = uint64_t(expected) * uint64_t(channels) * 2 + 65536;
+            const uint64_t room = uint64_t(st.st_size) * kMostBytesPerFileByte;
+            capacity = size_t(std::min<uint64_t>({claimed, room, uint64_t(most)}));
+            block = static_cast<uint8_t*>(MEM_ALLOC(capacity, false));
+            if (!block) capacity = 0;
+        }
         int idle = 0;  // reads in a row that gave nothing
         for (;;) {
             if (used == capacity) {
