@@ -247,6 +247,9 @@ TEST(FuzzSeeds, DISABLED_Write)
     // Found by the fuzzer: a save whose global slot count differs
     // ended the game with a fatal error instead of being refused.
     InChild([] { Put("savegame", "another_version.sav", Fuzz::SaveGameSeedOfAnotherVersion()); });
+    // Kept as the fuzzer found it (not written here): views_with_ports_past_int.sav,
+    // a save whose room views' ports lie and reach past what an int holds; the
+    // window size summed them and overflowed.
     {
         Bytes frames(IO_INPUT_FRAME_SIZE * 3, 0);
         uint8_t* f = frames.data();
