@@ -1,15 +1,18 @@
 // The platform music player (see Mac_Sound.h): libmpg123 decodes the whole
-// file into 16-bit samples, which one OpenAL buffer keeps (the OpenAL layer
-// owns and frees them with the buffer) and one source of the player's own
-// plays.
+// file, within the decoding budget, into 16-bit samples, which one OpenAL
+// buffer keeps (the OpenAL layer owns and frees them with the buffer) and
+// one source of the player's own plays.
 
 #include "Mac_Runner/Mac_Sound.h"
 
 #include <mpg123.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -34,6 +37,13 @@ std::string g_musicPath;
 bool g_haveMusicPath = false;
 float g_musicVolume = 1.0f;
 int g_loadCount = 0;
+size_t g_budgetBytes = MAC_MUSIC_MAX_BYTES;
+double g_budgetSeconds = MAC_MUSIC_MAX_SECONDS;
+// The most one read decodes before the budget is looked at again.
+constexpr size_t kReadSlice = size_t(256) << 10;
+// The most bytes of samples one byte of a file is taken to stand for when
+// the first block is sized (the smallest frames come to 96).
+constexpr uint64_t kMostBytesPerFileByte = 128;
 
 // The track's names mean something only in the context they were made in:
 // a track whose context is no longer current is gone with it.
@@ -64,8 +74,18 @@ bool IsFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // The file's samples as one memory-manager block of 16-bit frames; null when
-// it does not decode (a missing file, no MPEG audio, no samples).
+// it does not decode (a missing file, no MPEG audio, no samples) or decodes
+// past the budget.  The block grows with what is decoded, never past one
+// byte more than the budget, and each read asks for a slice at most, so
+// that the time is looked at often.
 void* Decode(const std::string& path, ALenum* format, ALsizei* bytes, ALsizei* rate)
 {
     static const bool s_initialised = mpg123_init() == MPG123_OK;
@@ -74,27 +94,59 @@ void* Decode(const std::string& path, ALenum* format, ALsizei* bytes, ALsizei* r
     mpg123_handle* handle = mpg123_new(nullptr, &error);
     if (!handle) return nullptr;
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    void* block = nullptr;
+    uint8_t* block = nullptr;
     size_t used = 0, capacity = 0;
     long fileRate = 0;
     int channels = 0, encoding = 0;
+    bool refused = false;
+    const size_t most = g_budgetBytes + 1;
+    const double start = ThreadSeconds();
     if (mpg123_open(handle, path.c_str()) == MPG123_OK &&
         mpg123_getformat(handle, &fileRate, &channels, &encoding) == MPG123_OK && (channels == 1 || channels == 2) &&
         fileRate > 0) {
         // Every frame of the file as 16-bit samples at its own rate.
         mpg123_format_none(handle);
         mpg123_format(handle, fileRate, channels, MPG123_ENC_SIGNED_16);
+        // The first block holds the length the decoder expects, when that is
+        // no more than the file's bytes could hold: one block for most files.
+        const off_t expected = mpg123_length(handle);
+        struct stat st;
+        if (expected > 0 && stat(path.c_str(), &st) == 0) {
+            const uint64_t claimed = uint64_t(expected) * uint64_t(channels) * 2 + 65536;
+            const uint64_t room = uint64_t(st.st_size) * kMostBytesPerFileByte;
+            capacity = size_t(std::min<uint64_t>({claimed, room, uint64_t(most)}));
+            block = static_cast<uint8_t*>(MEM_ALLOC(capacity, false));
+            if (!block) capacity = 0;
+        }
         int idle = 0;  // reads in a row that gave nothing
         for (;;) {
-            if (capacity - used < 65536) {
-                capacity = capacity ? capacity * 2 : 1 << 20;
-                void* grown = MEM_REALLOC(block, capacity);
-                if (!grown) break;
-                block = grown;
+            if (used == capacity) {
+                const size_t grown = std::min(most, capacity ? capacity * 2 : size_t(1) << 20);
+                uint8_t* bigger = static_cast<uint8_t*>(MEM_ALLOC(grown, false));
+                if (!bigger) {
+                    refused = true;
+                    break;
+                }
+                if (used) memcpy(bigger, block, used);
+                MEM_FREE(block);
+                block = bigger;
+                capacity = grown;
             }
             size_t done = 0;
-            int result = mpg123_read(handle, static_cast<unsigned char*>(block) + used, capacity - used, &done);
+            const int result = mpg123_read(handle, block + used, std::min(capacity - used, kReadSlice), &done);
             used += done;
+            if (used > g_budgetBytes) {
+                gMainConsole->Output("music %s decodes to more than %lld bytes; it is not played\n", path.c_str(),
+                                     static_cast<long long>(g_budgetBytes));
+                refused = true;
+                break;
+            }
+            if (ThreadSeconds() - start > g_budgetSeconds) {
+                gMainConsole->Output("music %s takes more than %g s to decode; it is not played\n", path.c_str(),
+                                     g_budgetSeconds);
+                refused = true;
+                break;
+            }
             idle = done > 0 ? 0 : idle + 1;
             if ((result == MPG123_OK || result == MPG123_NEW_FORMAT) && idle < 16) continue;
             break;  // the end of the file, or a stream that does not decode further
@@ -104,7 +156,7 @@ void* Decode(const std::string& path, ALenum* format, ALsizei* bytes, ALsizei* r
     mpg123_delete(handle);
     const size_t frameBytes = size_t(channels) * 2;
     used -= frameBytes ? used % frameBytes : used;
-    if (used == 0 || used > 0x7FFFFFFF) {
+    if (refused || used == 0) {
         MEM_FREE(block);
         return nullptr;
     }
@@ -231,6 +283,12 @@ ALuint Mac_MusicSource()
 {
     const Track* track = LiveTrack();
     return track ? track->source : 0;
+}
+
+void Mac_SetMusicDecodeBudget(size_t bytes, double seconds)
+{
+    g_budgetBytes = bytes;
+    g_budgetSeconds = seconds;
 }
 
 const char* Mac_MusicPath() { return g_haveMusicPath ? g_musicPath.c_str() : ""; }

@@ -2,6 +2,8 @@
 // The platform music player's tests' view of it; the player itself is
 // declared with the other shell services in Files/State/Shell.h.
 
+#include <cstddef>
+
 #include "Files/Sound/QKOpenAL/QKOpenAL.h"
 #include "Files/State/Shell.h"
 
@@ -11,3 +13,14 @@ int Mac_MusicLoadCount();
 ALuint Mac_MusicSource();
 const char* Mac_MusicPath();
 float Mac_MusicVolume();
+
+// What decoding one music file may take: 128 MiB of samples (about 12
+// minutes of 44.1 kHz stereo), in 3 s of the main thread's processor time,
+// which so many samples of sound frames take with time to spare.  A file
+// past either is not played ("MP3 error").  The time is bounded of its own:
+// a damaged frame costs the decoder more the further into the stream it
+// lies, so a stream of them takes far longer than its samples.
+constexpr size_t MAC_MUSIC_MAX_BYTES = size_t(128) << 20;
+constexpr double MAC_MUSIC_MAX_SECONDS = 3.0;
+// For tests: other bounds (the constants above when not called).
+void Mac_SetMusicDecodeBudget(size_t bytes, double seconds);

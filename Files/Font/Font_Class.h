@@ -53,6 +53,13 @@ constexpr uint16_t FONT_FALLBACK_CHAR = 0x25AF;
 constexpr int16_t FONT_GLYPH_NOT_CACHED = -1;  // 0xFFFF
 // A TrueType glyph keeps at most this many kerning pairs.
 constexpr int FONT_MAX_KERNING_PAIRS = 128;
+// A TrueType face keeps at most this many kerning pairs over all its glyphs
+// (1 MiB of them; a face whose every character kerns with every earlier one
+// would otherwise keep 128 for each).
+constexpr int FONT_MAX_FACE_KERNING_PAIRS = 1 << 18;
+// A glyph record holds one UTF-16 code unit: a TrueType face's characters
+// past U+FFFF are skipped, so a face maps at most this many.
+constexpr int FONT_MAX_TRUETYPE_CHARACTERS = 0x10000;
 
 // One cell of the glyph cache texture.
 struct FontCacheCell {

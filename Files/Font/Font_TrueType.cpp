@@ -77,43 +77,88 @@ bool KernTableCandidates(FT_Face face, std::unordered_map<FT_UInt, std::vector<F
     return true;
 }
 
-// The kerning pairs of every mapped character k with each character before
-// it in the face's order, at most 128 each, in that order.
+// How many glyph pairs a face without a kern table to read (one whose
+// kerning FreeType finds elsewhere) has FreeType try at most.
+constexpr size_t kMostKerningTries = size_t(1) << 20;
+
+// The kerning of two glyphs: whether FreeType gives a non-zero amount, and
+// the amount in whole pixels.
+struct Kerning {
+    bool kerns = false;
+    int16_t amount = 0;
+};
+
+Kerning KerningOf(FT_Face face, FT_UInt left, FT_UInt right)
+{
+    FT_Vector v;
+    if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &v) != 0 || v.x == 0) return {};
+    return {true, Low16(Pixels(v.x))};
+}
+
+// The kerning pairs of every mapped character k with characters before it
+// in the face's order: the first FONT_MAX_KERNING_PAIRS of them in that
+// order, and FONT_MAX_FACE_KERNING_PAIRS over the face.  The kerning of two
+// glyphs is the same for every pair of characters they draw, so FreeType is
+// asked once per pair of glyphs, and the pairs of one right glyph are
+// gathered once for every character it draws: no further than the cap.
 std::vector<std::vector<FontKerningPair>> FaceKerningPairs(FT_Face face, const std::vector<FT_ULong>& codes,
                                                        const std::vector<FT_UInt>& glyphs)
 {
     const size_t n = codes.size();
     std::vector<std::vector<FontKerningPair>> pairs(n);
     if (!FT_HAS_KERNING(face)) return pairs;
-    auto tryPair = [&](size_t j, size_t k) {
-        FT_Vector v;
-        if (FT_Get_Kerning(face, glyphs[j], glyphs[k], FT_KERNING_DEFAULT, &v) != 0 || v.x == 0) return;
-        pairs[k].push_back(FontKerningPair{uint16_t(codes[j]), Low16(Pixels(v.x))});
-    };
+    size_t total = 0;
     std::unordered_map<FT_UInt, std::vector<FT_UInt>> byRight;
     if (!KernTableCandidates(face, &byRight)) {
-        for (size_t k = 0; k < n; ++k)
-            for (size_t j = 0; j < k && pairs[k].size() < FONT_MAX_KERNING_PAIRS; ++j) tryPair(j, k);
+        size_t tries = 0;
+        for (size_t k = 0; k < n && tries < kMostKerningTries && total < size_t(FONT_MAX_FACE_KERNING_PAIRS); ++k)
+            for (size_t j = 0; j < k && pairs[k].size() < FONT_MAX_KERNING_PAIRS && tries < kMostKerningTries &&
+                               total < size_t(FONT_MAX_FACE_KERNING_PAIRS);
+                 ++j, ++tries) {
+                const Kerning kerning = KerningOf(face, glyphs[j], glyphs[k]);
+                if (!kerning.kerns) continue;
+                pairs[k].push_back(FontKerningPair{uint16_t(codes[j]), kerning.amount});
+                ++total;
+            }
         return pairs;
     }
-    std::unordered_map<FT_UInt, std::vector<size_t>> positions;
-    for (size_t i = 0; i < n; ++i) positions[glyphs[i]].push_back(i);
-    std::vector<size_t> before;
-    for (size_t k = 0; k < n; ++k) {
-        auto lefts = byRight.find(glyphs[k]);
-        if (lefts == byRight.end()) continue;
-        before.clear();
-        for (FT_UInt left : lefts->second) {
-            auto at = positions.find(left);
-            if (at == positions.end()) continue;
-            for (size_t j : at->second)
-                if (j < k) before.push_back(j);
+    // Where each glyph stands among the characters, in order.
+    std::unordered_map<FT_UInt, std::vector<uint32_t>> positions;
+    for (size_t i = 0; i < n; ++i) positions[glyphs[i]].push_back(uint32_t(i));
+    // For each right glyph: the first characters (at most the cap of one
+    // glyph) whose glyph kerns with it, with the amounts.
+    struct Left {
+        uint32_t position;
+        int16_t amount;
+    };
+    std::unordered_map<FT_UInt, std::vector<Left>> firsts;
+    for (size_t k = 0; k < n && total < size_t(FONT_MAX_FACE_KERNING_PAIRS); ++k) {
+        auto it = firsts.find(glyphs[k]);
+        if (it == firsts.end()) {
+            std::vector<Left> lefts;
+            auto candidates = byRight.find(glyphs[k]);
+            if (candidates != byRight.end()) {
+                std::vector<FT_UInt>& named = candidates->second;
+                std::sort(named.begin(), named.end());
+                named.erase(std::unique(named.begin(), named.end()), named.end());
+                for (FT_UInt left : named) {
+                    auto at = positions.find(left);
+                    if (at == positions.end()) continue;
+                    const Kerning kerning = KerningOf(face, left, glyphs[k]);
+                    if (!kerning.kerns) continue;
+                    const size_t take = std::min(at->second.size(), size_t(FONT_MAX_KERNING_PAIRS));
+                    for (size_t i = 0; i < take; ++i) lefts.push_back(Left{at->second[i], kerning.amount});
+                }
+                std::sort(lefts.begin(), lefts.end(),
+                          [](const Left& a, const Left& b) { return a.position < b.position; });
+                if (lefts.size() > size_t(FONT_MAX_KERNING_PAIRS)) lefts.resize(size_t(FONT_MAX_KERNING_PAIRS));
+            }
+            it = firsts.emplace(glyphs[k], std::move(lefts)).first;
         }
-        std::sort(before.begin(), before.end());
-        before.erase(std::unique(before.begin(), before.end()), before.end());
-        for (size_t j : before) {
-            if (pairs[k].size() >= FONT_MAX_KERNING_PAIRS) break;
-            tryPair(j, k);
+        for (const Left& left : it->second) {
+            if (left.position >= k || total >= size_t(FONT_MAX_FACE_KERNING_PAIRS)) break;
+            pairs[k].push_back(FontKerningPair{uint16_t(codes[left.position]), left.amount});
+            ++total;
         }
     }
     return pairs;
@@ -316,10 +361,16 @@ void CFontMoldra::LoadTrueType()
         return;
     }
 
+    // The characters the face maps, in its order (ascending).  A glyph
+    // record holds one UTF-16 code unit: the walk ends past U+FFFF, so codes
+    // a record cannot hold are skipped, not cut to 16 bits; a map whose codes
+    // stop ascending ends it too.
     std::vector<FT_ULong> codes;
     std::vector<FT_UInt> glyphs;
     FT_UInt index = 0;
-    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0 && c < FT_ULong(FONT_MAX_TRUETYPE_CHARACTERS);
+         c = FT_Get_Next_Char(face, c, &index)) {
+        if (!codes.empty() && c <= codes.back()) break;
         codes.push_back(c);
         glyphs.push_back(index);
     }
@@ -335,15 +386,33 @@ void CFontMoldra::LoadTrueType()
     m_pGlyphs[0] = space;
     at += sizeof(FontGlyph);
     const FT_Pos asc = face->size->metrics.ascender;
+    // Many characters may share a glyph: each glyph is loaded once.
+    struct Metrics {
+        bool loaded = false;
+        int16_t w = 0, h = 0, advance = 0, offset = 0;
+    };
+    std::unordered_map<FT_UInt, Metrics> metrics;
     for (size_t k = 0; k < codes.size(); ++k) {
         auto* g = reinterpret_cast<FontGlyph*>(at);
         g->ch = uint16_t(codes[k]);
-        if (FT_Load_Glyph(face, glyphs[k], 0) == 0) {
-            const FT_Glyph_Metrics& m = face->glyph->metrics;
-            g->w = Low16(Pixels(m.width));
-            g->h = Low16(long((m.height + asc + 63 - m.horiBearingY) >> 6));
-            g->advance = Low16(Pixels(face->glyph->advance.x));
-            g->offset = Low16(Pixels(m.horiBearingX));
+        auto known = metrics.find(glyphs[k]);
+        if (known == metrics.end()) {
+            Metrics made;
+            if (FT_Load_Glyph(face, glyphs[k], 0) == 0) {
+                const FT_Glyph_Metrics& m = face->glyph->metrics;
+                made.loaded = true;
+                made.w = Low16(Pixels(m.width));
+                made.h = Low16(long((m.height + asc + 63 - m.horiBearingY) >> 6));
+                made.advance = Low16(Pixels(face->glyph->advance.x));
+                made.offset = Low16(Pixels(m.horiBearingX));
+            }
+            known = metrics.emplace(glyphs[k], made).first;
+        }
+        if (known->second.loaded) {
+            g->w = known->second.w;
+            g->h = known->second.h;
+            g->advance = known->second.advance;
+            g->offset = known->second.offset;
         }
         g->x = g->y = FONT_GLYPH_NOT_CACHED;
         g->kerningCount = uint16_t(kerning[k].size());

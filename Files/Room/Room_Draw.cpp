@@ -1073,9 +1073,9 @@ void Room_UpdateViews()
         ViewMap_Set(i, float(view->xport), float(view->yport), float(view->wport), float(view->hport), view->xview,
                     view->yview, view->wview, view->hview, view->angle, view->surfaceId, view->cameraId);
         left = std::min(left, float(view->xport));
-        right = std::max(right, float(view->xport + view->wport));
+        right = std::max(right, float(view->xport) + float(view->wport));
         top = std::min(top, float(view->yport));
-        bottom = std::max(bottom, float(view->yport + view->hport));
+        bottom = std::max(bottom, float(view->yport) + float(view->hport));
     }
     // Views enabled but none visible (or ports of no extent) leave no area
     // to scale to: the scales stay 1 instead of becoming meaningless.
@@ -1117,10 +1117,15 @@ void Room_ApplyDisplaySize()
     int32_t width = room->m_width, height = room->m_height;
     if (room->m_enableViews) {
         width = height = 8;
+        // A port's place and size may hold anything (a loaded save's): their
+        // sum is taken wide and held to what an int holds.
+        auto edge = [](int32_t at, int32_t size) {
+            return int32_t(std::min<int64_t>(int64_t(at) + size, INT32_MAX));
+        };
         for (const CView* view : room->m_pViews) {
             if (!view || !view->visible) continue;
-            width = std::max(width, view->xport + view->wport);
-            height = std::max(height, view->yport + view->hport);
+            width = std::max(width, edge(view->xport, view->wport));
+            height = std::max(height, edge(view->yport, view->hport));
         }
     }
     const int dw = GR_Display_GetWidth(), dh = GR_Display_GetHeight();

@@ -18,6 +18,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Function/Function_AssetNames.h"
 #include "Files/Javascript/JS_Main.h"
+#include "Files/Javascript/JS_Object.h"
 #include "Files/Language/Language_Main.h"
 #include "Files/Object/Object_Base.h"
 #include "Files/Object/Object_Class.h"
@@ -720,8 +721,18 @@ void GameData_Free()
     g_tpag = nullptr;
     g_tpagSize = 0;
     g_textureIds.clear();
-    if (g_globalObjectMade) {
+    if (g_globalObjectMade || g_ObjectMode) {
         Variable_Global_Free();
+        // The script objects still entered go with the game: the object
+        // model's built-in graph (made with the header) and whatever its code
+        // made.  The instances that referred to them are gone, and values
+        // hold objects without counting them.  Instances belong to their
+        // rooms, which freed them.
+        for (int32_t i = 0; i < ObjectTable_Capacity(); ++i) {
+            QKObjectBase* object = ObjectTable_Get(i);
+            if (object && !object->unpooled) delete object;
+        }
+        g_JSBuiltins = {};
         QKObjectBase::FreePool();
         ObjectTable_Free();
     }

@@ -1,6 +1,9 @@
 #include "Files/Skeleton/Skeleton.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "Files/Skeleton/Runtime.h"
 
@@ -29,23 +32,47 @@ void FreeCache(Skeleton* self)
     self->boneCacheCount = 0;
 }
 
-// The first constraint (in order) whose chain holds bone or one of its
-// ancestors, the bone itself tried first; -1 when none does.  A chain is
-// walked from its last bone up the parent links to its first bone.
-int FirstConstraintOver(const Skeleton* self, const Bone* bone)
+// For every bone: the first constraint (in order) whose chain holds the
+// bone or, failing that, its nearest ancestor that one holds; -1 when none
+// does.  A chain is walked from its last bone up the parent links to its
+// first bone.  Each bone is resolved once, however deep it lies.
+std::vector<int> ConstraintsOver(const Skeleton* self)
 {
-    for (const Bone* current = bone; current; current = current->parent) {
-        for (int i = 0; i < self->ikConstraintsCount; ++i) {
-            const IkConstraint* constraint = self->ikConstraints[i];
-            if (constraint->bonesCount < 1) continue;
-            const Bone* first = constraint->bones[0];
-            for (const Bone* walk = constraint->bones[constraint->bonesCount - 1]; walk; walk = walk->parent) {
-                if (walk == current) return i;
-                if (walk == first) break;
-            }
+    std::vector<int> result(size_t(self->bonesCount), -1);
+    if (self->ikConstraintsCount == 0) return result;
+    std::unordered_map<const Bone*, int> own;  // the first constraint whose chain holds the bone
+    for (int i = 0; i < self->ikConstraintsCount; ++i) {
+        const IkConstraint* constraint = self->ikConstraints[i];
+        if (constraint->bonesCount < 1) continue;
+        const Bone* first = constraint->bones[0];
+        for (const Bone* walk = constraint->bones[constraint->bonesCount - 1]; walk; walk = walk->parent) {
+            own.emplace(walk, i);
+            if (walk == first) break;
         }
     }
-    return -1;
+    std::unordered_map<const Bone*, int> over;
+    std::vector<const Bone*> path;
+    over.reserve(size_t(self->bonesCount));
+    for (int b = 0; b < self->bonesCount; ++b) {
+        path.clear();
+        int found = -1;
+        for (const Bone* current = self->bones[b]; current; current = current->parent) {
+            auto known = over.find(current);
+            if (known != over.end()) {
+                found = known->second;
+                break;
+            }
+            path.push_back(current);
+            auto held = own.find(current);
+            if (held != own.end()) {
+                found = held->second;
+                break;
+            }
+        }
+        for (const Bone* on : path) over.emplace(on, found);
+        result[size_t(b)] = found;
+    }
+    return result;
 }
 
 }  // namespace
@@ -112,7 +139,10 @@ void Slot_SetToSetupPose(Slot* self)
 
 // --- IkConstraint ---------------------------------------------------------------
 
-IkConstraint* IkConstraint_Create(IkConstraintData* data, const Skeleton* skeleton)
+namespace {
+// A constraint over the bones that `find` gives for the setup's bones.
+template <typename Find>
+IkConstraint* NewConstraint(IkConstraintData* data, Find find)
 {
     IkConstraint* self = RUNTIME_NEW(IkConstraint);
     self->data = data;
@@ -120,10 +150,15 @@ IkConstraint* IkConstraint_Create(IkConstraintData* data, const Skeleton* skelet
     self->mix = data->mix;
     self->bonesCount = data->bonesCount;
     self->bones = RUNTIME_CALLOC(Bone*, data->bonesCount);
-    for (int i = 0; i < data->bonesCount; ++i)
-        self->bones[i] = data->bones[i] ? Skeleton_FindBone(skeleton, data->bones[i]->name) : nullptr;
-    self->target = data->target ? Skeleton_FindBone(skeleton, data->target->name) : nullptr;
+    for (int i = 0; i < data->bonesCount; ++i) self->bones[i] = data->bones[i] ? find(data->bones[i]) : nullptr;
+    self->target = data->target ? find(data->target) : nullptr;
     return self;
+}
+}  // namespace
+
+IkConstraint* IkConstraint_Create(IkConstraintData* data, const Skeleton* skeleton)
+{
+    return NewConstraint(data, [skeleton](const BoneData* bone) { return Skeleton_FindBone(skeleton, bone->name); });
 }
 
 void IkConstraint_Dispose(IkConstraint* self)
@@ -161,18 +196,23 @@ Skeleton* Skeleton_Create(SkeletonData* data)
 
     self->bonesCount = data->bonesCount;
     self->bones = RUNTIME_CALLOC(Bone*, self->bonesCount);
+    // The bone made of each setup bone (the first, should one be listed
+    // twice), and the first bone of each name: parents, slots' bones and
+    // constraints' bones are found in one step each.
+    std::unordered_map<const BoneData*, Bone*> made;
+    std::unordered_map<std::string_view, Bone*> named;
+    made.reserve(size_t(self->bonesCount));
+    if (data->ikConstraintsCount > 0) named.reserve(size_t(self->bonesCount));
     for (int i = 0; i < self->bonesCount; ++i) {
         BoneData* boneData = data->bones[i];
         Bone* parent = nullptr;
         if (boneData->parent) {
-            for (int j = 0; j < i; ++j) {
-                if (self->bones[j]->data == boneData->parent) {
-                    parent = self->bones[j];
-                    break;
-                }
-            }
+            auto it = made.find(boneData->parent);
+            if (it != made.end()) parent = it->second;
         }
         self->bones[i] = Bone_Create(boneData, self, parent);
+        made.emplace(boneData, self->bones[i]);
+        if (data->ikConstraintsCount > 0 && boneData->name) named.emplace(boneData->name, self->bones[i]);
     }
     self->root = self->bonesCount > 0 ? self->bones[0] : nullptr;
 
@@ -180,22 +220,21 @@ Skeleton* Skeleton_Create(SkeletonData* data)
     self->slots = RUNTIME_CALLOC(Slot*, self->slotsCount);
     for (int i = 0; i < self->slotsCount; ++i) {
         SlotData* slotData = data->slots[i];
-        Bone* bone = nullptr;
-        for (int j = 0; j < self->bonesCount; ++j) {
-            if (self->bones[j]->data == slotData->boneData) {
-                bone = self->bones[j];
-                break;
-            }
-        }
-        self->slots[i] = Slot_Create(slotData, bone);
+        auto it = made.find(slotData->boneData);
+        self->slots[i] = Slot_Create(slotData, it == made.end() ? nullptr : it->second);
     }
     self->drawOrder = RUNTIME_CALLOC(Slot*, self->slotsCount);
     if (self->slotsCount > 0) std::memcpy(self->drawOrder, self->slots, sizeof(Slot*) * size_t(self->slotsCount));
 
     self->ikConstraintsCount = data->ikConstraintsCount;
     self->ikConstraints = RUNTIME_CALLOC(IkConstraint*, self->ikConstraintsCount);
+    auto byName = [&named](const BoneData* bone) -> Bone* {
+        if (!bone->name) return nullptr;
+        auto it = named.find(bone->name);
+        return it == named.end() ? nullptr : it->second;
+    };
     for (int i = 0; i < self->ikConstraintsCount; ++i)
-        self->ikConstraints[i] = IkConstraint_Create(data->ikConstraints[i], self);
+        self->ikConstraints[i] = NewConstraint(data->ikConstraints[i], byName);
 
     Skeleton_UpdateCache(self);
     return self;
@@ -225,10 +264,9 @@ void Skeleton_UpdateCache(Skeleton* self)
 
     // A bone under constraint i is updated before it (list i) and after it
     // (list i + 1); any other bone once, first (list 0).
-    int* constraintOf = RUNTIME_CALLOC(int, self->bonesCount);
+    const std::vector<int> constraintOf = ConstraintsOver(self);
     for (int i = 0; i < self->bonesCount; ++i) {
-        int constraint = FirstConstraintOver(self, self->bones[i]);
-        constraintOf[i] = constraint;
+        const int constraint = constraintOf[size_t(i)];
         if (constraint < 0) {
             ++self->boneCacheCounts[0];
         } else {
@@ -239,7 +277,7 @@ void Skeleton_UpdateCache(Skeleton* self)
     for (int i = 0; i < listCount; ++i) self->boneCache[i] = RUNTIME_CALLOC(Bone*, self->boneCacheCounts[i]);
     int* filled = RUNTIME_CALLOC(int, listCount);
     for (int i = 0; i < self->bonesCount; ++i) {
-        int constraint = constraintOf[i];
+        const int constraint = constraintOf[size_t(i)];
         Bone* bone = self->bones[i];
         if (constraint < 0) {
             self->boneCache[0][filled[0]++] = bone;
@@ -249,7 +287,6 @@ void Skeleton_UpdateCache(Skeleton* self)
         }
     }
     Runtime_Free(filled);
-    Runtime_Free(constraintOf);
 }
 
 void Skeleton_UpdateWorldTransform(Skeleton* self)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Skeleton/Animation.h"
@@ -137,9 +139,37 @@ private:
         if (lastTime > animation->duration) animation->duration = lastTime;
     }
 
+    // The records read so far by name, as the data's lookups find them (the
+    // first of a name): a name is found in one step however many records
+    // there are.  The keys are the records' own names.
+    using Names = std::unordered_map<std::string_view, int>;
+    static int IndexOf(const Names& names, const char* name)
+    {
+        if (!name) return -1;
+        auto it = names.find(name);
+        return it == names.end() ? -1 : it->second;
+    }
+    BoneData* FindBone(const char* name) const
+    {
+        int i = IndexOf(m_bones, name);
+        return i < 0 ? nullptr : m_data->bones[i];
+    }
+    int SlotIndex(const char* name) const { return IndexOf(m_slots, name); }
+    // A skin's attachment as Skin_GetAttachment finds it: the last one added
+    // under that slot and name.
+    Attachment* SkinAttachment(const Skin* skin, int slotIndex, const char* name) const
+    {
+        auto entries = m_attachments.find(skin);
+        if (!name || entries == m_attachments.end()) return nullptr;
+        auto it = entries->second.find(std::to_string(slotIndex) + ":" + name);
+        return it == entries->second.end() ? nullptr : it->second;
+    }
+
     SkeletonJson* m_json;
     SkeletonData* m_data;
     float m_scale;
+    Names m_bones, m_slots, m_skins, m_events, m_constraints;
+    std::unordered_map<const Skin*, std::unordered_map<std::string, Attachment*>> m_attachments;
 };
 
 // The curve of frame index (the gap after it) from its "curve" key: an
@@ -176,12 +206,13 @@ bool Reader::Skeleton(const Json* skeleton)
 bool Reader::Bones(const Json* bones)
 {
     m_data->bones = RUNTIME_CALLOC(BoneData*, bones->size);
+    m_bones.reserve(size_t(bones->size > 0 ? bones->size : 0));
     for (const Json* item = bones->child; item; item = item->next) {
         const char* name = Required(item, "name");
         if (!name) return false;
         BoneData* parent = nullptr;
         if (const char* parentName = Json_GetString(item, "parent", nullptr)) {
-            parent = SkeletonData_FindBone(m_data, parentName);
+            parent = FindBone(parentName);
             if (!parent) return Fail("Parent bone not found: ", parentName);
         }
         BoneData* bone = BoneData_Create(name, parent);
@@ -195,6 +226,7 @@ bool Reader::Bones(const Json* bones)
         bone->inheritRotation = Json_GetInt(item, "inheritRotation", 1);
         bone->flipX = Json_GetInt(item, "flipX", 0);
         bone->flipY = Json_GetInt(item, "flipY", 0);
+        m_bones.emplace(bone->name, m_data->bonesCount);
         m_data->bones[m_data->bonesCount++] = bone;
     }
     return true;
@@ -213,14 +245,15 @@ bool Reader::Constraints(const Json* constraints)
         if (!targetName) return false;
         IkConstraintData* constraint = IkConstraintData_Create(name);
         // Counted into the data at once, so that a failure below frees it.
+        m_constraints.emplace(constraint->name, m_data->ikConstraintsCount);
         m_data->ikConstraints[m_data->ikConstraintsCount++] = constraint;
         constraint->bones = RUNTIME_CALLOC(BoneData*, bones->size);
         for (const Json* bone = bones->child; bone; bone = bone->next) {
-            BoneData* boneData = SkeletonData_FindBone(m_data, bone->valueString);
+            BoneData* boneData = FindBone(bone->valueString);
             if (!boneData) return Fail("IK bone not found: ", bone->valueString);
             constraint->bones[constraint->bonesCount++] = boneData;
         }
-        constraint->target = SkeletonData_FindBone(m_data, targetName);
+        constraint->target = FindBone(targetName);
         if (!constraint->target) return Fail("Target bone not found: ", targetName);
         constraint->bendDirection = Json_GetInt(item, "bendPositive", 1) ? 1 : -1;
         constraint->mix = Json_GetFloat(item, "mix", 1);
@@ -237,7 +270,7 @@ bool Reader::Slots(const Json* slots)
         if (!name) return false;
         const char* boneName = Required(item, "bone");
         if (!boneName) return false;
-        BoneData* bone = SkeletonData_FindBone(m_data, boneName);
+        BoneData* bone = FindBone(boneName);
         if (!bone) return Fail("Slot bone not found: ", boneName);
         SlotData* slot = SlotData_Create(name, bone);
         if (const Json* colour = Json_GetItem(item, "color"))
@@ -245,6 +278,7 @@ bool Reader::Slots(const Json* slots)
         if (const Json* attachment = Json_GetItem(item, "attachment"))
             SlotData_SetAttachmentName(slot, attachment->valueString);
         slot->additiveBlending = Json_GetInt(item, "additive", 0);
+        m_slots.emplace(slot->name, m_data->slotsCount);
         m_data->slots[m_data->slotsCount++] = slot;
     }
     return true;
@@ -406,16 +440,19 @@ bool Reader::Skins(const Json* skins)
         // over.
         if (!skinMap->name) continue;
         Skin* skin = Skin_Create(skinMap->name);
+        m_skins.emplace(skin->name, m_data->skinsCount);
         m_data->skins[m_data->skinsCount++] = skin;
         if (std::strcmp(skinMap->name, "default") == 0) m_data->defaultSkin = skin;
         for (const Json* slotMap = skinMap->child; slotMap; slotMap = slotMap->next) {
             // A slot name that matches no slot stores its entries under -1.
-            int slotIndex = SkeletonData_FindSlotIndex(m_data, slotMap->name);
+            int slotIndex = SlotIndex(slotMap->name);
             for (const Json* entry = slotMap->child; entry; entry = entry->next) {
                 bool failed;
                 Attachment* attachment = ReadAttachment(skin, entry, entry->name, &failed);
                 if (failed) return false;
-                if (attachment) Skin_AddAttachment(skin, slotIndex, entry->name, attachment);
+                if (!attachment) continue;
+                Skin_AddAttachment(skin, slotIndex, entry->name, attachment);
+                m_attachments[skin].insert_or_assign(std::to_string(slotIndex) + ":" + entry->name, attachment);
             }
         }
     }
@@ -432,6 +469,7 @@ bool Reader::Events(const Json* events)
         event->intValue = Json_GetInt(item, "int", 0);
         event->floatValue = Json_GetFloat(item, "float", 0);
         event->stringValue = RUNTIME_COPY_TEXT(Json_GetString(item, "string", nullptr));
+        m_events.emplace(event->name, m_data->eventsCount);
         m_data->events[m_data->eventsCount++] = event;
     }
     return true;
@@ -442,7 +480,7 @@ bool Reader::Events(const Json* events)
 bool Reader::SlotTimelines(::Animation* animation, const Json* slots)
 {
     for (const Json* slotMap = slots ? slots->child : nullptr; slotMap; slotMap = slotMap->next) {
-        int slotIndex = SkeletonData_FindSlotIndex(m_data, slotMap->name);
+        int slotIndex = SlotIndex(slotMap->name);
         if (slotIndex < 0) return Fail("Slot not found: ", slotMap->name);
         for (const Json* timelineMap = slotMap->child; timelineMap; timelineMap = timelineMap->next) {
             const char* type = timelineMap->name;
@@ -487,7 +525,7 @@ bool Reader::SlotTimelines(::Animation* animation, const Json* slots)
 bool Reader::BoneTimelines(::Animation* animation, const Json* bones)
 {
     for (const Json* boneMap = bones ? bones->child : nullptr; boneMap; boneMap = boneMap->next) {
-        int boneIndex = SkeletonData_FindBoneIndex(m_data, boneMap->name);
+        int boneIndex = IndexOf(m_bones, boneMap->name);
         if (boneIndex < 0) return Fail("Bone not found: ", boneMap->name);
         for (const Json* timelineMap = boneMap->child; timelineMap; timelineMap = timelineMap->next) {
             const char* type = timelineMap->name ? timelineMap->name : "";
@@ -541,13 +579,8 @@ bool Reader::ConstraintTimelines(::Animation* animation, const Json* constraints
         // A name that matches no constraint keys constraint 0; a skeleton
         // without constraints has nothing such a timeline could key.
         if (m_data->ikConstraintsCount == 0) return Fail("IK constraint not found: ", map->name);
-        int index = 0;
-        for (int k = 0; k < m_data->ikConstraintsCount; ++k) {
-            if (map->name && std::strcmp(m_data->ikConstraints[k]->name, map->name) == 0) {
-                index = k;
-                break;
-            }
-        }
+        const int named = IndexOf(m_constraints, map->name);
+        const int index = named < 0 ? 0 : named;
         IkConstraintTimeline* timeline = IkConstraintTimeline_Create(map->size);
         timeline->boneIndex = index;
         int i = 0;
@@ -564,13 +597,14 @@ bool Reader::ConstraintTimelines(::Animation* animation, const Json* constraints
 bool Reader::DeformTimelines(::Animation* animation, const Json* ffd)
 {
     for (const Json* skinMap = ffd ? ffd->child : nullptr; skinMap; skinMap = skinMap->next) {
-        Skin* skin = SkeletonData_FindSkin(m_data, skinMap->name);
+        const int skinIndex = IndexOf(m_skins, skinMap->name);
+        Skin* skin = skinIndex < 0 ? nullptr : m_data->skins[skinIndex];
         for (const Json* slotMap = skinMap->child; slotMap; slotMap = slotMap->next) {
-            int slotIndex = SkeletonData_FindSlotIndex(m_data, slotMap->name);
+            int slotIndex = SlotIndex(slotMap->name);
             for (const Json* timelineMap = slotMap->child; timelineMap; timelineMap = timelineMap->next) {
                 // An unknown skin holds no attachment either.
                 Attachment* attachment =
-                    skin && timelineMap->name ? Skin_GetAttachment(skin, slotIndex, timelineMap->name) : nullptr;
+                    skin && timelineMap->name ? SkinAttachment(skin, slotIndex, timelineMap->name) : nullptr;
                 if (!attachment) return Fail("Attachment not found: ", timelineMap->name);
                 int count = 0;
                 const float* setup = nullptr;
@@ -621,7 +655,7 @@ bool Reader::DrawOrderFrame(const Json* offsets, int* order)
     for (int k = 0; k < slots; ++k) order[k] = -1;
     for (const Json* offset = offsets->child; offset; offset = offset->next) {
         const char* slotName = Json_GetString(offset, "slot", nullptr);
-        int slotIndex = SkeletonData_FindSlotIndex(m_data, slotName);
+        int slotIndex = SlotIndex(slotName);
         if (slotIndex < 0) return Fail("Slot not found: ", slotName);
         if (slotIndex < next) return Fail("Draw order offsets out of slot order: ", slotName);
         while (next != slotIndex) unchanged.items[unchangedCount++] = next++;
@@ -661,7 +695,8 @@ bool Reader::EventTimeline(::Animation* animation, const Json* frames)
     int i = 0;
     for (const Json* frame = frames->child; frame; frame = frame->next, ++i) {
         const char* name = Json_GetString(frame, "name", nullptr);
-        EventData* eventData = SkeletonData_FindEvent(m_data, name);
+        const int eventIndex = IndexOf(m_events, name);
+        EventData* eventData = eventIndex < 0 ? nullptr : m_data->events[eventIndex];
         if (!eventData) {
             Timeline_Dispose(timeline);
             return Fail("Event not found: ", name);

@@ -1,5 +1,6 @@
 #include "Files/Sound/Ogg_Channel.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "Platform/MemoryManager.h"
 
 bool g_OggMemorySeekable = true;
+size_t g_OggDecodeLimit = OGG_MAX_DECODED_BYTES;
 
 namespace {
 
@@ -62,9 +64,17 @@ int MemoryClose(void*) { return 0; }
 
 long MemoryTell(void* source) { return long(static_cast<SOggChannel*>(source)->readPos); }
 
-// Unknown total lengths are decoded into a block that grows by doubling from
-// this size.
+// A block that grows starts at this size (or at the whole length, when
+// that is smaller).
 constexpr size_t kFirstGrowingBlock = 1 << 20;
+// How many bytes of samples a compressed byte may stand for before a
+// claimed length stops being believed.  Vorbis silence comes to about 4,000;
+// a claim past this ratio is damage, and the stream is decoded as one of
+// unknown length.
+constexpr int64_t kMostBytesPerCompressedByte = 16384;
+// The first block of a believed length holds what a compressed byte
+// typically decodes to; a stream that decodes to more grows it.
+constexpr size_t kTypicalBytesPerCompressedByte = 64;
 
 }  // namespace
 
@@ -166,18 +176,31 @@ ALuint DecompressOgg(CAudioSound* sound)
     vorbis_info* info = ov_info(&channel.decoder, -1);
     int channels = info ? info->channels : 1;
     long rate = info ? info->rate : 0;
-    int64_t bytesPerFrame = channels == 1 ? 2 : 4;
-    ogg_int64_t total = ov_pcm_total(&channel.decoder, -1);
+    const int64_t bytesPerFrame = channels == 1 ? 2 : 4;
+    const size_t limit = g_OggDecodeLimit;
+    auto tooLong = [&] {
+        gMainConsole->Output("ERROR: sound %s decodes to more than %lld bytes; it is not decoded\n",
+                             Name(sound->fileName), static_cast<long long>(limit));
+        ov_clear(&channel.decoder);
+    };
 
-    // A known length is decoded into one block of exactly that size.  A
-    // stream whose length the decoder cannot tell (OV_EINVAL), or one that
-    // claims more than a buffer can hold, is decoded to its end in a block
-    // that grows as needed, rather than sizing a block from a meaningless
-    // count.
-    bool known = total >= 0 && total * bytesPerFrame <= INT_MAX;
-    size_t expected = known ? size_t(total * bytesPerFrame) : 0;
-    size_t capacity = known ? expected : kFirstGrowingBlock;
-    uint8_t* block = capacity ? static_cast<uint8_t*>(MEM_ALLOC(capacity, true)) : nullptr;
+    // The last page's claim of the length is only a number: it is believed
+    // while the compressed bytes could hold that many samples, and decoding
+    // stops there.  A claim that cannot be told (OV_EINVAL), or that is past
+    // belief, leaves the length unknown: the stream is decoded to its end,
+    // one byte past the limit at most.
+    const ogg_int64_t total = ov_pcm_total(&channel.decoder, -1);
+    const int64_t claimed = total < 0 ? -1 : total > INT64_MAX / bytesPerFrame ? INT64_MAX : total * bytesPerFrame;
+    const int64_t compressed = sound->compressedLength;
+    const bool known = claimed >= 0 && claimed / kMostBytesPerCompressedByte <= compressed;
+    if (known && uint64_t(claimed) > limit) {
+        tooLong();
+        return 0;
+    }
+    const size_t end = known ? size_t(claimed) : limit + 1;
+    const size_t typical = std::max(kFirstGrowingBlock, size_t(compressed) * kTypicalBytesPerCompressedByte);
+    size_t capacity = std::min(end, typical);
+    uint8_t* block = capacity ? static_cast<uint8_t*>(MEM_ALLOC(capacity, false)) : nullptr;
     if (capacity && !block) {
         gMainConsole->Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n", int(capacity),
                              Name(sound->fileName));
@@ -187,15 +210,13 @@ ALuint DecompressOgg(CAudioSound* sound)
 
     size_t read = 0;
     int bitstream = 0;
-    for (;;) {
-        if (known && read >= expected) break;
-        if (!known && read == capacity) {
-            size_t grown = capacity * 2 > size_t(INT_MAX) ? size_t(INT_MAX) : capacity * 2;
-            if (grown == capacity) break;
-            uint8_t* bigger = static_cast<uint8_t*>(MEM_ALLOC(grown, true));
+    while (read < end) {
+        if (read == capacity) {
+            const size_t grown = capacity > end / 2 ? end : capacity * 2;
+            uint8_t* bigger = static_cast<uint8_t*>(MEM_ALLOC(grown, false));
             if (!bigger) {
-                gMainConsole->Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n", int(grown),
-                                     Name(sound->fileName));
+                gMainConsole->Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n",
+                                     int(std::min(grown, size_t(INT_MAX))), Name(sound->fileName));
                 break;
             }
             memcpy(bigger, block, read);
@@ -203,7 +224,7 @@ ALuint DecompressOgg(CAudioSound* sound)
             block = bigger;
             capacity = grown;
         }
-        size_t room = capacity - read;
+        const size_t room = capacity - read;
         long got = ov_read(&channel.decoder, reinterpret_cast<char*>(block) + read,
                            int(room > size_t(INT_MAX) ? size_t(INT_MAX) : room), &bitstream);
         if (got < 0) {
@@ -213,8 +234,15 @@ ALuint DecompressOgg(CAudioSound* sound)
         if (got == 0) break;
         read += size_t(got);
     }
-    if (known && read != expected)
-        gMainConsole->Output("Ogg unexpected decompressed size: %d (expected: %d)\n", int(read), int(expected));
+    if (read > limit) {
+        MEM_FREE(block);
+        tooLong();
+        return 0;
+    }
+    // The claim that was not believed is reported as well: it was wrong.
+    if (claimed >= 0 && read != uint64_t(claimed))
+        gMainConsole->Output("Ogg unexpected decompressed size: %lld (expected: %lld)\n",
+                             static_cast<long long>(read), static_cast<long long>(claimed));
 
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);

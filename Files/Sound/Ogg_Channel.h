@@ -7,6 +7,7 @@
 #include <tremor/ivorbisfile.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Sound/QKOpenAL/QKOpenAL.h"
@@ -68,6 +69,16 @@ extern bool g_OggMemorySeekable;
 // mapped path is written to `mapped` when given (at least 1024 bytes).
 bool Ogg_ResolveStreamPath(CAudioSound* sound, char* mapped = nullptr);
 
+// The most bytes of samples one sound may decode to: 256 MiB, about 25
+// minutes of 44.1 kHz stereo.  DecompressOgg refuses a longer sound.
+constexpr size_t OGG_MAX_DECODED_BYTES = size_t(256) << 20;
+// Tests: the limit DecompressOgg applies (OGG_MAX_DECODED_BYTES unless a
+// test lowers it).
+extern size_t g_OggDecodeLimit;
+
 // Decodes the sound's compressed bytes into one new OpenAL buffer; its name,
-// 0 on failure.  The decoded samples are kept in sound->decodedSamples.
+// 0 on failure.  The decoded samples are kept in sound->decodedSamples.  The
+// block is sized from what the stream decodes to: its claimed length is
+// believed only while the compressed bytes could hold it, and a sound that
+// decodes to more than the limit gets no buffer and a message naming it.
 ALuint DecompressOgg(CAudioSound* sound);

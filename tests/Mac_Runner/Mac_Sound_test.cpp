@@ -8,6 +8,7 @@
 
 #include "Files/State/Shell.h"
 #include "Mac_Runner/Mac_Sound.h"
+#include "Platform/MemoryManager.h"
 #include "support/MpegFixture.h"
 #include "support/NullAudio.h"
 #include "support/RunnerTestUtil.h"
@@ -30,6 +31,7 @@ protected:
     }
     void TearDown() override
     {
+        Mac_SetMusicDecodeBudget(MAC_MUSIC_MAX_BYTES, MAC_MUSIC_MAX_SECONDS);
         Mac_SoundShutdown();
         Mac_SetExecutablePath(nullptr);
     }
@@ -126,6 +128,66 @@ TEST_F(MusicPlayer, AFileThatDoesNotLoadPlaysNothing)
     Mac_PlayMusic("missing.mp3", false);
     EXPECT_FALSE(Mac_IsMusicPlaying());
     EXPECT_EQ(Peak(), 0.0f);
+}
+
+// Decoding stops at the budget's bytes, before the block grows past them:
+// a file that decodes to more is not played, says why and "MP3 error", and
+// the next file plays.  (The budget is lowered here: 455 of the smallest
+// frames decode to 1,048,320 bytes, 456 to 1,050,624, around 1 MiB.)
+TEST_F(MusicPlayer, AFileThatDecodesPastTheBudgetIsNotPlayed)
+{
+    EXPECT_EQ(MAC_MUSIC_MAX_BYTES, size_t(128) << 20);
+    const size_t budget = size_t(1) << 20;
+    Mac_SetMusicDecodeBudget(budget, MAC_MUSIC_MAX_SECONDS);
+    area.Write("assets/fits.mp3", MpegFixture::SmallestFrames(455));
+    area.Write("assets/over.mp3", MpegFixture::SmallestFrames(456));
+    area.Write("assets/far_over.mp3", MpegFixture::SmallestFrames(20000));
+    area.Write("assets/good.mp3", MpegFixture::LayerOneTone(10));
+    struct Case {
+        const char* file;
+        bool plays;
+    };
+    for (const Case c : {Case{"fits.mp3", true}, Case{"over.mp3", false}, Case{"far_over.mp3", false},
+                         Case{"good.mp3", true}}) {
+        SCOPED_TRACE(c.file);
+        console.Clear();
+        MemoryManager::ResetPeak();
+        MemoryStats before{};
+        MemoryManager::GetStats(before);
+        Mac_PlayMusic(c.file, false);
+        MemoryStats after{};
+        MemoryManager::GetStats(after);
+        EXPECT_EQ(Mac_IsMusicPlaying(), c.plays);
+        EXPECT_LE(after.peakBytes - before.totalBytes, int64_t(2 * budget + 65536)) << "the block stops at the budget";
+        if (c.plays) {
+            EXPECT_EQ(console.Text(), "");
+            continue;
+        }
+        EXPECT_EQ(console.Text(), "music " + area.root + "/assets/" + c.file +
+                                      " decodes to more than 1048576 bytes; it is not played\n"
+                                      "MP3 error - (null)\nMP3 error - (null)\n");
+        EXPECT_LE(after.totalBytes, before.totalBytes) << "nothing is kept (the track before is let go)";
+    }
+}
+
+// A damaged frame costs the decoder more the further into the stream it
+// lies: 40,000 of them take seconds whatever their samples.  Decoding stops
+// at the budget's time (lowered here), and the next file plays.
+TEST_F(MusicPlayer, AFileThatTakesPastTheBudgetsTimeIsNotPlayed)
+{
+    EXPECT_EQ(MAC_MUSIC_MAX_SECONDS, 3.0);
+    Mac_SetMusicDecodeBudget(MAC_MUSIC_MAX_BYTES, 0.1);
+    area.Write("assets/damaged.mp3", MpegFixture::DamagedFrames(40000));
+    area.Write("assets/good.mp3", MpegFixture::LayerOneTone(10));
+    Mac_PlayMusic("damaged.mp3", false);
+    EXPECT_FALSE(Mac_IsMusicPlaying());
+    EXPECT_EQ(console.Text(), "music " + area.root +
+                                  "/assets/damaged.mp3 takes more than 0.1 s to decode; it is not played\n"
+                                  "MP3 error - (null)\nMP3 error - (null)\n");
+    console.Clear();
+    Mac_PlayMusic("good.mp3", false);
+    EXPECT_TRUE(Mac_IsMusicPlaying());
+    EXPECT_EQ(console.Text(), "");
 }
 
 // The volume is kept without a track and given to every track.

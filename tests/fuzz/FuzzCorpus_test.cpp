@@ -3,11 +3,12 @@
 
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/fuzz_replay.h"
+#include "tests/fuzz/targets/FuzzSupport.h"
 
 namespace {
 
 #define FUZZ_REPLAY_TEST(fn, dir) \
-    TEST(FuzzCorpus, fn) { FuzzReplay::Replay(#dir, Fuzz_##fn); }
+    TEST(FuzzCorpus, fn) { FuzzReplay::Replay(#dir, Fuzz_##fn, Fuzz::RemoveTestAreas); }
 FUZZ_TARGETS(FUZZ_REPLAY_TEST)
 #undef FUZZ_REPLAY_TEST
 

@@ -20,7 +20,10 @@
 
 #include "Files/IO/IO_Input.h"
 #include "Files/Networking/qkSocket.h"
+#include "support/FontFixture.h"
 #include "support/ImageFixtures.h"
+#include "support/MpegFixture.h"
+#include "support/OggFixture.h"
 #include "support/ZipFixtures.h"
 #include "support/RunnerTestUtil.h"
 #include "tests/Files/Sound/audio_engine_harness.h"
@@ -195,6 +198,38 @@ TEST(FuzzSeeds, DISABLED_Write)
         const std::vector<std::optional<Bytes>> entries = {Wav(40), Wav(30, 8000, 2), mono, stereo};
         Put("audiogroup", "four_sounds.dat", gdw::WriteAudioGroupFile(entries));
         Put("audiogroup", "pcm_only.dat", gdw::WriteAudioGroupFile({Wav(10), Wav(10), Wav(10), Wav(10)}));
+        // Found by hand: 400 frames in 2.8 KB whose last page claims a
+        // billion frames (2 GiB of samples).  The whole block was allocated
+        // and cleared from the claim before anything was decoded, in a
+        // sound of its own and in a group's sound decoded at load.  Its twin
+        // claims 2^62 frames, whose byte count overflowed.
+        const Bytes split = OggFixture::SplitLastPage(mono);
+        const Bytes billion = OggFixture::ClaimingFrames(split, 1073741823);
+        Put("ogg", "claims_a_billion_frames.ogg", billion);
+        Put("ogg", "claims_2_to_62_frames.ogg", OggFixture::ClaimingFrames(split, int64_t(1) << 62));
+        Put("audiogroup", "decodes_a_claim_of_a_billion_frames.dat",
+            gdw::WriteAudioGroupFile({Wav(40), Wav(30, 8000, 2), mono, billion}));
+    }
+    // --- Music and fonts ---
+    Put("mp3", "tone_layer_one.mp3", MpegFixture::LayerOneTone(12));
+    Put("mp3", "smallest_frames.mp3", MpegFixture::SmallestFrames(100));
+    // Damaged frames cost the decoder more the further into the stream they
+    // lie: 40,000 of them (1 MB) took seconds, past any sound's samples.
+    Put("mp3", "damaged_frames.mp3", MpegFixture::DamagedFrames(100));
+    {
+        FontFixture::Face small;
+        small.glyphs = 4;
+        small.advances = {500, 400, 600, 700};
+        small.groups = {{'A', 'C', 1}, {'D', 'D', 1}, {0x10041, 0x10041, 2}};
+        small.kerning = {{1, 3, -100}, {2, 3, 300}, {3, 1, -100}};
+        Put("font", "kerned_with_wide_codes.ttf", FontFixture::Build(small));
+        // Found by hand: 308 bytes whose one character-map group maps every
+        // code there is to one glyph made 1.1 million glyph records, and codes
+        // past U+FFFF were cut to 16 bits.  With the glyph kerning with itself
+        // (348 bytes) every pair of characters kerns: font_add gathered and
+        // sorted them all, for 22 s and more.
+        Put("font", "every_code_one_glyph.ttf", FontFixture::EveryCodeOneGlyph(false));
+        Put("font", "every_code_one_glyph_kerned.ttf", FontFixture::EveryCodeOneGlyph(true));
     }
     // --- Game data ---
     {
@@ -227,6 +262,9 @@ TEST(FuzzSeeds, DISABLED_Write)
     // Found by the fuzzer: a save whose global slot count differs
     // ended the game with a fatal error instead of being refused.
     InChild([] { Put("savegame", "another_version.sav", Fuzz::SaveGameSeedOfAnotherVersion()); });
+    // Kept as the fuzzer found it (not written here): views_with_ports_past_int.sav,
+    // a save whose room views' ports lie and reach past what an int holds; the
+    // window size summed them and overflowed.
     {
         Bytes frames(IO_INPUT_FRAME_SIZE * 3, 0);
         uint8_t* f = frames.data();

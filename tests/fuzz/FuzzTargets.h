@@ -33,7 +33,9 @@
     X(Framing, framing)                \
     X(Skeleton, skeleton)              \
     X(Atlas, atlas)                    \
-    X(NumberParse, number_parse)
+    X(NumberParse, number_parse)      \
+    X(Font, font)                      \
+    X(MP3, mp3)
 
 // The game's LAN packets need the compiled game linked; its target stands
 // apart (fuzz_lan, and the LanPackets replay in test_fuzz).

@@ -55,9 +55,11 @@ inline std::vector<uint8_t> ReadFile(const std::string& path)
 // finished, else what stopped the replay and at which input.  The child
 // names each input on standard error and tells the parent its index before
 // it runs it; each index starts that input's `bound`, and an input still
-// running when it ends is killed.
+// running when it ends is killed.  The child ends without exit's work: when
+// every input has finished it calls `atEnd` (when given) first, which
+// removes what the targets left.
 inline std::string Run(const std::vector<std::string>& files, Target target,
-                       std::chrono::milliseconds bound = kInputBound)
+                       std::chrono::milliseconds bound = kInputBound, void (*atEnd)() = nullptr)
 {
     int channel[2];
     if (pipe2(channel, O_CLOEXEC) != 0) return std::string("no pipe: ") + strerror(errno);
@@ -79,6 +81,7 @@ inline std::string Run(const std::vector<std::string>& files, Target target,
             static const uint8_t none = 0;
             target(bytes.empty() ? &none : bytes.data(), bytes.size());
         }
+        if (atEnd) atEnd();
         fflush(nullptr);
         _exit(0);
     }
@@ -124,12 +127,12 @@ inline std::string Run(const std::vector<std::string>& files, Target target,
 }
 
 // Runs the target over every file of corpus/<name>.
-inline void Replay(const char* name, Target target)
+inline void Replay(const char* name, Target target, void (*atEnd)() = nullptr)
 {
     const std::string dir = std::string(FUZZ_CORPUS_DIR) + "/" + name;
     const std::vector<std::string> files = CorpusFiles(dir);
     ASSERT_FALSE(files.empty()) << "no seeds in " << dir;
-    const std::string failure = Run(files, target);
+    const std::string failure = Run(files, target, kInputBound, atEnd);
     EXPECT_TRUE(failure.empty()) << name << ": " << failure;
 }
 

@@ -11,7 +11,9 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_VertexBatch.h"
+#include "Platform/MemoryManager.h"
 #include "font_test_support.h"
+#include "support/FontFixture.h"
 #include "support/RendererSession.h"
 
 namespace {
@@ -162,6 +164,112 @@ TEST_F(TrueTypeFont, KerningPairsAreKeptForEarlierCharacters)
     EXPECT_EQ(f->TextWidth(Units(U("AV"))), f->CharWidth('A') + f->CharWidth('V')) << "and kerning is not applied";
     // The monospaced face has no kerning at all.
     EXPECT_EQ(Font_Get(Font_Add(kMonoFace, 48, false, false, 32, 127))->GetGlyph('V')->kerningCount, 0);
+}
+
+// Characters a glyph record cannot hold (past U+FFFF) are skipped, not cut
+// to 16 bits: U+10041 does not draw as a second "A".  So a face maps at
+// most 65,536 characters, even one whose one 12-byte group maps every code
+// there is (1.1 million) to a glyph.
+TEST_F(TrueTypeFont, AFaceMapsOnlyTheCharactersAGlyphRecordHolds)
+{
+    RunnerTest::TempArea area;
+    FontFixture::Face wide;
+    wide.glyphs = 3;
+    wide.advances = {500, 500, 1000};  // glyph 2 is twice as wide
+    // A and B draw glyphs 1 and 2, U+10041 and U+10042 glyphs 2 and 3.
+    wide.groups = {{'A', 'B', 1}, {0x10041, 0x10042, 2}, {0x1F600, 0x1F600, 1}};
+    const std::vector<uint8_t> every = FontFixture::EveryCodeOneGlyph(false);
+    EXPECT_EQ(every.size(), 308u);
+    const std::vector<uint8_t> widened = FontFixture::Build(wide);
+    const std::string widePath = area.Write("bundle/wide.ttf", std::string(widened.begin(), widened.end()));
+    const std::string everyPath = area.Write("bundle/every.ttf", std::string(every.begin(), every.end()));
+
+    const CFontMoldra* f = Font_Get(Font_Add(widePath.c_str(), 16, false, false, 32, 127));
+    EXPECT_EQ(console.Text(), "");
+    ASSERT_EQ(f->m_glyphCount, 3) << "the space made by hand, A and B";
+    EXPECT_EQ(f->m_pGlyphs[1]->ch, 'A');
+    EXPECT_EQ(f->m_pGlyphs[2]->ch, 'B');
+    EXPECT_EQ(f->CharWidth('A'), 8) << "glyph 1's advance, not that of U+10041's glyph 2";
+    EXPECT_EQ(f->CharWidth('B'), 16);
+
+    MemoryManager::ResetPeak();
+    MemoryStats before{};
+    MemoryManager::GetStats(before);
+    const CFontMoldra* all = Font_Get(Font_Add(everyPath.c_str(), 16, false, false, 32, 127));
+    MemoryStats after{};
+    MemoryManager::GetStats(after);
+    EXPECT_EQ(console.Text(), "");
+    ASSERT_EQ(all->m_glyphCount, FONT_MAX_TRUETYPE_CHARACTERS + 1);
+    EXPECT_EQ(all->m_pGlyphs[all->m_glyphCount - 1]->ch, 0xFFFF);
+    EXPECT_EQ(all->CharWidth('A'), 8);
+    EXPECT_LT(after.peakBytes - before.totalBytes, int64_t(8) << 20) << "65,536 records, not 1.1 million";
+}
+
+// Kerning pairs are gathered up to the cap and no further.  A 348-byte face
+// maps every code to one glyph that kerns with itself: every character
+// kerns with every earlier one.  Each keeps the first 128 in the face's
+// order, and the face 2^18 in all, the earliest characters first.
+TEST_F(TrueTypeFont, KerningPairsAreGatheredUpToTheCap)
+{
+    RunnerTest::TempArea area;
+    const std::vector<uint8_t> every = FontFixture::EveryCodeOneGlyph(true);
+    EXPECT_EQ(every.size(), 348u);
+    const std::string path = area.Write("bundle/kerns.ttf", std::string(every.begin(), every.end()));
+    MemoryManager::ResetPeak();
+    MemoryStats before{};
+    MemoryManager::GetStats(before);
+    const CFontMoldra* f = Font_Get(Font_Add(path.c_str(), 16, false, false, 32, 127));
+    MemoryStats after{};
+    MemoryManager::GetStats(after);
+    ASSERT_EQ(f->m_glyphCount, FONT_MAX_TRUETYPE_CHARACTERS + 1);
+    EXPECT_LT(after.peakBytes - before.totalBytes, int64_t(16) << 20);
+    const FontGlyph* a = f->GetGlyph('A');
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->kerningCount, 65) << "U+0000 to U+0040 come before A";
+    for (int i = 0; i < a->kerningCount; ++i) {
+        EXPECT_EQ(CFontMoldra::KerningPairs(a)[i].ch, i);
+        EXPECT_EQ(CFontMoldra::KerningPairs(a)[i].amount, -1) << "-100 units at 16 pixels, rounded";
+    }
+    const FontGlyph* later = f->GetGlyph(0x0400);
+    ASSERT_NE(later, nullptr);
+    ASSERT_EQ(later->kerningCount, FONT_MAX_KERNING_PAIRS);
+    EXPECT_EQ(CFontMoldra::KerningPairs(later)[FONT_MAX_KERNING_PAIRS - 1].ch, FONT_MAX_KERNING_PAIRS - 1);
+    int64_t total = 0;
+    for (int i = 0; i < f->m_glyphCount; ++i) total += f->m_pGlyphs[i]->kerningCount;
+    EXPECT_EQ(total, FONT_MAX_FACE_KERNING_PAIRS);
+    EXPECT_EQ(f->GetGlyph(0xFFFF)->kerningCount, 0) << "past the face's cap";
+
+    // Glyphs kerned by several earlier glyphs, and a pair of amount 0 in the
+    // table, which FreeType gives as no kerning.
+    FontFixture::Face small;
+    small.glyphs = 4;
+    small.groups = {{'A', 'C', 1}, {'D', 'D', 1}, {'E', 'E', 3}};
+    small.kerning = {{1, 3, -100}, {2, 3, 300}, {3, 1, -100}, {1, 1, 0}};
+    const std::vector<uint8_t> bytes = FontFixture::Build(small);
+    const std::string smallPath = area.Write("bundle/small.ttf", std::string(bytes.begin(), bytes.end()));
+    // (FreeType scales kerning down below 25 pixels: 30 keeps the amounts.)
+    const CFontMoldra* s = Font_Get(Font_Add(smallPath.c_str(), 30, false, false, 32, 127));
+    struct Case {
+        uint16_t ch;
+        std::vector<std::pair<uint16_t, int16_t>> pairs;
+    };
+    // A, B, C, D draw glyphs 1, 2, 3, 1 and E glyph 3.
+    const Case cases[] = {
+        {'A', {}},
+        {'B', {}},
+        {'C', {{'A', -3}, {'B', 9}}},
+        {'D', {{'C', -3}}},
+        {'E', {{'A', -3}, {'B', 9}, {'D', -3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ch);
+        const FontGlyph* g = s->GetGlyph(c.ch);
+        ASSERT_NE(g, nullptr);
+        std::vector<std::pair<uint16_t, int16_t>> got;
+        for (int i = 0; i < g->kerningCount; ++i)
+            got.push_back({CFontMoldra::KerningPairs(g)[i].ch, CFontMoldra::KerningPairs(g)[i].amount});
+        EXPECT_EQ(got, c.pairs);
+    }
 }
 
 TEST_F(TrueTypeFont, FilesThatCannotBeUsedPrintFreeTypesMessages)

@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Graphics/GR_Main.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
+#include "Files/Javascript/JS_Object.h"
 #include "Files/Language/Language_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Base.h"
@@ -22,6 +23,7 @@
 #include "Files/Runner/Runner_GameData.h"
 #include "Files/State/Runner_Globals.h"
 #include "Files/Runner/Runner_Main.h"
+#include "Platform/MemoryManager.h"
 #include "support/RunnerTestUtil.h"
 
 namespace {
@@ -126,6 +128,38 @@ TEST_F(GameData, InAWindowClearsOnlyTheFullScreenBit)
     ConsoleCapture capture;
     ASSERT_TRUE(RunnerTest::Load(gdw::WriteBytes(game)).fullPass);
     EXPECT_EQ(OptionFlags, 0x1C2u);
+}
+
+// Unloading frees what loading made, in object mode too: the object model's
+// built-in objects (about 10 MB of them) are made with the header of every
+// load and go with the game.
+TEST_F(GameData, UnloadingFreesWhatLoadingMadeInObjectMode)
+{
+    gdw::Game game = RunnerTest::TestGameModel();
+    game.header.optionFlags = 2 | 0x8000;  // object mode
+    const gdw::Bytes bytes = gdw::WriteBytes(game);
+    auto inUse = [] {
+        MemoryStats stats{};
+        MemoryManager::GetStats(stats);
+        int64_t bytes = stats.totalBytes;
+        for (const MemoryClassStats& c : stats.classes) bytes += c.handedOut * int64_t(c.blockSize);
+        return bytes;
+    };
+    auto loadAndUnload = [&] {
+        ConsoleCapture capture;
+        ASSERT_TRUE(RunnerTest::Load(bytes).fullPass);
+        EXPECT_TRUE(g_ObjectMode);
+        EXPECT_NE(g_JSBuiltins.engine, nullptr);
+        EXPECT_GT(ObjectTable_Count(), 1000);
+        RunnerTest::Unload();
+        g_Headless = true;
+        EXPECT_EQ(ObjectTable_Count(), 0);
+        EXPECT_EQ(g_JSBuiltins.engine, nullptr);
+    };
+    loadAndUnload();
+    const int64_t afterOne = inUse();
+    for (int i = 0; i < 5; ++i) loadAndUnload();
+    EXPECT_LE(inUse() - afterOne, 64 * 1024) << "five more loads keep nothing";
 }
 
 // A tag the loader does not know fails the load; the walk still reads the

@@ -9,6 +9,7 @@
 #include "Files/Sound/Ogg_Channel.h"
 #include "Platform/MemoryManager.h"
 #include "audio_test_support.h"
+#include "support/OggFixture.h"
 
 using namespace AudioEngineTest;
 
@@ -323,6 +324,101 @@ TEST_F(OggDecoding, StreamsOfUnknownLengthDecodeToTheirEnd)
     s->alBuffer = ALint(buffer);
     EXPECT_EQ(BufferInt(ALint(buffer), AL_SIZE), 30000 * 2);
     EXPECT_EQ(Console().find("unexpected"), std::string::npos) << Console();
+}
+
+// A stream's last page says how long it is, and a damaged or hostile one
+// says anything: 400 frames in 2.8 KB (two audio pages) that claim a billion
+// frames (2 GiB of samples) or 2^62 (past any byte count).  The block follows what the
+// stream decodes to; a claim is believed only while the compressed bytes
+// could hold it, and a believed claim still ends the decoding.
+TEST_F(OggDecoding, AClaimedLengthIsBelievedOnlyWhereTheBytesCouldHoldIt)
+{
+    const std::vector<uint8_t> ogg = OggFixture::SplitLastPage(Ogg(400, 8000, 1));
+    ASSERT_FALSE(ogg.empty());
+    struct Case {
+        const char* what;
+        int64_t claim;    // frames the last page claims
+        ALint bytes;      // what the buffer holds
+        const char* note; // the console after "Decoding ogg ..."
+    };
+    const Case cases[] = {
+        // Past the true end nothing is trimmed: the last packet's 112 frames
+        // of padding are kept.
+        {"a billion frames", 1073741823, 1024, "Ogg unexpected decompressed size: 1024 (expected: 2147483646)\n"},
+        {"2^62 frames", int64_t(1) << 62, 1024,
+         "Ogg unexpected decompressed size: 1024 (expected: 9223372036854775807)\n"},
+        {"fewer frames than there are", 100, 200, ""},
+        {"the frames there are", 400, 800, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAudioSound* s = Compressed(OggFixture::ClaimingFrames(ogg, c.claim), "claims.ogg");
+        ASSERT_NE(s->compressedLength, 0);
+        console.Clear();
+        MemoryManager::ResetPeak();
+        MemoryStats before{};
+        MemoryManager::GetStats(before);
+        const ALuint buffer = DecompressOgg(s);
+        MemoryStats after{};
+        MemoryManager::GetStats(after);
+        ASSERT_NE(buffer, 0u);
+        s->alBuffer = ALint(buffer);
+        EXPECT_EQ(BufferInt(ALint(buffer), AL_SIZE), c.bytes);
+        EXPECT_EQ(Console(), std::string("Decoding ogg claims.ogg ...\n") + c.note);
+        EXPECT_LE(after.peakBytes - before.totalBytes, int64_t(2) << 20) << "no block sized from the claim";
+    }
+}
+
+// A sound longer than the limit gets no buffer and a message naming it:
+// one whose believable claim says so is refused before it is decoded, one
+// of unknown length once it has decoded one byte past the limit.
+TEST_F(OggDecoding, SoundsLongerThanTheLimitAreRefused)
+{
+    EXPECT_EQ(OGG_MAX_DECODED_BYTES, size_t(256) << 20);
+    ASSERT_EQ(g_OggDecodeLimit, OGG_MAX_DECODED_BYTES);
+    const std::vector<uint8_t> ogg = Ogg(20000, 8000, 1);  // 40,000 bytes of samples
+    struct Case {
+        const char* what;
+        bool seekable;
+        size_t limit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a told length past the limit", true, 39999, true},
+        {"an unknown length past the limit", false, 39999, true},
+        {"a told length at the limit", true, 40000, false},
+        {"an unknown length at the limit", false, 40000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAudioSound* s = Compressed(ogg, "long.ogg");
+        g_OggMemorySeekable = c.seekable;
+        g_OggDecodeLimit = c.limit;
+        console.Clear();
+        MemoryManager::ResetPeak();
+        MemoryStats before{};
+        MemoryManager::GetStats(before);
+        const ALuint buffer = DecompressOgg(s);
+        MemoryStats after{};
+        MemoryManager::GetStats(after);
+        g_OggDecodeLimit = OGG_MAX_DECODED_BYTES;
+        g_OggMemorySeekable = true;
+        if (!c.refused) {
+            ASSERT_NE(buffer, 0u);
+            s->alBuffer = ALint(buffer);
+            EXPECT_EQ(BufferInt(ALint(buffer), AL_SIZE), 40000);
+            EXPECT_EQ(Console(), "Decoding ogg long.ogg ...\n");
+            continue;
+        }
+        EXPECT_EQ(buffer, 0u);
+        EXPECT_EQ(s->decodedSamples, nullptr);
+        EXPECT_EQ(Console(), "Decoding ogg long.ogg ...\nERROR: sound long.ogg decodes to more than 39999 bytes; it is "
+                             "not decoded\n");
+        EXPECT_EQ(after.totalBytes, before.totalBytes) << "nothing is kept";
+        if (c.seekable) {
+            EXPECT_LT(after.peakBytes - before.totalBytes, 40000) << "refused before decoding";
+        }
+    }
 }
 
 // The decoded block lives exactly as long as its buffer.

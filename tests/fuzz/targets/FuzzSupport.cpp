@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "Files/Buffer/Buffer_Manager.h"
@@ -23,14 +24,7 @@ RunnerTest::TempArea* g_area = nullptr;
 RunnerTest::GameInArea* g_game = nullptr;
 RunnerTest::ConsoleCapture* g_quiet = nullptr;
 std::string g_saveArea, g_bundle;
-
-void RemoveArea()
-{
-    delete g_game;
-    delete g_area;
-    g_game = nullptr;
-    g_area = nullptr;
-}
+std::vector<std::string>* g_folders = nullptr;
 
 std::string WriteAt(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -54,7 +48,7 @@ void InitRunner()
     g_quiet = new RunnerTest::ConsoleCapture(false);
     g_area = new RunnerTest::TempArea();
     g_game = new RunnerTest::GameInArea(*g_area);
-    atexit(RemoveArea);
+    atexit(RemoveTestAreas);
     g_saveArea = GetSaveDirectory();
     while (!g_saveArea.empty() && g_saveArea.back() == '/') g_saveArea.pop_back();
     g_bundle = g_area->bundle;
@@ -66,6 +60,29 @@ void InitRunner()
         }
     Runner_InitCore();
     InitQVLFunctions();
+}
+
+void RemoveTestAreas()
+{
+    delete g_game;
+    delete g_area;
+    g_game = nullptr;
+    g_area = nullptr;
+    if (!g_folders) return;
+    for (const std::string& folder : *g_folders) {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+    g_folders->clear();
+}
+
+void RemoveAtEnd(const std::string& folder)
+{
+    if (!g_folders) {
+        g_folders = new std::vector<std::string>();
+        atexit(RemoveTestAreas);
+    }
+    g_folders->push_back(folder);
 }
 
 const std::string& SaveArea() { return g_saveArea; }

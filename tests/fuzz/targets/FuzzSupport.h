@@ -18,6 +18,11 @@ namespace Fuzz {
 // debug consoles silenced, headless, and a temporary bundle and save area
 // (removed at exit).
 void InitRunner();
+// Removes the process's test areas: InitRunner's and each folder given to
+// RemoveAtEnd.  Runs at exit; a replay's child, which ends without exit's
+// work, calls it itself.
+void RemoveTestAreas();
+void RemoveAtEnd(const std::string& folder);
 const std::string& SaveArea();
 const std::string& BundleArea();
 

@@ -1,6 +1,7 @@
 // Sound data: WAV images (alutCreateBufferFromFileImage), Ogg Vorbis
-// streams (decoded whole and read for their information) and audio-group
-// files ("audiogroup1.dat" of a game whose group 1 has sounds of every kind).
+// streams (decoded whole and read for their information), audio-group
+// files ("audiogroup1.dat" of a game whose group 1 has sounds of every kind)
+// and MP3 music files (played by the platform music player).
 
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Code/RValue.h"
 #include "Files/IO/IO_Async.h"
+#include "Mac_Runner/Mac_Sound.h"
 #include "tests/Files/Sound/audio_engine_harness.h"
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/targets/FuzzSupport.h"
@@ -86,5 +88,25 @@ int Fuzz_AudioGroup(const uint8_t* data, size_t size)
         Audio_Tick();
     }
     AsyncRequest_FreeAll();
+    return 0;
+}
+
+int Fuzz_MP3(const uint8_t* data, size_t size)
+{
+    Audio();
+    static bool placed = false;
+    if (!placed) {
+        // The bundle is the application's resources, where music is found.
+        const std::string& bundle = Fuzz::BundleArea();
+        Mac_SetExecutablePath((bundle.substr(0, bundle.rfind('/')) + "/Corvane").c_str());
+        Mac_SoundInit();
+        placed = true;
+    }
+    Fuzz::WriteBundleFile("fuzz.mp3", data, size);
+    // Forgets the loaded file, so that the same name is read again.
+    Mac_SoundShutdown();
+    Mac_PlayMusic("fuzz.mp3", false);
+    Mac_IsMusicPlaying();
+    Mac_StopMusic();
     return 0;
 }

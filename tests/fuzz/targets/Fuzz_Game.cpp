@@ -47,6 +47,9 @@ RunTest::RunHarness& SaveGameRun()
     static RunTest::RunHarness* h = nullptr;
     if (!h) {
         h = new RunTest::RunHarness();
+        // The harness lives as long as the process; its folder goes at the end.
+        const std::string& bundle = h->BundleDir();
+        Fuzz::RemoveAtEnd(bundle.substr(0, bundle.rfind('/')));
         int32_t step = h->Code("step");
         int32_t object = h->AddObject(gdw::Object("obj_box").On(gdw::kEvStep, 0, step));
         gdw::Room first("rm_first");
