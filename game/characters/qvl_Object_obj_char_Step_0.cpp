@@ -239,16 +239,46 @@ constexpr Shot kShots[] = {
     {kGpAxisRV, -1, kGpFace4, 5, 90, 0.75, 1.25, 0, 12},
 };
 
+constexpr double kLane = 96;
+
+// Where a shot fired now starts.  One fired across the shooter's step (a
+// horizontal shot while it steps up or down, a vertical one while it steps
+// sideways) starts on the lane of the cell the shooter is entering, so that
+// it flies along the row or column its shooter is going to and comes back to
+// it there: started at the shooter, between two lanes, the bullet's lane
+// tending would take a shot of the step's first half onto the line being
+// left, where it may bounce for the whole round out of its shooter's reach.
+// Cells lie on the lanes (multiples of 96 in every arena); the cell entered
+// is the next line ahead of the shooter's motion, or the line it is leaving
+// when a block on the cell ahead turns it back (after such a bounce the
+// motion itself points back, and `target_x`/`target_y` still name the
+// refused cell).  A shot along the step, or fired standing, starts at the
+// shooter.
+void ShotStart(CGameCode& g, double direction, double& x, double& y)
+{
+    x = g.Builtin(GameVar::x).Real();
+    y = g.Builtin(GameVar::y).Real();
+    if (!g.Self(GameVar::is_travelling).Truth() || g.Self(GameVar::is_falling).Truth()) return;
+    const bool horizontal = Game_Equal(std::fmod(direction, 180), 0);
+    double& across = horizontal ? y : x;
+    const double speed = g.Builtin(horizontal ? GameVar::vspeed : GameVar::hspeed).Real();
+    if (Game_Equal(speed, 0) || std::fabs(across - kLane * std::round(across / kLane)) <= 0.5) return;
+    const double ahead = kLane * (speed > 0 ? std::ceil(across / kLane) : std::floor(across / kLane));
+    const bool blocked = !IsNoone(g.Call(GameFn::instance_position, horizontal ? x : ahead, horizontal ? ahead : y,
+                                         GameObj::obj_block));
+    across = blocked ? ahead + (speed > 0 ? -kLane : kLane) : ahead;
+}
+
 // The shot goes to every client (unreliable, like the updates: a late
-// bullet would be a wrong one): u8 player, u16 x and y less the grid origin,
-// u8 direction / 90.
-void SendShot(CGameCode& g, double direction)
+// bullet would be a wrong one): u8 player, u16 x and y of the bullet's start
+// less the grid origin, u8 direction / 90.
+void SendShot(CGameCode& g, double direction, double x, double y)
 {
     Lan::SendToClients(g, false, [&](const CValue& buffer) {
         Lan::Write(g, buffer, Lan::kU8, Lan::Kind(g, GameVar::BULLET_UPDATE));
         Lan::Write(g, buffer, Lan::kU8, g.Self(GameVar::actual_id));
-        Lan::Write(g, buffer, Lan::kU16, g.Builtin(GameVar::x).Real() - g.Global(GameVar::ZeroPosX).Real());
-        Lan::Write(g, buffer, Lan::kU16, g.Builtin(GameVar::y).Real() - g.Global(GameVar::ZeroPosY).Real());
+        Lan::Write(g, buffer, Lan::kU16, x - g.Global(GameVar::ZeroPosX).Real());
+        Lan::Write(g, buffer, Lan::kU16, y - g.Global(GameVar::ZeroPosY).Real());
         Lan::Write(g, buffer, Lan::kU8, direction / 90);
     });
 }
@@ -263,8 +293,13 @@ void Shooting(CGameCode& g)
         if (!Pressed(g, s.axis, s.side, s.button, faceButtons && gamepad, s.column + shift)) continue;
         g.Self(GameVar::cannon_direction) = s.direction;
         if (g.Global(GameVar::gShootingEnabled).Int() >= 1 && g.Self(GameVar::can_shoot).Int() >= 1) {
+            double x = 0, y = 0;
+            ShotStart(g, s.direction, x, y);
             g.Script(qvl_Script_scr_shootsteps, s.direction, s.xscale, s.yscale, s.dx, s.dy);
-            if (Game_Truth(g.Global(GameVar::gServer))) SendShot(g, s.direction);
+            const int32_t bullet = Game_Target(g.Self(GameVar::myBullet));
+            g.SetBuiltinOf(bullet, GameVar::x, x);
+            g.SetBuiltinOf(bullet, GameVar::y, y);
+            if (Game_Truth(g.Global(GameVar::gServer))) SendShot(g, s.direction, x, y);
         }
         return;
     }

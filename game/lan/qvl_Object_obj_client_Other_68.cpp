@@ -162,10 +162,14 @@ void Update(CGameCode& g, const CValue& buffer)
     }
 }
 
-// A shot on the server: u8 player, u16 x and y of the shot (less the grid
-// origin), u8 direction / 90.  The player's character fires it here from
-// that spot, as the server's did (the bullet, the squash and recoil, the
-// muzzle flash); a bullet of the player's still flying here goes first.
+// A shot on the server: u8 player, u16 x and y of the bullet's start (less
+// the grid origin), u8 direction / 90.  The player's character fires it here
+// as the server's did (the bullet, from that spot, the squash and recoil,
+// the muzzle flash); a bullet of the player's still flying here goes first.
+// The character takes the spot along the shot's line only: across the line
+// the spot is the lane the shot starts on, for a shot fired across a step
+// the lane of the cell being entered, ahead of the shooter; there the
+// character follows its updates.
 void Shot(CGameCode& g, const CValue& buffer)
 {
     const CValue id = Read(g, buffer, kU8);
@@ -182,11 +186,12 @@ void Shot(CGameCode& g, const CValue& buffer)
     for (CInstance* character : g.With(GameObj::obj_char)) {
         (void)character;
         if (!Game_Equal(g.Self(GameVar::actual_id), id) || g.Self(GameVar::is_falling).Truth()) continue;
-        g.SetBuiltin(GameVar::x, x);
-        g.SetBuiltin(GameVar::y, y);
+        g.SetBuiltin(dir % 2 == 0 ? GameVar::x : GameVar::y, dir % 2 == 0 ? x : y);
         g.Self(GameVar::cannon_direction) = 90 * dir;
         const Recoil& r = kRecoil[dir];
         g.Script(qvl_Script_scr_shootsteps, 90 * dir, r.xscale, r.yscale, r.dx, r.dy);
+        g.SetBuiltinOf(Game_Target(g.Self(GameVar::myBullet)), GameVar::x, x);
+        g.SetBuiltinOf(Game_Target(g.Self(GameVar::myBullet)), GameVar::y, y);
     }
 }
 

@@ -457,7 +457,48 @@ TEST_F(LanTwoCopiesRound, TheClientShowsTheHostsMovesAndShots)
     EXPECT_NEAR(bx, ArenaTest::ArenaGame::Builtin(shots[0], GameVar::x), 30) << onB;
     EXPECT_NEAR(by, ArenaTest::ArenaGame::Builtin(shots[0], GameVar::y), 1) << onB;
     EXPECT_EQ(onB.find("b1@"), std::string::npos) << "slot 1 did not shoot";
-    EXPECT_EQ(log.Of(12), 1) << "one shot sent";
+    EXPECT_EQ(log.Of(kBulletUpdate), 1) << "one shot sent";
+}
+
+// A's slot 0 steps down and, early in the step, shoots right: A's bullet
+// starts on the row the character enters, and so does B's, while B's
+// character is not put there ahead of A's (it follows A's updates).
+TEST_F(LanTwoCopiesRound, AShotAcrossAStepStartsOnTheClientWhereItDoesOnTheHost)
+{
+    StartRound(false);
+    if (HasFatalFailure()) return;
+    using namespace MatchSeed;
+    Steps(25);
+    CInstance* shooter = a.Character(0);
+    ASSERT_NE(shooter, nullptr);
+    ASSERT_EQ(ArenaTest::ArenaGame::Builtin(shooter, GameVar::y), 768);
+    a.h.KeyDown(kKeyS);
+    Steps(1);
+    a.h.KeyUp(kKeyS);
+    Steps(2);
+    a.h.KeyDown(kKeyN);
+    Steps(1);
+    a.h.KeyUp(kKeyN);
+    Steps(1);
+    std::vector<CInstance*> shots = a.Of(ArenaTest::kBullet);
+    ASSERT_EQ(shots.size(), 1u) << "A's shot";
+    const double shotY = ArenaTest::ArenaGame::Builtin(shots[0], GameVar::y);
+    const double shooterY = ArenaTest::ArenaGame::Builtin(shooter, GameVar::y);
+    EXPECT_NEAR(shotY, 864, 0.5) << "on the row entered";
+    ASSERT_LT(shooterY, 864 - 48) << "A's character in the step's first half";
+    const std::string onB = b->Ask("pieces");
+    const size_t at = onB.find("b0@"), character = onB.find("c0@");
+    ASSERT_NE(at, std::string::npos) << onB;
+    ASSERT_NE(character, std::string::npos) << onB;
+    int bx = 0, by = 0, dir = -1, cx = 0, cy = 0;
+    ASSERT_EQ(sscanf(onB.c_str() + at, "b0@%d,%d>%d", &bx, &by, &dir), 3) << onB;
+    ASSERT_EQ(sscanf(onB.c_str() + character, "c0@%d,%d", &cx, &cy), 2) << onB;
+    EXPECT_EQ(dir, 0) << "flying right";
+    EXPECT_NEAR(bx, ArenaTest::ArenaGame::Builtin(shots[0], GameVar::x), 30) << onB;
+    EXPECT_NEAR(by, shotY, 1) << onB;
+    EXPECT_EQ(cx, 864) << onB;
+    EXPECT_LE(cy, shooterY + 1) << "B's character is not ahead of A's: " << onB;
+    EXPECT_EQ(log.Of(kBulletUpdate), 1) << "one shot sent";
 }
 
 TEST_F(LanTwoCopiesRound, TheClientFollowsARound) { PlayRound(false); }

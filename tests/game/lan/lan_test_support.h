@@ -62,6 +62,7 @@ enum : uint8_t {
     kNextStage = 9,
     kPlayerKill = 10,
     kPlayerUpdate = 11,
+    kBulletUpdate = 12,
 };
 
 inline CCell Global(const LinkNameRecord& var) { return CGameCode::Global(var); }

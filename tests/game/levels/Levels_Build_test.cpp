@@ -1,12 +1,13 @@
 // Every stage of every catalogue built in the arena with four players locked
-// in: a character on each start cell, in reading order, and no runtime
-// error; the borders of the tutorial, SSB and SSA stages build their blocks.  End to
+// in: a character on each start cell, in reading order, every cell's pieces
+// on the bullets' lanes, and no runtime error; the borders of the tutorial, SSB and SSA stages build their blocks.  End to
 // end: a match in Io for two players from room 4, through the destination
 // warning's room, to its first stage in the arena.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,18 @@ TEST_F(StageBuild, EveryStageStartsACharacterOnEachStartCell)
                 EXPECT_EQ(ArenaGame::Builtin(character, GameVar::x), 768 + 96 * cells[n].second) << "slot " << n;
                 EXPECT_EQ(ArenaGame::Builtin(character, GameVar::y), 768 + 96 * cells[n].first) << "slot " << n;
             }
+            // Every cell's pieces lie on the bullets' lanes, multiples of 96,
+            // whatever the stage's size (and so its grid origin): a shot
+            // fired across a step starts on the lane of the cell entered.
+            size_t pieces = 0;
+            for (int piece : {kBlock, kPiston, 15, 16, kNode, 23, kFallNode})
+                for (CInstance* i : a.Of(piece)) {
+                    const double x = ArenaGame::Builtin(i, GameVar::x), y = ArenaGame::Builtin(i, GameVar::y);
+                    ASSERT_EQ(std::fmod(x, 96), 0) << "object " << piece << " at " << x << ", " << y;
+                    ASSERT_EQ(std::fmod(y, 96), 0) << "object " << piece << " at " << x << ", " << y;
+                    ++pieces;
+                }
+            EXPECT_GE(pieces, cells.size());
             if (!bordered) continue;
             // The border's blocks, at their ring cells; a crumbling one is
             // marked to fall.
