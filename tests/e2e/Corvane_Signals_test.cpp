@@ -61,7 +61,9 @@ TEST(CorvaneSignals, AQuitSignalClosesTheErrorBoxAndEndsTheGame)
 {
     if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
     XTest::Xvfb screen;
-    ASSERT_TRUE(screen.Start("1280x800x24")) << "Xvfb did not start";
+    ASSERT_TRUE(screen.Start("1280x800x24")) << screen.why();
+    std::string words;
+    ASSERT_TRUE(DisplayReachable(screen.display, &words)) << words;
 
     struct Case {
         int sig;

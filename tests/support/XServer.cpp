@@ -2,16 +2,22 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace XTest {
 
@@ -31,7 +37,7 @@ void RunOnXvfb(const char* screen, const std::function<std::string(const std::st
     {
         Xvfb server;
         if (!server.Start(screen)) {
-            failure = "Xvfb did not start";
+            failure = "Xvfb did not start: " + server.why();
         } else {
             setenv("DISPLAY", server.display.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -44,49 +50,167 @@ void RunOnXvfb(const char* screen, const std::function<std::string(const std::st
     _exit(failure.empty() ? 0 : 1);
 }
 
+namespace {
+
+// Makes the socket folder as the X servers make it, everyone's and sticky,
+// when it is not there.  An X server makes it itself, but not safely
+// against another starting at the same moment: each looks, finds no folder
+// and makes one, and the one whose mkdir comes second goes on without its
+// file socket ("Cannot create /tmp/.X11-unix"), listening on its abstract
+// socket alone.  mkdir here either makes the folder or finds it made.
+void MakeSocketFolder()
+{
+    if (mkdir(kSocketFolder, 01777) == 0) chmod(kSocketFolder, 01777);
+}
+
+// The last `lines` lines of a text.
+std::string LastLines(const std::string& text, int lines)
+{
+    size_t at = text.size();
+    while (at > 0 && text[at - 1] == '\n') --at;
+    for (int n = 0; at > 0; --at)
+        if (text[at - 1] == '\n' && ++n == lines) break;
+    return text.substr(at);
+}
+
+// The display numbers the servers take, and the name of the mark each puts
+// on its root window.
+constexpr int kFirstDisplay = 200, kDisplays = 800;
+constexpr const char* kTokenProperty = "E2E_XVFB_TOKEN";
+
+}  // namespace
+
+// Why the display is taken this way.  A server asked to find a free display
+// itself (Xvfb -displayfd with no number) tries 0, 1, ... and takes the
+// first whose sockets it can make in its own network namespace: in another
+// namespace than ours our abstract socket is not in its way, so it takes our
+// number, removes our file socket and puts its own in its place (and takes
+// no lock file, -displayfd or not).  A copy of the game in a namespace of
+// its own, which reaches the server only through the file socket, then
+// opens its window on the other server, or on none once that one has gone.
+// So the number is chosen here, high above where such searches end, and
+// claimed with the lock file that X servers started on a number respect; a
+// number whose file socket is there already is left to whoever serves it.
 bool Xvfb::Start(const char* screen)
+{
+    static std::atomic<int> started{0};
+    const int serial = ++started;
+    m_log = (std::filesystem::temp_directory_path() /
+             ("xvfb-" + std::to_string(getpid()) + "-" + std::to_string(serial) + ".log"))
+                .string();
+    unlink(m_log.c_str());
+    m_token = std::to_string(getpid()) + "." + std::to_string(serial);
+    MakeSocketFolder();
+    // Processes started together begin their search at different numbers.
+    const int offset = int((unsigned(getpid()) * 37u + unsigned(serial) * 101u) % unsigned(kDisplays));
+    int failures = 0;
+    for (int tried = 0; tried < kDisplays; ++tried) {
+        const int number = kFirstDisplay + (offset + tried) % kDisplays;
+        const std::string socket = std::string(kSocketFolder) + "/X" + std::to_string(number);
+        struct stat s;
+        if (lstat(socket.c_str(), &s) == 0) continue;
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+        if (fd < 0) continue;
+        char pid[16];
+        const int length = snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
+        const bool written = write(fd, pid, size_t(length)) == length;
+        close(fd);
+        m_lock = lock;
+        if (written && Launch(screen, number)) return true;
+        Stop();
+        display.clear();
+        // A server of another network namespace on the number without a
+        // lock file or a socket file, or a server that cannot start at all.
+        if (++failures == 3) return false;
+    }
+    m_why = "no display number from " + std::to_string(kFirstDisplay) + " to " +
+            std::to_string(kFirstDisplay + kDisplays - 1) + " is free";
+    return false;
+}
+
+bool Xvfb::Launch(const char* screen, int number)
 {
     int fds[2];
     if (pipe(fds) != 0) return false;
+    const std::string name = ":" + std::to_string(number), fd = std::to_string(fds[1]);
     m_pid = fork();
     if (m_pid < 0) return false;
     if (m_pid == 0) {
         // The server ends with the test process, whatever way it ends, and
         // keeps none of its output streams open (a death test's parent
-        // reads them until they close).
+        // reads them until they close): it writes to its log.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
+        const int log = open(m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (null >= 0) dup2(null, 0);
+        dup2(log >= 0 ? log : null, 1);
+        dup2(log >= 0 ? log : null, 2);
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
     // The server writes its display number once it accepts clients.
-    std::string number;
+    std::string announced;
     pollfd p{fds[0], POLLIN, 0};
     while (poll(&p, 1, 20000) == 1) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
+        announced += c;
     }
     close(fds[0]);
-    if (number.empty()) return false;
-    display = ":" + number;
+    if (announced.empty()) {
+        m_why = "Xvfb " + name + " announced no display within 20 s: " + LastLines(Log(), 8);
+        return false;
+    }
+    display = name;
+    const std::string socket = std::string(kSocketFolder) + "/X" + std::to_string(number);
+    struct stat s;
+    if (stat(socket.c_str(), &s) != 0 || !S_ISSOCK(s.st_mode)) {
+        m_why = "Xvfb " + name + " came up without its file socket " + socket +
+                ", which a client in another network namespace needs: " + LastLines(Log(), 8);
+        return false;
+    }
+    // The mark by which a client elsewhere knows the server for ours (from
+    // here the server is reached as the game reaches it: first through its
+    // abstract socket, which no other network namespace can take).
+    Display* d = XOpenDisplay(name.c_str());
+    if (!d) {
+        m_why = "Xvfb " + name + " announced its display but cannot be reached: " + LastLines(Log(), 8);
+        return false;
+    }
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, kTokenProperty, False), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(m_token.data()), int(m_token.size()));
+    XSync(d, False);
+    XCloseDisplay(d);
     return true;
+}
+
+void Xvfb::Stop()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    if (!m_lock.empty()) unlink(m_lock.c_str());
+    m_lock.clear();
+}
+
+std::string Xvfb::Log() const
+{
+    std::ifstream in(m_log, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 Xvfb::~Xvfb()
 {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    Stop();
+    if (!m_log.empty()) unlink(m_log.c_str());
 }
 
 namespace {

@@ -28,7 +28,15 @@ bool XvfbInstalled();
 // failure text, else status 1 and the text.
 [[noreturn]] void RunOnXvfb(const char* screen, const std::function<std::string(const std::string&)>& body);
 
-// An Xvfb of the test's own on a free display, ended with the object.
+// The folder of the X servers' file sockets (X<N> for display :N).
+inline constexpr const char* kSocketFolder = "/tmp/.X11-unix";
+
+// An Xvfb of the test's own on a free display, ended with the object.  It
+// listens on its file socket in kSocketFolder, which a client reaches from
+// any network namespace (its abstract socket is reached only from the
+// namespace it was started in), and its root window carries the mark
+// token() (the property "E2E_XVFB_TOKEN"), by which a client that reaches a
+// display through the file socket knows it for this server.
 class Xvfb {
 public:
     Xvfb() = default;
@@ -36,12 +44,21 @@ public:
     Xvfb& operator=(const Xvfb&) = delete;
     ~Xvfb();
     // Starts the server with one screen ("1280x800x24"); false when it did
-    // not come up within 20 seconds.
+    // not come up within 20 seconds, or came up without its file socket
+    // (why() says which, with the server's own last words).
     bool Start(const char* screen);
+    // Ends the server now (a display that goes away under its clients).
+    void Stop();
+    // What the server wrote (its log), and why Start failed.
+    std::string Log() const;
+    const std::string& why() const { return m_why; }
+    const std::string& token() const { return m_token; }
     std::string display;  // ":N"
 
 private:
+    bool Launch(const char* screen, int number);
     pid_t m_pid = -1;
+    std::string m_log, m_lock, m_why, m_token;
 };
 
 // A connection of another program to the display.
