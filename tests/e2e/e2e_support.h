@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/XServer.h"
 #include "tools/playback/InputScript.h"
 
 extern char** environ;
@@ -185,11 +186,16 @@ inline std::string ScriptErrors(const std::string& text)
     std::set<std::string> reports;  // the console shows a report twice (the error box's and the log's)
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) {
+    const auto next = [&] {
+        if (!std::getline(in, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    };
+    while (next()) {
         if (line.find("ERROR in") == std::string::npos) continue;
         std::string report = line + '\n';
-        for (int n = 0; n < 8 && std::getline(in, line) && line.compare(0, 8, "########") != 0; ++n)
-            if (!line.empty() && line != "\r") report += "    " + line + '\n';
+        for (int n = 0; n < 8 && next() && line.compare(0, 8, "########") != 0; ++n)
+            if (!line.empty()) report += "    " + line + '\n';
         if (reports.insert(report).second) found += report;
     }
     return found;
@@ -228,31 +234,41 @@ inline bool DisplayReachable(const std::string& display, std::string* words)
     return status == 0;
 }
 
+// A script error stops a game at its error box, which it shows before it
+// writes the error on its console: a box up on a copy's display ends that
+// copy (a quit signal closes the box as an orderly end, the report then
+// written), so that its console says what the box said.  The time a copy
+// is given for that.
+constexpr double kBoxEndSeconds = 10;
+
 // Runs Corvane with the arguments in `folder` (its working folder).  On an
 // X display (SDL_VIDEODRIVER x11 and a DISPLAY) the display is checked
 // first, and the game is not started when it cannot be reached.  A script
-// error on the game's console fails the test, quoting the report, and stops
-// the game at once: a fatal one leaves the game waiting on its error box.
+// error on the game's console, or an error box on its display, fails the
+// test at once, quoting the game's report.
 inline GameRun RunCorvane(const fs::path& folder, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, double seconds, const std::string& tag = "run")
 {
     GameRun run;
     const auto driver = env.find("SDL_VIDEODRIVER"), display = env.find("DISPLAY");
+    const bool x = driver != env.end() && driver->second == "x11" && display != env.end() && !display->second.empty();
     std::string words;
-    if (driver != env.end() && driver->second == "x11" && display != env.end() && !display->second.empty() &&
-        !DisplayReachable(display->second, &words)) {
+    if (x && !DisplayReachable(display->second, &words)) {
         ADD_FAILURE() << "the game's display, checked before it starts: " << words;
         return run;
     }
+    std::optional<XTest::Client> screen;
+    if (x) screen.emplace(display->second);
     std::vector<std::string> argv = {CorvanePath()};
     argv.insert(argv.end(), args.begin(), args.end());
     const fs::path out = folder / (tag + ".out.txt"), err = folder / (tag + ".err.txt");
     const auto start = std::chrono::steady_clock::now();
     Process game(argv, env, out, err);
+    bool box = false;
     if (game.Started()) {
         const auto until = start + std::chrono::duration<double>(seconds);
         uintmax_t seen = 0;
-        for (;;) {
+        for (int poll = 0;; ++poll) {
             if ((run.status = game.Poll())) break;
             std::error_code missing;
             uintmax_t size = fs::file_size(out, missing);
@@ -267,6 +283,12 @@ inline GameRun RunCorvane(const fs::path& folder, const std::vector<std::string>
                     break;
                 }
             }
+            if (screen && poll % 5 == 0 && screen->BoxShown()) {
+                box = true;
+                kill(game.Pid(), SIGTERM);
+                game.Wait(kBoxEndSeconds);
+                break;
+            }
             if (std::chrono::steady_clock::now() > until) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -279,6 +301,10 @@ inline GameRun RunCorvane(const fs::path& folder, const std::vector<std::string>
     if (!errors.empty())
         ADD_FAILURE() << "a script error on the game's console (" << tag << ", after " << run.seconds << " s):\n"
                       << errors;
+    else if (box)
+        ADD_FAILURE() << "an error box came up on the game's display (" << tag << ", after " << run.seconds
+                      << " s)\n"
+                      << LastOutput(out, err);
     return run;
 }
 
@@ -350,8 +376,8 @@ inline bool PrepareLanCopy(const LanCopy& c, const std::string& script)
 // The script for InLoopbackNamespace that runs both copies, each from its
 // folder on its screen with its input played back at `speed` times the
 // game's rate, writing its memory log and its frame log (blocks of `block`
-// pixels, pictures of the rooms entered by the room changes `rooms`), and
-// when it ends, its status (exit.txt).  Before each copy starts, its display
+// pixels, pictures of the rooms entered by the room changes `rooms`), its
+// process id (pid.txt) and, when it ends, its status (exit.txt).  Before each copy starts, its display
 // is checked from inside the namespace, where only the X server's file
 // socket serves, to be the test's server (display.txt); when it is not, the
 // script ends with kDisplayUnreachable.  The joining copy starts a second first, so that
@@ -366,12 +392,12 @@ inline std::string LanPairScript(const LanCopy& host, const LanCopy& joined, int
         return std::string("'") + DISPLAY_CHECK_PATH + "' " + c.display + " '" + c.token + "' > '" +
                (f / "display.txt").string() +
                "' 2>&1 || exit " + std::to_string(kDisplayUnreachable) + "\n(cd '" + f.string() +
-               "' && env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + c.display + " XDG_DATA_HOME='" +
+               "' || exit; env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + c.display + " XDG_DATA_HOME='" +
                (f / "data").string() + "' CORVANE_MEMORY_LOG='" + (f / "memory.log").string() +
                "' CORVANE_FRAME_LOG='" + (f / "frames.log").string() + "' CORVANE_FRAME_LOG_BLOCK=" +
                std::to_string(block) + " CORVANE_FRAME_LOG_ROOMS=" + rooms + " '" + CorvanePath() +
-               "' -playback input.playback -playbackspeed " + std::to_string(speed) +
-               " > out.txt 2> err.txt; echo $? > '" + (f / "exit.txt").string() + "') &";
+               "' -playback input.playback -playbackspeed " + std::to_string(speed) + " > out.txt 2> err.txt & echo $! > '" +
+               (f / "pid.txt").string() + "'; wait $!; echo $? > '" + (f / "exit.txt").string() + "') &";
     };
     return command(joined) + "\nsleep 1\n" + command(host) + "\nwait\n";
 }
@@ -394,13 +420,27 @@ public:
     void Stop() { m_run.Stop(); }
 
     // Why the test cannot wait on the copies any longer, or empty while
-    // both play on: a copy's console shows a script error (the report); a
-    // copy ended (its status and last output: while the test waits, the
-    // copies play); a copy's display cannot be reached from inside the
-    // namespace (the check's words); the namespace could not be set up or
-    // ended.
+    // both play on: a copy's console shows a script error (the report; a
+    // copy that shows an error box is ended first, kBoxEndSeconds at most,
+    // to write it); a copy ended (its status and last output: while the
+    // test waits, the copies play); a copy's display, checked from inside
+    // the namespace, is not the test's server (the check's words); the
+    // namespace could not be set up or ended.
     std::string Trouble()
     {
+        for (auto& [c, screen] : {std::pair{&m_host, &m_hostScreen}, {&m_joined, &m_joinedScreen}}) {
+            if (!screen->has_value()) screen->emplace(c->display);
+            const pid_t pid = std::atoi(ReadText(c->folder / "pid.txt").c_str());
+            if (pid <= 0 || fs::exists(c->folder / "exit.txt") || !(*screen)->BoxShown()) continue;
+            kill(pid, SIGTERM);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBoxEndSeconds);
+            while (!fs::exists(c->folder / "exit.txt") && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string errors = ScriptErrors(ReadText(c->folder / "out.txt") + ReadText(c->folder / "err.txt"));
+            return std::string("an error box came up on the ") + (c == &m_host ? "host" : "joined copy") +
+                   "'s display" + (errors.empty() ? "" : "; its console:\n" + errors) + "\n" +
+                   LastOutput(c->folder / "out.txt", c->folder / "err.txt");
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         std::ostringstream why;
         for (const auto& [c, name] : {std::pair{&m_host, "host"}, {&m_joined, "joined copy"}}) {
@@ -421,10 +461,13 @@ public:
         if (*status == kNamespaceFailed)
             return "the namespace could not be set up: " + ReadText(m_folder / "namespace.err.txt");
         if (*status == kDisplayUnreachable) {
-            why << "a copy's display cannot be reached from inside the copies' namespace, checked before the copy "
-                   "starts:";
-            for (const LanCopy* c : {&m_host, &m_joined})
-                if (fs::exists(c->folder / "display.txt")) why << "\n  " << ReadText(c->folder / "display.txt");
+            why << "a copy's display, checked from inside the copies' namespace before the copy starts, is not "
+                   "the test's X server:";
+            for (const auto& [c, name] : {std::pair{&m_host, "host"}, {&m_joined, "joined copy"}}) {
+                std::string words = ReadText(c->folder / "display.txt");
+                while (!words.empty() && words.back() == '\n') words.pop_back();
+                if (!words.empty()) why << "\n  the " << name << "'s " << words;
+            }
             return why.str();
         }
         why << "the copies' namespace ended (status " << *status << ") after " << seconds
@@ -437,6 +480,7 @@ private:
     LanCopy m_host, m_joined;
     std::chrono::steady_clock::time_point m_start;
     Process m_run;
+    std::optional<XTest::Client> m_hostScreen, m_joinedScreen;  // the test's look at the copies' displays
 };
 
 // --- What the game drew, frame by frame (CORVANE_FRAME_LOG) ----------------

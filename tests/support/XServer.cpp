@@ -222,6 +222,12 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 Client::Client(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
 {
     XSetErrorHandler(IgnoreXError);
+    // A server that goes away under the connection leaves it unusable, not
+    // the test process ended (Xlib's own way on a lost connection).
+    if (m_display)
+        XSetIOErrorExitHandler(
+            static_cast<Display*>(m_display), [](Display*, void* self) { static_cast<Client*>(self)->m_lost = true; },
+            this);
 }
 
 Client::~Client()
@@ -231,7 +237,7 @@ Client::~Client()
 
 bool Client::Size(unsigned long window, int* width, int* height)
 {
-    if (!m_display) return false;
+    if (!Usable()) return false;
     XWindowAttributes a;
     if (!XGetWindowAttributes(static_cast<Display*>(m_display), Window(window), &a)) return false;
     *width = a.width;
@@ -241,7 +247,7 @@ bool Client::Size(unsigned long window, int* width, int* height)
 
 bool Client::Pixels(unsigned long window, const int* points, int count, uint32_t* rgb)
 {
-    if (!m_display) return false;
+    if (!Usable()) return false;
     XWindowAttributes a;
     if (!XGetWindowAttributes(static_cast<Display*>(m_display), Window(window), &a) || a.map_state != IsViewable)
         return false;
@@ -259,14 +265,14 @@ bool Client::Pixels(unsigned long window, const int* points, int count, uint32_t
 
 void Client::WarpPointer(unsigned long window, int x, int y)
 {
-    if (!m_display) return;
+    if (!Usable()) return;
     XWarpPointer(static_cast<Display*>(m_display), None, Window(window), 0, 0, 0, 0, x, y);
     XSync(static_cast<Display*>(m_display), False);
 }
 
 void Client::Destroy(unsigned long window)
 {
-    if (!m_display) return;
+    if (!Usable()) return;
     XDestroyWindow(static_cast<Display*>(m_display), Window(window));
     XSync(static_cast<Display*>(m_display), False);
 }
@@ -277,7 +283,7 @@ namespace XTest {
 
 unsigned long Client::FindWindow(const std::string& name)
 {
-    if (!m_display) return 0;
+    if (!Usable()) return 0;
     Display* d = static_cast<Display*>(m_display);
     Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
     unsigned int count = 0;
@@ -294,9 +300,28 @@ unsigned long Client::FindWindow(const std::string& name)
     return found;
 }
 
+bool Client::BoxShown()
+{
+    if (!Usable()) return false;
+    Display* d = static_cast<Display*>(m_display);
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool shown = false;
+    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return false;
+    for (unsigned int i = 0; i < count && !shown; ++i) {
+        XWindowAttributes a;
+        Window owner = 0;
+        // (A full-screen game window stands for the root window.)
+        shown = XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+                XGetTransientForHint(d, children[i], &owner) && owner != 0 && owner != DefaultRootWindow(d);
+    }
+    if (children) XFree(children);
+    return shown;
+}
+
 bool Client::BlockMeans(unsigned long window, int block, std::vector<float>* means, int* columns, int* rows)
 {
-    if (!m_display || block <= 0) return false;
+    if (!Usable() || block <= 0) return false;
     XWindowAttributes a;
     if (!XGetWindowAttributes(static_cast<Display*>(m_display), Window(window), &a) || a.map_state != IsViewable)
         return false;

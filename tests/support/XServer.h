@@ -68,7 +68,7 @@ public:
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
-    bool Open() const { return m_display != nullptr; }
+    bool Open() const { return Usable(); }
     // The window's size as the server knows it; false when it has none.
     bool Size(unsigned long window, int* width, int* height);
     // The 0xRRGGBB colours the window shows at the points (x, y pairs).
@@ -77,13 +77,19 @@ public:
     void Destroy(unsigned long window);
     // A top-level window of the screen with this name (WM_NAME), or 0.
     unsigned long FindWindow(const std::string& name);
+    // Whether a top-level window is shown that stands for another
+    // top-level window (WM_TRANSIENT_FOR): a message box over a game's
+    // window.
+    bool BoxShown();
     // The window's picture as the mean grey level (0 to 255) of each block of
     // `block` x `block` pixels, row by row (columns = width / block, rows =
     // height / block); false when it cannot be read.
     bool BlockMeans(unsigned long window, int block, std::vector<float>* means, int* columns, int* rows);
 
 private:
+    bool Usable() const { return m_display && !m_lost; }
     void* m_display = nullptr;
+    bool m_lost = false;  // the server went away under the connection
 };
 
 }  // namespace XTest
