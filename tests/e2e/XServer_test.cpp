@@ -180,7 +180,7 @@ std::string Beside(const std::function<std::string(const XTest::Xvfb&)>& how, bo
     if (!refused && !ended && ReadText(number).empty()) failures += "the other server did not come up\n";
     const std::string check = CheckFromElsewhere(ours, "after");
     if (!check.empty()) failures += "with the other server up, " + check;
-    if (!failures.empty()) failures += "the other server said: " + LastLines(ReadText(log), 6);
+    if (!failures.empty()) failures += "the other server said: " + XTest::LastLines(ReadText(log), 6);
     other.Stop();
     return failures;
 }

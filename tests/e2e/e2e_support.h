@@ -201,22 +201,12 @@ inline std::string ScriptErrors(const std::string& text)
     return found;
 }
 
-// The last lines of a text.
-inline std::string LastLines(const std::string& text, int lines)
-{
-    size_t at = text.size();
-    while (at > 0 && text[at - 1] == '\n') --at;
-    for (int n = 0; at > 0; --at)
-        if (text[at - 1] == '\n' && ++n == lines) break;
-    return text.substr(at);
-}
-
 // What a copy of the game said last: the end of its standard error and
 // output.
 inline std::string LastOutput(const fs::path& out, const fs::path& err)
 {
-    return "--- its standard error, last lines:\n" + LastLines(ReadText(err), 12) +
-           "\n--- its standard output, last lines:\n" + LastLines(ReadText(out), 12);
+    return "--- its standard error, last lines:\n" + XTest::LastLines(ReadText(err), 12) +
+           "\n--- its standard output, last lines:\n" + XTest::LastLines(ReadText(out), 12);
 }
 
 // Whether X display `display` can be reached from here (by

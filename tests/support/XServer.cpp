@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace XTest {
@@ -27,6 +29,15 @@ unsigned long WindowId(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return info.info.x11.window;
+}
+
+std::string LastLines(const std::string& text, int lines)
+{
+    size_t at = text.size();
+    while (at > 0 && text[at - 1] == '\n') --at;
+    for (int n = 0; at > 0; --at)
+        if (text[at - 1] == '\n' && ++n == lines) break;
+    return text.substr(at);
 }
 
 bool XvfbInstalled() { return system("command -v Xvfb >/dev/null 2>&1") == 0; }
@@ -61,16 +72,6 @@ namespace {
 void MakeSocketFolder()
 {
     if (mkdir(kSocketFolder, 01777) == 0) chmod(kSocketFolder, 01777);
-}
-
-// The last `lines` lines of a text.
-std::string LastLines(const std::string& text, int lines)
-{
-    size_t at = text.size();
-    while (at > 0 && text[at - 1] == '\n') --at;
-    for (int n = 0; at > 0; --at)
-        if (text[at - 1] == '\n' && ++n == lines) break;
-    return text.substr(at);
 }
 
 // The display numbers the servers take, and the name of the mark each puts
@@ -217,22 +218,46 @@ namespace {
 // A window that went away or is not shown yet is an answer, not the end of
 // the test process (Xlib's own handler would end it).
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A server that goes away under a Client's connection leaves the Client
+// unusable, not the test process ended: Xlib's own handler of a lost
+// connection ends the process, so on the Clients' connections it is passed
+// by (for any other it is still called).
+std::mutex g_clientsLock;
+std::set<Display*> g_clients;
+XIOErrorHandler g_otherIOError = nullptr;
+
+int ClientIOError(Display* d)
+{
+    XIOErrorHandler other = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_clientsLock);
+        if (g_clients.count(d)) return 0;  // then the connection's exit handler
+        other = g_otherIOError;
+    }
+    return other ? other(d) : 0;
+}
 }  // namespace
 
 Client::Client(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
 {
     XSetErrorHandler(IgnoreXError);
-    // A server that goes away under the connection leaves it unusable, not
-    // the test process ended (Xlib's own way on a lost connection).
-    if (m_display)
-        XSetIOErrorExitHandler(
-            static_cast<Display*>(m_display), [](Display*, void* self) { static_cast<Client*>(self)->m_lost = true; },
-            this);
+    if (!m_display) return;
+    std::lock_guard<std::mutex> hold(g_clientsLock);
+    const XIOErrorHandler previous = XSetIOErrorHandler(ClientIOError);
+    if (previous != ClientIOError) g_otherIOError = previous;
+    g_clients.insert(static_cast<Display*>(m_display));
+    XSetIOErrorExitHandler(
+        static_cast<Display*>(m_display), [](Display*, void* self) { static_cast<Client*>(self)->m_lost = true; },
+        this);
 }
 
 Client::~Client()
 {
-    if (m_display) XCloseDisplay(static_cast<Display*>(m_display));
+    if (!m_display) return;
+    XCloseDisplay(static_cast<Display*>(m_display));
+    std::lock_guard<std::mutex> hold(g_clientsLock);
+    g_clients.erase(static_cast<Display*>(m_display));
 }
 
 bool Client::Size(unsigned long window, int* width, int* height)

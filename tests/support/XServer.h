@@ -19,6 +19,9 @@ namespace XTest {
 // X11 window).
 unsigned long WindowId(SDL_Window* window);
 
+// The last `lines` lines of a text (a server's or a program's last words).
+std::string LastLines(const std::string& text, int lines);
+
 // Xvfb can be run (tools/install-deps installs it).
 bool XvfbInstalled();
 
