@@ -367,12 +367,13 @@ inline bool PrepareLanCopy(const LanCopy& c, const std::string& script)
 // folder on its screen with its input played back at `speed` times the
 // game's rate, writing its memory log and its frame log (blocks of `block`
 // pixels, pictures of the rooms entered by the room changes `rooms`), its
-// process id (pid.txt) and, when it ends, its status (exit.txt).  Before each copy starts, its display
-// is checked from inside the namespace, where only the X server's file
-// socket serves, to be the test's server (display.txt); when it is not, the
-// script ends with kDisplayUnreachable.  The joining copy starts a second first, so that
-// it is listening when the host first announces itself and the host need
-// not wait for it in its lobby.
+// process id (pid.txt) and, when it ends, its status (exit.txt).  Before
+// each copy starts, its display is checked from inside the namespace, where
+// only the X server's file socket serves, to be the test's server
+// (display.txt); when it is not, the script ends with kDisplayUnreachable.
+// The joining copy starts a second first, so that it is listening when the
+// host first announces itself and the host need not wait for it in its
+// lobby.
 constexpr int kDisplayUnreachable = 3;
 inline std::string LanPairScript(const LanCopy& host, const LanCopy& joined, int block, const std::string& rooms,
                                  double speed)
@@ -380,14 +381,15 @@ inline std::string LanPairScript(const LanCopy& host, const LanCopy& joined, int
     auto command = [&](const LanCopy& c) {
         const fs::path f = c.folder;
         return std::string("'") + DISPLAY_CHECK_PATH + "' " + c.display + " '" + c.token + "' > '" +
-               (f / "display.txt").string() +
-               "' 2>&1 || exit " + std::to_string(kDisplayUnreachable) + "\n(cd '" + f.string() +
+               (f / "display.txt").string() + "' 2>&1 || exit " + std::to_string(kDisplayUnreachable) + "\n(cd '" +
+               f.string() +
                "' || exit; env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + c.display + " XDG_DATA_HOME='" +
                (f / "data").string() + "' CORVANE_MEMORY_LOG='" + (f / "memory.log").string() +
                "' CORVANE_FRAME_LOG='" + (f / "frames.log").string() + "' CORVANE_FRAME_LOG_BLOCK=" +
                std::to_string(block) + " CORVANE_FRAME_LOG_ROOMS=" + rooms + " '" + CorvanePath() +
-               "' -playback input.playback -playbackspeed " + std::to_string(speed) + " > out.txt 2> err.txt & echo $! > '" +
-               (f / "pid.txt").string() + "'; wait $!; echo $? > '" + (f / "exit.txt").string() + "') &";
+               "' -playback input.playback -playbackspeed " + std::to_string(speed) +
+               " > out.txt 2> err.txt & echo $! > '" + (f / "pid.txt").string() + "'; wait $!; echo $? > '" +
+               (f / "exit.txt").string() + "') &";
     };
     return command(joined) + "\nsleep 1\n" + command(host) + "\nwait\n";
 }
