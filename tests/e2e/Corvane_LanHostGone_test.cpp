@@ -154,22 +154,22 @@ TEST(CorvaneLanHostGone, TheJoinedCopyGoesBackToItsMainMenuAndSaysSo)
 
     const fs::path folder = OutputFolder("lan_host_gone");
     XTest::Xvfb hostScreen, joinedScreen;
-    ASSERT_TRUE(hostScreen.Start(kScreen) && joinedScreen.Start(kScreen)) << "Xvfb did not start";
-    const LanCopy host{folder / "host", hostScreen.display}, joined{folder / "joined", joinedScreen.display};
+    ASSERT_TRUE(hostScreen.Start(kScreen)) << hostScreen.why();
+    ASSERT_TRUE(joinedScreen.Start(kScreen)) << joinedScreen.why();
+    const LanCopy host{folder / "host", hostScreen.display, hostScreen.token()},
+        joined{folder / "joined", joinedScreen.display, joinedScreen.token()};
     ASSERT_TRUE(PrepareLanCopy(host, "lan_leave_host.txt"));
     ASSERT_TRUE(PrepareLanCopy(joined, "lan_leave_join.txt"));
     // Both copies in one namespace, the joining copy first.
-    const std::string script = LanPairScript(host, joined, kBlock, std::to_string(kMenuAgain) + "-99", kSpeed);
     const auto begun = std::chrono::steady_clock::now();
-    Process run(InLoopbackNamespace(script), {}, folder / "namespace.out.txt", folder / "namespace.err.txt");
+    LanPair run(folder, host, joined, kBlock, std::to_string(kMenuAgain) + "-99", kSpeed);
     ASSERT_TRUE(run.Started());
 
     // Until the joined copy has shown its main menu without the message for
     // a while after the message, or has played its whole script (nothing
-    // more comes then: the game plays on without input), or the copies have
-    // ended, or the bound (a busy machine draws slowly; the copies' own
-    // steps decide the outcome).
-    std::optional<int> status;
+    // more comes then: the game plays on without input), or the bound (a
+    // busy machine draws slowly; the copies' own steps decide the outcome);
+    // at once when a copy ends, or shows a script error.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(850);
     while (std::chrono::steady_clock::now() < until) {
         const std::vector<Frame> frames = ReadFrameLog(joined.folder / "frames.log");
@@ -179,13 +179,14 @@ TEST(CorvaneLanHostGone, TheJoinedCopyGoesBackToItsMainMenuAndSaysSo)
             const Menu m = ReadMenu(frames);
             if (m.closed && m.stepsAfter >= kMenuAfterSteps) break;
         }
-        status = run.Poll();
-        if (status) break;
+        const std::string trouble = run.Trouble();
+        if (!trouble.empty()) {
+            run.Stop();
+            FAIL() << trouble;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     run.Stop();
-    ASSERT_NE(status, std::optional<int>(kNamespaceFailed))
-        << "the namespace could not be set up: " << ReadText(folder / "namespace.err.txt");
     RecordProperty("seconds",
                    std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count()));
 

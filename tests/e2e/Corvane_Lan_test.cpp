@@ -28,6 +28,7 @@
 
 #include "support/XServer.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/lan_rooms.h"
 
 namespace {
 
@@ -63,12 +64,6 @@ constexpr int kSpan = 4;
 // The joined copy shows player 1 moved in at least this many frames in a
 // row: a flash or a bullet passing by changes a block for a frame or two.
 constexpr int kLasting = 8;
-// The joined copy may still show the room before for this many of its own
-// frames once the host has gone on to the room after the next: it is told
-// as the host's fade-out starts and plays its own fade of 20 frames (0.05 a
-// frame) at its own pace.  A copy starved of the processor shows few frames
-// however long it falls behind in time; one a room behind shows hundreds.
-constexpr int kBehind = 30;
 
 // A copy's frames and the pictures of its first round.
 struct Record {
@@ -207,20 +202,20 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
 
     const fs::path folder = OutputFolder("lan");
     XTest::Xvfb hostScreen, joinedScreen;
-    ASSERT_TRUE(hostScreen.Start(kScreen) && joinedScreen.Start(kScreen)) << "Xvfb did not start";
-    const LanCopy host{folder / "host", hostScreen.display}, joined{folder / "joined", joinedScreen.display};
+    ASSERT_TRUE(hostScreen.Start(kScreen)) << hostScreen.why();
+    ASSERT_TRUE(joinedScreen.Start(kScreen)) << joinedScreen.why();
+    const LanCopy host{folder / "host", hostScreen.display, hostScreen.token()},
+        joined{folder / "joined", joinedScreen.display, joinedScreen.token()};
     ASSERT_TRUE(PrepareLanCopy(host, "lan_host.txt"));
     ASSERT_TRUE(PrepareLanCopy(joined, "lan_join.txt"));
     // Both copies in one namespace, the joining copy first.
-    const std::string script = LanPairScript(host, joined, kBlock, std::to_string(kFirstRound), kSpeed);
     const auto begun = std::chrono::steady_clock::now();
-    Process run(InLoopbackNamespace(script), {}, folder / "namespace.out.txt", folder / "namespace.err.txt");
+    LanPair run(folder, host, joined, kBlock, std::to_string(kFirstRound), kSpeed);
     ASSERT_TRUE(run.Started());
 
     // Until both copies have shown the victory room for two seconds of their
     // game time (a copy that left it again would show one room too many), or
-    // the bound.
-    std::optional<int> status;
+    // the bound; at once when a copy ends, or shows a script error.
     const auto shownInVictory = [](const fs::path& memoryLog, const fs::path& frameLog, int64_t* firstStep) {
         const std::vector<std::string> rooms = RoomsEntered(memoryLog);
         if (rooms.empty() || rooms.back() != "WIN") return false;
@@ -248,13 +243,14 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
         const bool hostDone = shownInVictory(host.folder / "memory.log", host.folder / "frames.log", &hostWin);
         const bool joinedDone = shownInVictory(joined.folder / "memory.log", joined.folder / "frames.log", &joinedWin);
         if (hostDone && joinedDone) break;
-        status = run.Poll();
-        if (status) break;
+        const std::string trouble = run.Trouble();
+        if (!trouble.empty()) {
+            run.Stop();
+            FAIL() << trouble;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     run.Stop();
-    const std::string namespaceErrors = ReadText(folder / "namespace.err.txt");
-    ASSERT_NE(status, std::optional<int>(kNamespaceFailed)) << "the namespace could not be set up: " << namespaceErrors;
     RecordProperty("seconds", std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count()));
     {
         // Each copy's start time of day, for a look afterwards.
@@ -283,47 +279,8 @@ TEST(CorvaneLan, AJoinedCopyShowsTheHostsMatchInStep)
     std::ofstream traces(folder / "traces.txt");
 
     // In step: the joined copy enters each room of the match (room change
-    // i + 1 enters room i of the memory log) within one room of the host:
-    // after the host entered the room before it, and before the host enters
-    // the next, or, where the joined copy was starved of the processor then,
-    // having shown at most kBehind frames of its own since the host did.
-    // (The joined copy may enter a room a little before the host: the host
-    // tells it at the start of a fade-out that each copy then plays at its
-    // own pace.  On a busy machine either copy may show no frame for a
-    // second or more, longer than the warning lasts at kSpeed.)  The order
-    // of the two copies' frames is that of the machine's monotonic clock.
-    const size_t rooms = std::min(hostRooms.size(), joinedRooms.size());
-    const Frame* hostPrevious = nullptr;
-    for (size_t i = 0; i < rooms; ++i) {
-        const int change = int(i) + 1;
-        const Frame* hostFirst = h.FirstIn(change);
-        // A room that goes on to the next at once (LEVELS) shows no frame.
-        if (!hostFirst) continue;
-        const Frame* joinedFirst = j.FirstIn(change);
-        const Frame* hostNext = nullptr;
-        for (int later = change + 1; !hostNext && later <= int(hostRooms.size()); ++later) hostNext = h.FirstIn(later);
-        if (i >= 2) {
-            ASSERT_TRUE(hostPrevious && joinedFirst) << "room change " << change << " (" << hostRooms[i]
-                                                     << ") shown by both copies";
-            traces << "room change " << change << " (" << hostRooms[i] << "): host from step " << hostFirst->step
-                   << ", joined from step " << joinedFirst->step << ", "
-                   << (joinedFirst->time - hostFirst->time) / 1000 << " ms after the host\n";
-            EXPECT_GT(joinedFirst->time, hostPrevious->time)
-                << "the joined copy entered " << hostRooms[i] << " (room change " << change
-                << ") before the host had entered the room before it";
-            if (hostNext) {
-                int behind = 0;
-                for (const Frame& f : j.frames)
-                    if (f.time > hostNext->time && f.time < joinedFirst->time) ++behind;
-                if (behind > 0) traces << "  " << behind << " frames of the room before after the host went on\n";
-                EXPECT_LE(behind, kBehind)
-                    << "the joined copy entered " << hostRooms[i] << " (room change " << change
-                    << ") only once the host had gone on to the next, and showed " << behind
-                    << " frames of the room before after that";
-            }
-        }
-        hostPrevious = hostFirst;
-    }
+    // i + 1 enters room i of the memory log) with the host (lan_rooms.h).
+    for (const std::string& failure : RoomRuleFailures(h.frames, j.frames, 3, traces)) ADD_FAILURE() << failure;
 
     // The first round, in pictures.
     ASSERT_EQ(hostRooms.size() > 4 ? hostRooms[4] : "", "GAME") << "room change " << kFirstRound << " of the host";

@@ -17,36 +17,12 @@
 #include "support/Wait.h"
 #include "support/XServer.h"
 
-// After GoogleTest: Xlib's macros (None, Bool, Status, ...) would clash with
-// its names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace {
 
 using namespace E2E;
 
-// Whether a top-level window of the display is shown that stands for
-// another (WM_TRANSIENT_FOR): the message box over the game's window.
-bool BoxWindowShown(const std::string& display)
-{
-    Display* d = XOpenDisplay(display.c_str());
-    if (!d) return false;
-    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    bool shown = false;
-    if (XQueryTree(d, root, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !shown; ++i) {
-            XWindowAttributes a;
-            Window owner = 0;
-            shown = XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-                    XGetTransientForHint(d, children[i], &owner) && owner != 0;
-        }
-        if (children) XFree(children);
-    }
-    XCloseDisplay(d);
-    return shown;
-}
+// Whether the message box is shown over the game's window.
+bool BoxWindowShown(const std::string& display) { return XTest::Client(display).BoxShown(); }
 
 // The processes the game has started (the message box draws in one).
 std::string Children(pid_t pid)
@@ -61,7 +37,9 @@ TEST(CorvaneSignals, AQuitSignalClosesTheErrorBoxAndEndsTheGame)
 {
     if (!XTest::XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (tools/install-deps installs it)";
     XTest::Xvfb screen;
-    ASSERT_TRUE(screen.Start("1280x800x24")) << "Xvfb did not start";
+    ASSERT_TRUE(screen.Start("1280x800x24")) << screen.why();
+    std::string words;
+    ASSERT_TRUE(DisplayReachable(screen.display, &words)) << words;
 
     struct Case {
         int sig;

@@ -22,11 +22,13 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/XServer.h"
 #include "tools/playback/InputScript.h"
 
 extern char** environ;
@@ -125,7 +127,7 @@ private:
 
 // One run of the game and what it left.
 struct GameRun {
-    std::optional<int> status;  // none: it did not end by itself in time
+    std::optional<int> status;  // none: it did not end by itself in time, or was stopped
     double seconds = 0;
     std::string out, err;
 };
@@ -175,20 +177,124 @@ inline std::string CorvanePath()
     return other && *other ? other : CORVANE_PATH;
 }
 
-// Runs Corvane with the arguments in `folder` (its working folder).
+// The script errors a run's console shows: each line with "ERROR in" (a
+// script's "ERROR in", "FATAL ERROR in", "COMPILATION ERROR in") with the
+// rest of its report, up to the rule of #s that closes it or eight lines.
+inline std::string ScriptErrors(const std::string& text)
+{
+    std::string found;
+    std::set<std::string> reports;  // the console shows a report twice (the error box's and the log's)
+    std::istringstream in(text);
+    std::string line;
+    const auto next = [&] {
+        if (!std::getline(in, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    };
+    while (next()) {
+        if (line.find("ERROR in") == std::string::npos) continue;
+        std::string report = line + '\n';
+        for (int n = 0; n < 8 && next() && line.compare(0, 8, "########") != 0; ++n)
+            if (!line.empty()) report += "    " + line + '\n';
+        if (reports.insert(report).second) found += report;
+    }
+    return found;
+}
+
+// What a copy of the game said last: the end of its standard error and
+// output.
+inline std::string LastOutput(const fs::path& out, const fs::path& err)
+{
+    return "--- its standard error, last lines:\n" + XTest::LastLines(ReadText(err), 12) +
+           "\n--- its standard output, last lines:\n" + XTest::LastLines(ReadText(out), 12);
+}
+
+// Whether X display `display` can be reached from here (by
+// e2e_display_check, as a game started here would reach it); else false
+// and the check's words.
+inline bool DisplayReachable(const std::string& display, std::string* words)
+{
+    const fs::path out = fs::temp_directory_path() / ("display-check-" + std::to_string(getpid()) + ".txt");
+    Process check({DISPLAY_CHECK_PATH, display}, {}, out, out);
+    const std::optional<int> status = check.Wait(60);
+    *words = ReadText(out);
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    if (!status) *words = "e2e_display_check " + display + " did not end within 60 s";
+    return status == 0;
+}
+
+// A script error stops a game at its error box, which it shows before it
+// writes the error on its console: a box up on a copy's display ends that
+// copy (a quit signal closes the box as an orderly end, the report then
+// written), so that its console says what the box said.  The time a copy
+// is given for that.
+constexpr double kBoxEndSeconds = 10;
+
+// Runs Corvane with the arguments in `folder` (its working folder).  On an
+// X display (SDL_VIDEODRIVER x11 and a DISPLAY) the display is checked
+// first, and the game is not started when it cannot be reached.  A script
+// error on the game's console, or an error box on its display, fails the
+// test at once, quoting the game's report.
 inline GameRun RunCorvane(const fs::path& folder, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, double seconds, const std::string& tag = "run")
 {
+    GameRun run;
+    const auto driver = env.find("SDL_VIDEODRIVER"), display = env.find("DISPLAY");
+    const bool x = driver != env.end() && driver->second == "x11" && display != env.end() && !display->second.empty();
+    std::string words;
+    if (x && !DisplayReachable(display->second, &words)) {
+        ADD_FAILURE() << "the game's display, checked before it starts: " << words;
+        return run;
+    }
+    std::optional<XTest::Client> screen;
+    if (x) screen.emplace(display->second);
     std::vector<std::string> argv = {CorvanePath()};
     argv.insert(argv.end(), args.begin(), args.end());
     const fs::path out = folder / (tag + ".out.txt"), err = folder / (tag + ".err.txt");
     const auto start = std::chrono::steady_clock::now();
     Process game(argv, env, out, err);
-    GameRun run;
-    if (game.Started()) run.status = game.Wait(seconds);
+    bool box = false;
+    if (game.Started()) {
+        const auto until = start + std::chrono::duration<double>(seconds);
+        uintmax_t seen = 0;
+        for (int poll = 0;; ++poll) {
+            if ((run.status = game.Poll())) break;
+            std::error_code missing;
+            uintmax_t size = fs::file_size(out, missing);
+            size = missing ? 0 : size;
+            const uintmax_t errSize = fs::file_size(err, missing);
+            size += missing ? 0 : errSize;
+            if (size != seen) {
+                seen = size;
+                if (!ScriptErrors(ReadText(out) + ReadText(err)).empty()) {
+                    // The rest of the report.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    break;
+                }
+            }
+            if (screen && poll % 5 == 0 && screen->BoxShown()) {
+                box = true;
+                kill(game.Pid(), SIGTERM);
+                game.Wait(kBoxEndSeconds);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        game.Stop();
+    }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.out = ReadText(out);
     run.err = ReadText(err);
+    const std::string errors = ScriptErrors(run.out + run.err);
+    if (!errors.empty())
+        ADD_FAILURE() << "a script error on the game's console (" << tag << ", after " << run.seconds << " s):\n"
+                      << errors;
+    else if (box)
+        ADD_FAILURE() << "an error box came up on the game's display (" << tag << ", after " << run.seconds
+                      << " s)\n"
+                      << LastOutput(out, err);
     return run;
 }
 
@@ -243,10 +349,11 @@ inline std::vector<std::string> InLoopbackNamespace(const std::string& script)
 }
 
 // One copy of a LAN game: its folder (its save area in data/, its input,
-// output and logs) and the X screen it shows on.
+// output and logs), the X screen it shows on and the mark of that screen's
+// server (XTest::Xvfb::token()).
 struct LanCopy {
     fs::path folder;
-    std::string display;
+    std::string display, token;
 };
 
 // Makes the copy's folder and its input from an input script.
@@ -259,23 +366,114 @@ inline bool PrepareLanCopy(const LanCopy& c, const std::string& script)
 // The script for InLoopbackNamespace that runs both copies, each from its
 // folder on its screen with its input played back at `speed` times the
 // game's rate, writing its memory log and its frame log (blocks of `block`
-// pixels, pictures of the rooms entered by the room changes `rooms`).  The
-// joining copy starts a second first, so that it is listening when the host
-// first announces itself and the host need not wait for it in its lobby.
+// pixels, pictures of the rooms entered by the room changes `rooms`), its
+// process id (pid.txt) and, when it ends, its status (exit.txt).  Before
+// each copy starts, its display is checked from inside the namespace, where
+// only the X server's file socket serves, to be the test's server
+// (display.txt); when it is not, the script ends with kDisplayUnreachable.
+// The joining copy starts a second first, so that it is listening when the
+// host first announces itself and the host need not wait for it in its
+// lobby.
+constexpr int kDisplayUnreachable = 3;
 inline std::string LanPairScript(const LanCopy& host, const LanCopy& joined, int block, const std::string& rooms,
                                  double speed)
 {
     auto command = [&](const LanCopy& c) {
         const fs::path f = c.folder;
-        return std::string("(cd '") + f.string() + "' && env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" +
-               c.display + " XDG_DATA_HOME='" + (f / "data").string() + "' CORVANE_MEMORY_LOG='" +
-               (f / "memory.log").string() + "' CORVANE_FRAME_LOG='" + (f / "frames.log").string() +
-               "' CORVANE_FRAME_LOG_BLOCK=" + std::to_string(block) + " CORVANE_FRAME_LOG_ROOMS=" + rooms + " '" +
-               CorvanePath() + "' -playback input.playback -playbackspeed " + std::to_string(speed) +
-               " > out.txt 2> err.txt) &";
+        return std::string("'") + DISPLAY_CHECK_PATH + "' " + c.display + " '" + c.token + "' > '" +
+               (f / "display.txt").string() + "' 2>&1 || exit " + std::to_string(kDisplayUnreachable) + "\n(cd '" +
+               f.string() +
+               "' || exit; env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + c.display + " XDG_DATA_HOME='" +
+               (f / "data").string() + "' CORVANE_MEMORY_LOG='" + (f / "memory.log").string() +
+               "' CORVANE_FRAME_LOG='" + (f / "frames.log").string() + "' CORVANE_FRAME_LOG_BLOCK=" +
+               std::to_string(block) + " CORVANE_FRAME_LOG_ROOMS=" + rooms + " '" + CorvanePath() +
+               "' -playback input.playback -playbackspeed " + std::to_string(speed) +
+               " > out.txt 2> err.txt & echo $! > '" + (f / "pid.txt").string() + "'; wait $!; echo $? > '" +
+               (f / "exit.txt").string() + "') &";
     };
     return command(joined) + "\nsleep 1\n" + command(host) + "\nwait\n";
 }
+
+// Two copies of a LAN game run by LanPairScript in a namespace of their
+// own, and what stops the test that waits on them.
+class LanPair {
+public:
+    LanPair(const fs::path& folder, const LanCopy& host, const LanCopy& joined, int block, const std::string& rooms,
+            double speed)
+        : m_folder(folder),
+          m_host(host),
+          m_joined(joined),
+          m_start(std::chrono::steady_clock::now()),
+          m_run(InLoopbackNamespace(LanPairScript(host, joined, block, rooms, speed)), {},
+                folder / "namespace.out.txt", folder / "namespace.err.txt")
+    {
+    }
+    bool Started() const { return m_run.Started(); }
+    void Stop() { m_run.Stop(); }
+
+    // Why the test cannot wait on the copies any longer, or empty while
+    // both play on: a copy's console shows a script error (the report; a
+    // copy that shows an error box is ended first, kBoxEndSeconds at most,
+    // to write it); a copy ended (its status and last output: while the
+    // test waits, the copies play); a copy's display, checked from inside
+    // the namespace, is not the test's server (the check's words); the
+    // namespace could not be set up or ended.
+    std::string Trouble()
+    {
+        for (auto& [c, screen] : {std::pair{&m_host, &m_hostScreen}, {&m_joined, &m_joinedScreen}}) {
+            if (!screen->has_value()) screen->emplace(c->display);
+            const pid_t pid = std::atoi(ReadText(c->folder / "pid.txt").c_str());
+            if (pid <= 0 || fs::exists(c->folder / "exit.txt") || !(*screen)->BoxShown()) continue;
+            kill(pid, SIGTERM);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBoxEndSeconds);
+            while (!fs::exists(c->folder / "exit.txt") && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string errors = ScriptErrors(ReadText(c->folder / "out.txt") + ReadText(c->folder / "err.txt"));
+            return std::string("an error box came up on the ") + (c == &m_host ? "host" : "joined copy") +
+                   "'s display" + (errors.empty() ? "" : "; its console:\n" + errors) + "\n" +
+                   LastOutput(c->folder / "out.txt", c->folder / "err.txt");
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        std::ostringstream why;
+        for (const auto& [c, name] : {std::pair{&m_host, "host"}, {&m_joined, "joined copy"}}) {
+            const std::string errors = ScriptErrors(ReadText(c->folder / "out.txt") + ReadText(c->folder / "err.txt"));
+            if (!errors.empty()) why << "the " << name << "'s console shows a script error:\n" << errors;
+        }
+        for (const auto& [c, name] : {std::pair{&m_host, "host"}, {&m_joined, "joined copy"}}) {
+            if (!fs::exists(c->folder / "exit.txt")) continue;
+            std::string status = ReadText(c->folder / "exit.txt");
+            while (!status.empty() && status.back() == '\n') status.pop_back();
+            why << "the " << name << " ended (status " << status << ") " << seconds
+                << " s after the copies were started, while the test waited on it\n"
+                << LastOutput(c->folder / "out.txt", c->folder / "err.txt") << '\n';
+        }
+        if (!why.str().empty()) return why.str();
+        const std::optional<int> status = m_run.Poll();
+        if (!status) return "";
+        if (*status == kNamespaceFailed)
+            return "the namespace could not be set up: " + ReadText(m_folder / "namespace.err.txt");
+        if (*status == kDisplayUnreachable) {
+            why << "a copy's display, checked from inside the copies' namespace before the copy starts, is not "
+                   "the test's X server:";
+            for (const auto& [c, name] : {std::pair{&m_host, "host"}, {&m_joined, "joined copy"}}) {
+                std::string words = ReadText(c->folder / "display.txt");
+                while (!words.empty() && words.back() == '\n') words.pop_back();
+                if (!words.empty()) why << "\n  the " << name << "'s " << words;
+            }
+            return why.str();
+        }
+        why << "the copies' namespace ended (status " << *status << ") after " << seconds
+            << " s: " << ReadText(m_folder / "namespace.err.txt");
+        return why.str();
+    }
+
+private:
+    fs::path m_folder;
+    LanCopy m_host, m_joined;
+    std::chrono::steady_clock::time_point m_start;
+    Process m_run;
+    std::optional<XTest::Client> m_hostScreen, m_joinedScreen;  // the test's look at the copies' displays
+};
 
 // --- What the game drew, frame by frame (CORVANE_FRAME_LOG) ----------------
 
@@ -370,19 +568,20 @@ inline std::map<std::string, std::string> IniSection(const fs::path& file, const
     return keys;
 }
 
-// The lines of a run's output that report an error of the game or the runner.
+// The lines of a run's output that report an error of the game or the
+// runner (a script error's among them).
 inline std::vector<std::string> ErrorLines(const std::string& text)
 {
     std::vector<std::string> found;
     std::istringstream in(text);
     std::string line;
-    for (const char* marker : {"ERROR!!!", "FATAL", "Error on load", "X error", "damaged", "Unable to find",
-                               "Failed to load", "AddressSanitizer", "runtime error"}) {
-        in.clear();
-        in.seekg(0);
-        while (std::getline(in, line))
-            if (line.find(marker) != std::string::npos) found.push_back(line);
-    }
+    while (std::getline(in, line))
+        for (const char* marker : {"ERROR!!!", "ERROR in", "FATAL", "Error on load", "X error", "damaged",
+                                   "Unable to find", "Failed to load", "AddressSanitizer", "runtime error"})
+            if (line.find(marker) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
     return found;
 }
 

@@ -2,14 +2,21 @@
 # with input files that mkplayback writes from the scripts beside them; what
 # the runs leave (logs, save areas, the game's own screenshots) stays in the
 # build tree under e2e-output/.
-add_dependencies(${TEST_TARGET} Corvane mkplayback)
+# Each copy's X display is checked from where the copy is about to run
+# (display_check.cpp) before the copy starts.
+find_package(X11 REQUIRED)
+add_executable(e2e_display_check ${CMAKE_CURRENT_LIST_DIR}/display_check.cpp)
+target_link_libraries(e2e_display_check PRIVATE X11::X11)
+add_dependencies(${TEST_TARGET} Corvane mkplayback e2e_display_check)
 # The tests read the scripts' frames themselves (where a key is pressed).
 target_link_libraries(${TEST_TARGET} PRIVATE input_script)
 target_compile_definitions(${TEST_TARGET} PRIVATE
   LOOPBACK_NETNS_PATH="${CMAKE_SOURCE_DIR}/tools/loopback-netns"
   CORVANE_PATH="$<TARGET_FILE:Corvane>"
   MKPLAYBACK_PATH="$<TARGET_FILE:mkplayback>"
+  DISPLAY_CHECK_PATH="$<TARGET_FILE:e2e_display_check>"
   E2E_SCRIPTS_DIR="${CMAKE_CURRENT_LIST_DIR}/scripts"
+  E2E_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
   E2E_OUTPUT_DIR="${CMAKE_BINARY_DIR}/e2e-output")
 # A match is sixteen rounds (the winning score, one point an elimination),
 # some 8,000-9,300 frames, each drawn by a software rasteriser here: on their

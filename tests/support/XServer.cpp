@@ -2,16 +2,24 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
 
 namespace XTest {
 
@@ -23,6 +31,15 @@ unsigned long WindowId(SDL_Window* window)
     return info.info.x11.window;
 }
 
+std::string LastLines(const std::string& text, int lines)
+{
+    size_t at = text.size();
+    while (at > 0 && text[at - 1] == '\n') --at;
+    for (int n = 0; at > 0; --at)
+        if (text[at - 1] == '\n' && ++n == lines) break;
+    return text.substr(at);
+}
+
 bool XvfbInstalled() { return system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 void RunOnXvfb(const char* screen, const std::function<std::string(const std::string&)>& body)
@@ -31,7 +48,7 @@ void RunOnXvfb(const char* screen, const std::function<std::string(const std::st
     {
         Xvfb server;
         if (!server.Start(screen)) {
-            failure = "Xvfb did not start";
+            failure = "Xvfb did not start: " + server.why();
         } else {
             setenv("DISPLAY", server.display.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -44,70 +61,208 @@ void RunOnXvfb(const char* screen, const std::function<std::string(const std::st
     _exit(failure.empty() ? 0 : 1);
 }
 
+namespace {
+
+// Makes the socket folder as the X servers make it, everyone's and sticky,
+// when it is not there.  An X server makes it itself, but not safely
+// against another starting at the same moment: each looks, finds no folder
+// and makes one, and the one whose mkdir comes second goes on without its
+// file socket ("Cannot create /tmp/.X11-unix"), listening on its abstract
+// socket alone.  mkdir here either makes the folder or finds it made.
+void MakeSocketFolder()
+{
+    if (mkdir(kSocketFolder, 01777) == 0) chmod(kSocketFolder, 01777);
+}
+
+// The display numbers the servers take, and the name of the mark each puts
+// on its root window.
+constexpr int kFirstDisplay = 200, kDisplays = 800;
+constexpr const char* kTokenProperty = "E2E_XVFB_TOKEN";
+
+}  // namespace
+
+// Why the display is taken this way.  A server asked to find a free display
+// itself (Xvfb -displayfd with no number) tries 0, 1, ... and takes the
+// first whose sockets it can make in its own network namespace: in another
+// namespace than ours our abstract socket is not in its way, so it takes our
+// number, removes our file socket and puts its own in its place (and takes
+// no lock file, -displayfd or not).  A copy of the game in a namespace of
+// its own, which reaches the server only through the file socket, then
+// opens its window on the other server, or on none once that one has gone.
+// So the number is chosen here, high above where such searches end, and
+// claimed with the lock file that X servers started on a number respect; a
+// number whose file socket is there already is left to whoever serves it.
 bool Xvfb::Start(const char* screen)
+{
+    static std::atomic<int> started{0};
+    const int serial = ++started;
+    m_log = (std::filesystem::temp_directory_path() /
+             ("xvfb-" + std::to_string(getpid()) + "-" + std::to_string(serial) + ".log"))
+                .string();
+    unlink(m_log.c_str());
+    m_token = std::to_string(getpid()) + "." + std::to_string(serial);
+    MakeSocketFolder();
+    // Processes started together begin their search at different numbers.
+    const int offset = int((unsigned(getpid()) * 37u + unsigned(serial) * 101u) % unsigned(kDisplays));
+    int failures = 0;
+    for (int tried = 0; tried < kDisplays; ++tried) {
+        const int number = kFirstDisplay + (offset + tried) % kDisplays;
+        const std::string socket = std::string(kSocketFolder) + "/X" + std::to_string(number);
+        struct stat s;
+        if (lstat(socket.c_str(), &s) == 0) continue;
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+        if (fd < 0) continue;
+        char pid[16];
+        const int length = snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
+        const bool written = write(fd, pid, size_t(length)) == length;
+        close(fd);
+        m_lock = lock;
+        if (written && Launch(screen, number)) return true;
+        Stop();
+        display.clear();
+        // A server of another network namespace on the number without a
+        // lock file or a socket file, or a server that cannot start at all.
+        if (++failures == 3) return false;
+    }
+    m_why = "no display number from " + std::to_string(kFirstDisplay) + " to " +
+            std::to_string(kFirstDisplay + kDisplays - 1) + " is free";
+    return false;
+}
+
+bool Xvfb::Launch(const char* screen, int number)
 {
     int fds[2];
     if (pipe(fds) != 0) return false;
+    const std::string name = ":" + std::to_string(number), fd = std::to_string(fds[1]);
     m_pid = fork();
     if (m_pid < 0) return false;
     if (m_pid == 0) {
         // The server ends with the test process, whatever way it ends, and
         // keeps none of its output streams open (a death test's parent
-        // reads them until they close).
+        // reads them until they close): it writes to its log.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
+        const int log = open(m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (null >= 0) dup2(null, 0);
+        dup2(log >= 0 ? log : null, 1);
+        dup2(log >= 0 ? log : null, 2);
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
     // The server writes its display number once it accepts clients.
-    std::string number;
+    std::string announced;
     pollfd p{fds[0], POLLIN, 0};
     while (poll(&p, 1, 20000) == 1) {
         char c;
         if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
+        announced += c;
     }
     close(fds[0]);
-    if (number.empty()) return false;
-    display = ":" + number;
+    if (announced.empty()) {
+        m_why = "Xvfb " + name + " announced no display within 20 s: " + LastLines(Log(), 8);
+        return false;
+    }
+    display = name;
+    const std::string socket = std::string(kSocketFolder) + "/X" + std::to_string(number);
+    struct stat s;
+    if (stat(socket.c_str(), &s) != 0 || !S_ISSOCK(s.st_mode)) {
+        m_why = "Xvfb " + name + " came up without its file socket " + socket +
+                ", which a client in another network namespace needs: " + LastLines(Log(), 8);
+        return false;
+    }
+    // The mark by which a client elsewhere knows the server for ours (from
+    // here the server is reached as the game reaches it: first through its
+    // abstract socket, which no other network namespace can take).
+    Display* d = XOpenDisplay(name.c_str());
+    if (!d) {
+        m_why = "Xvfb " + name + " announced its display but cannot be reached: " + LastLines(Log(), 8);
+        return false;
+    }
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, kTokenProperty, False), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(m_token.data()), int(m_token.size()));
+    XSync(d, False);
+    XCloseDisplay(d);
     return true;
+}
+
+void Xvfb::Stop()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    if (!m_lock.empty()) unlink(m_lock.c_str());
+    m_lock.clear();
+}
+
+std::string Xvfb::Log() const
+{
+    std::ifstream in(m_log, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 Xvfb::~Xvfb()
 {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    Stop();
+    if (!m_log.empty()) unlink(m_log.c_str());
 }
 
 namespace {
 // A window that went away or is not shown yet is an answer, not the end of
 // the test process (Xlib's own handler would end it).
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A server that goes away under a Client's connection leaves the Client
+// unusable, not the test process ended: Xlib's own handler of a lost
+// connection ends the process, so on the Clients' connections it is passed
+// by (for any other it is still called).
+std::mutex g_clientsLock;
+std::set<Display*> g_clients;
+XIOErrorHandler g_otherIOError = nullptr;
+
+int ClientIOError(Display* d)
+{
+    XIOErrorHandler other = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_clientsLock);
+        if (g_clients.count(d)) return 0;  // then the connection's exit handler
+        other = g_otherIOError;
+    }
+    return other ? other(d) : 0;
+}
 }  // namespace
 
 Client::Client(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
 {
     XSetErrorHandler(IgnoreXError);
+    if (!m_display) return;
+    std::lock_guard<std::mutex> hold(g_clientsLock);
+    const XIOErrorHandler previous = XSetIOErrorHandler(ClientIOError);
+    if (previous != ClientIOError) g_otherIOError = previous;
+    g_clients.insert(static_cast<Display*>(m_display));
+    XSetIOErrorExitHandler(
+        static_cast<Display*>(m_display), [](Display*, void* self) { static_cast<Client*>(self)->m_lost = true; },
+        this);
 }
 
 Client::~Client()
 {
-    if (m_display) XCloseDisplay(static_cast<Display*>(m_display));
+    if (!m_display) return;
+    XCloseDisplay(static_cast<Display*>(m_display));
+    std::lock_guard<std::mutex> hold(g_clientsLock);
+    g_clients.erase(static_cast<Display*>(m_display));
 }
 
 bool Client::Size(unsigned long window, int* width, int* height)
 {
-    if (!m_display) return false;
+    if (!Usable()) return false;
     XWindowAttributes a;
     if (!XGetWindowAttributes(static_cast<Display*>(m_display), Window(window), &a)) return false;
     *width = a.width;
@@ -125,7 +280,7 @@ bool Client::Place(unsigned long window, int* x, int* y)
 
 bool Client::Pixels(unsigned long window, const int* points, int count, uint32_t* rgb)
 {
-    if (!m_display) return false;
+    if (!Usable()) return false;
     XWindowAttributes a;
     if (!XGetWindowAttributes(static_cast<Display*>(m_display), Window(window), &a) || a.map_state != IsViewable)
         return false;
@@ -143,14 +298,14 @@ bool Client::Pixels(unsigned long window, const int* points, int count, uint32_t
 
 void Client::WarpPointer(unsigned long window, int x, int y)
 {
-    if (!m_display) return;
+    if (!Usable()) return;
     XWarpPointer(static_cast<Display*>(m_display), None, Window(window), 0, 0, 0, 0, x, y);
     XSync(static_cast<Display*>(m_display), False);
 }
 
 void Client::Destroy(unsigned long window)
 {
-    if (!m_display) return;
+    if (!Usable()) return;
     XDestroyWindow(static_cast<Display*>(m_display), Window(window));
     XSync(static_cast<Display*>(m_display), False);
 }
@@ -161,7 +316,7 @@ namespace XTest {
 
 unsigned long Client::FindWindow(const std::string& name)
 {
-    if (!m_display) return 0;
+    if (!Usable()) return 0;
     Display* d = static_cast<Display*>(m_display);
     Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
     unsigned int count = 0;
@@ -178,9 +333,28 @@ unsigned long Client::FindWindow(const std::string& name)
     return found;
 }
 
+bool Client::BoxShown()
+{
+    if (!Usable()) return false;
+    Display* d = static_cast<Display*>(m_display);
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool shown = false;
+    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return false;
+    for (unsigned int i = 0; i < count && !shown; ++i) {
+        XWindowAttributes a;
+        Window owner = 0;
+        // (A full-screen game window stands for the root window.)
+        shown = XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+                XGetTransientForHint(d, children[i], &owner) && owner != 0 && owner != DefaultRootWindow(d);
+    }
+    if (children) XFree(children);
+    return shown;
+}
+
 bool Client::BlockMeans(unsigned long window, int block, std::vector<float>* means, int* columns, int* rows)
 {
-    if (!m_display || block <= 0) return false;
+    if (!Usable() || block <= 0) return false;
     XWindowAttributes a;
     if (!XGetWindowAttributes(static_cast<Display*>(m_display), Window(window), &a) || a.map_state != IsViewable)
         return false;

@@ -19,6 +19,9 @@ namespace XTest {
 // X11 window).
 unsigned long WindowId(SDL_Window* window);
 
+// The last `lines` lines of a text (a server's or a program's last words).
+std::string LastLines(const std::string& text, int lines);
+
 // Xvfb can be run (tools/install-deps installs it).
 bool XvfbInstalled();
 
@@ -28,7 +31,15 @@ bool XvfbInstalled();
 // failure text, else status 1 and the text.
 [[noreturn]] void RunOnXvfb(const char* screen, const std::function<std::string(const std::string&)>& body);
 
-// An Xvfb of the test's own on a free display, ended with the object.
+// The folder of the X servers' file sockets (X<N> for display :N).
+inline constexpr const char* kSocketFolder = "/tmp/.X11-unix";
+
+// An Xvfb of the test's own on a free display, ended with the object.  It
+// listens on its file socket in kSocketFolder, which a client reaches from
+// any network namespace (its abstract socket is reached only from the
+// namespace it was started in), and its root window carries the mark
+// token() (the property "E2E_XVFB_TOKEN"), by which a client that reaches a
+// display through the file socket knows it for this server.
 class Xvfb {
 public:
     Xvfb() = default;
@@ -36,12 +47,21 @@ public:
     Xvfb& operator=(const Xvfb&) = delete;
     ~Xvfb();
     // Starts the server with one screen ("1280x800x24"); false when it did
-    // not come up within 20 seconds.
+    // not come up within 20 seconds, or came up without its file socket
+    // (why() says which, with the server's own last words).
     bool Start(const char* screen);
+    // Ends the server now (a display that goes away under its clients).
+    void Stop();
+    // What the server wrote (its log), and why Start failed.
+    std::string Log() const;
+    const std::string& why() const { return m_why; }
+    const std::string& token() const { return m_token; }
     std::string display;  // ":N"
 
 private:
+    bool Launch(const char* screen, int number);
     pid_t m_pid = -1;
+    std::string m_log, m_lock, m_why, m_token;
 };
 
 // A connection of another program to the display.
@@ -51,7 +71,7 @@ public:
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
-    bool Open() const { return m_display != nullptr; }
+    bool Open() const { return Usable(); }
     // The window's size as the server knows it; false when it has none.
     bool Size(unsigned long window, int* width, int* height);
     // Where the window's top-left corner is on the screen (as xwininfo
@@ -63,13 +83,19 @@ public:
     void Destroy(unsigned long window);
     // A top-level window of the screen with this name (WM_NAME), or 0.
     unsigned long FindWindow(const std::string& name);
+    // Whether a top-level window is shown that stands for another
+    // top-level window (WM_TRANSIENT_FOR): a message box over a game's
+    // window.
+    bool BoxShown();
     // The window's picture as the mean grey level (0 to 255) of each block of
     // `block` x `block` pixels, row by row (columns = width / block, rows =
     // height / block); false when it cannot be read.
     bool BlockMeans(unsigned long window, int block, std::vector<float>* means, int* columns, int* rows);
 
 private:
+    bool Usable() const { return m_display && !m_lost; }
     void* m_display = nullptr;
+    bool m_lost = false;  // the server went away under the connection
 };
 
 }  // namespace XTest
