@@ -8,6 +8,7 @@
 // Discovery datagrams carry 65534 where the client id would be.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "game/support/Game.h"
@@ -79,6 +80,32 @@ inline void Send(CGameCode& g, const CValue& buffer, const CValue& ip, const CVa
     if (!reliable) return;
     CInstance* setup = First(g, kNetworkSetup);
     if (setup) Of(setup, GameVar::buffer_size_array).Write(g.Self(GameVar::size_assign).Int()) = size;
+}
+
+// Whether the datagram holds `count` more bytes at the buffer's position.
+// Every read of a peer's fixed-width fields asks first: a read past the end
+// of a datagram is a script error, and a peer's datagram may stop anywhere.
+inline bool Holds(CGameCode& g, const CValue& buffer, int32_t count)
+{
+    const int32_t size = g.Call(GameFn::buffer_get_size, buffer).Int();
+    return size - g.Call(GameFn::buffer_tell, buffer).Int() >= count;
+}
+
+// Reads the string at the buffer's position when the datagram holds all of
+// it, its text and the 0 that ends it; false, with nothing read, when no 0
+// ends it inside the datagram.  The peek finds the end in one pass over the
+// bytes (it stops at the first 0 or at the datagram's end).
+inline bool ReadString(CGameCode& g, const CValue& buffer, CValue& text)
+{
+    const int32_t at = g.Call(GameFn::buffer_tell, buffer).Int();
+    const int32_t size = g.Call(GameFn::buffer_get_size, buffer).Int();
+    if (at < 0 || at >= size) return false;
+    CValue found = g.Call(GameFn::buffer_peek, buffer, at, kString);
+    const int32_t end = at + int32_t(strlen(found.Text()));
+    if (end >= size) return false;
+    g.Call(GameFn::buffer_seek, buffer, kSeekStart, end + 1);
+    text = std::move(found);
+    return true;
 }
 
 // A received game packet's header (steps 1 to 5 of receiving).
