@@ -259,6 +259,9 @@ void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
     } else if (is(GameVar::NEXT_STAGE)) {
         if (!Holds(g, r.buffer, 1)) return;
         const CValue stage = Read(g, r.buffer, kU8);
+        // A stage the loaded world has not is no stage the host chose: the
+        // arena would be built from nothing.
+        if (!Game_Less(stage, g.Call(GameFn::array_length_1d, g.Global(GameVar::level_list)))) return;
         g.SetVar(GameObj::CONTROLLER, GameVar::previous_level, g.Global(GameVar::level_index));
         g.Global(GameVar::level_index) = stage;
         g.Call(GameFn::room_restart);

@@ -43,3 +43,7 @@
 FUZZ_TARGETS(FUZZ_DECLARE)
 FUZZ_GAME_TARGETS(FUZZ_DECLARE)
 #undef FUZZ_DECLARE
+
+// The roles the LAN packet target plays (null-terminated names): the
+// environment's FUZZ_ROLE picks one for the process.
+const char* const* Fuzz_LanPacketRoles();

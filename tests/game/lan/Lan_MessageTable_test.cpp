@@ -1,0 +1,111 @@
+// Every LAN message at every length, to Corvane in every role in which it
+// reads a peer's bytes (tests/fuzz/lan/LanRoles.h): each game packet kind
+// (framed, as network_send_udp sends, with a header the copy takes as the
+// peer's next packet) and each discovery datagram (unframed, as a host
+// broadcasts), cut to every length from 0 to its full size, and with one
+// byte more.  No datagram raises a script error, the game runs on, and
+// every whole packet reaches the copy's readers (a host or joined copy
+// takes it as the peer's latest; a listening copy lists the announced
+// host).
+
+#include <gtest/gtest.h>
+
+#include "tests/fuzz/lan/LanRoles.h"
+#include "support/NetGuard.h"
+
+namespace {
+
+using LanRoles::Bytes;
+using LanRoles::Role;
+
+struct Message {
+    const char* name;
+    bool discovery;  // a discovery datagram, else a game packet
+    uint8_t kind;    // 0 with `discovery`: the copy's own token
+    Bytes payload;   // after the kind, whole
+};
+
+Bytes Text(const char* text)
+{
+    Bytes b(text, text + strlen(text));
+    b.push_back(0);
+    return b;
+}
+
+const std::vector<Message>& Messages()
+{
+    static const std::vector<Message> all = {
+        {"KEEP_ALIVE", false, LanRoles::kKeepAlive, {}},
+        {"KEY_CMD", false, LanRoles::kKeyCmd, {1, 2, 7}},
+        {"CLIENT_REQUEST_JOIN", false, LanRoles::kJoinRequest, {}},
+        {"SEND_NAME", false, LanRoles::kSendName, Text("CLIENT")},
+        {"SERVER_ROOM_CHANGE", false, LanRoles::kRoomChange, Text("TALLY")},
+        {"PLAYER_LOBBY_STATE", false, LanRoles::kLobbyState, {1, 102}},
+        {"SERVER_LEVEL_MOVE", false, LanRoles::kLevelMove, {10, 0, 20, 0}},
+        {"SERVER_LEVEL_CONFIRM", false, LanRoles::kLevelConfirm, {1, 0}},
+        {"NEXT_STAGE", false, LanRoles::kNextStage, {1}},
+        {"PLAYER_KILL", false, LanRoles::kPlayerKill, {0, 1, 0}},
+        {"PLAYER_UPDATE", false, LanRoles::kPlayerUpdate, {0, 100, 0, 200, 0, 1, 0, 3, 0, 1}},
+        {"BULLET_UPDATE", false, LanRoles::kBulletUpdate, {0, 100, 0, 200, 0, 1}},
+        {"unknown kind", false, 200, {9, 9}},
+        {"discovery SEND_NAME", true, LanRoles::kSendName, Text("KELDAN")},
+        {"discovery SERVER_BC", true, 0, {}},
+    };
+    return all;
+}
+
+class LanMessageTable : public testing::TestWithParam<Role> {
+protected:
+    void TearDown() override { NetGuard_Reset(); }
+};
+
+TEST_P(LanMessageTable, EveryKindAtEveryLengthRaisesNoScriptError)
+{
+    const Role role = GetParam();
+    LanRoles::Copy copy;
+    // Reported as it is written, under the trace of the datagram that
+    // caused it: a fatal error ends the process right after.
+    copy.onScriptError = [](const std::string& report) { ADD_FAILURE() << "a script error:\n" << report; };
+    ASSERT_EQ(copy.Start(role), "");
+    ASSERT_TRUE(copy.InRole());
+    ASSERT_EQ(copy.ScriptErrors(), "") << "before any datagram";
+    copy.Harness().ClearConsole();
+
+    for (const Message& m : Messages()) {
+        for (size_t length = 0;; ++length) {
+            // A fresh header for each datagram, so that each one cut after
+            // its header is a new packet whose message the copy reads.
+            Bytes whole = m.discovery ? copy.Discovery(m.kind ? m.kind : copy.Token()) : copy.Header();
+            if (!m.discovery) whole.push_back(m.kind);
+            whole.insert(whole.end(), m.payload.begin(), m.payload.end());
+            if (length > whole.size() + 1) break;
+            Bytes datagram = whole;
+            datagram.push_back(0x5A);
+            datagram.resize(length);
+            SCOPED_TRACE(std::string(m.name) + " cut to " + std::to_string(length) + " of " +
+                         std::to_string(whole.size()) + " bytes, to " + LanRoles::NameOf(role));
+            copy.Send(datagram, !m.discovery);
+            copy.Step();
+            ASSERT_EQ(copy.ScriptErrors(), "");
+            ASSERT_TRUE(copy.Harness().Running()) << copy.Harness().Console();
+            if (length == whole.size() && !m.discovery && !LanRoles::Listens(role)) {
+                EXPECT_TRUE(copy.TookLast()) << "the whole packet did not reach the copy";
+            }
+            if (m.discovery && m.kind == LanRoles::kSendName && LanRoles::Listens(role)) {
+                if (length < whole.size())
+                    EXPECT_EQ(copy.Listed(), 0) << "a name without its end was listed";
+                else
+                    EXPECT_EQ(copy.Listed(), 1) << "the whole announcement did not reach the copy";
+            }
+            ASSERT_EQ(copy.Keep(), "");
+            ASSERT_EQ(copy.ScriptErrors(), "") << "while the copy went back to its role";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, LanMessageTable,
+                         testing::Values(Role::Menu, Role::JoinList, Role::HostLobby, Role::HostRound, Role::HostTally,
+                                         Role::JoinedLobby, Role::JoinedRound, Role::JoinedPaused, Role::JoinedTally),
+                         [](const testing::TestParamInfo<Role>& info) { return std::string(LanRoles::NameOf(info.param)); });
+
+}  // namespace
