@@ -100,22 +100,6 @@ inline bool Joined(Role r)
 }
 inline bool Listens(Role r) { return r == Role::Menu || r == Role::JoinList; }
 
-// The message kinds (obj_network_setup's values) and the discovery marker.
-enum : uint8_t {
-    kKeepAlive = 1,
-    kKeyCmd = 2,
-    kJoinRequest = 3,
-    kSendName = 4,
-    kRoomChange = 5,
-    kLobbyState = 6,
-    kLevelMove = 7,
-    kLevelConfirm = 8,
-    kNextStage = 9,
-    kPlayerKill = 10,
-    kPlayerUpdate = 11,
-    kBulletUpdate = 12,
-};
-constexpr uint32_t kDiscoveryMarker = 65534;
 // The id the peer gives a copy that joins it, as a host would draw it.
 constexpr uint32_t kJoinedId = 777;
 
@@ -316,7 +300,7 @@ public:
     {
         Bytes b;
         LanTest::PutU32(b, Tag());
-        LanTest::PutU16(b, kDiscoveryMarker);
+        LanTest::PutU16(b, LanTest::kDiscoveryMarker);
         b.push_back(kind);
         return b;
     }
@@ -503,7 +487,7 @@ private:
         LanTest::PutU16(join, m_sequence);
         LanTest::PutU16(join, 0);
         LanTest::PutU32(join, 0);
-        join.push_back(kJoinRequest);
+        join.push_back(LanTest::kJoin);
         m_peer.Send(m_port, join);
         if (!Until(30, [&] { return PeerSlot() >= 0; })) return "the host took the peer in no slot: " + Where();
         return "";
@@ -607,7 +591,7 @@ private:
         if (m_steps - m_lastTold < 30) return;
         if ((Joined(m_role) && Linked() && m_clientPort != 0) || (Hosts(m_role) && PeerSlot() >= 0)) {
             m_lastTold = m_steps;
-            Tell(kKeepAlive);
+            Tell(LanTest::kKeepAlive);
         }
     }
 
@@ -626,11 +610,11 @@ private:
                 if (m_steps % 30 == 0) {
                     const std::string state = Global(GameVar::LEVEL_STATE).Text();
                     if (Current_Room == GameRoom::WIN || state == "SELECT")
-                        Tell(kRoomChange, {'L', 'O', 'B', 'B', 'Y', 0});
+                        Tell(LanTest::kRoomChange, {'L', 'O', 'B', 'B', 'Y', 0});
                     else if (Current_Room == GameRoom::MENU && state == "MAIN")
-                        Tell(kLobbyState, {0, 255});
+                        Tell(LanTest::kLobbyState, {0, 255});
                     else if (Current_Room == GameRoom::GAME)
-                        Tell(kRoomChange, {'M', 'A', 'I', 'N', 0});
+                        Tell(LanTest::kRoomChange, {'M', 'A', 'I', 'N', 0});
                 }
                 return Linked() && Current_Room == GameRoom::MENU &&
                        std::string(Global(GameVar::LEVEL_STATE).Text()) == "LOBBY" &&
@@ -650,7 +634,7 @@ private:
         Tap(13, 20);
         Tap(40, 6);  // JOIN GAME
         Tap(13, 20);
-        Bytes name = Discovery(kSendName);
+        Bytes name = Discovery(LanTest::kSendName);
         for (char c : std::string("FUZZHOST")) name.push_back(uint8_t(c));
         name.push_back(0);
         if (!Until(300, [&] {
@@ -667,7 +651,7 @@ private:
             m_h->Tick();
             for (const LanTest::Peer::Datagram& d : m_peer.Take()) {
                 const LanTest::Header header = LanTest::Parse(d.bytes);
-                if (d.bytes.size() >= 15 && header.kind == kJoinRequest) {
+                if (d.bytes.size() >= 15 && header.kind == LanTest::kJoin) {
                     asked = true;
                     m_clientPort = d.fromPort;
                 }
@@ -681,7 +665,7 @@ private:
             LanTest::PutU16(first, ++m_sequence);
             LanTest::PutU16(first, 0);
             LanTest::PutU32(first, 0);
-            first.push_back(kLobbyState);
+            first.push_back(LanTest::kLobbyState);
             first.push_back(uint8_t(slot));
             first.push_back(255);
             m_peer.Send(m_clientPort, first);
@@ -700,10 +684,10 @@ private:
         std::string why = ToJoinedLobby();
         if (!why.empty()) return why;
         // The host's two players locked in, then its world map.
-        Tell(kLobbyState, {0, 100});
-        Tell(kLobbyState, {1, 101});
+        Tell(LanTest::kLobbyState, {0, 100});
+        Tell(LanTest::kLobbyState, {1, 101});
         Step(30);
-        Tell(kRoomChange, {'S', 'E', 'L', 'E', 'C', 'T', 0});
+        Tell(LanTest::kRoomChange, {'S', 'E', 'L', 'E', 'C', 'T', 0});
         if (!Until(600, [&] {
                 return std::string(Global(GameVar::LEVEL_STATE).Text()) == "SELECT" &&
                        Global(GameVar::LEVEL_TRANSITION_STATE).Int() == 0 && First(GameObj::obj_selector);
@@ -711,7 +695,7 @@ private:
             return "the joined copy's world map never came: " + Where();
         Step(60);
         // The host confirms the tutorial world (pack 0).
-        Tell(kLevelConfirm, {0, 0});
+        Tell(LanTest::kLevelConfirm, {0, 0});
         return ToFight();
     }
 
@@ -735,13 +719,13 @@ private:
             why = ToFight();
             if (!why.empty()) return why;
             // The host's word: player 2 fell.
-            Tell(kPlayerKill, {2, 1});
+            Tell(LanTest::kPlayerKill, {2, 1});
             if (!Until(600, [&] { return First(GameObj::WINNER) != nullptr; }))
                 return "no winner banner: " + Where();
         }
         // The host's banner confirmed: the tally opens here too.
         if (!Until(900, [&] {
-                if (m_steps % 30 == 0) Tell(kRoomChange, {'T', 'A', 'L', 'L', 'Y', 0});
+                if (m_steps % 30 == 0) Tell(LanTest::kRoomChange, {'T', 'A', 'L', 'L', 'Y', 0});
                 return First(GameObj::SCORE_TALLY) != nullptr;
             }))
             return "no score tally: " + Where();

@@ -35,20 +35,20 @@ Bytes Text(const char* text)
 const std::vector<Message>& Messages()
 {
     static const std::vector<Message> all = {
-        {"KEEP_ALIVE", false, LanRoles::kKeepAlive, {}},
-        {"KEY_CMD", false, LanRoles::kKeyCmd, {1, 2, 7}},
-        {"CLIENT_REQUEST_JOIN", false, LanRoles::kJoinRequest, {}},
-        {"SEND_NAME", false, LanRoles::kSendName, Text("CLIENT")},
-        {"SERVER_ROOM_CHANGE", false, LanRoles::kRoomChange, Text("TALLY")},
-        {"PLAYER_LOBBY_STATE", false, LanRoles::kLobbyState, {1, 102}},
-        {"SERVER_LEVEL_MOVE", false, LanRoles::kLevelMove, {10, 0, 20, 0}},
-        {"SERVER_LEVEL_CONFIRM", false, LanRoles::kLevelConfirm, {1, 0}},
-        {"NEXT_STAGE", false, LanRoles::kNextStage, {1}},
-        {"PLAYER_KILL", false, LanRoles::kPlayerKill, {0, 1, 0}},
-        {"PLAYER_UPDATE", false, LanRoles::kPlayerUpdate, {0, 100, 0, 200, 0, 1, 0, 3, 0, 1}},
-        {"BULLET_UPDATE", false, LanRoles::kBulletUpdate, {0, 100, 0, 200, 0, 1}},
+        {"KEEP_ALIVE", false, LanTest::kKeepAlive, {}},
+        {"KEY_CMD", false, LanTest::kKeyCmd, {1, 2, 7}},
+        {"CLIENT_REQUEST_JOIN", false, LanTest::kJoin, {}},
+        {"SEND_NAME", false, LanTest::kSendName, Text("CLIENT")},
+        {"SERVER_ROOM_CHANGE", false, LanTest::kRoomChange, Text("TALLY")},
+        {"PLAYER_LOBBY_STATE", false, LanTest::kLobbyState, {1, 102}},
+        {"SERVER_LEVEL_MOVE", false, LanTest::kLevelMove, {10, 0, 20, 0}},
+        {"SERVER_LEVEL_CONFIRM", false, LanTest::kLevelConfirm, {1, 0}},
+        {"NEXT_STAGE", false, LanTest::kNextStage, {1}},
+        {"PLAYER_KILL", false, LanTest::kPlayerKill, {0, 1, 0}},
+        {"PLAYER_UPDATE", false, LanTest::kPlayerUpdate, {0, 100, 0, 200, 0, 1, 0, 3, 0, 1}},
+        {"BULLET_UPDATE", false, LanTest::kBulletUpdate, {0, 100, 0, 200, 0, 1}},
         {"unknown kind", false, 200, {9, 9}},
-        {"discovery SEND_NAME", true, LanRoles::kSendName, Text("KELDAN")},
+        {"discovery SEND_NAME", true, LanTest::kSendName, Text("KELDAN")},
         {"discovery SERVER_BC", true, 0, {}},
     };
     return all;
@@ -91,7 +91,7 @@ TEST_P(LanMessageTable, EveryKindAtEveryLengthRaisesNoScriptError)
             if (length == whole.size() && !m.discovery && !LanRoles::Listens(role)) {
                 EXPECT_TRUE(copy.TookLast()) << "the whole packet did not reach the copy";
             }
-            if (m.discovery && m.kind == LanRoles::kSendName && LanRoles::Listens(role)) {
+            if (m.discovery && m.kind == LanTest::kSendName && LanRoles::Listens(role)) {
                 if (length < whole.size())
                     EXPECT_EQ(copy.Listed(), 0) << "a name without its end was listed";
                 else

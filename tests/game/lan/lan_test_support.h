@@ -41,19 +41,6 @@ enum : int32_t {
     kSelector = 145,
 };
 constexpr int kMenuRoom = 2, kArenaRoom = 6, kVictoryRoom = 7;
-// Message kinds.
-enum : uint8_t {
-    kKeepAlive = 1,
-    kJoin = 3,
-    kSendName = 4,
-    kRoomChange = 5,
-    kLobbyState = 6,
-    kLevelMove = 7,
-    kLevelConfirm = 8,
-    kNextStage = 9,
-    kPlayerKill = 10,
-    kPlayerUpdate = 11,
-};
 
 inline CCell Global(const LinkNameRecord& var) { return CGameCode::Global(var); }
 inline CCell Var(CInstance* instance, const LinkNameRecord& var) { return CGameCode::Slot(instance, var); }

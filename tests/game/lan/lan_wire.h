@@ -20,6 +20,24 @@ namespace LanTest {
 
 using Bytes = std::vector<uint8_t>;
 
+// Message kinds (obj_network_setup's values), and the client id that marks
+// a discovery datagram.
+enum : uint8_t {
+    kKeepAlive = 1,
+    kKeyCmd = 2,
+    kJoin = 3,
+    kSendName = 4,
+    kRoomChange = 5,
+    kLobbyState = 6,
+    kLevelMove = 7,
+    kLevelConfirm = 8,
+    kNextStage = 9,
+    kPlayerKill = 10,
+    kPlayerUpdate = 11,
+    kBulletUpdate = 12,
+};
+constexpr uint32_t kDiscoveryMarker = 65534;
+
 // A port the system just handed out for UDP.
 inline int FreeUdpPort()
 {
