@@ -8,7 +8,6 @@
 // Discovery datagrams carry 65534 where the client id would be.
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "game/support/Game.h"
@@ -92,20 +91,16 @@ inline bool Holds(CGameCode& g, const CValue& buffer, int32_t count)
 }
 
 // Reads the string at the buffer's position when the datagram holds all of
-// it, its text and the 0 that ends it; false, with nothing read, when no 0
-// ends it inside the datagram.  The peek finds the end in one pass over the
-// bytes (it stops at the first 0 or at the datagram's end).
+// it, its text and the 0 that ends it; false when no 0 ends it inside the
+// datagram.  A read that starts inside the datagram runs to its first 0 or
+// to its end in one pass, and one that found no 0 ends past the datagram;
+// at the datagram's end there is nothing to read.
 inline bool ReadString(CGameCode& g, const CValue& buffer, CValue& text)
 {
-    const int32_t at = g.Call(GameFn::buffer_tell, buffer).Int();
     const int32_t size = g.Call(GameFn::buffer_get_size, buffer).Int();
-    if (at < 0 || at >= size) return false;
-    CValue found = g.Call(GameFn::buffer_peek, buffer, at, kString);
-    const int32_t end = at + int32_t(strlen(found.Text()));
-    if (end >= size) return false;
-    g.Call(GameFn::buffer_seek, buffer, kSeekStart, end + 1);
-    text = std::move(found);
-    return true;
+    if (g.Call(GameFn::buffer_tell, buffer).Int() >= size) return false;
+    text = g.Call(GameFn::buffer_read, buffer, kString);
+    return g.Call(GameFn::buffer_tell, buffer).Int() <= size;
 }
 
 // A received game packet's header (steps 1 to 5 of receiving).
