@@ -41,6 +41,9 @@ LanRoles::Copy& TheCopy()
         abort();
     }
     g_copy = new LanRoles::Copy();
+    // A fuzzing process ends without destructors: its copy's folders go at
+    // its end all the same.
+    atexit(Fuzz_LanPacketsEnd);
     // A script error stops the run as it is reported, with the input that
     // caused it (a fatal one would end the process before the step ends).
     g_copy->onScriptError = [](const std::string& report) { Fault("a script error:\n" + report); };
@@ -53,6 +56,11 @@ LanRoles::Copy& TheCopy()
 }
 
 }  // namespace
+
+void Fuzz_LanPacketsEnd()
+{
+    if (g_copy) g_copy->RemoveFolders();
+}
 
 const char* const* Fuzz_LanPacketRoles()
 {

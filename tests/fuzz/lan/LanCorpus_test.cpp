@@ -19,7 +19,7 @@ TEST(FuzzCorpus, LanPackets)
     for (const char* const* role = Fuzz_LanPacketRoles(); *role; ++role) {
         SCOPED_TRACE(*role);
         setenv("FUZZ_ROLE", *role, 1);
-        FuzzReplay::Replay("lan_packets", Fuzz_LanPackets);
+        FuzzReplay::Replay("lan_packets", Fuzz_LanPackets, Fuzz_LanPacketsEnd);
     }
     unsetenv("FUZZ_ROLE");
 }
@@ -131,6 +131,7 @@ TEST(FuzzSeeds, DISABLED_WriteLan)
         // Discovery datagrams behind the harness's tag and marker.
         Put("discovery_name", {kWithDiscoveryHead, 4, 'K', 'E', 'L', 'D', 'A', 'N', 0});
         Put("discovery_name_unended", {kWithDiscoveryHead, 4, 'K', 'E'});
+        Fuzz_LanPacketsEnd();
         _exit(0);
     }
     int status = 0;

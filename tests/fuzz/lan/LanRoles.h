@@ -181,6 +181,15 @@ public:
     }
 
     Role role() const { return m_role; }
+
+    // Removes the harness's folders (its bundle and save area), for a
+    // process that ends without destructors.
+    void RemoveFolders()
+    {
+        if (!m_h) return;
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(m_h->BundleDir()).parent_path(), error);
+    }
     // How often the role had to be reached again (Keep), and how often of
     // those by a new start of the game.
     int restores = 0, restarts = 0;

@@ -54,21 +54,20 @@ const std::vector<Message>& Messages()
     return all;
 }
 
-class LanMessageTable : public testing::TestWithParam<Role> {
-protected:
-    void TearDown() override { NetGuard_Reset(); }
-};
-
-TEST_P(LanMessageTable, EveryKindAtEveryLengthRaisesNoScriptError)
+// Sends the whole table to a copy in `role`: "" when every datagram went
+// as it should, else what went wrong first.
+std::string SendEveryMessage(Role role)
 {
-    const Role role = GetParam();
     LanRoles::Copy copy;
-    // Reported as it is written, under the trace of the datagram that
-    // caused it: a fatal error ends the process right after.
-    copy.onScriptError = [](const std::string& report) { ADD_FAILURE() << "a script error:\n" << report; };
-    ASSERT_EQ(copy.Start(role), "");
-    ASSERT_TRUE(copy.InRole());
-    ASSERT_EQ(copy.ScriptErrors(), "") << "before any datagram";
+    std::string sending = "nothing yet (the copy on its way to the role)";
+    // A fatal error ends the process right after its report: what was being
+    // sent is said before that.
+    copy.onScriptError = [&](const std::string& report) {
+        fprintf(stderr, "a script error while sending %s:\n%s\n", sending.c_str(), report.c_str());
+    };
+    std::string why = copy.Start(role);
+    if (!why.empty()) return "the role was not reached: " + why;
+    if (!copy.ScriptErrors().empty()) return "a script error on the way to the role:\n" + copy.ScriptErrors();
     copy.Harness().ClearConsole();
 
     for (const Message& m : Messages()) {
@@ -82,25 +81,45 @@ TEST_P(LanMessageTable, EveryKindAtEveryLengthRaisesNoScriptError)
             Bytes datagram = whole;
             datagram.push_back(0x5A);
             datagram.resize(length);
-            SCOPED_TRACE(std::string(m.name) + " cut to " + std::to_string(length) + " of " +
-                         std::to_string(whole.size()) + " bytes, to " + LanRoles::NameOf(role));
+            sending = std::string(m.name) + " cut to " + std::to_string(length) + " of " +
+                      std::to_string(whole.size()) + " bytes to " + LanRoles::NameOf(role);
             copy.Send(datagram, !m.discovery);
             copy.Step();
-            ASSERT_EQ(copy.ScriptErrors(), "");
-            ASSERT_TRUE(copy.Harness().Running()) << copy.Harness().Console();
-            if (length == whole.size() && !m.discovery && !LanRoles::Listens(role)) {
-                EXPECT_TRUE(copy.TookLast()) << "the whole packet did not reach the copy";
-            }
+            if (!copy.ScriptErrors().empty()) return sending + ": a script error:\n" + copy.ScriptErrors();
+            if (!copy.Harness().Running()) return sending + ": the game ended";
+            if (length == whole.size() && !m.discovery && !LanRoles::Listens(role) && !copy.TookLast())
+                return sending + ": the whole packet did not reach the copy";
             if (m.discovery && m.kind == LanTest::kSendName && LanRoles::Listens(role)) {
-                if (length < whole.size())
-                    EXPECT_EQ(copy.Listed(), 0) << "a name without its end was listed";
-                else
-                    EXPECT_EQ(copy.Listed(), 1) << "the whole announcement did not reach the copy";
+                if (length < whole.size() && copy.Listed() != 0) return sending + ": a name without its end was listed";
+                if (length >= whole.size() && copy.Listed() != 1)
+                    return sending + ": the whole announcement did not reach the copy";
             }
-            ASSERT_EQ(copy.Keep(), "");
-            ASSERT_EQ(copy.ScriptErrors(), "") << "while the copy went back to its role";
+            why = copy.Keep();
+            if (!why.empty()) return sending + ": the role was not reached again: " + why;
+            if (!copy.ScriptErrors().empty())
+                return sending + ": a script error on the way back to the role:\n" + copy.ScriptErrors();
         }
     }
+    return "";
+}
+
+class LanMessageTable : public testing::TestWithParam<Role> {
+protected:
+    void TearDown() override { NetGuard_Reset(); }
+};
+
+// In a child process of its own: a fatal script error ends the process that
+// has it, and only this case fails.
+TEST_P(LanMessageTable, EveryKindAtEveryLengthRaisesNoScriptError)
+{
+    EXPECT_EXIT(
+        {
+            const std::string failure = SendEveryMessage(GetParam());
+            fprintf(stderr, "%s\n", failure.empty() ? "every datagram taken" : failure.c_str());
+            fflush(stderr);
+            _exit(failure.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "every datagram taken");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, LanMessageTable,
