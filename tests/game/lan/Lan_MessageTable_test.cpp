@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "tests/fuzz/lan/LanRoles.h"
 #include "support/NetGuard.h"
 
@@ -37,6 +40,7 @@ const std::vector<Message>& Messages()
     static const std::vector<Message> all = {
         {"KEEP_ALIVE", false, LanTest::kKeepAlive, {}},
         {"KEY_CMD", false, LanTest::kKeyCmd, {1, 2, 7}},
+        {"KEY_CMD without a value", false, LanTest::kKeyCmd, {1, 1}},
         {"CLIENT_REQUEST_JOIN", false, LanTest::kJoin, {}},
         {"SEND_NAME", false, LanTest::kSendName, Text("CLIENT")},
         {"SERVER_ROOM_CHANGE", false, LanTest::kRoomChange, Text("TALLY")},
@@ -45,6 +49,7 @@ const std::vector<Message>& Messages()
         {"SERVER_LEVEL_CONFIRM", false, LanTest::kLevelConfirm, {1, 0}},
         {"NEXT_STAGE", false, LanTest::kNextStage, {1}},
         {"PLAYER_KILL", false, LanTest::kPlayerKill, {0, 1, 0}},
+        {"PLAYER_KILL without a killer", false, LanTest::kPlayerKill, {2, 1}},
         {"PLAYER_UPDATE", false, LanTest::kPlayerUpdate, {0, 100, 0, 200, 0, 1, 0, 3, 0, 1}},
         {"BULLET_UPDATE", false, LanTest::kBulletUpdate, {0, 100, 0, 200, 0, 1}},
         {"unknown kind", false, 200, {9, 9}},
