@@ -6,8 +6,9 @@ using namespace Lan;
 // server list or refreshes its timer; this copy's own token, heard while
 // hosting, tells the server its LAN address.  Datagrams too short for the
 // discovery fields or longer than a host ever sends (its discovery buffer's
-// size) are ignored unread; a name without its terminating 0 inside the
-// datagram is ignored once its end has been looked for, before it is read.
+// size) are ignored unread; a name is read in one pass over the bytes, and
+// one whose terminating 0 is not inside the datagram (none at all when the
+// datagram ends at its kind) is ignored.
 void qvl_Object_obj_network_setup_Other_68(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
