@@ -226,10 +226,14 @@ void FontGlyphCache::Init(int width, int height, FT_Face cacheFace)
 
 void FontGlyphCache::InitCells(int cellW, int cellH)
 {
-    cellWidth = cellW;
-    cellHeight = cellH;
+    // A damaged face may give a maximum advance or a line height below one
+    // pixel, even below 0: its cells are one pixel then, and its glyphs
+    // are cut to them (a cell of negative width would make its clearing
+    // run past the texture).
+    cellWidth = std::max(cellW, 1);
+    cellHeight = std::max(cellH, 1);
     gapX = gapY = 2;
-    cellCount = FontGlyphCache_CellCount(textureWidth, textureHeight, cellW, cellH);
+    cellCount = FontGlyphCache_CellCount(textureWidth, textureHeight, cellWidth, cellHeight);
     head = tail = nullptr;
     if (cells) MEM_FREE(cells);
     cells = cellCount > 0 ? static_cast<FontCacheCell*>(MEM_ALLOC(size_t(cellCount) * sizeof(FontCacheCell), true))
@@ -279,7 +283,7 @@ FontCacheCell* FontGlyphCache::Fetch(FontGlyph* glyph, int32_t frame)
 
     const int stride = texture->Width(), rowsAvailable = texture->Height();
     const int right = std::min(cell->x + cellWidth, stride), bottom = std::min(cell->y + cellHeight, rowsAvailable);
-    for (int ty = cell->y; ty < bottom; ++ty)
+    for (int ty = cell->y; ty < bottom && cell->x < right; ++ty)
         std::fill(texture->pixels + size_t(ty) * size_t(stride) + size_t(cell->x),
                   texture->pixels + size_t(ty) * size_t(stride) + size_t(right), kClearTexel);
 

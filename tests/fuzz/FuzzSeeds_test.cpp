@@ -230,6 +230,9 @@ TEST(FuzzSeeds, DISABLED_Write)
         // sorted them all, for 22 s and more.
         Put("font", "every_code_one_glyph.ttf", FontFixture::EveryCodeOneGlyph(false));
         Put("font", "every_code_one_glyph_kerned.ttf", FontFixture::EveryCodeOneGlyph(true));
+        // Kept as the fuzzer found it (not written here): negative_max_advance.ttf,
+        // a face whose maximum advance is -1 pixel; its glyph cache's cells were
+        // -1 pixel wide, and clearing one ran past the cache's texture.
     }
     // --- Game data ---
     {
