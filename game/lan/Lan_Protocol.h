@@ -81,6 +81,28 @@ inline void Send(CGameCode& g, const CValue& buffer, const CValue& ip, const CVa
     if (setup) Of(setup, GameVar::buffer_size_array).Write(g.Self(GameVar::size_assign).Int()) = size;
 }
 
+// Whether the datagram holds `count` more bytes at the buffer's position.
+// Every read of a peer's fixed-width fields asks first: a read past the end
+// of a datagram is a script error, and a peer's datagram may stop anywhere.
+inline bool Holds(CGameCode& g, const CValue& buffer, int32_t count)
+{
+    const int32_t size = g.Call(GameFn::buffer_get_size, buffer).Int();
+    return size - g.Call(GameFn::buffer_tell, buffer).Int() >= count;
+}
+
+// Reads the string at the buffer's position when the datagram holds all of
+// it, its text and the 0 that ends it; false when no 0 ends it inside the
+// datagram.  A read that starts inside the datagram runs to its first 0 or
+// to its end in one pass, and one that found no 0 ends past the datagram;
+// at the datagram's end there is nothing to read.
+inline bool ReadString(CGameCode& g, const CValue& buffer, CValue& text)
+{
+    const int32_t size = g.Call(GameFn::buffer_get_size, buffer).Int();
+    if (g.Call(GameFn::buffer_tell, buffer).Int() >= size) return false;
+    text = g.Call(GameFn::buffer_read, buffer, kString);
+    return g.Call(GameFn::buffer_tell, buffer).Int() <= size;
+}
+
 // A received game packet's header (steps 1 to 5 of receiving).
 struct Received {
     CValue ip, port, buffer;

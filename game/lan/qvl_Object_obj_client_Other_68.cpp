@@ -31,6 +31,7 @@ void FadeTo(CGameCode& g, int room)
 // is ignored.
 void LobbyState(CGameCode& g, const CValue& buffer)
 {
+    if (!Holds(g, buffer, 2)) return;
     const int32_t slot = Read(g, buffer, kU8).Int();
     const int32_t code = Read(g, buffer, kU8).Int();
     const bool known = code == 255 || (code >= 0 && code <= 9) || (code >= 100 && code <= 109);
@@ -59,7 +60,8 @@ void LobbyState(CGameCode& g, const CValue& buffer)
 // so does the client.
 void RoomChange(CGameCode& g, const CValue& buffer)
 {
-    const CValue state = Read(g, buffer, kString);
+    CValue state;
+    if (!ReadString(g, buffer, state)) return;
     const CValue room = g.Builtin(GameVar::room);
     if (Game_Equal(room, GameRoom::GAME) && Game_Equal(state, "TALLY")) {
         if (PauseMenu_Holds(g))
@@ -96,8 +98,9 @@ void RoomChange(CGameCode& g, const CValue& buffer)
 
 void Kill(CGameCode& g, const CValue& buffer)
 {
+    if (!Holds(g, buffer, 2)) return;
     const int32_t cause = Read(g, buffer, kU8).Int();
-    g.Self(GameVar::killedID) = Read(g, buffer, kU8);
+    const CValue killed = Read(g, buffer, kU8);
     int death = 0;
     bool killer = false;
     if (cause == 0 || cause == 1) {
@@ -106,6 +109,8 @@ void Kill(CGameCode& g, const CValue& buffer)
     } else if (cause == 2) {
         death = 5;
     }
+    if (killer && !Holds(g, buffer, 1)) return;
+    g.Self(GameVar::killedID) = killed;
     g.Self(GameVar::killerID) = killer ? Read(g, buffer, kU8) : CValue(-1);
     const CValue victim(g.Self(GameVar::killedID)), by(g.Self(GameVar::killerID));
     for (CInstance* character : g.With(GameObj::obj_char)) {
@@ -134,6 +139,8 @@ void RemoveBullets(CGameCode& g, const CValue& slot)
 // falling character is left to its fall.
 void Update(CGameCode& g, const CValue& buffer)
 {
+    constexpr int32_t kFields = 10;  // u8, u16, u16, bool, u8, u16, bool
+    if (!Holds(g, buffer, kFields)) return;
     g.Self(GameVar::_actual_id) = Read(g, buffer, kU8);
     g.Self(GameVar::_x) = Read(g, buffer, kU16);
     g.Self(GameVar::_y) = Read(g, buffer, kU16);
@@ -179,9 +186,11 @@ void Update(CGameCode& g, const CValue& buffer)
 // character follows its updates.
 void Shot(CGameCode& g, const CValue& buffer)
 {
+    constexpr int32_t kFields = 6;  // u8, u16, u16, u8
+    if (!Holds(g, buffer, kFields)) return;
     const CValue id = Read(g, buffer, kU8);
-    const double x = Read(g, buffer, kU16).Real() + g.Global(GameVar::ZeroPosX).Real();
-    const double y = Read(g, buffer, kU16).Real() + g.Global(GameVar::ZeroPosY).Real();
+    const double dx = Read(g, buffer, kU16).Real();
+    const double dy = Read(g, buffer, kU16).Real();
     const int32_t dir = Read(g, buffer, kU8).Int();
     if (dir < 0 || dir > 3) return;
     struct Recoil {
@@ -193,6 +202,10 @@ void Shot(CGameCode& g, const CValue& buffer)
     for (CInstance* character : g.With(GameObj::obj_char)) {
         (void)character;
         if (!Game_Equal(g.Self(GameVar::actual_id), id) || g.Self(GameVar::is_falling).Truth()) continue;
+        // The grid origin is the arena's, read only where a character
+        // stands on its grid: a shot heard elsewhere (the lobby, where the
+        // origin is not yet set) moves nothing.
+        const double x = dx + g.Global(GameVar::ZeroPosX).Real(), y = dy + g.Global(GameVar::ZeroPosY).Real();
         g.SetBuiltin(dir % 2 == 0 ? GameVar::x : GameVar::y, dir % 2 == 0 ? x : y);
         g.Self(GameVar::cannon_direction) = 90 * dir;
         const Recoil& r = kRecoil[dir];
@@ -258,6 +271,11 @@ void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
 // The host's word, the datagram at its kind.
 void LanClient_Act(CGameCode& g, CInstance* setup, const Received& r)
 {
+    // The message: each reader below checks that the datagram holds its
+    // kind's fields before it reads them; a datagram too short for them (or
+    // with no kind at all) has done its header's work and carries nothing
+    // more.
+    if (!Holds(g, r.buffer, 1)) return;
     const CValue kind = Read(g, r.buffer, kU8);
     auto is = [&](const LinkNameRecord& name) { return Game_Equal(kind, Of(setup, name)); };
     if (is(GameVar::PLAYER_LOBBY_STATE)) {
@@ -265,18 +283,22 @@ void LanClient_Act(CGameCode& g, CInstance* setup, const Received& r)
     } else if (is(GameVar::SERVER_ROOM_CHANGE)) {
         RoomChange(g, r.buffer);
     } else if (is(GameVar::SERVER_LEVEL_MOVE)) {
-        if (!g.Call(GameFn::instance_exists, GameObj::obj_selector).Truth()) return;
+        if (!g.Call(GameFn::instance_exists, GameObj::obj_selector).Truth() || !Holds(g, r.buffer, 4)) return;
         const CValue x = Read(g, r.buffer, kS16), y = Read(g, r.buffer, kS16);
         g.SetVar(GameObj::obj_selector, GameVar::server_move, 1);
         g.SetVar(GameObj::obj_selector, GameVar::server_select_x, x);
         g.SetVar(GameObj::obj_selector, GameVar::server_select_y, y);
     } else if (is(GameVar::SERVER_LEVEL_CONFIRM)) {
-        if (!g.Call(GameFn::instance_exists, GameObj::obj_selector).Truth()) return;
+        if (!g.Call(GameFn::instance_exists, GameObj::obj_selector).Truth() || !Holds(g, r.buffer, 1)) return;
         const CValue pack = Read(g, r.buffer, kU8);
         g.SetVar(GameObj::obj_selector, GameVar::server_confirm, 1);
         g.SetVar(GameObj::obj_selector, GameVar::target_pack_number, pack);
     } else if (is(GameVar::NEXT_STAGE)) {
+        if (!Holds(g, r.buffer, 1)) return;
         const CValue stage = Read(g, r.buffer, kU8);
+        // A stage the loaded world has not is no stage the host chose: the
+        // arena would be built from nothing.
+        if (!Game_Less(stage, g.Call(GameFn::array_length_1d, g.Global(GameVar::level_list)))) return;
         g.SetVar(GameObj::CONTROLLER, GameVar::previous_level, g.Global(GameVar::level_index));
         g.Global(GameVar::level_index) = stage;
         FollowHost(g);

@@ -5,9 +5,10 @@ using namespace Lan;
 // The discovery listener: a host's name broadcast adds the host to the
 // server list or refreshes its timer; this copy's own token, heard while
 // hosting, tells the server its LAN address.  Datagrams too short for the
-// discovery fields, longer than a host ever sends (its discovery buffer's
-// size), and names without their terminating 0, are ignored; a long datagram
-// costs no more than its size to turn away.
+// discovery fields or longer than a host ever sends (its discovery buffer's
+// size) are ignored unread; a name is read in one pass over the bytes, and
+// one whose terminating 0 is not inside the datagram (none at all when the
+// datagram ends at its kind) is ignored.
 void qvl_Object_obj_network_setup_Other_68(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -24,10 +25,8 @@ void qvl_Object_obj_network_setup_Other_68(CInstance* self, CInstance* other)
     if (!Game_Equal(g.Call(GameFn::buffer_read, buffer, kU16), kDiscoveryMarker)) return;
     const CValue kind = g.Call(GameFn::buffer_read, buffer, kU8);
     if (Game_Equal(kind, g.Self(GameVar::SEND_NAME))) {
-        // The name runs to its 0, found in one pass over the bytes; a read
-        // that found none ends past the datagram.
-        const CValue name = g.Call(GameFn::buffer_read, buffer, kString);
-        if (g.Call(GameFn::buffer_tell, buffer).Int() > size) return;
+        CValue name;
+        if (!ReadString(g, buffer, name)) return;
         const CValue list = g.Global(GameVar::SERVER_LIST);
         const int32_t at = g.Call(GameFn::ds_list_find_index, list, ip).Int();
         if (at < 0) {

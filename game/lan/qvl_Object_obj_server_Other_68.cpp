@@ -57,12 +57,19 @@ void qvl_Object_obj_server_Other_68(CInstance* self, CInstance* other)
     g.Self(GameVar::incoming_timeout_array).Write(slot) = 0;
     if (Game_Equal(d, 0) && !first) return;
 
+    // The message: a datagram too short for its kind's fields (or with no
+    // kind at all) has done its header's work and carries nothing more.
+    if (!Holds(g, r.buffer, 1)) return;
     const CValue kind = g.Call(GameFn::buffer_read, r.buffer, kU8);
     if (Game_Equal(kind, Of(setup, GameVar::KEY_CMD))) {
+        if (!Holds(g, r.buffer, 2)) return;
         const int32_t row = g.Call(GameFn::buffer_read, r.buffer, kU8).Int();
         const int32_t column = g.Call(GameFn::buffer_read, r.buffer, kU8).Int();
         CValue value = 1;
-        if (column == 2) value = g.Call(GameFn::buffer_read, r.buffer, kU8);
+        if (column == 2) {
+            if (!Holds(g, r.buffer, 1)) return;
+            value = g.Call(GameFn::buffer_read, r.buffer, kU8);
+        }
         g.Self(GameVar::networked_commands).Write(row, column) = value;
     }
 }

@@ -222,18 +222,11 @@ TEST_F(Download, FailuresStartAgainFromTheFirstStateAndKeepTheLastGoodGame)
     };
     HttpTestServer::Answer hangUp;
     hangUp.hangUp = true;
-    HttpTestServer::Answer loop{302, {{"Location", "/GameAssetsMac.zip"}}, ""};
-    HttpTestServer::Answer endless;
-    endless.endless = true;
-    HttpTestServer::Answer chunked = endless;
-    chunked.chunked = true;
-    HttpTestServer::Answer claimed;
-    claimed.body = "P";
-    claimed.claimedLength = 64ll << 20;
-    claimed.holdAfter = 1;
-    HttpTestServer::Answer drip;
-    drip.body = std::string(1000, 'd');
-    drip.dripMs = 20;
+    const HttpTestServer::Answer loop = HttpTestServer::Answer::RedirectTo("/GameAssetsMac.zip");
+    const HttpTestServer::Answer endless = HttpTestServer::Answer::Endless();
+    const HttpTestServer::Answer chunked = HttpTestServer::Answer::Endless(true);
+    const HttpTestServer::Answer claimed = HttpTestServer::Answer::ClaimedAndHeld();
+    const HttpTestServer::Answer drip = HttpTestServer::Answer::Drip();
     const std::string bomb = Bytes(ZipFixtures::Archive({ZipFixtures::Zeros("assets/game.ios", 128u << 20)}));
     const char* tooLarge = "larger than 1 MiB (1048576 bytes), the most a download may write";
     const Row rows[] = {

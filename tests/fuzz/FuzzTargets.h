@@ -45,3 +45,9 @@
 FUZZ_TARGETS(FUZZ_DECLARE)
 FUZZ_GAME_TARGETS(FUZZ_DECLARE)
 #undef FUZZ_DECLARE
+
+// The roles the LAN packet target plays (null-terminated names): the
+// environment's FUZZ_ROLE picks one for the process.  Its end removes the
+// folders of the game it ran.
+const char* const* Fuzz_LanPacketRoles();
+void Fuzz_LanPacketsEnd();

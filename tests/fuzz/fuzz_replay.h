@@ -28,6 +28,9 @@
 namespace FuzzReplay {
 
 using Target = int (*)(const uint8_t*, size_t);
+// Run in the child after its last input, before it ends without running
+// destructors (a target that keeps files while it runs removes them here).
+using Finish = void (*)();
 
 // How long one input may run.  Far above what any seed takes (a whole
 // corpus replays in well under a second, and the sanitizers or a loaded
@@ -56,10 +59,10 @@ inline std::vector<uint8_t> ReadFile(const std::string& path)
 // names each input on standard error and tells the parent its index before
 // it runs it; each index starts that input's `bound`, and an input still
 // running when it ends is killed.  The child ends without exit's work: when
-// every input has finished it calls `atEnd` (when given) first, which
+// every input has finished it calls `finish` (when given) first, which
 // removes what the targets left.
 inline std::string Run(const std::vector<std::string>& files, Target target,
-                       std::chrono::milliseconds bound = kInputBound, void (*atEnd)() = nullptr)
+                       std::chrono::milliseconds bound = kInputBound, Finish finish = nullptr)
 {
     int channel[2];
     if (pipe2(channel, O_CLOEXEC) != 0) return std::string("no pipe: ") + strerror(errno);
@@ -81,7 +84,7 @@ inline std::string Run(const std::vector<std::string>& files, Target target,
             static const uint8_t none = 0;
             target(bytes.empty() ? &none : bytes.data(), bytes.size());
         }
-        if (atEnd) atEnd();
+        if (finish) finish();
         fflush(nullptr);
         _exit(0);
     }
@@ -127,12 +130,12 @@ inline std::string Run(const std::vector<std::string>& files, Target target,
 }
 
 // Runs the target over every file of corpus/<name>.
-inline void Replay(const char* name, Target target, void (*atEnd)() = nullptr)
+inline void Replay(const char* name, Target target, Finish finish = nullptr)
 {
     const std::string dir = std::string(FUZZ_CORPUS_DIR) + "/" + name;
     const std::vector<std::string> files = CorpusFiles(dir);
     ASSERT_FALSE(files.empty()) << "no seeds in " << dir;
-    const std::string failure = Run(files, target, kInputBound, atEnd);
+    const std::string failure = Run(files, target, kInputBound, finish);
     EXPECT_TRUE(failure.empty()) << name << ": " << failure;
 }
 

@@ -1,5 +1,10 @@
-// The libFuzzer entry of one target: FUZZ_ENTRY names its function.
+// The libFuzzer entry of one target: FUZZ_ENTRY names its function, and
+// FUZZ_ROLES, for a target that plays roles, the function that names them.
+// With FUZZ_LIST_ROLES set in the environment the program prints its roles,
+// one a line (none for a target without), and ends: tools/run-fuzz runs a
+// target once for each of them, with FUZZ_ROLE naming it.
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -17,6 +22,13 @@ void EndWithoutExitLeakCheck() { _exit(0); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    if (getenv("FUZZ_LIST_ROLES")) {
+#ifdef FUZZ_ROLES
+        for (const char* const* role = FUZZ_ROLES(); *role; ++role) printf("%s\n", *role);
+#endif
+        fflush(stdout);
+        _exit(0);
+    }
     atexit(EndWithoutExitLeakCheck);
     return 0;
 }

@@ -58,6 +58,36 @@ int HttpTestServer::Request::Count(const std::string& name) const
     return n;
 }
 
+HttpTestServer::Answer HttpTestServer::Answer::Endless(bool chunked)
+{
+    Answer a;
+    a.endless = true;
+    a.chunked = chunked;
+    return a;
+}
+
+HttpTestServer::Answer HttpTestServer::Answer::ClaimedAndHeld()
+{
+    Answer a;
+    a.body = "P";
+    a.claimedLength = 64ll << 20;
+    a.holdAfter = 1;
+    return a;
+}
+
+HttpTestServer::Answer HttpTestServer::Answer::Drip()
+{
+    Answer a;
+    a.body = std::string(1000, 'd');
+    a.dripMs = 20;
+    return a;
+}
+
+HttpTestServer::Answer HttpTestServer::Answer::RedirectTo(const std::string& path)
+{
+    return Answer{302, {{"Location", path}}, ""};
+}
+
 HttpTestServer::HttpTestServer()
 {
     m_listen = socket(AF_INET, SOCK_STREAM, 0);

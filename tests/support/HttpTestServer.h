@@ -45,6 +45,14 @@ public:
         int dripMs = 0;
         // Sent as it is instead of an answer made of the fields above.
         std::string raw = std::string();
+
+        // The hostile answers: zeros for ever (plain or chunked); 64 MiB
+        // claimed, one byte sent, then held; 1000 bytes, one each 20 ms; a
+        // redirect to `path` (a route of that path answers itself).
+        static Answer Endless(bool chunked = false);
+        static Answer ClaimedAndHeld();
+        static Answer Drip();
+        static Answer RedirectTo(const std::string& path);
     };
     struct Request {
         std::string method, path, body;

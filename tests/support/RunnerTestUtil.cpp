@@ -45,6 +45,15 @@ int StringConsole::Output(const char* format, ...)
     return n;
 }
 
+int StderrConsole::Output(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = vfprintf(stderr, format, args);
+    va_end(args);
+    return n;
+}
+
 ConsoleCapture::ConsoleCapture(bool keep) : m_main(gMainConsole), m_debug(gDebugConsole)
 {
     m_console.keep = keep;

@@ -24,6 +24,14 @@ public:
     bool keep = true;  // false: drop everything (fuzzing)
 };
 
+// A console that prints every line on standard error: a benchmark's standard
+// output holds its report alone (JSON with --benchmark_format=json).
+class StderrConsole : public tagIConsole {
+public:
+    bool Init() override { return true; }
+    int Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+};
+
 // Points the main and debug consoles at a StringConsole for its lifetime.
 class ConsoleCapture {
 public:

@@ -206,18 +206,11 @@ TEST_F(HttpBuiltins, HostileAnswersEndAndSayWhy)
         const char* console;  // on the console, or null
     };
     const std::string tooLarge = "the answer is larger than 1 MiB (1048576 bytes), the most a request may hold in memory";
-    HttpTestServer::Answer endless;
-    endless.endless = true;
-    HttpTestServer::Answer chunked = endless;
-    chunked.chunked = true;
-    HttpTestServer::Answer claimed;
-    claimed.body = "P";
-    claimed.claimedLength = 64ll << 20;
-    claimed.holdAfter = 1;
-    HttpTestServer::Answer drip;
-    drip.body = std::string(1000, 'd');
-    drip.dripMs = 20;
-    HttpTestServer::Answer loop{302, {{"Location", "/hostile"}}, ""};
+    const HttpTestServer::Answer endless = HttpTestServer::Answer::Endless();
+    const HttpTestServer::Answer chunked = HttpTestServer::Answer::Endless(true);
+    const HttpTestServer::Answer claimed = HttpTestServer::Answer::ClaimedAndHeld();
+    const HttpTestServer::Answer drip = HttpTestServer::Answer::Drip();
+    const HttpTestServer::Answer loop = HttpTestServer::Answer::RedirectTo("/hostile");
     // 16 MiB of zeros, deflated, sent as the answer's encoding.
     std::vector<uint8_t> zeros(16u << 20, 0);
     uLongf packed = compressBound(uLong(zeros.size()));
@@ -281,9 +274,7 @@ TEST_F(HttpBuiltins, APollTakesAtMostAMebibyteOfAnAnswer)
     Mac_HttpLimits limits;
     limits.memoryBody = 8 << 20;
     Mac_HttpSetLimits(limits);
-    HttpTestServer::Answer endless;
-    endless.endless = true;
-    server.Route("/endless", endless);
+    server.Route("/endless", HttpTestServer::Answer::Endless());
     int id = int(CallReal("http_get", {server.Url("/endless")}));
     HTTP_REQ_CONTEXT* context = nullptr;
     for (HTTP_REQ_CONTEXT* c = AsyncRequestList; c; c = c->m_pNext)
@@ -310,11 +301,7 @@ TEST_F(HttpBuiltins, AClaimedLengthCostsNothingBeforeItsBytesCome)
     Mac_HttpLimits limits;
     limits.memoryBody = 128ll << 20;  // the claims are within the bound
     Mac_HttpSetLimits(limits);
-    HttpTestServer::Answer claimed;
-    claimed.body = "P";
-    claimed.claimedLength = 64ll << 20;
-    claimed.holdAfter = 1;
-    server.Route("/claim", claimed);
+    server.Route("/claim", HttpTestServer::Answer::ClaimedAndHeld());
 
     MemoryStats before;
     MemoryManager::ResetPeak();

@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -28,21 +27,8 @@
 
 namespace {
 
-// The runner's console lines go to standard error: standard output holds
-// the benchmark's report alone.
-class ErrorConsole : public tagIConsole {
-public:
-    bool Init() override { return true; }
-    int Output(const char* format, ...) override __attribute__((format(printf, 2, 3)))
-    {
-        va_list args;
-        va_start(args, format);
-        const int n = vfprintf(stderr, format, args);
-        va_end(args);
-        return n;
-    }
-};
-ErrorConsole g_errorConsole;
+// The runner's console lines go to standard error.
+RunnerTest::StderrConsole g_errorConsole;
 
 void Unzip(benchmark::State& state)
 {

@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <random>
 
@@ -33,28 +32,15 @@
 #include "Files/Variable/Variable_Access.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
+#include "support/RunnerTestUtil.h"
 #include "support/SpriteFixtures.h"
 
 namespace {
 
 int64_t g_collisions = 0;
 
-// The runner's console lines (the texture uploads of the sprite fixture among
-// them) go to standard error: standard output holds the benchmark's report
-// alone, which is JSON with --benchmark_format=json.
-class ErrorConsole : public tagIConsole {
-public:
-    bool Init() override { return true; }
-    int Output(const char* format, ...) override __attribute__((format(printf, 2, 3)))
-    {
-        va_list args;
-        va_start(args, format);
-        const int n = vfprintf(stderr, format, args);
-        va_end(args);
-        return n;
-    }
-};
-ErrorConsole g_errorConsole;
+// The runner's console lines go to standard error.
+RunnerTest::StderrConsole g_errorConsole;
 
 void OnCollision(CInstance*, CInstance*) { ++g_collisions; }
 

@@ -1,7 +1,8 @@
-// The LAN packet target replayed over its seed corpus on Corvane itself;
-// its seeds written again by
+// The LAN packet target replayed over its seed corpus on Corvane itself, in
+// every role it plays; its seeds written again by
 //     build/debug/tests/test_fuzz_lan --gtest_also_run_disabled_tests --gtest_filter='FuzzSeeds.*'
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -12,7 +13,16 @@ uint32_t Fuzz_LanGameTag();
 
 namespace {
 
-TEST(FuzzCorpus, LanPackets) { FuzzReplay::Replay("lan_packets", Fuzz_LanPackets); }
+// Each role in a child of its own (the role is the process's: FUZZ_ROLE).
+TEST(FuzzCorpus, LanPackets)
+{
+    for (const char* const* role = Fuzz_LanPacketRoles(); *role; ++role) {
+        SCOPED_TRACE(*role);
+        setenv("FUZZ_ROLE", *role, 1);
+        FuzzReplay::Replay("lan_packets", Fuzz_LanPackets, Fuzz_LanPacketsEnd);
+    }
+    unsetenv("FUZZ_ROLE");
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -27,9 +37,12 @@ void PutU32(Bytes& b, uint32_t v)
     PutU16(b, v >> 16);
 }
 
-// A seed: the framing choice (1 framed as network_send_udp frames it), then
-// a game packet: header (tag, client id, sequence, ack, ack bits), kind,
-// payload.
+// The first byte of an input: framed as network_send_udp frames it, and
+// what the harness writes in front of the rest (Fuzz_LanPackets.cpp).
+constexpr uint8_t kFramed = 1, kWithHeader = 2, kWithDiscoveryHead = 4;
+
+// A seed: the framing choice, then a whole game packet: header (tag, client
+// id, sequence, ack, ack bits), kind, payload.
 Bytes Seed(bool framed, uint32_t tag, uint32_t id, uint32_t sequence, uint8_t kind, const Bytes& payload)
 {
     Bytes b{uint8_t(framed ? 1 : 0)};
@@ -78,6 +91,47 @@ TEST(FuzzSeeds, DISABLED_WriteLan)
         discovery.insert(discovery.end(), {0xFE, 0xFF, 7});
         Put("discovery_token", discovery);
         Put("wrong_tag", Seed(true, tag + 1, 0, 1, 3, {}));
+        // A host's announcement without its name: the listener must find no
+        // name to read, not read past the datagram.
+        Bytes unnamed{0};
+        PutU32(unnamed, tag);
+        unnamed.insert(unnamed.end(), {0xFE, 0xFF, 4});
+        Put("unnamed_announcement", unnamed);
+        // Messages behind a header the copy takes as the peer's next packet,
+        // whole and cut short, for the roles that read them.
+        auto next = [](uint8_t kind, const Bytes& payload) {
+            Bytes b{uint8_t(kFramed | kWithHeader), kind};
+            b.insert(b.end(), payload.begin(), payload.end());
+            return b;
+        };
+        Put("next_header_only", {uint8_t(kFramed | kWithHeader)});
+        Put("next_keep_alive", next(1, {}));
+        Put("next_key_cmd", next(2, {1, 2, 7}));
+        Put("next_key_cmd_short", next(2, {1, 2}));
+        Put("next_join", next(3, {}));
+        Put("next_send_name", next(4, name));
+        Put("next_send_name_unended", next(4, {'C', 'L'}));
+        for (const char* state : {"MAIN", "LOBBY", "SELECT", "TALLY"}) {
+            Bytes text(state, state + strlen(state));
+            text.push_back(0);
+            Put(std::string("next_room_change_") + state, next(5, text));
+        }
+        Put("next_room_change_unended", next(5, {'L', 'O'}));
+        Put("next_lobby_state", next(6, {1, 102}));
+        Put("next_level_move", next(7, {10, 0, 20, 0}));
+        Put("next_level_confirm", next(8, {1, 0}));
+        Put("next_next_stage", next(9, {1}));
+        Put("next_next_stage_past_world", next(9, {250}));
+        Put("next_player_kill_shot", next(10, {0, 1, 0}));
+        Put("next_player_kill_fall", next(10, {2, 1}));
+        Put("next_player_kill_short", next(10, {0, 1}));
+        Put("next_player_update", next(11, {0, 100, 0, 200, 0, 1, 0, 3, 0, 1}));
+        Put("next_player_update_short", next(11, {0, 100, 0, 200}));
+        Put("next_bullet_update", next(12, {0, 100, 0, 200, 0, 1}));
+        // Discovery datagrams behind the harness's tag and marker.
+        Put("discovery_name", {kWithDiscoveryHead, 4, 'K', 'E', 'L', 'D', 'A', 'N', 0});
+        Put("discovery_name_unended", {kWithDiscoveryHead, 4, 'K', 'E'});
+        Fuzz_LanPacketsEnd();
         _exit(0);
     }
     int status = 0;

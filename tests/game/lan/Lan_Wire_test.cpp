@@ -305,6 +305,7 @@ TEST_F(LanWire, DiscoveryListIgnoresShortAndUnterminatedDatagrams)
     unterminated.insert(unterminated.end(), 128 - unterminated.size(), 'u');
     const std::vector<Bytes> ignored = {
         discovery(tag, {0xFE, 0xFF}),                              // no kind
+        discovery(tag, {0xFE, 0xFF, kSendName}),                   // no name at all
         discovery(tag, {0xFE, 0xFF, kSendName, 'A', 'B'}),         // no terminating 0
         unterminated,                                              // none in the longest datagram
         discovery(tag + 1, {0xFE, 0xFF, kSendName, 'X', 0}),       // another game
@@ -580,6 +581,8 @@ TEST_F(LanClient, KillsUpdatesStagesAndTheLevelCursor)
     EXPECT_EQ(Var(selector, GameVar::server_select_x).Real(), -2);
     EXPECT_EQ(Var(selector, GameVar::server_select_y).Real(), 3);
 
+    // A world of eight stages: the host's next stage is one of them.
+    for (int32_t k = 0; k < 8; ++k) Global(GameVar::level_list).Write(k) = "77";
     Global(GameVar::level_index) = 4;
     Tell(kNextStage, {7});
     game.h.Tick();
@@ -587,6 +590,9 @@ TEST_F(LanClient, KillsUpdatesStagesAndTheLevelCursor)
     controller = game.First(kController);
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(Var(controller, GameVar::previous_level).Real(), 4);
+    Tell(kNextStage, {8});
+    game.h.Tick();
+    EXPECT_EQ(Global(GameVar::level_index).Real(), 7) << "a stage past the world is no stage";
 }
 
 TEST_F(LanClient, FollowsTheHostBetweenLobbyLevelSelectArenaAndVictoryRoom)
