@@ -564,14 +564,41 @@ TEST_F(LanPausedWords, ALongPauseKeepsTheLastWordOfEachPlayer)
     EXPECT_EQ(ScriptErrors(), "");
 }
 
-// A host that floods the copy while it is paused: the copy keeps a bounded
-// number of words, and telling the words it keeps apart, cut at every
-// length, is no script error.  (What the readers make of a word cut short
-// is theirs to say when the copy resumes.)
-TEST_F(LanPausedWords, WhatAPausedCopyKeepsIsBounded)
+// The host's words a paused copy keeps, cut to every length from none to
+// one byte more than whole, and a host that floods the copy while paused:
+// telling the words apart and applying them on resume is no script error,
+// and the copy keeps a bounded number of them.
+TEST_F(LanPausedWords, WhatAPausedCopyKeepsIsBoundedAndAppliesAtEveryLength)
 {
     IntoTheArena();
     if (HasFatalFailure()) return;
+    Pause();
+    if (HasFatalFailure()) return;
+    const std::vector<std::pair<uint8_t, Bytes>> words = {
+        {kPlayerKill, {kShotKill, 1, 0}},
+        {kPlayerKill, {2, 0}},
+        {kPlayerUpdate, Update(0, 96, 96, true)},
+        {kBulletUpdate, {0, 96, 0, 96, 0, 1}},
+        {kRoomChange, Text("TALLY")},
+        {kLobbyState, {1, 101}},
+    };
+    for (const auto& [kind, whole] : words) {
+        for (size_t length = 0; length <= whole.size() + 1; ++length) {
+            Bytes cut(whole.begin(), whole.begin() + std::min(length, whole.size()));
+            if (length > whole.size()) cut.push_back(0xEE);
+            Tell(kind, cut);
+            Step();
+            ASSERT_EQ(ScriptErrors(), "") << int(kind) << " cut to " << length;
+        }
+    }
+    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 1);
+    EXPECT_GT(Kept(), 0);
+    Resume();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Kept(), 0);
+    Steps(30);
+    ASSERT_EQ(ScriptErrors(), "");
+
     Pause();
     if (HasFatalFailure()) return;
     for (int i = 0; i < 1000; ++i) {
@@ -580,14 +607,10 @@ TEST_F(LanPausedWords, WhatAPausedCopyKeepsIsBounded)
     }
     Steps(2);
     EXPECT_EQ(Kept(), 64);
-    for (uint8_t kind : {kPlayerKill, kPlayerUpdate, kBulletUpdate}) {
-        for (size_t length = 0; length <= 12; ++length) {
-            Tell(kind, Bytes(length, 0xFF));
-            Step();
-        }
-    }
-    EXPECT_EQ(Kept(), 64);
-    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 1);
+    Resume();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Kept(), 0);
+    Steps(30);
     EXPECT_EQ(ScriptErrors(), "");
 }
 
