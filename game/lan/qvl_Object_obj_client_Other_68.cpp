@@ -1,3 +1,4 @@
+#include "game/lan/Lan_KeptWords.h"
 #include "game/lan/Lan_Protocol.h"
 #include "game/menus/PauseMenu.h"
 
@@ -10,12 +11,13 @@ CValue Read(CGameCode& g, const CValue& buffer, int type) { return g.Call(GameFn
 // The copy follows its host out of the room it is in: a pause its player
 // left open ends there (the host's match did not wait for it), and what the
 // pause stopped is woken first, so that the persistent instances among it
-// go on to the next room.
+// go on to the next room, and takes the host's words it missed, in order.
 void FollowHost(CGameCode& g)
 {
-    if (Game_Equal(g.Global(GameVar::gPauseState), 0)) return;
+    if (!PauseMenu_Holds(g)) return;
     PauseMenu_WakeRoom(g);
     g.Global(GameVar::gPauseState) = 0;
+    if (CInstance* setup = First(g, kNetworkSetup)) LanClient_ApplyKept(g, setup);
 }
 
 void FadeTo(CGameCode& g, int room)
@@ -49,9 +51,11 @@ void LobbyState(CGameCode& g, const CValue& buffer)
 // host moved on to the level select, the level select's return when the host
 // went back to the lobby.  In the arena: "TALLY" when a player confirmed the
 // host's winner banner, which the controller keeps for this copy's banner
-// (it may not be up yet), so that the tallies open together; any other
-// state when the host's match is over, so the tally settles the winner and,
-// unless that already started a fade, the client fades to the victory room.
+// (it may not be up yet), so that the tallies open together, or keeps for
+// when the pause wakes the controller; any other state when the host's
+// match is over, so the room wakes from a pause, the tally settles the
+// winner and, unless that already started a fade, the client fades to the
+// victory room.
 // In the victory room: the host went back to its lobby (or main screen), and
 // so does the client.
 void RoomChange(CGameCode& g, const CValue& buffer)
@@ -60,17 +64,20 @@ void RoomChange(CGameCode& g, const CValue& buffer)
     if (!ReadString(g, buffer, state)) return;
     const CValue room = g.Builtin(GameVar::room);
     if (Game_Equal(room, GameRoom::GAME) && Game_Equal(state, "TALLY")) {
-        g.SetVar(GameObj::CONTROLLER, GameVar::server_tally, 1);
+        if (PauseMenu_Holds(g))
+            LanClient_Keep(g, buffer);
+        else
+            g.SetVar(GameObj::CONTROLLER, GameVar::server_tally, 1);
         return;
     }
     if (Game_Equal(room, GameRoom::GAME)) {
+        FollowHost(g);
         const double fades = g.Call(GameFn::instance_number, GameObj::obj_fade_black).Real();
         for (CInstance* tally : g.With(GameObj::SCORE_TALLY)) {
             (void)tally;
             g.Call(GameFn::event_user, 0);
         }
         if (!Game_Greater(g.Call(GameFn::instance_number, GameObj::obj_fade_black), fades)) FadeTo(g, GameRoom::WIN);
-        FollowHost(g);
         return;
     }
     if (Game_Equal(room, GameRoom::WIN)) {
@@ -216,7 +223,8 @@ void Shot(CGameCode& g, const CValue& buffer)
 // acknowledged in this step's client step; a repeat of the packet last
 // applied is not applied again.  The first packet also acknowledges what
 // was sent before the id was known.  A client that has given its host up
-// takes nothing more.
+// takes nothing more.  While the pause holds the room, the words that need
+// what it stopped are kept for when it wakes (Lan_KeptWords.h).
 void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -252,7 +260,17 @@ void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
     g.Self(GameVar::time_since_last_receive) = 0;
     g.Self(GameVar::accepted_this_step) = 1;
     if (Game_Equal(d, 0) && !first) return;
+    if (PauseMenu_Holds(g) && LanClient_NeedsRoom(g, setup, r.buffer)) {
+        LanClient_Keep(g, r.buffer);
+        return;
+    }
+    LanClient_ApplyKept(g, setup);
+    LanClient_Act(g, setup, r);
+}
 
+// The host's word, the datagram at its kind.
+void LanClient_Act(CGameCode& g, CInstance* setup, const Received& r)
+{
     // The message: each reader below checks that the datagram holds its
     // kind's fields before it reads them; a datagram too short for them (or
     // with no kind at all) has done its header's work and carries nothing

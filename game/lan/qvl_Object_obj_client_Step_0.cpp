@@ -1,3 +1,4 @@
+#include "game/lan/Lan_KeptWords.h"
 #include "game/lan/Lan_Protocol.h"
 #include "game/menus/PauseMenu.h"
 
@@ -57,7 +58,8 @@ void HostGone(CGameCode& g, CInstance* setup)
 // accepted a packet (so the server hears the acknowledgement before it
 // resends), and after each second without a send; a host silent for longer
 // than the time-out is given up.  A client still joining (no packet yet)
-// waits as long as it takes.
+// waits as long as it takes.  The host's words kept while the pause held
+// the room apply in the first step after it.
 void qvl_Object_obj_client_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -68,6 +70,7 @@ void qvl_Object_obj_client_Step_0(CInstance* self, CInstance* other)
     if (Game_Equal(g.Self(GameVar::client_id), 0)) return;
     CInstance* setup = First(g, kNetworkSetup);
     if (!setup) return;
+    LanClient_ApplyKept(g, setup);
     if (Game_Truth(g.Self(GameVar::accepted_this_step))) {
         g.Self(GameVar::accepted_this_step) = 0;
         KeepAlive(g, setup);

@@ -1,7 +1,7 @@
 #pragma once
 // What the pause menu's events share: the rows' mouse boxes, the tests of a
 // player slot's controller, the console session events of its players, and
-// the wake of what it stopped.
+// whether it holds the room and the wake of what it stopped.
 
 #include "game/support/Game.h"
 
@@ -13,6 +13,16 @@ inline void PauseMenu_WakeRoom(CGameCode& g)
 {
     const double w = g.Builtin(GameVar::room_width).Real(), h = g.Builtin(GameVar::room_height).Real();
     g.Call(GameFn::instance_activate_region, -0.5 * w, -0.5 * h, 3 * w, 3 * h, true);
+}
+
+// Whether a pause is open or closing: `gPauseState` is not 0 from user
+// event 0 until the resume ends (and unset before any pause menu was made).
+// What the pause stopped runs no events and takes nothing said to it until
+// it is woken (three steps into the resume, or when the room is left).
+inline bool PauseMenu_Holds(CGameCode& g)
+{
+    const CCell state = g.Global(GameVar::gPauseState);
+    return state.IsSet() && !Game_Equal(state, 0);
 }
 
 // The mouse boxes of the rows: 512 x 30, centred on (x, y + 32 r).

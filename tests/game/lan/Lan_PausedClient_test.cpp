@@ -300,9 +300,9 @@ TEST_P(LanPausedClientTable, TheCopyFollowsItsHostWithoutAScriptError)
         Steps(120);
         EXPECT_EQ(Current_Room, kArenaRoom) << Rooms();
         EXPECT_EQ(Global(GameVar::gPauseState).Real() != 0, paused) << "the player's pause stays the player's";
-        // A copy playing on shows the tally with the host's.  (A kill that
-        // comes while the pause holds the characters finds none to fall:
-        // that round ends on the copy with the host's next round.)
+        // A copy playing on shows the tally with the host's.  (A paused
+        // one keeps the kill and the confirm for when it resumes, or for
+        // the host's next round: LanPausedWords below.)
         if (left == Left::Playing) {
             EXPECT_EQ(Of(GameObj::SCORE_TALLY).size(), 1u) << "the tally is up with the host's";
         }
@@ -356,5 +356,262 @@ INSTANTIATE_TEST_SUITE_P(States, LanPausedClientTable, testing::ValuesIn(AllCase
                          [](const testing::TestParamInfo<Case>& info) {
                              return Name(info.param.left) + "_" + Name(info.param.host);
                          });
+
+// --- The host's words heard while paused ---------------------------------------------------------
+
+// The pause stops the arena's characters and controller, but the host's
+// match goes on: what the host says of it while the copy is paused shows
+// once the copy resumes (under the pause the stopped room is not drawn),
+// and the host's next round takes the copy out of its pause with the
+// missed words applied first.
+class LanPausedWords : public LanPausedClient {
+protected:
+    static constexpr uint8_t kShotKill = 0;
+
+    // Escape again: the pause's resume runs its five steps, and the copy
+    // takes what it kept in the step after.
+    void Resume()
+    {
+        h.KeyDown(kEscape);
+        Step();
+        h.KeyUp(kEscape);
+        ASSERT_TRUE(StepsUntil(10, [] { return Global(GameVar::gPauseState).Real() == 0; }));
+        Step();
+    }
+
+    // The instances of `object` the pause holds stopped.
+    static size_t Stopped(int32_t object)
+    {
+        size_t n = 0;
+        if (!Run_Room) return n;
+        for (CInstance* i = Run_Room->m_Deactive.first; i; i = i->i_active_next)
+            n += !i->i_marked && i->i_objindex == object;
+        return n;
+    }
+
+    static double Place(CInstance* c, const LinkNameRecord& var) { return CGameCode("test", c, c).Builtin(var).Real(); }
+
+    static double Score(int slot) { return Real(Global(GameVar::score_table).Read(slot)); }
+
+    // How many of the host's words the copy keeps.
+    double Kept() const
+    {
+        const CCell list = Var(Client(), GameVar::kept_words);
+        return !list.IsSet() || list.Real() < 0 ? 0 : Call("ds_list_size", {list.Real()}).Real();
+    }
+
+    // Slot 1 shot by slot 0.
+    void HostsKill() { Tell(kPlayerKill, {kShotKill, 1, 0}); }
+
+    static Bytes Update(uint8_t slot, uint16_t x, uint16_t y, bool canShoot)
+    {
+        return {slot, uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8), 0, 0, 7, 0, uint8_t(canShoot)};
+    }
+
+    // While paused the copy shows nothing of the host's words: the pause
+    // holds both characters stopped, no banner, no tally, no point scored.
+    void ExpectHeld(double score0)
+    {
+        EXPECT_EQ(Global(GameVar::gPauseState).Real(), 1);
+        EXPECT_EQ(Stopped(GameObj::obj_char), 2u) << "both characters stand stopped";
+        EXPECT_EQ(Stopped(kController), 1u);
+        EXPECT_EQ(InRoom(GameObj::WINNER), 0u);
+        EXPECT_EQ(InRoom(GameObj::SCORE_TALLY), 0u);
+        EXPECT_EQ(Score(0), score0);
+    }
+
+    // The host's kill shows: slot 1 is gone, slot 0 stands and scored.
+    void ExpectKillShown(double score0)
+    {
+        ASSERT_EQ(Of(GameObj::obj_char).size(), 1u) << "the host's kill shows";
+        EXPECT_EQ(Var(Of(GameObj::obj_char)[0], GameVar::actual_id).Real(), 0);
+        EXPECT_EQ(Score(0), score0 + 1) << "the killer's point";
+    }
+};
+
+TEST_F(LanPausedWords, AKillHeardWhilePausedShowsOnceTheCopyResumes)
+{
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    const double score0 = Score(0);
+    Pause();
+    if (HasFatalFailure()) return;
+    HostsKill();
+    Steps(40);
+    ExpectHeld(score0);
+    Resume();
+    if (HasFatalFailure()) return;
+    ExpectKillShown(score0);
+    EXPECT_EQ(Kept(), 0);
+    // The round is decided on the copy as on the host: the winner banner.
+    EXPECT_TRUE(StepsUntil(300, [&] { return !Of(GameObj::WINNER).empty(); })) << "the banner";
+    EXPECT_EQ(ScriptErrors(), "");
+}
+
+TEST_F(LanPausedWords, TheRoundsEndAndTallyHeardWhilePausedShowOnceTheCopyResumes)
+{
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    const double score0 = Score(0);
+    Pause();
+    if (HasFatalFailure()) return;
+    // The host's round ends and a player there confirms its banner.
+    HostsKill();
+    Steps(40);
+    Tell(kRoomChange, Text("TALLY"));
+    Steps(120);
+    ExpectHeld(score0);
+    EXPECT_EQ(Kept(), 2) << "the kill and the confirm";
+    Resume();
+    if (HasFatalFailure()) return;
+    ExpectKillShown(score0);
+    EXPECT_EQ(Var(First(kController), GameVar::server_tally).Real(), 1) << "the host's confirm";
+    // The banner comes up and hands over to the tally by the host's
+    // confirm, as on a copy that played on.
+    EXPECT_TRUE(StepsUntil(300, [&] { return !Of(GameObj::WINNER).empty(); })) << "the banner";
+    EXPECT_TRUE(StepsUntil(600, [&] { return !Of(GameObj::SCORE_TALLY).empty(); })) << "the tally";
+    EXPECT_EQ(Current_Room, kArenaRoom);
+    EXPECT_EQ(ScriptErrors(), "");
+}
+
+TEST_F(LanPausedWords, TheNextRoundHeardWhilePausedEndsThePauseWithTheMissedWordsApplied)
+{
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    const double score0 = Score(0);
+    Pause();
+    if (HasFatalFailure()) return;
+    HostsKill();
+    Steps(40);
+    Tell(kRoomChange, Text("TALLY"));
+    Steps(60);
+    ExpectHeld(score0);
+    const uint8_t stage = Global(GameVar::level_index).Real() == 3 ? 5 : 3;
+    Tell(kNextStage, {stage});
+    Steps(5);
+    // The host's next round, the pause closed; the round the copy missed
+    // counts: its kill scored.
+    EXPECT_EQ(Current_Room, kArenaRoom) << Rooms();
+    EXPECT_EQ(Global(GameVar::level_index).Real(), stage);
+    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0);
+    EXPECT_EQ(Of(kCountdown).size(), 1u);
+    EXPECT_EQ(Of(GameObj::obj_char).size(), 2u);
+    EXPECT_EQ(Score(0), score0 + 1) << "the kill heard while paused";
+    EXPECT_EQ(Kept(), 0);
+    EXPECT_EQ(InRoom(kTileset), 1u) << "the match's tileset";
+    Steps(30);
+    EXPECT_EQ(ScriptErrors(), "");
+}
+
+// The host's match is won while the copy is paused in its tally: the
+// tally, stopped with the rest, wakes and settles the winner before the
+// copy follows its host to the victory room.
+TEST_F(LanPausedWords, AMatchWonWhilePausedInTheTallySettlesItsWinner)
+{
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    // Slot 0 one point short: the host's kill wins it the match.
+    Global(GameVar::score_table).Write(0) = Real(Global(GameVar::win_score)) - 1;
+    HostsKill();
+    Steps(40);
+    Tell(kRoomChange, Text("TALLY"));
+    ASSERT_TRUE(StepsUntil(600, [&] { return !Of(GameObj::SCORE_TALLY).empty(); })) << "the tally";
+    Steps(120);
+    Pause();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Stopped(GameObj::SCORE_TALLY), 1u);
+    Tell(kRoomChange, Text("SELECT"));
+    EXPECT_TRUE(StepsUntil(300, [] { return Current_Room == kVictoryRoom; })) << Rooms();
+    EXPECT_EQ(Real(Global(GameVar::a_winners).Read(0)), 1) << "the match's winner";
+    EXPECT_EQ(Real(Global(GameVar::a_winners).Read(1)), 0);
+    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0);
+    Steps(30);
+    EXPECT_EQ(ScriptErrors(), "");
+}
+
+// However long the pause, the copy keeps the last update and the last shot
+// of each player, and takes the host's places when it resumes.
+TEST_F(LanPausedWords, ALongPauseKeepsTheLastWordOfEachPlayer)
+{
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    Pause();
+    if (HasFatalFailure()) return;
+    const double zx = Global(GameVar::ZeroPosX).Real(), zy = Global(GameVar::ZeroPosY).Real();
+    for (uint16_t i = 0; i < 300; ++i) {
+        Tell(kPlayerUpdate, Update(0, 96 * (i % 4), 96, i % 3 != 0));
+        Tell(kPlayerUpdate, Update(1, 96, 96 * (i % 4), false));
+        if (i % 5 == 0) Tell(kBulletUpdate, {1, 96, 0, uint8_t(96 * (i % 4)), 0, 0});
+        if (i % 7 == 0) Tell(kBulletUpdate, {0, uint8_t(96 * (i % 2)), 0, 96, 0, 2});
+        Step();
+        ASSERT_LE(Kept(), 4) << i;
+    }
+    // Slot 0 fired last at step 294 and can shoot again from step 296 (its
+    // bullet caught); slot 1 fired last at step 295 and its later updates
+    // say its bullet flies.
+    EXPECT_EQ(Kept(), 3);
+    EXPECT_EQ(Of(GameObj::obj_bullet).size(), 0u);
+    Resume();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Kept(), 0);
+    for (CInstance* c : Of(GameObj::obj_char)) {
+        const int slot = int(Var(c, GameVar::actual_id).Real());
+        EXPECT_EQ(Place(c, GameVar::x), zx + (slot == 0 ? 96 * (299 % 4) : 96)) << slot;
+        EXPECT_EQ(Place(c, GameVar::y), zy + (slot == 0 ? 96 : 96 * (299 % 4))) << slot;
+    }
+    EXPECT_EQ(Of(GameObj::obj_bullet).size(), 1u) << "slot 1's last shot";
+    Steps(30);
+    EXPECT_EQ(ScriptErrors(), "");
+}
+
+// The host's words a paused copy keeps, cut to every length from none to
+// one byte more than whole, and a host that floods the copy while paused:
+// telling the words apart and applying them on resume is no script error,
+// and the copy keeps a bounded number of them.
+TEST_F(LanPausedWords, WhatAPausedCopyKeepsIsBoundedAndAppliesAtEveryLength)
+{
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    Pause();
+    if (HasFatalFailure()) return;
+    const std::vector<std::pair<uint8_t, Bytes>> words = {
+        {kPlayerKill, {kShotKill, 1, 0}},
+        {kPlayerKill, {2, 0}},
+        {kPlayerUpdate, Update(0, 96, 96, true)},
+        {kBulletUpdate, {0, 96, 0, 96, 0, 1}},
+        {kRoomChange, Text("TALLY")},
+        {kLobbyState, {1, 101}},
+    };
+    for (const auto& [kind, whole] : words) {
+        for (size_t length = 0; length <= whole.size() + 1; ++length) {
+            Bytes cut(whole.begin(), whole.begin() + std::min(length, whole.size()));
+            if (length > whole.size()) cut.push_back(0xEE);
+            Tell(kind, cut);
+            Step();
+            ASSERT_EQ(ScriptErrors(), "") << int(kind) << " cut to " << length;
+        }
+    }
+    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 1);
+    EXPECT_GT(Kept(), 0);
+    Resume();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Kept(), 0);
+    Steps(30);
+    ASSERT_EQ(ScriptErrors(), "");
+
+    Pause();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 1000; ++i) {
+        Tell(kPlayerKill, {2, uint8_t(2 + i % 2)});
+        if (i % 20 == 0) Step();
+    }
+    Steps(2);
+    EXPECT_EQ(Kept(), 64);
+    Resume();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Kept(), 0);
+    Steps(30);
+    EXPECT_EQ(ScriptErrors(), "");
+}
 
 }  // namespace
