@@ -413,7 +413,7 @@ TEST(FuzzSeeds, DISABLED_Write)
         std::string text;
         for (uint32_t i = 0; text.size() < 7500; ++i) text += "sprite " + std::to_string(i * 2654435761u % 977) + " ";
         ZipFixtures::Entry flipped = Stored("level.dat", text.substr(0, 4500));
-        flipped.flip = 2000;  // one byte inverted, the CRC of the original
+        flipped.flip = 2000;  // one byte inverted, the CRC of the bytes before
         ZipFixtures::Entry cut = Deflated("level.dat", text.substr(0, 7500));
         cut.kept = 0.5;  // the deflate stream cut in half
         ZipFixtures::Entry small = Deflated("level.dat", text.substr(0, 4500));

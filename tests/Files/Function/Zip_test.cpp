@@ -264,7 +264,7 @@ TEST_F(Unzip, ADamagedEntryLeavesTheFileItWouldReplaceAndFails)
     const Case cases[] = {
         {"a sound stored entry", Stored("level.dat", Words(4500, 1)), nullptr},
         {"a sound deflated entry", Deflated("level.dat", Words(7500, 2)), nullptr},
-        {"a stored entry with one byte inverted, the CRC of the original",
+        {"a stored entry with one byte inverted, the CRC of the bytes before",
          damaged(Stored("level.dat", Words(4500, 3)), [](Entry& e) { e.flip = 2000; }), "CRC error"},
         {"a deflated entry with one byte inverted",
          damaged(Deflated("level.dat", Words(7500, 4)), [](Entry& e) { e.flip = 900; }), ""},
