@@ -26,37 +26,32 @@ void U64(Bytes& b, uint64_t v)
     U32(b, uint32_t(v >> 32));
 }
 
-// Raw deflate of `n` zero bytes, ended by a full flush (byte-aligned, no
-// final block, nothing carried over): such pieces may follow one another.
-Bytes FlushedZeros(uint64_t n)
+// Raw deflate (level 9, no header) of `n` bytes, ended by `flush`.
+Bytes RawDeflate(const uint8_t* data, size_t n, int flush)
 {
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    const Bytes zeros(n, 0);
     Bytes out(deflateBound(&z, uLong(n)) + 64);
-    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.next_in = const_cast<Bytef*>(data);
     z.avail_in = uInt(n);
     z.next_out = out.data();
     z.avail_out = uInt(out.size());
-    deflate(&z, Z_FULL_FLUSH);
+    deflate(&z, flush);
     out.resize(out.size() - z.avail_out);
     deflateEnd(&z);
     return out;
 }
 
-// The final, empty block that ends a deflate stream.
-Bytes FinalBlock()
+// Raw deflate of `n` zero bytes, ended by a full flush (byte-aligned, no
+// final block, nothing carried over): such pieces may follow one another.
+Bytes FlushedZeros(uint64_t n)
 {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    Bytes out(64);
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
-    return out;
+    const Bytes zeros(n, 0);
+    return RawDeflate(zeros.data(), zeros.size(), Z_FULL_FLUSH);
 }
+
+// The final, empty block that ends a deflate stream.
+Bytes FinalBlock() { return RawDeflate(nullptr, 0, Z_FINISH); }
 
 struct Packed {
     Bytes data;
@@ -68,17 +63,7 @@ struct Packed {
 // Raw deflate of the bytes, a whole stream.
 Bytes DeflateAll(const std::string& data)
 {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, uLong(data.size())) + 64);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
-    return out;
+    return RawDeflate(reinterpret_cast<const uint8_t*>(data.data()), data.size(), Z_FINISH);
 }
 
 Packed PackHonest(const Entry& e)

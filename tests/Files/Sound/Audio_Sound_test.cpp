@@ -246,6 +246,24 @@ protected:
         m_sounds.push_back(s);
         return s;
     }
+    // Decodes with a clean console, measuring from the live bytes before:
+    // the peak reached while decoding and what stays allocated after.
+    struct Decoding {
+        ALuint buffer;
+        int64_t peakGrowth;
+        int64_t keptGrowth;
+    };
+    Decoding Decode(CAudioSound* s)
+    {
+        console.Clear();
+        MemoryManager::ResetPeak();
+        MemoryStats before{};
+        MemoryManager::GetStats(before);
+        const ALuint buffer = DecompressOgg(s);
+        MemoryStats after{};
+        MemoryManager::GetStats(after);
+        return {buffer, after.peakBytes - before.totalBytes, after.totalBytes - before.totalBytes};
+    }
     void TearDown() override
     {
         for (CAudioSound* s : m_sounds) Audio_ReleaseSound(s);
@@ -354,18 +372,12 @@ TEST_F(OggDecoding, AClaimedLengthIsBelievedOnlyWhereTheBytesCouldHoldIt)
         SCOPED_TRACE(c.what);
         CAudioSound* s = Compressed(OggFixture::ClaimingFrames(ogg, c.claim), "claims.ogg");
         ASSERT_NE(s->compressedLength, 0);
-        console.Clear();
-        MemoryManager::ResetPeak();
-        MemoryStats before{};
-        MemoryManager::GetStats(before);
-        const ALuint buffer = DecompressOgg(s);
-        MemoryStats after{};
-        MemoryManager::GetStats(after);
-        ASSERT_NE(buffer, 0u);
-        s->alBuffer = ALint(buffer);
-        EXPECT_EQ(BufferInt(ALint(buffer), AL_SIZE), c.bytes);
+        const Decoding d = Decode(s);
+        ASSERT_NE(d.buffer, 0u);
+        s->alBuffer = ALint(d.buffer);
+        EXPECT_EQ(BufferInt(ALint(d.buffer), AL_SIZE), c.bytes);
         EXPECT_EQ(Console(), std::string("Decoding ogg claims.ogg ...\n") + c.note);
-        EXPECT_LE(after.peakBytes - before.totalBytes, int64_t(2) << 20) << "no block sized from the claim";
+        EXPECT_LE(d.peakGrowth, int64_t(2) << 20) << "no block sized from the claim";
     }
 }
 
@@ -394,13 +406,8 @@ TEST_F(OggDecoding, SoundsLongerThanTheLimitAreRefused)
         CAudioSound* s = Compressed(ogg, "long.ogg");
         g_OggMemorySeekable = c.seekable;
         g_OggDecodeLimit = c.limit;
-        console.Clear();
-        MemoryManager::ResetPeak();
-        MemoryStats before{};
-        MemoryManager::GetStats(before);
-        const ALuint buffer = DecompressOgg(s);
-        MemoryStats after{};
-        MemoryManager::GetStats(after);
+        const Decoding d = Decode(s);
+        const ALuint buffer = d.buffer;
         g_OggDecodeLimit = OGG_MAX_DECODED_BYTES;
         g_OggMemorySeekable = true;
         if (!c.refused) {
@@ -414,9 +421,9 @@ TEST_F(OggDecoding, SoundsLongerThanTheLimitAreRefused)
         EXPECT_EQ(s->decodedSamples, nullptr);
         EXPECT_EQ(Console(), "Decoding ogg long.ogg ...\nERROR: sound long.ogg decodes to more than 39999 bytes; it is "
                              "not decoded\n");
-        EXPECT_EQ(after.totalBytes, before.totalBytes) << "nothing is kept";
+        EXPECT_EQ(d.keptGrowth, 0) << "nothing is kept";
         if (c.seekable) {
-            EXPECT_LT(after.peakBytes - before.totalBytes, 40000) << "refused before decoding";
+            EXPECT_LT(d.peakGrowth, 40000) << "refused before decoding";
         }
     }
 }
