@@ -65,6 +65,19 @@ void ScreenBounds(SDL_Window* w, SDL_Rect* r)
     if (index < 0 || SDL_GetDisplayBounds(index, r) != 0) *r = SDL_Rect{0, 0, 0, 0};
 }
 
+// Moves the window's frame (its decorations included) so that its top-left
+// corner is at (x, y); SDL places the content.  The window moved under the
+// pointer, which may not move: its place in the window is read again.
+void MoveFrameTo(SDL_Window* w, int x, int y)
+{
+    int fx, fy, fw, fh;
+    Frame(w, &fx, &fy, &fw, &fh);
+    int cx, cy;
+    SDL_GetWindowPosition(w, &cx, &cy);
+    SDL_SetWindowPosition(w, x + (cx - fx), y + (cy - fy));
+    g_AppDelegate->updateMousePos();
+}
+
 // Puts a window that has just taken a new size in the middle of the usable
 // part of its screen (the whole screen without a usable area), decorations
 // included: a window made at one size, centred, and then grown keeps its old
@@ -77,13 +90,10 @@ void CentreAfterResize(SDL_Window* w)
     if (area.w <= 0 || area.h <= 0) return;
     int fx, fy, fw, fh;
     Frame(w, &fx, &fy, &fw, &fh);
-    int cx, cy;
-    SDL_GetWindowPosition(w, &cx, &cy);
     int x = area.x + (area.w - fw) / 2, y = area.y + (area.h - fh) / 2;
     if (x < area.x) x = area.x;
     if (y < area.y) y = area.y;
-    SDL_SetWindowPosition(w, x + (cx - fx), y + (cy - fy));
-    g_AppDelegate->updateMousePos();
+    MoveFrameTo(w, x, y);
 }
 
 }  // namespace
@@ -161,13 +171,7 @@ void Mac_SetWindowPosition(int32_t x, int32_t y)
 {
     SDL_Window* w = Window();
     if (!w || GR_Window_GetFullscreen()) return;
-    int fx, fy, fw, fh;
-    Frame(w, &fx, &fy, &fw, &fh);
-    int cx, cy;
-    SDL_GetWindowPosition(w, &cx, &cy);
-    // The frame's top-left corner goes to (x, y); SDL places the content.
-    SDL_SetWindowPosition(w, x + (cx - fx), y + (cy - fy));
-    g_AppDelegate->updateMousePos();
+    MoveFrameTo(w, x, y);
 }
 
 void Mac_CenterWindow()
@@ -176,18 +180,9 @@ void Mac_CenterWindow()
     if (!w || GR_Window_GetFullscreen()) return;
     SDL_Rect screen;
     ScreenBounds(w, &screen);
-    int fx, fy, fw, fh;
-    Frame(w, &fx, &fy, &fw, &fh);
-    int cx, cy;
-    SDL_GetWindowPosition(w, &cx, &cy);
     // The screen's own origin is not added: the window goes to the middle
     // of a screen placed at the origin.
-    int x = int(float(screen.w - g_MacWindowWidth) * 0.5f);
-    int y = int(float(screen.h - g_MacWindowHeight) * 0.5f);
-    SDL_SetWindowPosition(w, x + (cx - fx), y + (cy - fy));
-    // The window moved under the pointer, which may not move: its place in
-    // the window is read again, as after any move.
-    g_AppDelegate->updateMousePos();
+    MoveFrameTo(w, int(float(screen.w - g_MacWindowWidth) * 0.5f), int(float(screen.h - g_MacWindowHeight) * 0.5f));
 }
 
 int32_t Mac_GetWindowX()

@@ -36,6 +36,17 @@ void RunUntil(Mac_RunnerAppDelegate& app, Done done)
     for (int i = 0; i < 20000 && !app.terminated() && !done(); ++i) app.runOnce();
 }
 
+// Starts the game in `app` and runs it until `count` (which its code
+// counts up) reaches `n`: "" when it did, else why not.
+std::string StartAndRun(RunHarness& h, Mac_RunnerAppDelegate& app, const int& count, int n, const char* what = "run")
+{
+    app.applicationDidFinishLaunching();
+    if (!app.window()) return "no window";
+    RunUntil(app, [&] { return count >= n; });
+    if (count < n) return std::string("the game did not ") + what + ": " + h.Console();
+    return "";
+}
+
 // A 1280 x 720 game asking for full screen on a 1280 x 800 screen that no
 // window manager serves: a red band along the room's top, a green one along
 // its bottom, blue between.
@@ -60,10 +71,7 @@ std::string RefusedFullScreen(const std::string& display)
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;
-    app.applicationDidFinishLaunching();
-    if (!app.window()) return "no window";
-    RunUntil(app, [&] { return draws >= 3; });
-    if (draws < 3) return "the game did not draw: " + h.Console();
+    if (std::string why = StartAndRun(h, app, draws, 3, "draw"); !why.empty()) return why;
     const std::string console = h.Console();
     if (console.find("windowDidFailToEnterFullScreen") == std::string::npos)
         return "the refusal was not reported:\n" + console;
@@ -136,10 +144,7 @@ std::string RefusedFullScreenReadsAsAWindow(const std::string&)
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;
-    app.applicationDidFinishLaunching();
-    if (!app.window()) return "no window";
-    RunUntil(app, [&] { return steps >= 5; });
-    if (steps < 5) return "the game did not run: " + h.Console();
+    if (std::string why = StartAndRun(h, app, steps, 5); !why.empty()) return why;
     const std::string afterRefusal = h.Console();
     if (afterRefusal.find("windowDidFailToEnterFullScreen") == std::string::npos)
         return "the refusal was not reported:\n" + afterRefusal;
@@ -186,10 +191,7 @@ std::string PointerThatNeverMoved(const std::string&)
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;
-    app.applicationDidFinishLaunching();
-    if (!app.window()) return "no window";
-    RunUntil(app, [&] { return steps >= 5; });
-    if (steps < 5) return "the game did not run: " + h.Console();
+    if (std::string why = StartAndRun(h, app, steps, 5); !why.empty()) return why;
     int x = 0, y = 0;
     SDL_GetWindowPosition(app.window(), &x, &y);
     std::string failure;
@@ -240,10 +242,7 @@ std::string ResizedWindowsLieOnTheScreen(const std::string& display, bool wishFu
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;
-    app.applicationDidFinishLaunching();
-    if (!app.window()) return "no window";
-    RunUntil(app, [&] { return steps >= 3; });
-    if (steps < 3) return "the game did not run: " + h.Console();
+    if (std::string why = StartAndRun(h, app, steps, 3); !why.empty()) return why;
     XTest::Client x(display);
     if (!x.Open()) return "cannot open the display";
     const unsigned long window = XTest::WindowId(app.window());
@@ -305,9 +304,7 @@ std::string DestroyedFromOutside(const std::string& display)
     h.PrepareApplication();
 
     Mac_RunnerAppDelegate app;
-    app.applicationDidFinishLaunching();
-    RunUntil(app, [&] { return steps >= 5; });
-    if (steps < 5) return "the game did not run: " + h.Console();
+    if (std::string why = StartAndRun(h, app, steps, 5); !why.empty()) return why;
     {
         XTest::Client x(display);
         if (!x.Open()) return "cannot open the display";

@@ -106,6 +106,7 @@ void RequestRGBA(png_structp png, png_infop info)
 int64_t ImageDataBytes(const uint8_t* data, size_t length)
 {
     int64_t total = 0;
+    if (length < 8) return 0;  // no signature, no chunks
     for (size_t at = 8; length - at >= 8;) {
         const size_t size = size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
         const uint8_t* type = data + at + 4;
