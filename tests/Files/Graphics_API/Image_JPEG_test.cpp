@@ -1,7 +1,8 @@
-// JPEG and GIF decoding: component and colour-table rules, transparency,
-// frames smaller than the screen, damaged files that must answer null, and
-// the bounds that keep a JPEG's cost to what its data holds (its scans, its
-// scan data).
+// JPEG and GIF decoding: component and colour-table rules (CMYK and YCCK
+// made RGB), transparency, frames smaller than the screen, damaged files
+// that must answer null, the bounds that keep a JPEG's cost to what its
+// data holds (its scans, its scan data) and a GIF's to what its screen
+// shows (frames refused, rows below the screen left undecoded).
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // PNG decoding (colour types, transparency, 16-bit samples, the global
-// texture scale, the one decoder state), the box reduction and the PNG writer.
+// texture scale, the one decoder state, reading that stops at the image's
+// end), the box reduction and the PNG writer.
 
 #include <gtest/gtest.h>
 
