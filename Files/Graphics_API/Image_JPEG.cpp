@@ -143,6 +143,18 @@ void SourceSkip(j_decompress_ptr info, long count)
     source->bytes_in_buffer -= size_t(count);
 }
 
+// One CMYK pixel as opaque RGB.  Inverted bytes (an Adobe file's) hold
+// 255 - ink, so each colour is its byte scaled by K's; plain ink amounts
+// are inverted first.  Rounded to the nearest level.
+void CMYKToRGBA(const uint8_t* in, bool inverted, uint8_t* out)
+{
+    // How much light a channel lets through: 255 for no ink.
+    auto light = [inverted](uint8_t stored) { return inverted ? int(stored) : 255 - int(stored); };
+    const int k = light(in[3]);
+    for (int i = 0; i < 3; ++i) out[i] = uint8_t((light(in[i]) * k + 127) / 255);
+    out[3] = 255;
+}
+
 // What a failed decode must free.
 struct JPEGBlocks {
     uint8_t* row;
@@ -193,6 +205,10 @@ uint8_t* DecodeJPEG(const uint8_t* data, size_t length, int* width, int* height)
     const size_t w = info.output_width;
     const size_t h = info.output_height;
     const int components = info.output_components;
+    // Four components come out as CMYK (libjpeg turns YCCK into CMYK); the
+    // Adobe marker says the bytes are stored inverted.
+    const bool cmyk = components == 4 && info.out_color_space == JCS_CMYK;
+    const bool inverted = info.saw_Adobe_marker;
     held->row = static_cast<uint8_t*>(MEM_ALLOC(w * size_t(components), true));
     held->image = static_cast<uint8_t*>(MEM_ALLOC(w * h * 4, true));
     if (!held->row || !held->image) info.err->error_exit(reinterpret_cast<j_common_ptr>(&info));
@@ -213,7 +229,13 @@ uint8_t* DecodeJPEG(const uint8_t* data, size_t length, int* width, int* height)
                 out[2] = in[3 * x + 2];
                 out[3] = 255;
                 break;
-            case 4: memcpy(out, in + 4 * x, 4); break;
+            case 4:
+                if (cmyk) {
+                    CMYKToRGBA(in + 4 * x, inverted, out);
+                } else {
+                    memcpy(out, in + 4 * x, 4);
+                }
+                break;
             default: break;
             }
         }
@@ -289,12 +311,26 @@ uint8_t* ReadFirstFrame(GifFileType* gif, int* width, int* height)
         const int64_t rowsFrom = std::clamp<int64_t>(-int64_t(frame.Top), 0, frame.Height);
         const int64_t rowsTo = std::clamp<int64_t>(screenHeight - frame.Top, rowsFrom, frame.Height);
         const int64_t covered = int64_t(shownWidth) * (rowsTo - rowsFrom);
+        // Every pixel of a frame costs its decoding, shown or not: a frame
+        // that shows nothing is refused, and so is one larger than any image
+        // may be, before any of its data is decoded.
+        if (covered == 0) {
+            gMainConsole->Output("DecodeGIF :: a first frame of %d x %d pixels at (%d, %d) has no pixel on the screen of %lld x %lld\n",
+                                 frame.Width, frame.Height, frame.Left, frame.Top,
+                                 static_cast<long long>(screenWidth), static_cast<long long>(screenHeight));
+            return nullptr;
+        }
         const int64_t allowed = std::max(kGIFScreenFreePixels, kGIFScreenPixelsPerFramePixel * covered);
         if (screenWidth * screenHeight > allowed) {
             gMainConsole->Output(
                 "DecodeGIF :: a screen of %lld x %lld pixels, more than a first frame covering %lld of them allows (%lld)\n",
                 static_cast<long long>(screenWidth), static_cast<long long>(screenHeight),
                 static_cast<long long>(covered), static_cast<long long>(allowed));
+            return nullptr;
+        }
+        if (!Image_SizeAccepted(frame.Width, frame.Height)) {
+            gMainConsole->Output("DecodeGIF :: a first frame of %d x %d pixels, larger than an image may be (%lld pixels, %d a side)\n",
+                                 frame.Width, frame.Height, static_cast<long long>(kImageMaxPixels), kImageMaxSide);
             return nullptr;
         }
         // Until the frame is whole, its rows on the screen are kept as they
@@ -304,22 +340,27 @@ uint8_t* ReadFirstFrame(GifFileType* gif, int* width, int* height)
         std::vector<int32_t> shownRows;
         GifPixelType* row = static_cast<GifPixelType*>(MEM_ALLOC(size_t(frame.Width) + 1, true));
         if (!row) return nullptr;
-        // Interlaced frames store their rows in four passes.
+        // Interlaced frames store their rows in four passes.  Nothing after
+        // the frame's last row on the screen is needed, so decoding stops
+        // there: rows below the screen are never decoded (in an interlaced
+        // frame, those that come before the last shown row still are).
         static const int kStart[4] = {0, 4, 2, 1};
         static const int kStep[4] = {8, 8, 4, 2};
         const int passes = frame.Interlace ? 4 : 1;
-        for (int pass = 0; pass < passes; ++pass) {
+        int64_t rowsLeft = rowsTo - rowsFrom;
+        for (int pass = 0; pass < passes && rowsLeft > 0; ++pass) {
             const int start = frame.Interlace ? kStart[pass] : 0;
             const int step = frame.Interlace ? kStep[pass] : 1;
-            for (int y = start; y < frame.Height; y += step) {
-                if (frame.Width > 0 && DGifGetLine(gif, row, frame.Width) == GIF_ERROR) {
+            for (int y = start; y < frame.Height && rowsLeft > 0; y += step) {
+                if (DGifGetLine(gif, row, frame.Width) == GIF_ERROR) {
                     MEM_FREE(row);
                     return nullptr;
                 }
                 const int64_t sy = int64_t(frame.Top) + y;
-                if (sy < 0 || sy >= screenHeight || shownWidth == 0) continue;
+                if (sy < 0 || sy >= screenHeight) continue;
                 shown.insert(shown.end(), row + shownFrom, row + shownTo);
                 shownRows.push_back(int32_t(sy));
+                --rowsLeft;
             }
         }
         MEM_FREE(row);

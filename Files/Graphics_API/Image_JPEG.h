@@ -8,8 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// 1-component images give (g, g, g, 255), 3-component (r, g, b, 255),
-// 4-component the four bytes as they are.
+// 1-component images give (g, g, g, 255), 3-component (r, g, b, 255).
+// 4-component images (CMYK, and YCCK, which libjpeg turns into CMYK) are
+// converted to (r, g, b, 255): with an Adobe marker the bytes are stored
+// inverted, as Adobe's software writes them (255 is no ink), and
+// r = c * k / 255 (g from m, b from y); without one they are ink amounts
+// and r = (255 - c) * (255 - k) / 255.
 //
 // The cost is bounded by the data: before anything of the image's size is
 // made, the file must have at most kJPEGMaxScans scans and at least a bit of
@@ -32,9 +36,16 @@ constexpr int kJPEGMaxScans = 100;
 // alpha 0, every other index alpha 255; an index past the table gives opaque
 // black.  A frame without any colour table answers null.
 //
-// The cost is bounded by what the frame holds: the screen is made only once
-// the frame has decoded (a frame whose data stops costs the rows it gave),
-// and a screen of more than kGIFScreenFreePixels pixels may have at most
+// The cost is bounded by what the frame shows: a first frame with no pixel
+// on the screen is refused ("DecodeGIF :: a first frame of <w> x <h> pixels
+// at (<x>, <y>) has no pixel on the screen of <sw> x <sh>"), and so is one
+// that Image_SizeAccepted refuses ("DecodeGIF :: a first frame of <w> x <h>
+// pixels, larger than an image may be (<pixels> pixels, <side> a side)"),
+// before any of its data is decoded.  Decoding stops after the frame's last
+// row on the screen: rows below it are never decoded, and a file whose data
+// stops after that row decodes.  The screen is made only once the frame has
+// decoded (a frame whose data stops earlier costs the rows it gave), and a
+// screen of more than kGIFScreenFreePixels pixels may have at most
 // kGIFScreenPixelsPerFramePixel of them for every pixel of the first frame
 // that falls on it.  A larger one is refused with "DecodeGIF :: a screen of
 // <w> x <h> pixels, more than a first frame covering <n> of them allows

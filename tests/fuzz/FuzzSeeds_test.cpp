@@ -176,6 +176,28 @@ TEST(FuzzSeeds, DISABLED_Write)
         // One scan past the bound: libjpeg decoded every copy of the AC scan
         // over the whole image (1,000 of them on 8192 x 8192 took 8 s).
         Put("jpeg", "scans_101_of_8x8.jpg", MakeRepeatedScansJPEG(8, 8, 99));
+        // Four components: CMYK and YCCK, Adobe-inverted.
+        Put("jpeg", "cmyk_16x16.jpg", MakeCMYKJPEG(16, 16, Ramp(16 * 16 * 4, 13), false));
+        Put("jpeg", "ycck_16x16.jpg", MakeCMYKJPEG(16, 16, Ramp(16 * 16 * 4, 13), true));
+        // Files that hold more than their image shows.  A first frame of
+        // 65,535 x 16,384 on a screen of 1,024 x 1,024 was decoded whole,
+        // and so was a frame below its screen (whole, such files of 727 KB
+        // and 246 KB took 8 s and 2.7 s; here their data ends after a row);
+        // a frame's rows below its screen were decoded; a PNG's compressed
+        // data past its image was inflated (1 GiB of it, 1 MB, took 2.9 s).
+        FlatGIFSpec wide;
+        wide.screenWidth = wide.screenHeight = 1024, wide.width = 65535, wide.height = 16384, wide.dataRows = 1;
+        Put("gif", "frame_65535x16384_on_1024x1024.gif", MakeFlatGIF(wide));
+        FlatGIFSpec below;
+        below.screenWidth = below.screenHeight = 64, below.top = 64, below.width = 65535, below.height = 256;
+        below.dataRows = 1;
+        Put("gif", "frame_below_its_screen.gif", MakeFlatGIF(below));
+        FlatGIFSpec tall;
+        tall.screenWidth = tall.width = tall.screenHeight = 64, tall.height = 4096;
+        Put("gif", "rows_4032_below_a_64x64_screen.gif", MakeFlatGIF(tall));
+        tall.interlaced = true;
+        Put("gif", "rows_4032_below_a_64x64_screen_interlaced.gif", MakeFlatGIF(tall));
+        Put("png", "64_mib_past_a_16x16_image.png", WithTrailingData(MakeRGBAPNG(16, 16, Ramp(16 * 16 * 4, 9)), 64, 8192));
     }
     // --- Sound ---
     using AudioEngineTest::Wav;

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -83,7 +84,7 @@ Bytes MakeRGBAPNG(int width, int height, const Bytes& rgba)
     return MakePNG(spec);
 }
 
-// A JPEG of width x height samples of 1 (grey) or 3 (RGB) components, rows
+// A JPEG of width x height samples of 1 (grey), 3 (RGB) or 4 (CMYK) components, rows
 // from the top as row(y) gives them, with what configure sets beyond the
 // defaults.
 template <class Configure, class Row>
@@ -99,7 +100,7 @@ Bytes EncodeJPEG(int width, int height, int components, Configure configure, Row
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     configure(info);
     jpeg_start_compress(&info, TRUE);
@@ -123,6 +124,18 @@ Bytes MakeJPEG(int width, int height, int components, const Bytes& samples, bool
             info.arith_code = arithmetic ? TRUE : FALSE;
         },
         [&](size_t y) { return samples.data() + y * size_t(width) * size_t(components); });
+}
+
+Bytes MakeCMYKJPEG(int width, int height, const Bytes& stored, bool ycck, bool adobeMarker)
+{
+    return EncodeJPEG(
+        width, height, 4,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_colorspace(&info, ycck ? JCS_YCCK : JCS_CMYK);
+            jpeg_set_quality(&info, 100, TRUE);
+            info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+        },
+        [&](size_t y) { return stored.data() + y * size_t(width) * 4; });
 }
 
 Bytes MakeRepeatedScansJPEG(int width, int height, int repeats, int al)
@@ -229,6 +242,169 @@ Bytes MakeGIF(const GIFSpec& spec)
     EGifCloseFile(gif, &error);
     GifFreeMapObject(global);
     GifFreeMapObject(local);
+    return out;
+}
+
+namespace {
+
+// The bits of an LZW code stream, least significant first, packed into the
+// sub-blocks of a GIF's image data.
+struct GIFCodeWriter {
+    Bytes packed;
+    uint32_t bits = 0;
+    int count = 0;
+    void Put(int code, int width)
+    {
+        bits |= uint32_t(code) << count;
+        count += width;
+        while (count >= 8) {
+            packed.push_back(uint8_t(bits));
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    void Blocks(Bytes& out)
+    {
+        if (count > 0) packed.push_back(uint8_t(bits));
+        for (size_t at = 0; at < packed.size(); at += 255) {
+            const size_t n = std::min<size_t>(255, packed.size() - at);
+            out.push_back(uint8_t(n));
+            out.insert(out.end(), packed.begin() + long(at), packed.begin() + long(at + n));
+        }
+        out.push_back(0);
+    }
+};
+
+void PutWord(Bytes& out, int value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+}  // namespace
+
+Bytes MakeFlatGIF(const FlatGIFSpec& spec)
+{
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    PutWord(out, spec.screenWidth);
+    PutWord(out, spec.screenHeight);
+    out.push_back(0x80);  // a global table of 2 entries
+    out.push_back(0);
+    out.push_back(0);
+    out.insert(out.end(), {0, 0, 0, 10, 20, 30});
+    out.push_back(0x2C);
+    PutWord(out, spec.left);
+    PutWord(out, spec.top);
+    PutWord(out, spec.width);
+    PutWord(out, spec.height);
+    out.push_back(spec.interlaced ? 0x40 : 0);
+    // Codes of 2-bit pixels: 4 clears, 5 ends, strings from 6.  A run of
+    // index 1 is coded greedily: each code is the longest run in the table,
+    // and adds the run one longer, until the table is full and is cleared.
+    const int minimum = 2, clear = 4, end = 5, first = 6;
+    out.push_back(uint8_t(minimum));
+    const int64_t rows = spec.dataRows >= 0 ? std::min<int64_t>(spec.dataRows, spec.height) : spec.height;
+    int64_t left = rows * spec.width;
+    GIFCodeWriter codes;
+    int width = minimum + 1, next = first;
+    int64_t longest = 1;  // the run of the newest code (1: index 1 itself)
+    codes.Put(clear, width);
+    while (left > 0) {
+        const int64_t run = std::min(longest, left);
+        codes.Put(run == 1 ? 1 : first + int(run) - 2, width);
+        left -= run;
+        if (left == 0) break;
+        if (next == 4096) {
+            codes.Put(clear, width);
+            width = minimum + 1, next = first, longest = 1;
+            continue;
+        }
+        if (run == longest) ++longest;
+        if (next == (1 << width)) ++width;
+        ++next;
+    }
+    codes.Put(end, width);
+    codes.Blocks(out);
+    out.push_back(0x3B);
+    return out;
+}
+
+Bytes WithTrailingData(const Bytes& png, uint32_t extraMiB, size_t chunkBytes)
+{
+    // The chunks before the first IDAT, the IDAT data, and the chunks after
+    // the last one.
+    Bytes head, idat, tail;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t size = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+        const bool isData = memcmp(&png[at + 4], "IDAT", 4) == 0;
+        Bytes& into = isData ? idat : idat.empty() ? head : tail;
+        if (isData) into.insert(into.end(), png.begin() + long(at + 8), png.begin() + long(at + 8 + size));
+        else into.insert(into.end(), png.begin() + long(at), png.begin() + long(at + 12 + size));
+        at += 12 + size;
+    }
+    // The rows as stored (filter bytes and samples), inflated.
+    Bytes raw;
+    {
+        z_stream z = {};
+        inflateInit(&z);
+        z.next_in = idat.data();
+        z.avail_in = uInt(idat.size());
+        Bytes piece(1 << 16);
+        int status = Z_OK;
+        while (status == Z_OK) {
+            z.next_out = piece.data();
+            z.avail_out = uInt(piece.size());
+            status = inflate(&z, Z_NO_FLUSH);
+            raw.insert(raw.end(), piece.begin(), piece.end() - long(z.avail_out));
+        }
+        inflateEnd(&z);
+        if (status != Z_STREAM_END) throw std::runtime_error("WithTrailingData: the PNG's data does not inflate");
+    }
+    // The zeros are one mebibyte's deflate blocks, made once after a first
+    // mebibyte (so that they refer only to zeros) and repeated; the stream
+    // ends with an empty final block and the check value of everything.
+    z_stream z = {};
+    deflateInit(&z, 9);
+    auto compress = [&](const Bytes& in, int flush) {
+        Bytes out(deflateBound(&z, uLong(in.size())) + 64);
+        z.next_in = const_cast<Bytef*>(in.data());
+        z.avail_in = uInt(in.size());
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        if (deflate(&z, flush) == Z_STREAM_ERROR) throw std::runtime_error("WithTrailingData: deflate");
+        out.resize(out.size() - z.avail_out);
+        return out;
+    };
+    Bytes stream = compress(raw, Z_SYNC_FLUSH);
+    const Bytes zeros(size_t(1) << 20, 0);
+    uLong check = adler32(adler32(0, nullptr, 0), raw.data(), uInt(raw.size()));
+    const uLong zerosCheck = adler32(adler32(0, nullptr, 0), zeros.data(), uInt(zeros.size()));
+    if (extraMiB > 0) {
+        const Bytes firstMiB = compress(zeros, Z_SYNC_FLUSH);
+        const Bytes unit = compress(zeros, Z_SYNC_FLUSH);
+        stream.insert(stream.end(), firstMiB.begin(), firstMiB.end());
+        check = adler32_combine(check, zerosCheck, z_off_t(zeros.size()));
+        for (uint32_t i = 1; i < extraMiB; ++i) {
+            stream.insert(stream.end(), unit.begin(), unit.end());
+            check = adler32_combine(check, zerosCheck, z_off_t(zeros.size()));
+        }
+    }
+    deflateEnd(&z);
+    stream.insert(stream.end(), {0x03, 0x00});  // an empty final block
+    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(uint8_t(check >> shift));
+
+    Bytes out(png.begin(), png.begin() + 8);
+    out.insert(out.end(), head.begin(), head.end());
+    for (size_t from = 0; from < stream.size(); from += chunkBytes) {
+        const size_t size = std::min(chunkBytes, stream.size() - from);
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(size >> shift));
+        const size_t start = out.size();
+        out.insert(out.end(), {'I', 'D', 'A', 'T'});
+        out.insert(out.end(), stream.begin() + long(from), stream.begin() + long(from + size));
+        const uint32_t crc = uint32_t(crc32(0, &out[start], uInt(out.size() - start)));
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(crc >> shift));
+    }
+    out.insert(out.end(), tail.begin(), tail.end());
     return out;
 }
 

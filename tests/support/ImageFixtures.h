@@ -28,6 +28,12 @@ Bytes MakeRGBAPNG(int width, int height, const Bytes& rgba);
 // `arithmetic` its arithmetic-coded form.
 Bytes MakeJPEG(int width, int height, int components, const Bytes& samples, bool arithmetic = false);
 
+// A JPEG of 4-component samples (C, M, Y, K bytes as they are to be stored),
+// kept as CMYK or, with `ycck`, turned into YCCK by the encoder; with
+// `adobeMarker` false the Adobe marker (which says the bytes are inverted,
+// as Adobe's software stores them) is left out.  Quality 100.
+Bytes MakeCMYKJPEG(int width, int height, const Bytes& stored, bool ycck, bool adobeMarker = true);
+
 // A progressive grey JPEG of a flat width x height image: a DC scan, then a
 // first AC scan of coefficients 1..63 (a few end-of-band runs) with the point
 // transform `al`, written 1 + repeats times.  With al 0 each copy is
@@ -55,6 +61,25 @@ Bytes MakeGIF(const GIFSpec& spec);
 // The GIF with a comment extension before its first image descriptor that
 // makes the file `total` bytes long (the file itself when it already is).
 Bytes PaddedGIF(Bytes gif, size_t total);
+
+// A GIF whose first frame is all of index 1 (the global table is black and
+// the colour (10, 20, 30)), LZW-coded by long runs so that frames of a
+// billion pixels take a few hundred kilobytes.  With `dataRows` >= 0 the
+// frame's data ends after that many rows (in the order they are stored),
+// a frame whose data stops.
+struct FlatGIFSpec {
+    int screenWidth = 1, screenHeight = 1;
+    int left = 0, top = 0, width = 1, height = 1;
+    bool interlaced = false;
+    int64_t dataRows = -1;
+};
+Bytes MakeFlatGIF(const FlatGIFSpec& spec);
+
+// The PNG with its compressed data going on past the image with `extraMiB`
+// mebibytes of zeros (one zlib stream, its check value right), in IDAT
+// chunks of `chunkBytes` bytes at most; a mebibyte of zeros takes about a
+// kilobyte.
+Bytes WithTrailingData(const Bytes& png, uint32_t extraMiB, size_t chunkBytes);
 
 // The RGBA pixel at (x, y) of a decoded image as 0xAABBGGRR.
 uint32_t PixelAt(const uint8_t* rgba, int width, int x, int y);

@@ -15,11 +15,34 @@ int GR_TextureGlobalScale = 1;
 namespace {
 
 // Where libpng reads from: the encoded bytes and how far it has read.
+// While the image's rows are read, `rows` is the image's height (else 0):
+// once every row is decoded, what libpng still asks for is the end of the
+// compressed data, and it is given at most `tail` more bytes (see below);
+// a read past that ends the decode, whole, with `ended` set.
 struct PNGSource {
     const uint8_t* data;
     size_t length;
     size_t offset;
+    png_uint_32 rows;
+    bool interlaced;
+    size_t tail;
+    bool ended;
 };
+
+// What a PNG's compressed data may still hold once its last row has come:
+// the deflate stream's end and check value, the chunk's CRC, perhaps a
+// chunk header before them.  libpng would inflate and throw away whatever
+// else the IDAT chunks hold (no byte of it gives more than 1032), so no
+// more than these bytes of it are read.
+constexpr size_t kPNGTailBytes = 1024;
+
+// True once libpng has decoded the last row: it counts an interlaced
+// image's passes up to 7, a plain image's rows up to its height.
+bool AllRowsRead(png_structp png, const PNGSource& source)
+{
+    if (source.interlaced) return png_get_current_pass_number(png) >= 7;
+    return png_get_current_row_number(png) >= source.rows;
+}
 
 struct PNGState {
     PNGSource source;
@@ -39,6 +62,13 @@ PNGState* g_png = nullptr;
 void ReadFromSource(png_structp png, png_bytep out, png_size_t count)
 {
     PNGSource* source = static_cast<PNGSource*>(png_get_io_ptr(png));
+    if (source->rows && AllRowsRead(png, *source)) {
+        if (count > source->tail) {
+            source->ended = true;
+            png_longjmp(png, 1);
+        }
+        source->tail -= count;
+    }
     if (count > source->length - source->offset) png_error(png, "read past the end of the image");
     memcpy(out, source->data + source->offset, count);
     source->offset += count;
@@ -137,7 +167,14 @@ bool ReadPNG(PNGState* state)
         return false;
     }
     state->endInfo = png_create_info_struct(state->png);
-    if (!state->endInfo || setjmp(png_jmpbuf(state->png))) {
+    if (!state->endInfo) {
+        gMainConsole->Output("ReadPNG :: a PNG error occured\n");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(state->png))) {
+        // Every row was read, and the data went on past what an image's
+        // end needs: the image is whole.
+        if (state->source.ended) return true;
         gMainConsole->Output("ReadPNG :: a PNG error occured\n");
         return false;
     }
@@ -169,6 +206,11 @@ bool ReadPNG(PNGState* state)
     state->rows = static_cast<png_bytep*>(MEM_ALLOC(sizeof(png_bytep) * height, true));
     if (!state->pixels || !state->rows) png_error(state->png, "out of memory");
     for (png_uint_32 i = 0; i < height; ++i) state->rows[i] = state->pixels + size_t(i) * rowBytes;
+    // Reading stops at the image's end (the last row and what closes its
+    // data), whatever the IDAT chunks hold past it.
+    state->source.rows = height;
+    state->source.interlaced = png_get_interlace_type(state->png, state->info) != PNG_INTERLACE_NONE;
+    state->source.tail = kPNGTailBytes;
     png_read_image(state->png, state->rows);
     return true;
 }
@@ -180,7 +222,7 @@ uint8_t* DecodePNG(const uint8_t* data, size_t length, int* width, int* height, 
     int scale = allowed ? GR_TextureGlobalScale : 1;
     if (!g_png) {
         PNGState* state = static_cast<PNGState*>(MEM_ALLOC(sizeof(PNGState), true));
-        state->source = {data, length, 0};
+        state->source = {data, length, 0, 0, false, 0, false};
         if (!ReadPNG(state)) {
             ReleaseState(state);
             if (width) *width = -1;
@@ -244,7 +286,7 @@ bool PNG_ReadSize(const uint8_t* data, size_t length, int* width, int* height, c
         gMainConsole->Output("%s :: a PNG error occured\n", what);
         return false;
     }
-    PNGSource source = {data, length, 0};
+    PNGSource source = {data, length, 0, 0, false, 0, false};
     png_structp png = nullptr;
     png_infop info = nullptr;
     if (!OpenRead(&source, &png, &info)) {

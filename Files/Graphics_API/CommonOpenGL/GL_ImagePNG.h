@@ -14,6 +14,10 @@
 // data (its IDAT chunks) could not hold its samples even at deflate's
 // densest, a byte for 1032: "ReadPNG :: an image of <w> x <h> needs <n>
 // bytes of image data or more, the file has <m>", before its pixels are made.
+// Reading stops at the image's end: once its last row is decoded, no more
+// than 1 KiB of the file is read (what closes the compressed data and its
+// chunk), so compressed data past the image is never inflated; an image
+// whose data goes on further is whole and decodes.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,12 @@
-// JPEG and GIF decoding: component and colour-table rules, transparency,
-// frames smaller than the screen, damaged files that must answer null, and
-// the bounds that keep a JPEG's cost to what its data holds (its scans, its
-// scan data).
+// JPEG and GIF decoding: component and colour-table rules (CMYK and YCCK
+// made RGB), transparency, frames smaller than the screen, damaged files
+// that must answer null, the bounds that keep a JPEG's cost to what its
+// data holds (its scans, its scan data) and a GIF's to what its screen
+// shows (frames refused, rows below the screen left undecoded).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -189,6 +191,56 @@ TEST(JPEGDecode, ScanDataMustHoldEveryBlock)
     }
 }
 
+// Four components are CMYK, or YCCK that libjpeg turns into CMYK: each pixel
+// becomes opaque RGB.  A file with the Adobe marker stores its bytes
+// inverted (255 is no ink); one without stores ink amounts.  The expected
+// colours are a reference decoder's, within 3 levels: four 16 x 16 patches
+// of ink (0, 177, 218, 55), (200, 20, 90, 120), pure black (K 255) and
+// (30, 60, 0, 0).
+TEST(JPEGDecode, CMYKAndYCCKBecomeOpaqueRGB)
+{
+    const uint8_t inks[4][4] = {{0, 177, 218, 55}, {200, 20, 90, 120}, {0, 0, 0, 255}, {30, 60, 0, 0}};
+    const uint8_t expected[4][3] = {{200, 61, 29}, {29, 124, 87}, {0, 0, 0}, {225, 195, 255}};
+    auto patches = [&](bool inverted) {
+        Bytes stored;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const uint8_t ink = inks[(y / 16) * 2 + x / 16][c];
+                    stored.push_back(inverted ? uint8_t(255 - ink) : ink);
+                }
+        return stored;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"CMYK, Adobe-inverted", MakeCMYKJPEG(32, 32, patches(true), false)},
+        {"YCCK, Adobe-inverted", MakeCMYKJPEG(32, 32, patches(true), true)},
+        {"CMYK without an Adobe marker: ink amounts", MakeCMYKJPEG(32, 32, patches(false), false, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Decoded d;
+        d.pixels = DecodeJPEG(c.bytes.data(), c.bytes.size(), &d.width, &d.height);
+        ASSERT_NE(d.pixels, nullptr);
+        ASSERT_EQ(d.width, 32);
+        ASSERT_EQ(d.height, 32);
+        for (int patch = 0; patch < 4; ++patch) {
+            SCOPED_TRACE(patch);
+            // Each patch's middle, away from the subsampled edges.
+            for (int y = 4; y < 12; ++y)
+                for (int x = 4; x < 12; ++x) {
+                    const uint8_t* p = d.pixels + ((y + patch / 2 * 16) * 32 + x + patch % 2 * 16) * 4;
+                    for (int i = 0; i < 3; ++i) ASSERT_LE(std::abs(p[i] - expected[patch][i]), 3) << x << "," << y << " channel " << i << ": " << int(p[i]);
+                    ASSERT_EQ(p[3], 255);
+                }
+        }
+        for (int i = 0; i < 32 * 32; ++i) ASSERT_EQ(d.pixels[4 * i + 3], 255) << "pixel " << i;
+    }
+}
+
 TEST(GIFDecode, FirstFrameWithTransparencyAndTables)
 {
     const std::vector<uint8_t> two = {10, 20, 30, 40, 50, 60};
@@ -292,6 +344,108 @@ TEST(GIFDecode, DamagedFilesAnswerNull)
     d.pixels = DecodeGIF(good.data(), good.size(), &d.width, &d.height);
     ASSERT_NE(d.pixels, nullptr);
     EXPECT_EQ(d.At(3, 3), 0xFF060504u);
+}
+
+// Every pixel of a first frame costs its decoding, on the screen or not: a
+// frame larger than any image may be, or with no pixel on the screen, is
+// refused before its data is decoded, whatever the data holds.
+TEST(GIFDecode, FramesLargerThanAnImageOrShowingNothingAreRefused)
+{
+    struct Case {
+        const char* what;
+        FlatGIFSpec spec;
+        const char* message;  // null: decodes
+    };
+    auto frame = [](int screenWidth, int screenHeight, int left, int top, int width, int height) {
+        FlatGIFSpec s;
+        s.screenWidth = screenWidth, s.screenHeight = screenHeight;
+        s.left = left, s.top = top, s.width = width, s.height = height;
+        // The data stops after the rows on the screen, which are all that
+        // is decoded of a frame that is not refused.
+        s.dataRows = std::max(0, std::min(height, screenHeight - top));
+        return s;
+    };
+    const Case cases[] = {
+        {"65535 x 16384 on 1024 x 1024", frame(1024, 1024, 0, 0, 65535, 16384),
+         "DecodeGIF :: a first frame of 65535 x 16384 pixels, larger than an image may be (67108864 pixels, 16384 a side)\n"},
+        {"8193 x 8192", frame(1024, 1024, 0, 0, 8193, 8192),
+         "DecodeGIF :: a first frame of 8193 x 8192 pixels, larger than an image may be (67108864 pixels, 16384 a side)\n"},
+        {"16385 x 1", frame(1, 1, 0, 0, 16385, 1),
+         "DecodeGIF :: a first frame of 16385 x 1 pixels, larger than an image may be (67108864 pixels, 16384 a side)\n"},
+        {"8192 x 8192 decodes", frame(1024, 1024, 0, 0, 8192, 8192), nullptr},
+        {"16384 x 4096 decodes", frame(1024, 1024, 0, 0, 16384, 4096), nullptr},
+        {"right of the screen", frame(1024, 1024, 1024, 0, 5000, 1000),
+         "DecodeGIF :: a first frame of 5000 x 1000 pixels at (1024, 0) has no pixel on the screen of 1024 x 1024\n"},
+        {"below the screen", frame(1024, 1024, 0, 1024, 8192, 8192),
+         "DecodeGIF :: a first frame of 8192 x 8192 pixels at (0, 1024) has no pixel on the screen of 1024 x 1024\n"},
+        {"no pixels at all", frame(16, 16, 0, 0, 0, 16),
+         "DecodeGIF :: a first frame of 0 x 16 pixels at (0, 0) has no pixel on the screen of 16 x 16\n"},
+        {"its last column on the screen decodes", frame(1024, 1024, 1023, 1023, 5000, 1000), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = MakeFlatGIF(c.spec);
+        RunnerTest::ConsoleCapture capture;
+        Decoded d;
+        d.pixels = DecodeGIF(file.data(), file.size(), &d.width, &d.height);
+        if (c.message) {
+            EXPECT_EQ(d.pixels, nullptr);
+            EXPECT_EQ(capture.Text(), c.message);
+            continue;
+        }
+        ASSERT_NE(d.pixels, nullptr);
+        EXPECT_EQ(capture.Text(), "");
+        ASSERT_EQ(d.width, c.spec.screenWidth);
+        ASSERT_EQ(d.height, c.spec.screenHeight);
+        EXPECT_EQ(d.At(c.spec.left, c.spec.top), 0xFF1E140Au);
+        EXPECT_EQ(d.At(d.width - 1, d.height - 1), 0xFF1E140Au);
+    }
+}
+
+// Nothing after the first frame's last row on the screen is needed, so the
+// decoder stops there: rows below the screen are never decoded, and a file
+// whose data ends after that row decodes whole.  An interlaced frame's
+// rows come in four passes, so its last row on the screen comes after the
+// rows of the first three passes, those below the screen among them.
+TEST(GIFDecode, DecodingStopsAfterTheLastRowOnTheScreen)
+{
+    struct Case {
+        const char* what;
+        bool interlaced;
+        int64_t dataRows;
+        bool decodes;
+    };
+    // A frame of 64 x 4096 on a 64 x 64 screen, at its top.  Interlaced, the
+    // screen's rows end with row 63, the 32nd of the fourth pass, after
+    // 512 + 512 + 1024 rows of the first three.
+    const Case cases[] = {
+        {"plain, data up to the screen's last row", false, 64, true},
+        {"plain, data a row short", false, 63, false},
+        {"plain, all of the frame's data", false, -1, true},
+        {"interlaced, data up to the screen's last row", true, 512 + 512 + 1024 + 32, true},
+        {"interlaced, data a row short", true, 512 + 512 + 1024 + 31, false},
+        {"interlaced, all of the frame's data", true, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlatGIFSpec s;
+        s.screenWidth = s.width = 64, s.screenHeight = 64, s.height = 4096;
+        s.interlaced = c.interlaced, s.dataRows = c.dataRows;
+        const Bytes file = MakeFlatGIF(s);
+        RunnerTest::ConsoleCapture capture;
+        Decoded d;
+        d.pixels = DecodeGIF(file.data(), file.size(), &d.width, &d.height);
+        EXPECT_EQ(capture.Text(), "");
+        if (!c.decodes) {
+            EXPECT_EQ(d.pixels, nullptr);
+            continue;
+        }
+        ASSERT_NE(d.pixels, nullptr);
+        ASSERT_EQ(d.width, 64);
+        ASSERT_EQ(d.height, 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) ASSERT_EQ(d.At(x, y), 0xFF1E140Au) << x << "," << y;
+    }
 }
 
 }  // namespace

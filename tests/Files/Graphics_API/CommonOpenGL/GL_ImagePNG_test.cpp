@@ -1,5 +1,6 @@
 // PNG decoding (colour types, transparency, 16-bit samples, the global
-// texture scale, the one decoder state), the box reduction and the PNG writer.
+// texture scale, the one decoder state, reading that stops at the image's
+// end), the box reduction and the PNG writer.
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,58 @@ TEST_F(PNGDecode, ImageDataMustHoldTheSamples)
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
         EXPECT_EQ(PixelAt(pixels, w, w - 1, h - 1), c.pixel);
+        EXPECT_EQ(capture.Text(), "");
+        DecodePNG_Free();
+    }
+}
+
+// Reading stops at the image's end: once the last row has come, no more
+// than what closes the compressed data is read, so data past the image is
+// neither inflated nor needed.  A file whose data goes on past its image,
+// and is cut there, decodes whole; one cut or damaged where a whole image's
+// end is read still fails.
+TEST_F(PNGDecode, ReadingStopsAtTheImagesEnd)
+{
+    PNGSpec interlaced;
+    interlaced.width = interlaced.height = 16, interlaced.interlaced = true, interlaced.samples = Ramp(16, 16);
+    const Bytes plain = MakeRGBAPNG(16, 16, Ramp(16, 16));
+    // The last IDAT chunk's CRC (the 4 bytes before IEND's 12).
+    const size_t lastCRC = plain.size() - 12 - 4;
+    Bytes badCRC = plain;
+    badCRC[lastCRC] ^= 1;
+    const Bytes trailing = WithTrailingData(plain, 64, 1 << 20);
+    const Bytes interlacedTrailing = WithTrailingData(MakePNG(interlaced), 64, 8192);
+    // Half of such a file is well past its image (about a kilobyte of 64).
+    auto half = [](const Bytes& b) { return Bytes(b.begin(), b.begin() + long(b.size() / 2)); };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"64 MiB past the image, in one chunk", trailing, true},
+        {"the same, cut in half", half(trailing), true},
+        {"64 MiB past the image, in chunks of 100 bytes", WithTrailingData(plain, 64, 100), true},
+        {"interlaced, 64 MiB past the image", interlacedTrailing, true},
+        {"interlaced, cut in half", half(interlacedTrailing), true},
+        {"nothing past the image, the stream made anew", WithTrailingData(plain, 0, 8192), true},
+        {"a whole image cut in its last CRC", Bytes(plain.begin(), plain.begin() + long(lastCRC) + 2), false},
+        {"a whole image whose last CRC is wrong", badCRC, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerTest::ConsoleCapture capture;
+        int w = 0, h = 0;
+        const uint8_t* pixels = DecodePNG(c.bytes.data(), c.bytes.size(), &w, &h, false);
+        if (!c.decodes) {
+            EXPECT_EQ(pixels, nullptr);
+            EXPECT_EQ(capture.Text(), "ReadPNG :: a PNG error occured\n");
+            continue;
+        }
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(w, 16);
+        ASSERT_EQ(h, 16);
+        EXPECT_EQ(Bytes(pixels, pixels + 16 * 16 * 4), Ramp(16, 16));
         EXPECT_EQ(capture.Text(), "");
         DecodePNG_Free();
     }
