@@ -143,15 +143,13 @@ void SourceSkip(j_decompress_ptr info, long count)
     source->bytes_in_buffer -= size_t(count);
 }
 
-// One CMYK pixel as opaque RGB.  Inverted bytes (an Adobe file's) hold
-// 255 - ink, so each colour is its byte scaled by K's; plain ink amounts
-// are inverted first.  Rounded to the nearest level.
-void CMYKToRGBA(const uint8_t* in, bool inverted, uint8_t* out)
+// One CMYK pixel as opaque RGB.  The bytes are taken as stored inverted
+// (255 - ink, as Adobe's software writes them): each colour is its byte
+// scaled by K's, rounded to the nearest level.
+void CMYKToRGBA(const uint8_t* in, uint8_t* out)
 {
-    // How much light a channel lets through: 255 for no ink.
-    auto light = [inverted](uint8_t stored) { return inverted ? int(stored) : 255 - int(stored); };
-    const int k = light(in[3]);
-    for (int i = 0; i < 3; ++i) out[i] = uint8_t((light(in[i]) * k + 127) / 255);
+    const int k = in[3];
+    for (int i = 0; i < 3; ++i) out[i] = uint8_t((int(in[i]) * k + 127) / 255);
     out[3] = 255;
 }
 
@@ -205,10 +203,11 @@ uint8_t* DecodeJPEG(const uint8_t* data, size_t length, int* width, int* height)
     const size_t w = info.output_width;
     const size_t h = info.output_height;
     const int components = info.output_components;
-    // Four components come out as CMYK (libjpeg turns YCCK into CMYK); the
-    // Adobe marker says the bytes are stored inverted.
+    // Four components come out as CMYK (libjpeg turns YCCK into CMYK).  The
+    // bytes are read as inverted whether or not the file has an Adobe
+    // marker: the files that carry CMYK are written that way, and other
+    // decoders read a file without the marker so too.
     const bool cmyk = components == 4 && info.out_color_space == JCS_CMYK;
-    const bool inverted = info.saw_Adobe_marker;
     held->row = static_cast<uint8_t*>(MEM_ALLOC(w * size_t(components), true));
     held->image = static_cast<uint8_t*>(MEM_ALLOC(w * h * 4, true));
     if (!held->row || !held->image) info.err->error_exit(reinterpret_cast<j_common_ptr>(&info));
@@ -231,7 +230,7 @@ uint8_t* DecodeJPEG(const uint8_t* data, size_t length, int* width, int* height)
                 break;
             case 4:
                 if (cmyk) {
-                    CMYKToRGBA(in + 4 * x, inverted, out);
+                    CMYKToRGBA(in + 4 * x, out);
                 } else {
                     memcpy(out, in + 4 * x, 4);
                 }

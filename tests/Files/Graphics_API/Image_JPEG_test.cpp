@@ -192,8 +192,9 @@ TEST(JPEGDecode, ScanDataMustHoldEveryBlock)
 }
 
 // Four components are CMYK, or YCCK that libjpeg turns into CMYK: each pixel
-// becomes opaque RGB.  A file with the Adobe marker stores its bytes
-// inverted (255 is no ink); one without stores ink amounts.  The expected
+// becomes opaque RGB.  The bytes are stored inverted (255 is no ink), as
+// Adobe's software writes them; a file without the Adobe marker is read the
+// same way, as other decoders read it.  The expected
 // colours are a reference decoder's, within 3 levels: four 16 x 16 patches
 // of ink (0, 177, 218, 55), (200, 20, 90, 120), pure black (K 255) and
 // (30, 60, 0, 0).
@@ -201,14 +202,11 @@ TEST(JPEGDecode, CMYKAndYCCKBecomeOpaqueRGB)
 {
     const uint8_t inks[4][4] = {{0, 177, 218, 55}, {200, 20, 90, 120}, {0, 0, 0, 255}, {30, 60, 0, 0}};
     const uint8_t expected[4][3] = {{200, 61, 29}, {29, 124, 87}, {0, 0, 0}, {225, 195, 255}};
-    auto patches = [&](bool inverted) {
+    auto patches = [&]() {
         Bytes stored;
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const uint8_t ink = inks[(y / 16) * 2 + x / 16][c];
-                    stored.push_back(inverted ? uint8_t(255 - ink) : ink);
-                }
+                for (int c = 0; c < 4; ++c) stored.push_back(uint8_t(255 - inks[(y / 16) * 2 + x / 16][c]));
         return stored;
     };
     struct Case {
@@ -216,9 +214,9 @@ TEST(JPEGDecode, CMYKAndYCCKBecomeOpaqueRGB)
         Bytes bytes;
     };
     const Case cases[] = {
-        {"CMYK, Adobe-inverted", MakeCMYKJPEG(32, 32, patches(true), false)},
-        {"YCCK, Adobe-inverted", MakeCMYKJPEG(32, 32, patches(true), true)},
-        {"CMYK without an Adobe marker: ink amounts", MakeCMYKJPEG(32, 32, patches(false), false, false)},
+        {"CMYK, Adobe-inverted", MakeCMYKJPEG(32, 32, patches(), false)},
+        {"YCCK, Adobe-inverted", MakeCMYKJPEG(32, 32, patches(), true)},
+        {"CMYK without an Adobe marker", MakeCMYKJPEG(32, 32, patches(), false, false)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
