@@ -6,6 +6,8 @@
 // rate, and at most OGG_MAX_LINKS of them, each cut said on the console.
 
 #include <cmath>
+#include <malloc.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -15,6 +17,7 @@
 #include "Files/Sound/Ogg_Channel.h"
 #include "Platform/MemoryManager.h"
 #include "audio_test_support.h"
+#include "support/OggFixture.h"
 
 using namespace AudioEngineTest;
 
@@ -362,14 +365,8 @@ TEST_F(OggFormats, AChainPlaysAtMostItsFirstLinks)
 {
     EXPECT_EQ(OGG_MAX_LINKS, 32);
     // Links of 64 frames under serial numbers 1, 2, ...
-    auto chainOf = [&](int links) {
-        std::vector<uint8_t> out;
-        for (int k = 0; k < links; ++k) {
-            std::vector<uint8_t> l = Link(64, 22050, 1, k + 1);
-            out.insert(out.end(), l.begin(), l.end());
-        }
-        return out;
-    };
+    const std::vector<uint8_t> link = Ogg(64, 22050, 1);
+    auto chainOf = [&](int links) { return OggFixture::ChainOf(link, links); };
     struct Case {
         int links;
         long frames;
@@ -391,26 +388,30 @@ TEST_F(OggFormats, AChainPlaysAtMostItsFirstLinks)
     }
 
     // The scale: 40, 400 and 4,000 links (the cap's links and 1x, 10x and
-    // 100x as many past it).  Copies of one chain of 40 links make the
-    // longer ones: the serial numbers repeat, so each copy's links are new
-    // links to a reader.
-    const std::vector<uint8_t> forty = chainOf(40);
-    int64_t peaks[3] = {};
+    // 100x as many past it).  What the open stream keeps (the decoder's own
+    // allocations, counted by the C library) stays that of the cap's links.
+    int64_t kept[3] = {};
     for (int i = 0, copies = 1; i < 3; ++i, copies *= 10) {
-        std::vector<uint8_t> ogg;
-        for (int k = 0; k < copies; ++k) ogg.insert(ogg.end(), forty.begin(), forty.end());
+        const std::vector<uint8_t> ogg = chainOf(40 * copies);
         SCOPED_TRACE(testing::Message() << 40 * copies << " links, " << ogg.size() << " bytes");
         CAudioSound* s = Compressed(ogg, "links.ogg");
         const Decoded d = Decode(s);
         ASSERT_NE(d.buffer, 0u) << Console();
         EXPECT_EQ(d.bytes, 64 * OGG_MAX_LINKS * 2);
-        peaks[i] = d.peakGrowth;
         Audio_FreeSoundBuffer(s);
+
+        SOggChannel channel;
+        const struct mallinfo2 before = mallinfo2();
+        ASSERT_EQ(channel.OpenBytes(s), 0);
+        const struct mallinfo2 open = mallinfo2();
+        kept[i] = int64_t(open.uordblks + open.hblkhd) - int64_t(before.uordblks + before.hblkhd);
+        EXPECT_EQ(ov_streams(&channel.decoder), OGG_MAX_LINKS);
+        ov_clear(&channel.decoder);
     }
-    EXPECT_LT(peaks[2], peaks[0] + (int64_t(1) << 20)) << "100x the links: " << peaks[2] << " bytes against "
-                                                         << peaks[0];
-    EXPECT_LT(peaks[1], peaks[0] + (int64_t(1) << 20)) << "10x the links: " << peaks[1] << " bytes against "
-                                                         << peaks[0];
+    RecordProperty("kept_40_400_4000", std::to_string(kept[0]) + " " + std::to_string(kept[1]) + " " +
+                                           std::to_string(kept[2]));
+    EXPECT_LT(kept[1], 2 * kept[0] + 65536) << "10x the links: " << kept[1] << " bytes against " << kept[0];
+    EXPECT_LT(kept[2], 2 * kept[0] + 65536) << "100x the links: " << kept[2] << " bytes against " << kept[0];
 }
 
 // The walk that finds the links counts every change of serial number from
