@@ -1,8 +1,9 @@
 // A game starting a long music track: the frames of a run (the run harness,
 // a legacy MP3 sound played by a step event) timed one by one, from the
 // frame that asks for the track until the track is heard.  "longest_frame_ms"
-// is the slowest of those frames (the asking one included), "frames" how
-// many ran before the track was ready.  The track is the file named by
+// is the slowest of those frames' work (the asking one included; a frame
+// has 16.7 ms at the room's speed of 60), "frames" how many ran, one every
+// 1/60 s, before the track was ready.  The track is the file named by
 // CORVANE_BENCH_MP3 (a 12-minute stereo MP3, for instance) or 12 minutes of
 // 48 kHz mono Layer I frames.
 
@@ -13,8 +14,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue.h"
 #include "Files/Object/Call_Bridge.h"
 #include "Files/Sound/Sound_Main.h"
 #include "Files/State/Shell.h"
@@ -25,6 +29,17 @@
 #include "support/RunnerTestUtil.h"
 
 namespace {
+
+// sound_play (sound), as a step event calls it.
+void SoundPlay(int sound)
+{
+    int id = -1;
+    if (!Code_Function_Find("sound_play", &id)) return;
+    RValue arg = RValue_MakeReal(double(sound));
+    RValue* args[] = {&arg};
+    RValue result = RValue_MakeReal(0);
+    CallBuiltinFunction(nullptr, nullptr, &result, 1, id, args);
+}
 
 std::vector<uint8_t> Track()
 {
@@ -53,7 +68,7 @@ void ALongTrackStarts(benchmark::State& state)
         const int sound = h.game.AddSound(s);
         int step = 0;
         const int32_t code = h.Code("step", [&](CInstance*, CInstance*) {
-            if (++step == 3) CallBuiltin("sound_play", {double(sound)});
+            if (++step == 3) SoundPlay(sound);
         });
         gdw::Room room("rm");
         room.speed = 60;
@@ -72,13 +87,17 @@ void ALongTrackStarts(benchmark::State& state)
         h.Tick(2);
         longest = 0;
         frames = 0;
-        // From the frame that asks for the track until it is heard.
-        while (Mac_MusicSource() == 0 && frames < 100000) {
+        // From the frame that asks for the track until it is heard, one
+        // frame every 1/60 s as the room's speed asks.
+        const auto frame = std::chrono::microseconds(16667);
+        while (Mac_MusicSource() == 0 && frames < 60 * 60) {
             const auto start = std::chrono::steady_clock::now();
             h.Tick();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const auto end = std::chrono::steady_clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(end - start).count();
             if (ms > longest) longest = ms;
             ++frames;
+            if (end - start < frame) std::this_thread::sleep_for(frame - (end - start));
         }
         if (Mac_MusicSource() == 0) state.SkipWithError("the track never played");
     }
