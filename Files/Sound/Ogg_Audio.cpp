@@ -241,7 +241,7 @@ void Play(OggThread* rec, SOggChannel& channel, const OggSnapshot& snap)
     if (note[0]) rec->AddMessage("%s", note);
     if (opened != 0) {
         if (opened == OGG_ECHANNELS) {
-            // Said above.
+            // The note above names the sound and its channels.
         } else if (fileMissing)
             rec->AddMessage("Could not open Ogg file %s\n", sound->streamPath ? sound->streamPath : "(null)");
         else if (sound->streamed)
