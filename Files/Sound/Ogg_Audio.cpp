@@ -157,7 +157,7 @@ int Decode(OggWorker* owner, SOggChannel* channel, bool looping)
     bool readSinceRewind = true;
     while (bytes < OGG_HALF_BYTES) {
         int bitstream = 0;
-        const long got = ov_read(&channel->decoder, into + bytes, OGG_HALF_BYTES - bytes, &bitstream);
+        const long got = channel->Read(into + bytes, OGG_HALF_BYTES - bytes, &bitstream);
         if (got > 0) {
             bytes += int(got);
             readSinceRewind = true;
@@ -189,7 +189,7 @@ int OggChannel_Fill(OggWorker* owner, SOggChannel* channel, ALuint buffer, bool 
 {
     const int bytes = Decode(owner, channel, looping);
     if (bytes > 0 && channel->info) {
-        alBufferData(buffer, channel->info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+        alBufferData(buffer, channel->OutputChannels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
                      channel->halves[channel->half], bytes, ALsizei(channel->info->rate));
     }
     channel->half ^= 1;
@@ -236,8 +236,13 @@ void Play(OggThread* rec, SOggChannel& channel, const OggSnapshot& snap)
     const int startMs = (snap.command & OGG_CMD_SEEK) ? channel.seekMs : 0;
     bool fileMissing = false;
     const int opened = channel.Open(sound, &fileMissing);
+    char note[256];
+    Ogg_DescribeOpen(channel, opened, sound->fileName, note, sizeof note);
+    if (note[0]) rec->AddMessage("%s", note);
     if (opened != 0) {
-        if (fileMissing)
+        if (opened == OGG_ECHANNELS) {
+            // The note above names the sound and its channels.
+        } else if (fileMissing)
             rec->AddMessage("Could not open Ogg file %s\n", sound->streamPath ? sound->streamPath : "(null)");
         else if (sound->streamed)
             rec->AddMessage("ov_open error %d\n", opened);

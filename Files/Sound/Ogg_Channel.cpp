@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,11 +24,20 @@ const char* Name(const char* text) { return text ? text : "(null)"; }
 // --- The memory source: the channel is the data source, reading its sound's
 // compressed bytes from readPos.
 
+// The bytes of the sound the decoder is shown: all of them, or those before
+// the links it may not play.
+int64_t ShownLength(const SOggChannel* channel, const CAudioSound* sound)
+{
+    int64_t length = sound && sound->compressedLength > 0 ? sound->compressedLength : 0;
+    if (channel->links.end >= 0 && channel->links.end < length) length = channel->links.end;
+    return length;
+}
+
 size_t MemoryRead(void* destination, size_t size, size_t count, void* source)
 {
     SOggChannel* channel = static_cast<SOggChannel*>(source);
     const CAudioSound* sound = channel->sound.load(std::memory_order_relaxed);
-    uint32_t length = sound ? uint32_t(sound->compressedLength) : 0;
+    uint32_t length = uint32_t(ShownLength(channel, sound));
     if (!sound || !sound->compressedData || channel->readPos >= length) return 0;
     size_t want = size * count;
     size_t left = length - channel->readPos;
@@ -42,7 +52,7 @@ int MemorySeek(void* source, ogg_int64_t offset, int whence)
     SOggChannel* channel = static_cast<SOggChannel*>(source);
     if (!g_OggMemorySeekable) return -1;
     const CAudioSound* sound = channel->sound.load(std::memory_order_relaxed);
-    int64_t length = sound ? sound->compressedLength : 0;
+    int64_t length = ShownLength(channel, sound);
     int64_t position;
     switch (whence) {
     case SEEK_SET: position = offset; break;
@@ -63,6 +73,80 @@ int MemorySeek(void* source, ogg_int64_t offset, int whence)
 int MemoryClose(void*) { return 0; }
 
 long MemoryTell(void* source) { return long(static_cast<SOggChannel*>(source)->readPos); }
+
+size_t MemoryReadAt(void* source, int64_t offset, uint8_t* into, size_t bytes)
+{
+    const CAudioSound* sound = static_cast<const CAudioSound*>(source);
+    if (!sound->compressedData || offset < 0 || offset >= sound->compressedLength) return 0;
+    const size_t n = std::min(bytes, size_t(sound->compressedLength - offset));
+    memcpy(into, sound->compressedData + offset, n);
+    return n;
+}
+
+// --- The file source of a streamed sound: the channel's file, read no
+// further than the links the decoder is shown.
+
+size_t FileRead(void* destination, size_t size, size_t count, void* source)
+{
+    SOggChannel* channel = static_cast<SOggChannel*>(source);
+    if (!channel->file) return 0;
+    size_t want = size * count;
+    if (channel->links.end >= 0) {
+        const off_t at = ftello(channel->file);
+        if (at < 0 || at >= channel->links.end) return 0;
+        want = std::min(want, size_t(channel->links.end - at));
+    }
+    return fread(destination, 1, want, channel->file);
+}
+
+int FileSeek(void* source, ogg_int64_t offset, int whence)
+{
+    SOggChannel* channel = static_cast<SOggChannel*>(source);
+    if (!channel->file) return -1;
+    if (whence == SEEK_END && channel->links.end >= 0) {
+        offset += channel->links.end;
+        whence = SEEK_SET;
+    }
+    return fseeko(channel->file, off_t(offset), whence);
+}
+
+int FileClose(void* source)
+{
+    SOggChannel* channel = static_cast<SOggChannel*>(source);
+    if (channel->file) fclose(channel->file);
+    channel->file = nullptr;
+    return 0;
+}
+
+long FileTell(void* source)
+{
+    SOggChannel* channel = static_cast<SOggChannel*>(source);
+    return channel->file ? long(ftello(channel->file)) : -1;
+}
+
+const ov_callbacks g_OggFileCallbacks = {FileRead, FileSeek, FileClose, FileTell};
+
+size_t FileReadAt(void* source, int64_t offset, uint8_t* into, size_t bytes)
+{
+    FILE* file = static_cast<FILE*>(source);
+    if (fseeko(file, off_t(offset), SEEK_SET) != 0) return 0;
+    return fread(into, 1, bytes, file);
+}
+
+uint32_t Little32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The channel count and rate of a Vorbis identification header that begins
+// a page's body; false when the page holds none.
+bool VorbisFormat(const uint8_t* page, size_t available, int* channels, int* rate)
+{
+    const size_t segments = page[26];
+    if (segments == 0 || page[27] < 30 || available < 27 + segments + 16) return false;
+    const uint8_t* id = page + 27 + segments;
+    if (id[0] != 1 || memcmp(id + 1, "vorbis", 6) != 0 || Little32(id + 7) != 0) return false;
+    *channels = id[11];
+    *rate = int(Little32(id + 12) & 0x7fffffffu);
+    return true;
+}
 
 // A block that grows starts at this size (or at the whole length, when
 // that is smaller).
@@ -103,24 +187,213 @@ void SOggChannel::Teardown()
     halves[0] = halves[1] = nullptr;
 }
 
+// --- Links and channels --------------------------------------------------------------------------
+
+OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length)
+{
+    // Windows overlap by what one page start needs: its header, its lacing
+    // and a Vorbis identification header.
+    constexpr size_t kWindow = 16384;
+    constexpr size_t kLook = 27 + 255 + 16;
+    uint8_t buffer[kWindow + kLook];
+    OggLinks found;
+    bool haveSerial = false;
+    uint32_t serial = 0;
+    int firstChannels = 0, firstRate = 0;
+    for (int64_t at = 0; at < length; at += int64_t(kWindow)) {
+        const size_t want = size_t(std::min<int64_t>(int64_t(kWindow + kLook), length - at));
+        const size_t got = read(source, at, buffer, want);
+        const size_t starts = std::min(got, kWindow);
+        for (size_t i = 0; i < starts;) {
+            const void* hit = memmem(buffer + i, got - i, "OggS", 4);
+            if (!hit) break;
+            i = size_t(static_cast<const uint8_t*>(hit) - buffer);
+            if (i >= starts) break;
+            const uint8_t* page = buffer + i;
+            const size_t available = got - i;
+            const int64_t offset = at + int64_t(i);
+            ++i;
+            if (available < 27) continue;  // no page: it would end past the bytes
+            int channels = 0, rate = 0;
+            if ((page[5] & 2) && VorbisFormat(page, available, &channels, &rate)) {
+                if (firstChannels == 0) {
+                    firstChannels = channels;
+                    firstRate = rate;
+                } else if (channels != firstChannels || rate != firstRate) {
+                    found.end = offset;
+                    found.cut = 2;
+                    found.channels = channels;
+                    found.rate = rate;
+                    return found;
+                }
+            }
+            const uint32_t pageSerial = Little32(page + 14);
+            if (!haveSerial || pageSerial != serial) {
+                if (found.links == OGG_MAX_LINKS) {
+                    found.end = offset;
+                    found.cut = 1;
+                    return found;
+                }
+                ++found.links;
+                serial = pageSerial;
+                haveSerial = true;
+            }
+        }
+        if (got < want) break;
+    }
+    return found;
+}
+
+void Ogg_MixToStereo(const int16_t* in, int channels, int frames, int16_t* out)
+{
+    // Each input channel's share of left and right in the Vorbis orders:
+    // 3 L C R; 4 FL FR RL RR; 5 FL C FR RL RR; 6 as 5 and LFE; 7 FL C FR SL
+    // SR RC LFE; 8 FL C FR SL SR RL RR LFE.  1 is full, 0.7071 a centre's
+    // share (-3 dB), 0.5 the rear centre's.
+    struct Share {
+        float left, right;
+    };
+    constexpr Share F_L{1, 0}, F_R{0, 1}, C{0.70710678f, 0.70710678f}, S_L{0.70710678f, 0}, S_R{0, 0.70710678f},
+        R_C{0.5f, 0.5f}, LFE{0, 0};
+    static const Share kOrders[6][8] = {
+        {F_L, C, F_R},
+        {F_L, F_R, S_L, S_R},
+        {F_L, C, F_R, S_L, S_R},
+        {F_L, C, F_R, S_L, S_R, LFE},
+        {F_L, C, F_R, S_L, S_R, R_C, LFE},
+        {F_L, C, F_R, S_L, S_R, S_L, S_R, LFE},
+    };
+    if (channels < 3 || channels > OGG_MAX_CHANNELS) return;
+    const Share* shares = kOrders[channels - 3];
+    float sumLeft = 0, sumRight = 0;
+    for (int c = 0; c < channels; ++c) {
+        sumLeft += shares[c].left;
+        sumRight += shares[c].right;
+    }
+    // 16.16 weights, each side's adding up to at most 1.
+    int32_t left[OGG_MAX_CHANNELS], right[OGG_MAX_CHANNELS];
+    for (int c = 0; c < channels; ++c) {
+        left[c] = int32_t(std::lround(shares[c].left / sumLeft * 65536.0f));
+        right[c] = int32_t(std::lround(shares[c].right / sumRight * 65536.0f));
+    }
+    for (int f = 0; f < frames; ++f) {
+        const int16_t* frame = in + size_t(f) * size_t(channels);
+        int64_t l = 0, r = 0;
+        for (int c = 0; c < channels; ++c) {
+            l += int64_t(left[c]) * frame[c];
+            r += int64_t(right[c]) * frame[c];
+        }
+        // Written after the frame is read: `out` may be `in`.
+        out[2 * f] = int16_t(std::clamp<int64_t>((l + 32768) >> 16, -32768, 32767));
+        out[2 * f + 1] = int16_t(std::clamp<int64_t>((r + 32768) >> 16, -32768, 32767));
+    }
+}
+
+void Ogg_DescribeOpen(const SOggChannel& channel, int result, const char* soundName, char* text, size_t size)
+{
+    if (size == 0) return;
+    text[0] = 0;
+    const char* name = Name(soundName);
+    if (result == OGG_ECHANNELS) {
+        snprintf(text, std::min<size_t>(size, 256), "Ogg sound %s has %d channels; at most %d can be played\n", name,
+                 int(channel.streamChannels), OGG_MAX_CHANNELS);
+    } else if (result == 0 && channel.links.cut == 1) {
+        snprintf(text, std::min<size_t>(size, 256), "Ogg sound %s has more than %d links; only the first %d are played\n",
+                 name, OGG_MAX_LINKS, OGG_MAX_LINKS);
+    } else if (result == 0 && channel.links.cut == 2) {
+        snprintf(text, std::min<size_t>(size, 256),
+                 "Ogg sound %s: link %d has %d channels at %d Hz, unlike link 1; only the links before it are "
+                 "played\n",
+                 name, int(channel.links.links) + 1, int(channel.links.channels), int(channel.links.rate));
+    }
+}
+
+// --- Opening and reading -----------------------------------------------------------------------------
+
+namespace {
+
+// After a stream opened: one of more channels than can be played is closed
+// again.  The decoder's open of a chain that can seek leaves it at the end
+// of the first link (it has been to every link for its set-up): it goes
+// back to the start, so that the first link is heard too.
+int Opened(SOggChannel* channel)
+{
+    const vorbis_info* info = ov_info(&channel->decoder, -1);
+    channel->streamChannels = info ? info->channels : 0;
+    if (channel->streamChannels < 1 || channel->streamChannels > OGG_MAX_CHANNELS) {
+        ov_clear(&channel->decoder);
+        return OGG_ECHANNELS;
+    }
+    if (ov_seekable(&channel->decoder) && ov_streams(&channel->decoder) > 1) ov_raw_seek(&channel->decoder, 0);
+    return 0;
+}
+
+}  // namespace
+
+int SOggChannel::OpenBytes(CAudioSound* s)
+{
+    sound = s;
+    links = OggLinks{};
+    streamChannels = 0;
+    readPos = 0;
+    links = Ogg_FindLinks(MemoryReadAt, s, s->compressedData ? int64_t(std::max(s->compressedLength, 0)) : 0);
+    const int result = ov_open_callbacks(this, &decoder, nullptr, 0, g_OggMemoryCallbacks);
+    return result != 0 ? result : Opened(this);
+}
+
 int SOggChannel::Open(CAudioSound* s, bool* fileMissing)
 {
     *fileMissing = false;
+    if (!s->streamed) return OpenBytes(s);
     sound = s;
-    if (s->streamed) {
-        FILE* file = s->streamPath ? fopen(s->streamPath, "rb") : nullptr;
-        if (!file) {
-            *fileMissing = true;
-            return OV_EREAD;
-        }
-        int result = ov_open(file, &decoder, nullptr, 0);
-        // After a failed open the file is still the caller's; once open, the
-        // decoder owns it and ov_clear closes it.
-        if (result != 0) fclose(file);
+    links = OggLinks{};
+    streamChannels = 0;
+    FILE* opened = s->streamPath ? fopen(s->streamPath, "rb") : nullptr;
+    if (!opened) {
+        *fileMissing = true;
+        return OV_EREAD;
+    }
+    int64_t size = -1;
+    if (fseeko(opened, 0, SEEK_END) == 0) size = int64_t(ftello(opened));
+    if (size > 0) links = Ogg_FindLinks(FileReadAt, opened, size);
+    fseeko(opened, 0, SEEK_SET);
+    file = opened;
+    const int result = ov_open_callbacks(this, &decoder, nullptr, 0, g_OggFileCallbacks);
+    // After a failed open the file is still the caller's; once open, the
+    // decoder owns it and ov_clear closes it.
+    if (result != 0) {
+        fclose(opened);
+        file = nullptr;
         return result;
     }
-    readPos = 0;
-    return ov_open_callbacks(this, &decoder, nullptr, 0, g_OggMemoryCallbacks);
+    return Opened(this);
+}
+
+long SOggChannel::Read(char* into, int bytes, int* bitstream)
+{
+    long got;
+    if (streamChannels <= 2) {
+        got = ov_read(&decoder, into, bytes, bitstream);
+    } else {
+        // A piece at a time through a block of the stack: the stream's
+        // frames, then the same frames in stereo.
+        constexpr int kSamples = 4096;
+        int16_t block[kSamples];
+        const int frames = std::min(bytes / 4, kSamples / streamChannels);
+        if (frames <= 0) return 0;
+        got = ov_read(&decoder, reinterpret_cast<char*>(block), frames * streamChannels * 2, bitstream);
+        if (got > 0) {
+            const int made = int(got) / (2 * streamChannels);
+            Ogg_MixToStereo(block, streamChannels, made, block);
+            got = long(made) * 4;
+            memcpy(into, block, size_t(got));
+        }
+    }
+    // Every link shown has the first one's format; should one still differ,
+    // its samples would be played as something else: the stream ends there.
+    const vorbis_info* info = got > 0 ? ov_info(&decoder, -1) : nullptr;
+    if (got > 0 && (!info || info->channels != streamChannels)) return 0;
+    return got;
 }
 
 bool Ogg_ResolveStreamPath(CAudioSound* sound, char* mapped)
@@ -153,7 +426,8 @@ void COggAudio::ReadSoundInfo(CAudioSound* sound)
     if (info) {
         sound->length = total == OV_EINVAL || info->rate <= 0 ? 0.0f : float(total) / float(info->rate);
         sound->sampleRate = int32_t(info->rate);
-        sound->channels = info->channels;
+        // The channels the buffers hold: a stream of more is mixed to stereo.
+        sound->channels = channel.OutputChannels();
         sound->totalSamples = total;
     }
     ov_clear(&channel.decoder);
@@ -166,15 +440,20 @@ ALuint DecompressOgg(CAudioSound* sound)
     gMainConsole->Output("Decoding ogg %s ...\n", Name(sound->fileName));
 
     SOggChannel channel;
-    channel.sound = sound;
-    channel.readPos = 0;
-    int opened = ov_open_callbacks(&channel, &channel.decoder, nullptr, 0, g_OggMemoryCallbacks);
+    const int opened = channel.OpenBytes(sound);
+    char note[256];
+    Ogg_DescribeOpen(channel, opened, sound->fileName, note, sizeof note);
+    if (opened == OGG_ECHANNELS) {
+        gMainConsole->Output("%s", note);
+        return 0;
+    }
     if (opened != 0) {
         gMainConsole->Output("Error %d opening ogg stream for %s\n", opened, Name(sound->fileName));
         return 0;
     }
+    if (note[0]) gMainConsole->Output("%s", note);
     vorbis_info* info = ov_info(&channel.decoder, -1);
-    int channels = info ? info->channels : 1;
+    const int channels = channel.OutputChannels();
     long rate = info ? info->rate : 0;
     const int64_t bytesPerFrame = channels == 1 ? 2 : 4;
     const size_t limit = g_OggDecodeLimit;
@@ -191,7 +470,7 @@ ALuint DecompressOgg(CAudioSound* sound)
     // one byte past the limit at most.
     const ogg_int64_t total = ov_pcm_total(&channel.decoder, -1);
     const int64_t claimed = total < 0 ? -1 : total > INT64_MAX / bytesPerFrame ? INT64_MAX : total * bytesPerFrame;
-    const int64_t compressed = sound->compressedLength;
+    const int64_t compressed = ShownLength(&channel, sound);
     const bool known = claimed >= 0 && claimed / kMostBytesPerCompressedByte <= compressed;
     if (known && uint64_t(claimed) > limit) {
         tooLong();
@@ -225,8 +504,8 @@ ALuint DecompressOgg(CAudioSound* sound)
             capacity = grown;
         }
         const size_t room = capacity - read;
-        long got = ov_read(&channel.decoder, reinterpret_cast<char*>(block) + read,
-                           int(room > size_t(INT_MAX) ? size_t(INT_MAX) : room), &bitstream);
+        long got = channel.Read(reinterpret_cast<char*>(block) + read,
+                                int(room > size_t(INT_MAX) ? size_t(INT_MAX) : room), &bitstream);
         if (got < 0) {
             gMainConsole->Output("ov_read error: %d\n", int(got));
             break;

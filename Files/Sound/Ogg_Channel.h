@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "Files/Sound/QKOpenAL/QKOpenAL.h"
 
@@ -16,6 +17,29 @@ struct CAudioSound;
 
 constexpr int OGG_BLOCK_BYTES = 32768;      // a channel's sample block
 constexpr int OGG_HALF_BYTES = 16384;       // one of its two halves
+
+// The most links of a chained stream that are played.  The decoder keeps
+// every link's set-up while the stream is open and finds the links one by
+// one, so a stream is shown to it only up to the start of link 33; the rest
+// is not played (with a message naming the sound).
+constexpr int OGG_MAX_LINKS = 32;
+// The most channels a stream may have: the eight of the Vorbis channel
+// orders, mixed down to stereo.  More have no order to mix by and are
+// refused.
+constexpr int OGG_MAX_CHANNELS = 8;
+// What an open returns for a stream of more than OGG_MAX_CHANNELS channels.
+constexpr int OGG_ECHANNELS = -1000;
+
+// What the link walk found in a stream's bytes before it was opened.
+struct OggLinks {
+    int64_t end = -1;      // the bytes the decoder is shown (-1: all of them)
+    int32_t links = 0;     // links within them
+    // Why the stream was cut short: 0 not, 1 past OGG_MAX_LINKS, 2 a link of
+    // another channel count or rate (channels and rate are that link's).
+    int32_t cut = 0;
+    int32_t channels = 0;
+    int32_t rate = 0;
+};
 
 // Request bits of a channel's command byte.
 constexpr uint8_t OGG_CMD_PLAY = 1;
@@ -47,16 +71,51 @@ struct SOggChannel {
     float startPos = 0.0f;
     float gain = 1.0f;
     int64_t totalSamples = INT64_MAX;
+    // The open stream's bytes as the decoder sees them, and what the link
+    // walk found; a streamed sound's file while it is open.
+    OggLinks links{};
+    FILE* file = nullptr;
+    int32_t streamChannels = 0;   // the stream's own channel count (info holds the same)
 
     // Makes the two buffers and the sample block for `source`.
     void Setup(ALuint sourceName);
     // Deletes the buffers and frees the block (the decoder is not touched).
     void Teardown();
     // Opens the stream of `sound`: its file for a streamed sound, its bytes
-    // through the memory source otherwise.  The decoder's result (0 opened);
-    // `*fileMissing` is set when a streamed sound's file does not open.
+    // through the memory source otherwise, shown to the decoder up to the
+    // links it may play (see OggLinks).  The decoder's result (0 opened),
+    // or OGG_ECHANNELS with the stream closed; `*fileMissing` is set when a
+    // streamed sound's file does not open.
     int Open(CAudioSound* sound, bool* fileMissing);
+    // The same on the sound's compressed bytes, whatever kind it is.
+    int OpenBytes(CAudioSound* sound);
+    // Decodes up to `bytes` bytes of 16-bit samples into `into` as
+    // ov_read does, with a stream of more than two channels mixed down to
+    // stereo; the bytes made, 0 at the end, or the decoder's error.
+    long Read(char* into, int bytes, int* bitstream);
+    // The channel count of what Read makes: 1 or 2.
+    int OutputChannels() const { return streamChannels == 1 ? 1 : 2; }
 };
+
+// Walks the pages of a stream's first `length` bytes (read through `read`,
+// which copies the bytes at an offset and returns how many it copied) and
+// finds where the links the decoder may be shown end: before link
+// OGG_MAX_LINKS + 1, or before the first link whose channel count or rate
+// differs from the first link's.  Every place where a page's serial number
+// changes counts as a link, so the decoder can never find more.
+using OggReadAt = size_t (*)(void* source, int64_t offset, uint8_t* into, size_t bytes);
+OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length);
+
+// Mixes `frames` frames of `channels` interleaved 16-bit channels (3 to 8,
+// in the Vorbis channel order) down to stereo: each front or side channel
+// to its side, the centres to both at -3 dB, the low-frequency channel
+// left out, each output scaled so that it cannot clip.  `out` may be `in`.
+void Ogg_MixToStereo(const int16_t* in, int channels, int frames, int16_t* out);
+
+// What an open (result as SOggChannel::Open gave it) has to say of the
+// sound, naming it: a stream of too many channels, or one cut short (see
+// OggLinks); "" when there is nothing to say.  At most 255 characters.
+void Ogg_DescribeOpen(const SOggChannel& channel, int result, const char* soundName, char* text, size_t size);
 
 // The memory source's callbacks (the channel is the data source).
 extern const ov_callbacks g_OggMemoryCallbacks;

@@ -98,7 +98,11 @@ bool OggSync_OpenTracks(OggSyncThread* group)
             channel.state = 0;
         }
         bool fileMissing = false;
-        if (channel.Open(sound, &fileMissing) != 0) {
+        const int opened = channel.Open(sound, &fileMissing);
+        char note[256];
+        Ogg_DescribeOpen(channel, opened, sound->fileName, note, sizeof note);
+        if (note[0]) group->AddMessage("%s", note);
+        if (opened != 0) {
             group->AddMessage("failed to open stream file!");
             MutexLock held(*group->lock);
             group->failed = true;
@@ -110,7 +114,7 @@ bool OggSync_OpenTracks(OggSyncThread* group)
         channel.totalSamples = ov_pcm_total(&channel.decoder, -1);
         channel.half = 0;
         if (k == 0 && channel.info) {
-            channels = channel.info->channels;
+            channels = channel.OutputChannels();
             rate = channel.info->rate;
         }
         {

@@ -507,31 +507,34 @@ void Mac_FitSize(float* width, float* height, float availableWidth, float availa
 
 // ==== Mac_Sound.cpp ==============================================================================
 // The platform music player of the legacy sound layer: one music track at a
-// time, an MP3 file decoded whole (libmpg123) into one buffer that plays on a
-// source of its own in the current OpenAL context, so it is mixed with every
-// other sound of the runner.  The track is loaded from "<bundle
-// resources>/<name in lower case>" when that file exists, else from beside
-// the game data file; it is kept, and playing the same file again (names
-// compare without case) restarts it from the beginning without reading the
-// file again.
+// time, an MP3 file decoded whole (libmpg123) on a thread of its own into
+// one buffer that plays on a source of its own in the current OpenAL
+// context, so it is mixed with every other sound of the runner.  The track
+// is loaded from "<bundle resources>/<name in lower case>" when that file
+// exists, else from beside the game data file; it is kept, and playing the
+// same file again (names compare without case) restarts it from the
+// beginning without reading the file again.
 //
 // Main thread only.
 
 // Forgets the track (called when the sound hardware starts).
 void Mac_SoundInit();
-// Loads the file when it is not the track already loaded, rewinds and plays
-// it at the music volume.  A file that cannot be loaded logs
-// "MP3 error - (null)" twice and plays nothing.
+// Plays the file at the music volume from its beginning: the track already
+// loaded at once; another file once its decoding is done (the frame tick
+// starts it; until then it counts as playing).  A file that cannot be
+// played says so once on the console and plays nothing; one that was
+// refused is not decoded again until it changes.
 void Mac_PlayMusic(const char* fileName, bool loop);
-// Stops the track; it stays loaded.
+// Stops the track (or the one being decoded); it stays loaded.
 void Mac_StopMusic();
 bool Mac_IsMusicPlaying();
 // The music volume (not clamped), applied to the track at once.
 void Mac_SetMusicVolume(float volume);
 
 // Hooks of the sound start-up, shutdown and frame tick.  The shutdown hook
-// deletes the track's source and buffer: the OpenAL context they live in is
-// closed right after it.
+// ends the decoding and deletes the track's source and buffer: the OpenAL
+// context they live in is closed right after it.  The frame tick starts a
+// track whose decoding has finished.
 void Mac_SoundStart();
 void Mac_SoundShutdown();
 void Mac_SoundTick();

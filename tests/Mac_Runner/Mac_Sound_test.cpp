@@ -1,6 +1,8 @@
 // The platform music player: where it finds a file, loading once per file,
-// rewinding, stopping, the volume, and a file that does not load.  The
-// track plays on the null output, so the test hears it.
+// rewinding, stopping, the volume, a file that does not load, and the
+// decoding on a thread of its own.  The track plays on the null output, so
+// the test hears it.  The suites with "Thread" in their names run under
+// ThreadSanitizer too.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "support/MpegFixture.h"
 #include "support/NullAudio.h"
 #include "support/RunnerTestUtil.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -48,6 +51,23 @@ protected:
         alGetSourcei(Mac_MusicSource(), parameter, &value);
         return value;
     }
+    // Lets the decoding finish and the frame tick take it.
+    static void Ready()
+    {
+        ASSERT_TRUE(RunnerTest::WaitUntil([] {
+            Mac_SoundTick();
+            return !Mac_MusicDecoding();
+        })) << "the decoding never finished";
+    }
+};
+
+class MusicPlayerThreads : public MusicPlayer {
+protected:
+    void TearDown() override
+    {
+        Mac_HoldMusicDecoding(false);
+        MusicPlayer::TearDown();
+    }
 };
 
 // The name goes to lower case, so both spellings are one file, loaded once;
@@ -57,6 +77,7 @@ TEST_F(MusicPlayer, OneFileLoadsOnceAndRestartsFromTheBeginning)
     area.Write("assets/theme.mp3", MpegFixture::LayerOneTone(40));
     const int loads = Mac_MusicLoadCount();
     Mac_PlayMusic("Theme.MP3", false);
+    Ready();
     EXPECT_EQ(Mac_MusicLoadCount(), loads + 1);
     EXPECT_EQ(std::string(Mac_MusicPath()), area.root + "/assets/theme.mp3");
     ASSERT_NE(Mac_MusicSource(), 0u);
@@ -94,45 +115,64 @@ TEST_F(MusicPlayer, ResourcesFirstThenBesideTheGameData)
     area.Write("bundle/both.mp3", MpegFixture::LayerOneTone(10));
     area.Write("assets/both.mp3", MpegFixture::LayerOneTone(10));
     Mac_PlayMusic("Beside.mp3", false);
+    Ready();
     EXPECT_EQ(std::string(Mac_MusicPath()), area.bundle + "/beside.mp3");
     EXPECT_TRUE(Mac_IsMusicPlaying());
     const int loads = Mac_MusicLoadCount();
     Mac_PlayMusic("both.mp3", false);
+    Ready();
     EXPECT_EQ(std::string(Mac_MusicPath()), area.root + "/assets/both.mp3");
     EXPECT_EQ(Mac_MusicLoadCount(), loads + 1) << "another file is loaded";
     EXPECT_TRUE(Mac_IsMusicPlaying());
 }
 
-// A file that is missing or does not decode: two log lines, nothing plays,
-// and the next call tries the file again.
+// A file that is missing or does not decode: one log line, nothing plays.
+// The file is remembered as it was: asking for it again says so without
+// decoding it, until it changes.
 TEST_F(MusicPlayer, AFileThatDoesNotLoadPlaysNothing)
 {
     area.Write("assets/junk.mp3", std::string(5000, 'j'));
-    for (const char* name : {"missing.mp3", "junk.mp3", "missing.mp3"}) {
-        SCOPED_TRACE(name);
+    struct Case {
+        const char* name;
+        bool decoded;  // read again
+    };
+    for (const Case c : {Case{"missing.mp3", true}, Case{"junk.mp3", true}, Case{"missing.mp3", false},
+                         Case{"junk.mp3", false}}) {
+        SCOPED_TRACE(c.name);
         console.Clear();
         const int loads = Mac_MusicLoadCount();
-        Mac_PlayMusic(name, true);
-        EXPECT_EQ(console.Text(), "MP3 error - (null)\nMP3 error - (null)\n");
-        EXPECT_EQ(Mac_MusicLoadCount(), loads);
+        Mac_PlayMusic(c.name, true);
+        Ready();
+        EXPECT_EQ(console.Text(), "MP3 error - (null)\n") << "one line for one failure";
+        EXPECT_EQ(Mac_MusicLoadCount(), loads + (c.decoded ? 1 : 0));
         EXPECT_EQ(Mac_MusicSource(), 0u);
         EXPECT_FALSE(Mac_IsMusicPlaying());
         EXPECT_STREQ(Mac_MusicPath(), "");
     }
     EXPECT_EQ(Peak(), 0.0f);
 
+    // Once the file is another, it is read again.
+    area.Write("assets/junk.mp3", MpegFixture::LayerOneTone(10));
+    console.Clear();
+    Mac_PlayMusic("junk.mp3", false);
+    Ready();
+    EXPECT_TRUE(Mac_IsMusicPlaying());
+    EXPECT_EQ(console.Text(), "");
+
     // A failed file after a good one lets the good track go.
     area.Write("assets/good.mp3", MpegFixture::LayerOneTone(10));
     Mac_PlayMusic("good.mp3", false);
+    Ready();
     EXPECT_TRUE(Mac_IsMusicPlaying());
     Mac_PlayMusic("missing.mp3", false);
+    Ready();
     EXPECT_FALSE(Mac_IsMusicPlaying());
     EXPECT_EQ(Peak(), 0.0f);
 }
 
 // Decoding stops at the budget's bytes, before the block grows past them:
-// a file that decodes to more is not played, says why and "MP3 error", and
-// the next file plays.  (The budget is lowered here: 455 of the smallest
+// a file that decodes to more is not played, says why in one line, is not
+// decoded again, and the next file plays.  (The budget is lowered here: 455 of the smallest
 // frames decode to 1,048,320 bytes, 456 to 1,050,624, around 1 MiB.)
 TEST_F(MusicPlayer, AFileThatDecodesPastTheBudgetIsNotPlayed)
 {
@@ -155,6 +195,7 @@ TEST_F(MusicPlayer, AFileThatDecodesPastTheBudgetIsNotPlayed)
         MemoryStats before{};
         MemoryManager::GetStats(before);
         Mac_PlayMusic(c.file, false);
+        Ready();
         MemoryStats after{};
         MemoryManager::GetStats(after);
         EXPECT_EQ(Mac_IsMusicPlaying(), c.plays);
@@ -164,9 +205,14 @@ TEST_F(MusicPlayer, AFileThatDecodesPastTheBudgetIsNotPlayed)
             continue;
         }
         EXPECT_EQ(console.Text(), "music " + area.root + "/assets/" + c.file +
-                                      " decodes to more than 1048576 bytes; it is not played\n"
-                                      "MP3 error - (null)\nMP3 error - (null)\n");
+                                      " decodes to more than 1048576 bytes; it is not played\n");
         EXPECT_LE(after.totalBytes, before.totalBytes) << "nothing is kept (the track before is let go)";
+        const int loads = Mac_MusicLoadCount();
+        console.Clear();
+        Mac_PlayMusic(c.file, false);
+        Ready();
+        EXPECT_EQ(Mac_MusicLoadCount(), loads) << "a refused file is not decoded again";
+        EXPECT_EQ(console.Text(), "MP3 error - (null)\n");
     }
 }
 
@@ -180,12 +226,18 @@ TEST_F(MusicPlayer, AFileThatTakesPastTheBudgetsTimeIsNotPlayed)
     area.Write("assets/damaged.mp3", MpegFixture::DamagedFrames(40000));
     area.Write("assets/good.mp3", MpegFixture::LayerOneTone(10));
     Mac_PlayMusic("damaged.mp3", false);
+    Ready();
     EXPECT_FALSE(Mac_IsMusicPlaying());
     EXPECT_EQ(console.Text(), "music " + area.root +
-                                  "/assets/damaged.mp3 takes more than 0.1 s to decode; it is not played\n"
-                                  "MP3 error - (null)\nMP3 error - (null)\n");
+                                  "/assets/damaged.mp3 takes more than 0.1 s to decode; it is not played\n");
+    console.Clear();
+    const int loads = Mac_MusicLoadCount();
+    Mac_PlayMusic("damaged.mp3", false);
+    Ready();
+    EXPECT_EQ(Mac_MusicLoadCount(), loads) << "not decoded again";
     console.Clear();
     Mac_PlayMusic("good.mp3", false);
+    Ready();
     EXPECT_TRUE(Mac_IsMusicPlaying());
     EXPECT_EQ(console.Text(), "");
 }
@@ -196,6 +248,7 @@ TEST_F(MusicPlayer, TheVolumeFollowsTheTrack)
     area.Write("assets/theme.mp3", MpegFixture::LayerOneTone(40));
     Mac_SetMusicVolume(0.0f);
     Mac_PlayMusic("theme.mp3", true);
+    Ready();
     ALfloat gain = -1.0f;
     alGetSourcef(Mac_MusicSource(), AL_GAIN, &gain);
     EXPECT_FLOAT_EQ(gain, 0.0f);
@@ -213,6 +266,7 @@ TEST_F(MusicPlayer, TheTrackGoesWithItsContext)
 {
     area.Write("assets/theme.mp3", MpegFixture::LayerOneTone(10));
     Mac_PlayMusic("theme.mp3", false);
+    Ready();
     const ALuint source = Mac_MusicSource();
     ASSERT_NE(source, 0u);
     Mac_SoundShutdown();
@@ -223,6 +277,7 @@ TEST_F(MusicPlayer, TheTrackGoesWithItsContext)
     EXPECT_EQ(state, 0) << "no such source any more";
 
     Mac_PlayMusic("theme.mp3", false);
+    Ready();
     ASSERT_NE(Mac_MusicSource(), 0u);
     ALCcontext* first = alcGetCurrentContext();
     ALCcontext* other = alcCreateContext(audio.Device(), nullptr);
@@ -232,6 +287,83 @@ TEST_F(MusicPlayer, TheTrackGoesWithItsContext)
     Mac_StopMusic();  // touches nothing in the new context
     alcMakeContextCurrent(first);
     alcDestroyContext(other);
+}
+
+// The main thread never decodes: while the decoding is held, the call has
+// returned, the track counts as playing and is heard once it is ready; a
+// stop before then keeps it from starting, and asking again for the same
+// file does not read it twice.
+TEST_F(MusicPlayerThreads, ATrackIsDecodedOffTheMainThread)
+{
+    area.Write("assets/theme.mp3", MpegFixture::LayerOneTone(40));
+    const int loads = Mac_MusicLoadCount();
+    Mac_HoldMusicDecoding(true);
+    Mac_PlayMusic("theme.mp3", false);
+    EXPECT_TRUE(Mac_MusicDecoding());
+    EXPECT_EQ(Mac_MusicLoadCount(), loads + 1);
+    EXPECT_TRUE(Mac_IsMusicPlaying()) << "it plays as soon as it is ready";
+    EXPECT_EQ(Mac_MusicSource(), 0u);
+    for (int i = 0; i < 3; ++i) Mac_SoundTick();
+    EXPECT_TRUE(Mac_MusicDecoding()) << "the frames go on while it decodes";
+    EXPECT_EQ(Peak(), 0.0f);
+
+    Mac_StopMusic();
+    EXPECT_FALSE(Mac_IsMusicPlaying());
+    Mac_HoldMusicDecoding(false);
+    Ready();
+    ASSERT_NE(Mac_MusicSource(), 0u) << "loaded";
+    EXPECT_FALSE(Mac_IsMusicPlaying()) << "stopped before it was ready";
+
+    Mac_HoldMusicDecoding(true);
+    Mac_PlayMusic("theme.mp3", true);
+    EXPECT_FALSE(Mac_MusicDecoding()) << "the loaded track plays at once";
+    EXPECT_TRUE(Mac_IsMusicPlaying());
+    EXPECT_GT(Peak(), 0.01f);
+    EXPECT_EQ(Mac_MusicLoadCount(), loads + 1);
+
+    // Asked for again while it decodes: one decoding, which then plays.
+    area.Write("assets/other.mp3", MpegFixture::LayerOneTone(40));
+    Mac_PlayMusic("other.mp3", false);
+    Mac_PlayMusic("OTHER.mp3", false);
+    EXPECT_EQ(Mac_MusicLoadCount(), loads + 2);
+    EXPECT_EQ(Mac_MusicDecodingsUnderWay(), 1);
+    Mac_HoldMusicDecoding(false);
+    Ready();
+    EXPECT_TRUE(Mac_IsMusicPlaying());
+    EXPECT_GT(Peak(), 0.01f);
+    EXPECT_EQ(console.Text(), "");
+}
+
+// Another file asked for while one decodes: the first is given up (it
+// ends at its next slice, and is never played), the second plays.  A
+// shutdown ends a decoding even while it is held.
+TEST_F(MusicPlayerThreads, AnotherFileGivesUpTheDecodingUnderWay)
+{
+    area.Write("assets/first.mp3", MpegFixture::LayerOneTone(40));
+    area.Write("assets/second.mp3", MpegFixture::LayerOneTone(40));
+    Mac_HoldMusicDecoding(true);
+    Mac_PlayMusic("first.mp3", false);
+    Mac_PlayMusic("second.mp3", false);
+    EXPECT_STREQ(Mac_MusicPath(), (area.root + "/assets/second.mp3").c_str());
+    // The first, held before it began, ends as soon as it is given up.
+    EXPECT_LE(Mac_MusicDecodingsUnderWay(), 2);
+    ASSERT_TRUE(RunnerTest::WaitUntil([] {
+        Mac_SoundTick();
+        return Mac_MusicDecodingsUnderWay() == 1;
+    })) << "the given-up decoding never ended";
+    Mac_HoldMusicDecoding(false);
+    Ready();
+    EXPECT_STREQ(Mac_MusicPath(), (area.root + "/assets/second.mp3").c_str());
+    EXPECT_TRUE(Mac_IsMusicPlaying());
+    EXPECT_EQ(Mac_MusicDecodingsUnderWay(), 0);
+
+    Mac_HoldMusicDecoding(true);
+    Mac_PlayMusic("first.mp3", false);
+    EXPECT_EQ(Mac_MusicDecodingsUnderWay(), 1);
+    Mac_SoundShutdown();
+    EXPECT_EQ(Mac_MusicDecodingsUnderWay(), 0);
+    EXPECT_FALSE(Mac_IsMusicPlaying());
+    EXPECT_EQ(console.Text(), "");
 }
 
 }  // namespace

@@ -106,4 +106,36 @@ inline std::vector<uint8_t> ClaimingFrames(std::vector<uint8_t> ogg, int64_t fra
     return ogg;
 }
 
+// The stream with every page's serial number set to `serial` (and each
+// page's checksum written again): copies of one stream under serials of
+// their own, one after another, make a chain of that many links.  Bytes
+// after the last whole page are left as they are.
+inline std::vector<uint8_t> WithSerial(std::vector<uint8_t> ogg, uint32_t serial)
+{
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        uint8_t* page = &ogg[at];
+        if (memcmp(page, "OggS", 4) != 0) break;
+        size_t size = 27 + size_t(page[26]);
+        if (at + size > ogg.size()) break;
+        for (int s = 0; s < page[26]; ++s) size += page[27 + s];
+        if (at + size > ogg.size()) break;
+        for (int i = 0; i < 4; ++i) page[14 + i] = uint8_t(serial >> (8 * i));
+        Detail::PutChecksum(page, size);
+        at += size;
+    }
+    return ogg;
+}
+
+// `links` copies of the stream under the serial numbers first, first + 1, ...
+inline std::vector<uint8_t> ChainOf(const std::vector<uint8_t>& ogg, int links, uint32_t first = 1)
+{
+    std::vector<uint8_t> out;
+    out.reserve(ogg.size() * size_t(links > 0 ? links : 0));
+    for (int k = 0; k < links; ++k) {
+        const std::vector<uint8_t> link = WithSerial(ogg, first + uint32_t(k));
+        out.insert(out.end(), link.begin(), link.end());
+    }
+    return out;
+}
+
 }  // namespace OggFixture

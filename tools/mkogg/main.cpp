@@ -6,7 +6,8 @@
 //          [--tone HZ] [--amplitude A] [--quality Q] [--serial N]
 //
 // The signal is a sine tone (default 440 Hz at amplitude 0.5; channel c is
-// played a fifth higher per channel so that channels can be told apart), or
+// played a fifth higher per channel, wrapping back down an octave at a time
+// above 8 kHz, so that channels can be told apart), or
 // silence with --amplitude 0.  The encoder writes the exact frame count as
 // the stream's length.  OUTPUT "-" writes to standard output.
 
@@ -85,6 +86,7 @@ bool Encode(const Settings& s, FILE* out)
             float** buffer = vorbis_analysis_buffer(&dsp, int(n));
             for (int c = 0; c < s.channels; ++c) {
                 double freq = s.tone * std::pow(1.5, c);
+                while (freq > 8000.0) freq /= 2.0;
                 for (long i = 0; i < n; ++i)
                     buffer[c][i] = float(s.amplitude * std::sin(twoPi * freq * double(done + i) / double(s.rate)));
             }
@@ -149,9 +151,9 @@ int main(int argc, char** argv)
         }
     }
     if (seconds >= 0 && !framesGiven) s.frames = long(std::lround(seconds * double(s.rate)));
-    if (s.rate < 1000 || s.rate > 192000 || s.channels < 1 || s.channels > 8 || s.frames < 0 ||
+    if (s.rate < 1000 || s.rate > 192000 || s.channels < 1 || s.channels > 255 || s.frames < 0 ||
         s.amplitude < 0 || s.amplitude > 1) {
-        std::fprintf(stderr, "mkogg: rate 1000..192000, channels 1..8, frames >= 0, amplitude 0..1\n");
+        std::fprintf(stderr, "mkogg: rate 1000..192000, channels 1..255, frames >= 0, amplitude 0..1\n");
         return 2;
     }
 

@@ -376,6 +376,31 @@ TEST_F(OggStreamingThreads, ThreadMessagesArePrintedByTheTick)
     EXPECT_FALSE(Audio_IsPlaying(voice));
 }
 
+// A chain whose second link is stereo plays its mono first link and ends
+// there, and its thread says why on the next tick; the stereo link is
+// never played as mono samples.
+TEST_F(OggStreamingThreads, AChainPlaysUpToALinkOfAnotherFormat)
+{
+    const std::vector<uint8_t> first = Ogg(3000, kRate, 1, "--serial 1");
+    std::vector<uint8_t> chain = first;
+    const std::vector<uint8_t> second = Ogg(6000, kRate, 2, "--serial 2");
+    chain.insert(chain.end(), second.begin(), second.end());
+    const int sound = AddOgg("snd_chain", chain);
+    LoadAndStart();
+    const std::vector<int16_t> pcm = Decoded(first);
+    console.Clear();
+
+    const int voice = Audio_PlaySimpleSound(sound, 1, 0);
+    Settle();
+    EXPECT_EQ(Differs(Render(12000), Heard(pcm, 0, pcm.size(), 12000)), "");
+    Audio_Tick();
+    EXPECT_NE(Console().find("): Ogg sound snd_chain.ogg: link 2 has 2 channels at 22050 Hz, unlike link 1; only the "
+                             "links before it are played\n"),
+              std::string::npos)
+        << Console();
+    EXPECT_FALSE(Audio_IsPlaying(voice));
+}
+
 // A stream given up while it plays is stopped at once and freed by the tick
 // after its channel has let go of it.
 TEST_F(OggStreamingThreads, AGivenUpStreamIsFreedOnceItsChannelStops)

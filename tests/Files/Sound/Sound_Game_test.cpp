@@ -108,6 +108,7 @@ TEST(LegacySoundInTheGame, MidiPlaysTheMp3BesideTheGameData)
     }
     h.Tick();
     ASSERT_TRUE(played);
+    ASSERT_TRUE(MusicReady());
     EXPECT_EQ(std::string(Mac_MusicPath()), dir + "/theme.mp3");
     EXPECT_TRUE(Mac_IsMusicPlaying());
     EXPECT_DOUBLE_EQ(CallBuiltin("sound_isplaying", {double(m)}).val, 1.0);

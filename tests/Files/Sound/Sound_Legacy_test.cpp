@@ -312,6 +312,7 @@ TEST_F(LegacySound, MusicPlaysByFileName)
     const std::string longName = std::string(400, 'x') + ".mp3";
     SoundChannel_Play(longName.c_str(), channel, false);
     EXPECT_EQ(g_SoundHardware->CurrentMusic(), longName);
+    ASSERT_TRUE(MusicReady());
     EXPECT_NE(Console().find("MP3 error - (null)\n"), std::string::npos) << "that file does not exist";
 }
 
@@ -323,6 +324,7 @@ TEST_F(LegacySound, MusicChannelsFadeTheMusicVolume)
     LoadAndPrepare();
     const int channel = Sound_Get(m)->channel;
     SoundChannel_Play("theme.mp3", channel, true);
+    ASSERT_TRUE(MusicReady());
     const ALuint source = Mac_MusicSource();
     ASSERT_NE(source, 0u);
     SoundChannel_SetVolume(channel, 0.25, 100);  // 3 frames at 30

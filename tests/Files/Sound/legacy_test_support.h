@@ -21,10 +21,21 @@
 #include "Mac_Runner/Mac_Sound.h"
 #include "audio_engine_harness.h"
 #include "support/RunnerTestUtil.h"
+#include "support/Wait.h"
 
 namespace LegacyTest {
 
 using AudioEngineTest::Wav;
+
+// The music player decodes on a thread of its own: lets the decoding finish
+// and the frame tick take its track.
+inline bool MusicReady()
+{
+    return RunnerTest::WaitUntil([] {
+        Mac_SoundTick();
+        return !Mac_MusicDecoding();
+    });
+}
 
 // Calls a registered built-in by name with real (or string) arguments.
 struct Arg {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "Files/IO/LoadSave.h"
 #include "Files/Sound/Audio_Group.h"
@@ -106,6 +107,11 @@ int Fuzz_MP3(const uint8_t* data, size_t size)
     // Forgets the loaded file, so that the same name is read again.
     Mac_SoundShutdown();
     Mac_PlayMusic("fuzz.mp3", false);
+    // The decoding runs on a thread of its own; the frame tick takes it.
+    while (Mac_MusicDecoding()) {
+        Mac_SoundTick();
+        std::this_thread::yield();
+    }
     Mac_IsMusicPlaying();
     Mac_StopMusic();
     return 0;
