@@ -11,6 +11,9 @@
 
 inline void Arena_FollowNextRound(CGameCode& g, const CValue& stage)
 {
+    // A next round heard elsewhere (the host's word arriving in the menus)
+    // leaves no round here to settle.
+    if (!Game_Equal(g.Builtin(GameVar::room), GameRoom::GAME) || !Tally::HasRound(g)) return;
     Tally::SettleRound(g);
     Arena_MarkDanger(g);
     // The host picks a rare stage from past the world's ordinary ones; the

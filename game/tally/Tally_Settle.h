@@ -13,6 +13,16 @@
 
 namespace Tally {
 
+// Whether the room holds a match's round to settle: the tables the match's
+// start sets up are there.
+inline bool HasRound(CGameCode& g)
+{
+    for (const LinkNameRecord* table :
+         {&GameVar::score_table, &GameVar::a_winners, &GameVar::isLast, &GameVar::a_players})
+        if (!g.Call(GameFn::is_array, g.Global(*table)).Truth()) return false;
+    return true;
+}
+
 // The round's last players standing, as the copy's banner marks them (its
 // death markers, when they are drawn), or the one character still standing
 // where the round was not yet decided on this copy.  Only with more than two
@@ -42,6 +52,7 @@ inline void MarkLastStanding(CGameCode& g)
 // that the award cannot come again while the copy fades out.
 inline void SettleRound(CGameCode& g)
 {
+    if (!HasRound(g)) return;
     if (!g.Call(GameFn::instance_exists, kScoreTally).Truth())
         g.Call(GameFn::instance_create, 0, 4000, kScoreTally);
     for (CInstance* tally : g.With(kScoreTally)) {
@@ -71,6 +82,7 @@ inline bool HasWinner(CGameCode& g)
 // (its host may leave it unfinished).
 inline void SettleMatch(CGameCode& g)
 {
+    if (!HasRound(g)) return;
     const bool won = HasWinner(g);
     SettleRound(g);
     for (CInstance* tally : g.With(kScoreTally)) {
