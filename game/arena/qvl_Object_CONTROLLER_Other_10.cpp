@@ -1,3 +1,4 @@
+#include "game/arena/Arena_Danger.h"
 #include "game/characters/Lan_Messages.h"
 #include "game/support/Game.h"
 
@@ -19,10 +20,7 @@ void Statistics(CGameCode& g)
             g.Self(GameVar::nextRoundIsMatchPoint) = 1;
         g.Self(GameVar::maxScore) = g.Call(GameFn::max, g.Self(GameVar::maxScore), score);
     }
-    for (int i = 0; i < 4; ++i) {
-        const double score = RValue_ToReal(&g.Global(GameVar::score_table).Read(i));
-        g.Global(GameVar::inDanger).Write(i) = Game_LessEqual(score + 8, g.Self(GameVar::maxScore).Real()) ? 1 : 0;
-    }
+    Arena_MarkDanger(g);
     g.Self(GameVar::silverMedalStatus) = 0;
     g.Self(GameVar::silverMedalEarned) = 0;
     const CValue host(g.Global(GameVar::gHostActualID));

@@ -283,7 +283,13 @@ void SendShot(CGameCode& g, double direction, double x, double y)
     });
 }
 
-void Shooting(CGameCode& g)
+// The shot the character fired this step, if any.
+struct Fired {
+    bool fired = false;
+    double direction = 0;
+};
+
+Fired Shooting(CGameCode& g)
 {
     if (Game_Greater(g.Self(GameVar::didShoot), 0)) g.Self(GameVar::didShoot) -= 1;
     const bool faceButtons = g.Self(GameVar::face_buttons).Int() >= 1;
@@ -299,10 +305,30 @@ void Shooting(CGameCode& g)
             const int32_t bullet = Game_Target(g.Self(GameVar::myBullet));
             g.SetBuiltinOf(bullet, GameVar::x, x);
             g.SetBuiltinOf(bullet, GameVar::y, y);
-            if (Game_Truth(g.Global(GameVar::gServer))) SendShot(g, s.direction, x, y);
+            return {true, s.direction};
         }
-        return;
+        return {};
     }
+    return {};
+}
+
+// A shot fired in the step in which its shooter's step starts (the two
+// pressed together) is the step's as much as one fired a moment later: it
+// starts on the lane of the cell being entered, or on the shooter's own
+// when a block on that cell will turn the shooter back, as ShotStart puts
+// a shot fired during the step.  Fired before the step began, it would fly
+// along the line its shooter is leaving, out of its reach.  A shot along
+// the step keeps its start at the shooter.
+void ShotWithTheStep(CGameCode& g, double direction)
+{
+    if (!g.Self(GameVar::is_travelling).Truth() || g.Self(GameVar::is_falling).Truth()) return;
+    const bool horizontal = Game_Equal(std::fmod(direction, 180), 0);
+    if (Game_Equal(g.Builtin(horizontal ? GameVar::vspeed : GameVar::hspeed), 0)) return;
+    const double x = g.Builtin(GameVar::x).Real(), y = g.Builtin(GameVar::y).Real();
+    const double ahead = g.Self(horizontal ? GameVar::target_y : GameVar::target_x).Real();
+    if (!IsNoone(g.Call(GameFn::instance_position, horizontal ? x : ahead, horizontal ? ahead : y, GameObj::obj_block)))
+        return;
+    g.SetBuiltinOf(Game_Target(g.Self(GameVar::myBullet)), horizontal ? GameVar::y : GameVar::x, ahead);
 }
 
 // One movement direction: its stick side, d-pad button and key column, the
@@ -458,8 +484,18 @@ void Local(CGameCode& g)
     if (Game_Truth(g.Global(GameVar::gServer))) g.Self(GameVar::framesSinceLastUpdate) += 1;
     bool sendUpdate = false;
     if (Game_NotEqual(g.Self(GameVar::movespeed), 0)) {
-        if (!Disconnected(g)) Shooting(g);
+        const bool travelling = g.Self(GameVar::is_travelling).Truth();
+        const Fired shot = Disconnected(g) ? Fired{} : Shooting(g);
         sendUpdate = MovementInput(g);
+        if (shot.fired) {
+            if (!travelling) ShotWithTheStep(g, shot.direction);
+            // The clients hear where the bullet starts once the step's
+            // movement has placed it.
+            const int32_t bullet = Game_Target(g.Self(GameVar::myBullet));
+            if (Game_Truth(g.Global(GameVar::gServer)))
+                SendShot(g, shot.direction, g.BuiltinOf(bullet, GameVar::x).Real(),
+                         g.BuiltinOf(bullet, GameVar::y).Real());
+        }
     }
     BounceOffBlock(g);
     if (sendUpdate) {

@@ -1,3 +1,4 @@
+#include "game/arena/Arena_Follow.h"
 #include "game/lan/Lan_KeptWords.h"
 #include "game/lan/Lan_Protocol.h"
 #include "game/menus/PauseMenu.h"
@@ -53,9 +54,10 @@ void LobbyState(CGameCode& g, const CValue& buffer)
 // host's winner banner, which the controller keeps for this copy's banner
 // (it may not be up yet), so that the tallies open together, or keeps for
 // when the pause wakes the controller; any other state when the host's
-// match is over, so the room wakes from a pause, the tally settles the
-// winner and, unless that already started a fade, the client fades to the
-// victory room.
+// match is over, so the room wakes from a pause, the words kept meanwhile
+// apply, the round's tally (up by now, Tally_Settle.h) settles the winner
+// and, unless that already started a fade, the client fades to the victory
+// room.
 // In the victory room: the host went back to its lobby (or main screen), and
 // so does the client.
 void RoomChange(CGameCode& g, const CValue& buffer)
@@ -73,10 +75,7 @@ void RoomChange(CGameCode& g, const CValue& buffer)
     if (Game_Equal(room, GameRoom::GAME)) {
         FollowHost(g);
         const double fades = g.Call(GameFn::instance_number, GameObj::obj_fade_black).Real();
-        for (CInstance* tally : g.With(GameObj::SCORE_TALLY)) {
-            (void)tally;
-            g.Call(GameFn::event_user, 0);
-        }
+        Tally::SettleMatch(g);
         if (!Game_Greater(g.Call(GameFn::instance_number, GameObj::obj_fade_black), fades)) FadeTo(g, GameRoom::WIN);
         return;
     }
@@ -302,6 +301,7 @@ void LanClient_Act(CGameCode& g, CInstance* setup, const Received& r)
         g.SetVar(GameObj::CONTROLLER, GameVar::previous_level, g.Global(GameVar::level_index));
         g.Global(GameVar::level_index) = stage;
         FollowHost(g);
+        Arena_FollowNextRound(g, stage);
         g.Call(GameFn::room_restart);
     } else if (is(GameVar::PLAYER_KILL)) {
         Kill(g, r.buffer);

@@ -1,3 +1,4 @@
+#include "game/lobby/Lobby_Slots.h"
 #include "game/support/Game.h"
 
 namespace {
@@ -23,7 +24,8 @@ void RestoreLockedBox(CGameCode& g, const CValue& box, int32_t slot)
 }  // namespace
 
 // Sets the menu room up for a visit: the main screen, the lobby's join boxes
-// (restoring the players locked in before a match), camera, tower and title
+// (restoring the players locked in before a match; a LAN host's players only
+// on the way back from the victory room with that host), camera, tower and title
 // pieces, the account tables, the background track, and the music's start;
 // then the entry from the intro (a shake and the stinger, the music later) or
 // from a match (straight to the lobby outside demo mode), and the pop-up of a
@@ -60,6 +62,11 @@ void qvl_Object_MENU_BG_CONTROL_Other_4(CInstance* self, CInstance* other)
     g.Self(GameVar::lobbyPadding) = 96;
     g.Self(GameVar::lobbyWidth) = 192;
     g.Self(GameVar::lobbyHeight) = 512;
+    {
+        const CCell previous = g.Global(GameVar::roomPrevious);
+        const CCell left = g.Global(GameVar::gHostLeft);
+        if (!Game_Equal(previous, 7) || (left.IsSet() && Game_Truth(left))) Lobby_DropHostsPlayers(g);
+    }
     const double padding = 96, width = 192, height = 512;
     const double wview = g.Builtin(GameVar::view_wview, 0).Real(), hview = g.Builtin(GameVar::view_hview, 0).Real();
     for (g.Self(GameVar::it) = 0; Game_Less(g.Self(GameVar::it), 4); g.Self(GameVar::it) += 1) {

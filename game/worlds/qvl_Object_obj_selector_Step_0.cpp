@@ -36,10 +36,11 @@ void StartFade(CGameCode& g)
 }
 
 // The chosen pack's play counted, the pack and its tileset handed to the
-// match.
+// match.  A LAN client counts the match only once it is won (its host may
+// leave it unfinished; Tally_Settle.h).
 void EnterPack(CGameCode& g, int32_t pack, const CValue& tileset)
 {
-    g.Global(GameVar::LvlDATA).Write(pack, 0) += 1;
+    if (!IsLanClient(g)) g.Global(GameVar::LvlDATA).Write(pack, 0) += 1;
     g.Global(GameVar::levelPointer) = pack;
     g.Global(GameVar::tileSet) = g.Call(GameFn::instance_create, 0, 0, tileset);
 }

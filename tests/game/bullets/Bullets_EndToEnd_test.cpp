@@ -106,7 +106,10 @@ protected:
 constexpr double kStartX = 864, kRow0 = 768, kRow1 = 864, kCrateX = 960, kBorderX = 672;
 
 // A shot of slot 0 (L I J K to step, the arrows to shoot), fired `ticks`
-// steps after the step's key (none: standing): the lane it starts on across
+// steps after the step's key (none: standing; kTogether: its key goes down
+// in the same step as the step's, as a player pressing both at once gives
+// it, and the shot is the step's like one fired a step later): the lane it
+// starts on across
 // its line (the column `startX` of a vertical shot, the row `startY` of a
 // horizontal one; `atShooter`: the shooter's own), and where the shooter
 // comes to rest with it caught.
@@ -119,6 +122,8 @@ struct StepShot {
 
 void PrintTo(const StepShot& c, std::ostream* os) { *os << c.what; }
 
+constexpr int kTogether = -1;
+
 class BulletStepShot : public BulletOnTheFirstStage, public testing::WithParamInterface<StepShot> {};
 
 TEST_P(BulletStepShot, StartsOnTheLaneItsShooterComesToAndIsCaughtThere)
@@ -127,7 +132,16 @@ TEST_P(BulletStepShot, StartsOnTheLaneItsShooterComesToAndIsCaughtThere)
     Ready();
     CInstance* shooter = AtTheStart();
     ASSERT_NE(shooter, nullptr);
-    if (c.step) {
+    // The shooter's place when it fires (its start, when the step starts
+    // with the shot).
+    double firedX = X(shooter), firedY = Y(shooter);
+    GameCalls::CallSpy spy({"audio_play_sound"});
+    if (c.step && c.ticks == kTogether) {
+        a.h.KeyDown(c.step);
+        a.Tap(c.shot);
+        a.h.KeyUp(c.step);
+        ASSERT_EQ(Real(shooter, GameVar::is_travelling), 1) << "the step started with the shot";
+    } else if (c.step) {
         a.Tap(c.step);
         a.h.Tick(c.ticks);
         ASSERT_EQ(Real(shooter, GameVar::is_travelling), 1);
@@ -137,9 +151,11 @@ TEST_P(BulletStepShot, StartsOnTheLaneItsShooterComesToAndIsCaughtThere)
         ASSERT_LT(std::fabs(dx) + std::fabs(dy), 48);
         ASSERT_GT(dx * Hspeed(shooter) + dy * Vspeed(shooter), 0);
     }
-    const double firedX = X(shooter), firedY = Y(shooter);
-    GameCalls::CallSpy spy({"audio_play_sound"});
-    a.Tap(c.shot);
+    if (c.ticks != kTogether) {
+        firedX = X(shooter);
+        firedY = Y(shooter);
+        a.Tap(c.shot);
+    }
     ASSERT_EQ(a.Of(kBullet).size(), 1u);
     CInstance* shot = a.Of(kBullet)[0];
     const double shotId = ArenaGame::Builtin(shot, GameVar::id);
@@ -180,7 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
         StepShot{"LeftThenUpAlongTheColumnEntered", kKeyJ, 2, kUp, false, 768, kRow0, 768, kRow0},
         StepShot{"AtTheCrateThenDownAlongTheColumnItTurnsBackTo", kKeyL, 1, kDown, false, kStartX, kRow0,
                  kStartX, kRow0},
-        StepShot{"DownThenDownFromTheShooter", kKeyK, 2, kDown, true, 0, 0, kStartX, kRow1}),
+        StepShot{"DownThenDownFromTheShooter", kKeyK, 2, kDown, true, 0, 0, kStartX, kRow1},
+        StepShot{"DownAndLeftTogetherAlongTheRowEntered", kKeyK, kTogether, kLeft, false, kStartX, kRow1, kStartX,
+                 kRow1},
+        StepShot{"LeftAndUpTogetherAlongTheColumnEntered", kKeyJ, kTogether, kUp, false, 768, kRow0, 768, kRow0},
+        StepShot{"AtTheCrateAndDownTogetherAlongTheColumnItTurnsBackTo", kKeyL, kTogether, kDown, false, kStartX,
+                 kRow0, kStartX, kRow0},
+        StepShot{"DownAndDownTogetherFromTheShooter", kKeyK, kTogether, kDown, true, 0, 0, kStartX, kRow1}),
     [](const testing::TestParamInfo<StepShot>& info) { return std::string(info.param.what); });
 
 // Fired standing at the border, the shot is on its way when its shooter

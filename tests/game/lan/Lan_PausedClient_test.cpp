@@ -13,7 +13,10 @@
 // and its confirmation of Titan, then the level list and the destination
 // warning.
 
+#include <cmath>
+
 #include "Files/State/Runner_Globals.h"
+#include "tests/game/game_calls_support.h"
 #include "tests/game/lan/joined_copy_support.h"
 
 namespace {
@@ -610,6 +613,201 @@ TEST_F(LanPausedWords, WhatAPausedCopyKeepsIsBoundedAndAppliesAtEveryLength)
     Resume();
     if (HasFatalFailure()) return;
     EXPECT_EQ(Kept(), 0);
+    Steps(30);
+    EXPECT_EQ(ScriptErrors(), "");
+}
+
+// The words a paused copy keeps apply in the order its host said them: slot
+// 0's update puts its character on a spot, and its shot, heard after, moves
+// it along the shot's line to where the host fired from.  Applied the other
+// way round, the update would have the last word.
+TEST_F(LanPausedWords, TheKeptWordsApplyInTheOrderTheHostSaidThem)
+{
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    Pause();
+    if (HasFatalFailure()) return;
+    const double zx = Global(GameVar::ZeroPosX).Real(), zy = Global(GameVar::ZeroPosY).Real();
+    Tell(kPlayerUpdate, Update(0, 96, 192, false));
+    Step();
+    // Fired right from (288, 192).
+    Tell(kBulletUpdate, {0, 0x20, 0x01, 192, 0, 0});
+    Step();
+    EXPECT_EQ(Kept(), 2) << "the update and the shot";
+    Resume();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Kept(), 0);
+    CInstance* shooter = nullptr;
+    for (CInstance* c : Of(GameObj::obj_char))
+        if (Var(c, GameVar::actual_id).Real() == 0) shooter = c;
+    ASSERT_NE(shooter, nullptr);
+    EXPECT_EQ(Place(shooter, GameVar::x), zx + 288) << "the shot, heard last, has the last word along its line";
+    EXPECT_EQ(Place(shooter, GameVar::y), zy + 192) << "the update's row";
+    EXPECT_EQ(Of(GameObj::obj_bullet).size(), 1u);
+    Steps(30);
+    EXPECT_EQ(ScriptErrors(), "");
+}
+
+// --- A match won while the copy is paused ------------------------------------------------------
+
+// Slot 0 stands one point short of the winning score, and the host's kill
+// wins it the match; the copy's player left it as it is, or paused it from
+// the last round's start, in its winner banner or in its tally (before it
+// counted), and the host goes on to its victory room.  The copy follows it
+// there with the host's winner, and counts the match as one played in its
+// progress; it counted nothing when the match started.
+enum class PausedAt { NotPaused, LastRoundsStart, Banner, Tally };
+
+std::string Name(PausedAt p)
+{
+    const char* names[] = {"NotPaused", "FromTheLastRoundsStart", "InItsBanner", "InItsTally"};
+    return names[int(p)];
+}
+
+class LanPausedMatchEnd : public LanPausedWords, public testing::WithParamInterface<PausedAt> {
+protected:
+    // Matches played in Titan's world, as the progress file counts them.
+    static double Plays() { return Real(Global(GameVar::LvlDATA).Read(1, 0)); }
+};
+
+TEST_P(LanPausedMatchEnd, TheVictoryRoomShowsTheHostsWinnerAndTheMatchCountsOnce)
+{
+    const PausedAt at = GetParam();
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Plays(), 0) << "a joined copy counts a match once it is won, not at its start";
+    Global(GameVar::score_table).Write(0) = Real(Global(GameVar::win_score)) - 1;
+    if (at == PausedAt::LastRoundsStart) Pause();
+    if (HasFatalFailure()) return;
+    HostsKill();
+    if (at == PausedAt::Banner) {
+        ASSERT_TRUE(StepsUntil(300, [&] { return !Of(GameObj::WINNER).empty(); })) << "the banner";
+        Pause();
+        if (HasFatalFailure()) return;
+    }
+    Steps(40);
+    Tell(kRoomChange, Text("TALLY"));
+    if (at == PausedAt::Tally) {
+        ASSERT_TRUE(StepsUntil(600, [&] { return !Of(GameObj::SCORE_TALLY).empty(); })) << "the tally";
+        Pause();
+        if (HasFatalFailure()) return;
+    }
+    Steps(120);
+    EXPECT_EQ(Global(GameVar::gPauseState).Real() != 0, at != PausedAt::NotPaused);
+    // The host's tally is confirmed: its victory room.
+    Tell(kLobbyState, {0, 103});
+    Tell(kLobbyState, {1, 101});
+    Tell(kRoomChange, Text("SELECT"));
+    EXPECT_TRUE(StepsUntil(300, [] { return Current_Room == kVictoryRoom; })) << Rooms();
+    EXPECT_EQ(Real(Global(GameVar::a_winners).Read(0)), 1) << "the host's winner";
+    EXPECT_EQ(Real(Global(GameVar::a_winners).Read(1)), 0);
+    EXPECT_EQ(Real(Global(GameVar::score_table).Read(0)), Real(Global(GameVar::win_score)));
+    EXPECT_EQ(Global(GameVar::gPauseState).Real(), 0);
+    EXPECT_EQ(Plays(), 1) << "the match won";
+    // The host's word said again changes nothing.
+    Tell(kRoomChange, Text("SELECT"));
+    Steps(30);
+    EXPECT_EQ(Plays(), 1);
+    EXPECT_EQ(Current_Room, kVictoryRoom);
+    EXPECT_EQ(ScriptErrors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LanPausedMatchEnd,
+                         testing::Values(PausedAt::NotPaused, PausedAt::LastRoundsStart, PausedAt::Banner,
+                                         PausedAt::Tally),
+                         [](const testing::TestParamInfo<PausedAt>& info) { return Name(info.param); });
+
+// A match its host leaves unfinished (the host's game gone in the middle of
+// a round) is no match played for the joined copy.
+TEST_F(LanPausedMatchEnd, AMatchTheHostLeftUnfinishedDoesNotCount)
+{
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    hostThere = false;
+    EXPECT_TRUE(StepsUntil(kTimeOutSteps + 2 * kSecond, [&] { return !Of(kHostPopUp).empty(); })) << Rooms();
+    EXPECT_EQ(Current_Room, kMenuRoom);
+    EXPECT_EQ(Plays(), 0);
+    EXPECT_EQ(ScriptErrors(), "");
+}
+
+// --- The catch-up shield ------------------------------------------------------------------------
+
+// From the second round on, the host gives a player 8 or more points behind
+// the leader a shield at the round's start.  The joined copy draws the same
+// shield, and plays the host's shot at that player bouncing off it: the
+// shield breaks, the bullet turns back, the player stands.
+class LanJoinedShield : public LanPausedWords {
+protected:
+    CInstance* CharacterOf(int slot) const
+    {
+        for (CInstance* c : Of(GameObj::obj_char))
+            if (Var(c, GameVar::actual_id).Real() == slot) return c;
+        return nullptr;
+    }
+    bool BlockAt(double x, double y) const
+    {
+        for (CInstance* b : Of(GameObj::obj_block))
+            if (Place(b, GameVar::x) == x && Place(b, GameVar::y) == y) return true;
+        return false;
+    }
+};
+
+TEST_F(LanJoinedShield, APlayerFarBehindHasTheHostsShieldAndTheHostsShotBouncesOffIt)
+{
+    IntoTheArena();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(InRoom(GameObj::obj_shield), 2u) << "the first round's shields";
+    Global(GameVar::score_table).Write(0) = 8;
+    Global(GameVar::score_table).Write(1) = 0;
+    // The host's round ends (slot 1 falls), its tally, its next round.
+    Tell(kPlayerKill, {2, 1});
+    Steps(40);
+    Tell(kRoomChange, Text("TALLY"));
+    Steps(120);
+    const uint8_t stage = Global(GameVar::level_index).Real() == 3 ? 5 : 3;
+    Tell(kNextStage, {stage});
+    Steps(5);
+    ASSERT_EQ(Current_Room, kArenaRoom);
+    ASSERT_EQ(Global(GameVar::level_index).Real(), stage);
+    CInstance* behind = CharacterOf(1);
+    ASSERT_NE(behind, nullptr);
+    ASSERT_EQ(Of(GameObj::obj_shield).size(), 1u) << "the shield of the player 8 points behind";
+    CInstance* shield = Of(GameObj::obj_shield)[0];
+    EXPECT_EQ(Var(shield, GameVar::parent).Real(), CGameCode("test", behind, behind).Builtin(GameVar::id).Real());
+    ASSERT_TRUE(StepsUntil(400, [&] { return Of(kCountdown).empty(); }));
+    EXPECT_TRUE(CGameCode("test", shield, shield).Builtin(GameVar::visible).Truth());
+    EXPECT_GT(Var(shield, GameVar::rampup).Real(), 0) << "its ring drawn growing";
+
+    // Slot 0 fires at slot 1 from the next free cell beside it.
+    const double bx = Place(behind, GameVar::x), by = Place(behind, GameVar::y);
+    struct Side {
+        double dx, dy;
+        uint8_t towards;  // direction / 90 of a shot from there at slot 1
+    };
+    const Side sides[] = {{-96, 0, 0}, {96, 0, 2}, {0, 96, 1}, {0, -96, 3}};
+    const Side* from = nullptr;
+    for (const Side& s : sides)
+        if (!BlockAt(bx + 2 * s.dx, by + 2 * s.dy) && !BlockAt(bx + s.dx, by + s.dy)) {
+            from = &s;
+            break;
+        }
+    ASSERT_NE(from, nullptr) << "a free lane beside slot 1";
+    const double zx = Global(GameVar::ZeroPosX).Real(), zy = Global(GameVar::ZeroPosY).Real();
+    const uint16_t sx = uint16_t(bx + 2 * from->dx - zx), sy = uint16_t(by + 2 * from->dy - zy);
+    GameCalls::CallSpy spy({"audio_play_sound"});
+    Tell(kBulletUpdate, {0, uint8_t(sx), uint8_t(sx >> 8), uint8_t(sy), uint8_t(sy >> 8), from->towards});
+    Step();
+    ASSERT_EQ(Of(GameObj::obj_bullet).size(), 1u);
+    CInstance* bullet = Of(GameObj::obj_bullet)[0];
+    const double heading = Place(bullet, GameVar::direction);
+    EXPECT_EQ(heading, 90 * from->towards);
+    EXPECT_TRUE(StepsUntil(60, [&] { return Place(bullet, GameVar::direction) != heading; })) << "no bounce";
+    EXPECT_EQ(std::fmod(Place(bullet, GameVar::direction) + 180, 360), heading) << "sent back";
+    EXPECT_EQ(Var(shield, GameVar::wasHit).Real(), 1) << "the shield broke";
+    long breaks = 0;
+    for (const GameCalls::Record& r : spy.CallsOf("audio_play_sound")) breaks += r.Real(0) == GameSnd::snd_42;
+    EXPECT_EQ(breaks, 1) << "the break's sound";
+    EXPECT_EQ(CharacterOf(1), behind) << "the player stands";
     Steps(30);
     EXPECT_EQ(ScriptErrors(), "");
 }

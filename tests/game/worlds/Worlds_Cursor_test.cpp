@@ -363,7 +363,7 @@ TEST_F(Cursor, AClientStartsTheHostsPackAndDropsANumberThatIsNoPack)
     EXPECT_EQ(Real(First(kFade), GameVar::target), kLevelListRoom);
     EXPECT_EQ(Started(spy, 39), 1);
     EXPECT_EQ(Global(GameVar::levelPointer).Real(), 3);
-    EXPECT_EQ(Global(GameVar::LvlDATA).Read(3, 0).val, 1);
+    EXPECT_EQ(Global(GameVar::LvlDATA).Read(3, 0).val, 0) << "a client counts the match once it is won";
     ASSERT_NE(First(kTilesetMagmatic), nullptr);
     EXPECT_EQ(Global(GameVar::tileSet).Real(), Id(First(kTilesetMagmatic)));
     EXPECT_EQ(Real(selector, GameVar::target_pack_number), 3);
