@@ -15,6 +15,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
 #include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Composites.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
@@ -378,6 +379,12 @@ void CFontMoldra::LoadTrueType()
         codes.push_back(c);
         glyphs.push_back(index);
     }
+    // The glyphs the font loads (every mapped one and the space's) are
+    // measured before FreeType loads any: composites nested into a huge tree
+    // would otherwise cost seconds and gigabytes for one glyph.
+    std::vector<uint32_t> loaded(glyphs.begin(), glyphs.end());
+    loaded.push_back(FT_Get_Char_Index(face, 32));
+    if (!Font_CompositesWithinBounds(face, loaded, uint64_t(length), m_pName)) return;
     const std::vector<std::vector<FontKerningPair>> kerning = FaceKerningPairs(face, codes, glyphs);
     size_t bytes = sizeof(FontGlyph) * (codes.size() + 1);
     for (const auto& pairs : kerning) bytes += pairs.size() * sizeof(FontKerningPair);

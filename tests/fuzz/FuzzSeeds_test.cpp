@@ -252,6 +252,17 @@ TEST(FuzzSeeds, DISABLED_Write)
         // sorted them all, for 22 s and more.
         Put("font", "every_code_one_glyph.ttf", FontFixture::EveryCodeOneGlyph(false));
         Put("font", "every_code_one_glyph_kerned.ttf", FontFixture::EveryCodeOneGlyph(true));
+        // Found by hand: 1.6 KB of composite glyphs nested 30 wide and 5 deep
+        // (glyph 1 expands to 25 million components) took seconds and a
+        // gigabyte in font_add.  A chain 1,000 deep and glyphs that refer to
+        // each other load as they are.
+        Put("font", "composite_tree_30_wide_5_deep.ttf", FontFixture::Build(FontFixture::CompositeTree(30, 5)));
+        Put("font", "composite_chain_1000_deep.ttf", FontFixture::Build(FontFixture::CompositeTree(1, 1000, true)));
+        {
+            FontFixture::Face loops = FontFixture::CompositeTree(30, 3, true);
+            loops.outlines[3] = FontFixture::Refs(1, 30);  // back to glyph 1
+            Put("font", "composite_loop_30_wide.ttf", FontFixture::Build(loops));
+        }
         // Kept as the fuzzer found it (not written here): negative_max_advance.ttf,
         // a face whose maximum advance is -1 pixel; its glyph cache's cells were
         // -1 pixel wide, and clearing one ran past the cache's texture.
