@@ -75,22 +75,27 @@ bool Font_CompositesWithinBounds(FT_Face face, const std::vector<uint32_t>& glyp
     // glyphs would read too, at FONT_COMPONENT_UNITS or more each, or an
     // empty glyph: measuring stops where loading would pass the bound.
     if (!composites.Read(face, bound / FONT_COMPONENT_UNITS + 2 * uint64_t(glyphs.size()) + 2)) return true;
-    std::vector<uint32_t> sorted = glyphs;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // Characters may share a glyph: it is loaded, and counted, once.
+    std::vector<bool> counted(composites.GlyphCount(), false);
     uint64_t total = 0;
-    for (uint32_t glyph : sorted) {
+    for (uint32_t glyph : glyphs) {
+        if (glyph < counted.size()) {
+            if (counted[glyph]) continue;
+            counted[glyph] = true;
+        }
         const FontGlyphCost cost = composites.Cost(glyph);
         const uint64_t work = cost.Work();
-        if (work > FONT_MOST_GLYPH_WORK) {
+        if ((work > FONT_MOST_GLYPH_WORK || cost.components > FONT_MOST_GLYPH_COMPONENTS) &&
+            !composites.Exhausted()) {
             gMainConsole->Output("FreeType :: Font file %s refused: glyph %u expands to %llu points and %llu "
-                                 "components, past the bound of %llu work units a glyph\n",
+                                 "components, past the bound of %llu components and %llu work units a glyph\n",
                                  name ? name : "", unsigned(glyph), (unsigned long long)cost.points,
-                                 (unsigned long long)cost.components, (unsigned long long)FONT_MOST_GLYPH_WORK);
+                                 (unsigned long long)cost.components, (unsigned long long)FONT_MOST_GLYPH_COMPONENTS,
+                                 (unsigned long long)FONT_MOST_GLYPH_WORK);
             return false;
         }
         total = Add(total, work);
-        if (total > bound) {
+        if (total > bound || composites.Exhausted()) {
             gMainConsole->Output("FreeType :: Font file %s refused: its glyphs expand to more than %llu work "
                                  "units, the bound for %llu bytes\n",
                                  name ? name : "", (unsigned long long)bound, (unsigned long long)fileBytes);
@@ -161,22 +166,15 @@ FontGlyphCost CFontComposites::Cost(uint32_t index)
 // may be as deep as the face has glyphs).  Each glyph is expanded once.
 void CFontComposites::Expand(uint32_t root)
 {
-    struct Frame {
-        uint32_t glyph;
-        uint32_t at, end;         // the next component record
-        uint32_t pending = kNone; // the component whose cost is being made
-        FontGlyphCost sum;        // over every component so far
-        FontGlyphCost before;     // over the components before the first that leads back
-        uint32_t firstBack = kNone;
-        bool composite = false;
-    };
-    std::vector<Frame> stack;
+    std::vector<Frame>& stack = m_stack;
+    stack.clear();
     auto open = [&](uint32_t glyph) {
         Node& node = m_nodes[glyph];
         node.state = kOpen;
         ++m_steps;
-        Frame frame;
+        Frame frame{};
         frame.glyph = glyph;
+        frame.pending = frame.firstBack = kNone;
         uint32_t begin, end;
         Span(glyph, &begin, &end);
         frame.at = frame.end = end;

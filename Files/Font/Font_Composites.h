@@ -39,11 +39,16 @@ constexpr uint64_t FONT_POINT_UNITS = 64;
 constexpr uint64_t FONT_COMPONENT_UNITS = 64;
 
 // The bounds a TrueType face is held to before FreeType loads its glyphs:
-// one glyph at most FONT_MOST_GLYPH_WORK (about 30 ms; the largest glyph of
-// the fonts on a desktop system costs some 55,000), and the glyphs a font
-// loads together at most FONT_FACE_WORK_BASE plus FONT_FACE_WORK_PER_BYTE
-// for every byte of the file (about 1 s plus 0.5 s per MiB; such fonts load
-// at most 34 a byte).  A composite chain 1,000 deep stays inside both.
+// one glyph at most FONT_MOST_GLYPH_COMPONENTS component references and
+// FONT_MOST_GLYPH_WORK (about 30 ms; the largest glyph of the fonts on a
+// desktop system has 21 references and costs some 55,000), and the glyphs a
+// font loads together at most FONT_FACE_WORK_BASE plus
+// FONT_FACE_WORK_PER_BYTE for every byte of the file (about 1 s plus 0.5 s
+// per MiB; such fonts load at most 34 a byte).  A composite chain 1,000 deep
+// stays inside all three.  (FreeType grows a glyph's list of components a
+// few entries at a time: where reallocating copies, as under a sanitizer,
+// a glyph's cost grows with the square of its references.)
+constexpr uint64_t FONT_MOST_GLYPH_COMPONENTS = 4096;
 constexpr uint64_t FONT_MOST_GLYPH_WORK = uint64_t(1) << 24;
 constexpr uint64_t FONT_FACE_WORK_BASE = uint64_t(1) << 29;
 constexpr uint64_t FONT_FACE_WORK_PER_BYTE = 256;
@@ -68,6 +73,8 @@ public:
     // Glyph records and component records read so far: at most the glyph
     // count plus a quarter of the 'glyf' bytes, however the glyphs nest.
     uint64_t Steps() const { return m_steps; }
+    // The step limit was passed.
+    bool Exhausted() const { return m_exhausted; }
     uint32_t GlyphCount() const { return m_glyphCount; }
 
 private:
@@ -80,6 +87,16 @@ private:
         bool cyclic = false;
         bool walked = false;
     };
+    // A glyph being expanded: where its component records stand.
+    struct Frame {
+        uint32_t glyph;
+        uint32_t at, end;        // the next component record
+        uint32_t pending;        // the component whose cost is being made, or none
+        FontGlyphCost sum;       // over every component so far
+        FontGlyphCost before;    // over the components before the first that leads back
+        uint32_t firstBack;      // that component, or none
+        bool composite;
+    };
     // Where a glyph's bytes lie in 'glyf': [begin, end), empty when begin == end.
     void Span(uint32_t index, uint32_t* begin, uint32_t* end) const;
     void Expand(uint32_t index);
@@ -88,6 +105,7 @@ private:
     std::vector<uint8_t> m_loca;
     std::vector<uint8_t> m_glyf;
     std::vector<Node> m_nodes;
+    std::vector<Frame> m_stack;
     uint32_t m_glyphCount = 0;
     uint32_t m_locations = 0;
     bool m_longOffsets = false;

@@ -254,10 +254,9 @@ TEST(FuzzSeeds, DISABLED_Write)
         Put("font", "every_code_one_glyph_kerned.ttf", FontFixture::EveryCodeOneGlyph(true));
         // Found by hand: 1.6 KB of composite glyphs nested 30 wide and 5 deep
         // (glyph 1 expands to 25 million components) took seconds and a
-        // gigabyte in font_add.  A chain 1,000 deep and glyphs that refer to
-        // each other load as they are.
+        // gigabyte in font_add.  Glyphs that refer to each other load as they
+        // are (FreeType refuses those glyphs).
         Put("font", "composite_tree_30_wide_5_deep.ttf", FontFixture::Build(FontFixture::CompositeTree(30, 5)));
-        Put("font", "composite_chain_1000_deep.ttf", FontFixture::Build(FontFixture::CompositeTree(1, 1000, true)));
         {
             FontFixture::Face loops = FontFixture::CompositeTree(30, 3, true);
             loops.outlines[3] = FontFixture::Refs(1, 30);  // back to glyph 1
@@ -265,7 +264,10 @@ TEST(FuzzSeeds, DISABLED_Write)
         }
         // Kept as the fuzzer found it (not written here): negative_max_advance.ttf,
         // a face whose maximum advance is -1 pixel; its glyph cache's cells were
-        // -1 pixel wide, and clearing one ran past the cache's texture.
+        // -1 pixel wide, and clearing one ran past the cache's texture.  And
+        // composite_glyph_of_27930_references.ttf, the tree above cut to a glyph
+        // of 27,930 references that the face's character map reaches: loading
+        // it took FreeType 2 ms, and over 10 s where reallocating copies.
     }
     // --- Game data ---
     {

@@ -229,41 +229,52 @@ protected:
 
 TEST_F(CompositeFonts, AFaceWhoseGlyphsExpandPastTheBoundsIsRefusedBeforeFreeTypeLoadsThem)
 {
-    // 1.6 KB whose glyph 1 expands to 25 million components: FreeType took
-    // seconds and a gigabyte for it alone.
-    const std::string tree = Write("tree.ttf", FontFixture::CompositeTree(30, 5));
-    const CFontMoldra* f = Font_Get(Font_Add(tree.c_str(), 16, false, false, 32, 127));
-    EXPECT_EQ(console.Text(), "FreeType :: Font file " + tree +
-                                  " refused: glyph 1 expands to 0 points and 25137930 components, past the bound of "
-                                  "16777216 work units a glyph\n");
-    EXPECT_EQ(f->m_glyphCount, 0) << "a refused face leaves the font without glyphs";
-    EXPECT_EQ(f->TextWidth(Units(U("ABC"))), 0);
-
-    // Glyphs each inside the glyph bound that together pass the face's: 200
-    // glyphs of 30 references to a glyph of 30 references to one of 30 to one
-    // of 5 to an empty glyph (162,930 components each).  52 KB.
-    FontFixture::Face many;
-    many.glyphs = 206;
-    many.outlines.resize(206);
-    for (int i = 1; i <= 200; ++i) many.outlines[size_t(i)] = Refs(201, 30);
-    many.outlines[201] = Refs(202, 30);
-    many.outlines[202] = Refs(203, 30);
-    many.outlines[203] = Refs(204, 5);
-    many.groups = {{'A', 'A' + 199, 1}};
-    CFontComposites probe;
-    {
-        Face face(many);
-        ASSERT_TRUE(probe.Read(face.Get()));
-        ASSERT_LE(probe.Cost(1).Work(), FONT_MOST_GLYPH_WORK);
-        ASSERT_GT(200 * probe.Cost(1).Work(), Font_FaceWorkBound(face.Bytes()));
+    const std::string glyphBound = " components and 16777216 work units a glyph\n";
+    // A glyph of 5,000 references to a square: past the references a glyph may
+    // have, though little work.
+    FontFixture::Face references = FaceOf({Outline{}, Refs(2, 5000), Box(0, 0, 10, 10)});
+    // 300 glyphs of 8 references to a glyph of 4,000 points, each inside the
+    // glyph's bounds (32,000 points), together past the face's: FreeType
+    // would hint 9.6 million points.
+    FontFixture::Face points;
+    points.glyphs = 302;
+    points.outlines.resize(302);
+    for (int i = 1; i <= 300; ++i) points.outlines[size_t(i)] = Refs(301, 8);
+    points.outlines[301].contours.emplace_back();
+    for (int i = 0; i < 4000; ++i) points.outlines[301].contours[0].push_back({int16_t(i % 400), int16_t(i % 7 * 100)});
+    points.groups = {{'A', 'A' + 299, 1}};
+    const size_t pointBytes = FontFixture::Build(points).size();
+    struct Case {
+        const char* what;
+        FontFixture::Face face;
+        std::string message;  // after the font's name
+    };
+    const Case cases[] = {
+        // 1.6 KB whose glyph 1 expands to 25 million components: FreeType took
+        // seconds and a gigabyte for it alone.
+        {"a tree 30 wide and 5 deep", FontFixture::CompositeTree(30, 5),
+         " refused: glyph 1 expands to 0 points and 25137930 components, past the bound of 4096" + glyphBound},
+        {"5,000 references", references,
+         " refused: glyph 1 expands to 20000 points and 5000 components, past the bound of 4096" + glyphBound},
+        {"many glyphs of many points", points,
+         " refused: its glyphs expand to more than " + std::to_string(Font_FaceWorkBound(pointBytes)) +
+             " work units, the bound for " + std::to_string(pointBytes) + " bytes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        console.Clear();
+        const std::string path = Write("refused.ttf", c.face);
+        const CFontMoldra* f = Font_Get(Font_Add(path.c_str(), 16, false, false, 32, 127));
+        EXPECT_EQ(console.Text(), "FreeType :: Font file " + path + c.message);
+        EXPECT_EQ(f->m_glyphCount, 0) << "a refused face leaves the font without glyphs";
+        EXPECT_EQ(f->TextWidth(Units(U("ABC"))), 0);
     }
-    console.Clear();
-    const std::string wide = Write("many.ttf", many);
-    const size_t bytes = FontFixture::Build(many).size();
-    EXPECT_EQ(Font_Get(Font_Add(wide.c_str(), 16, false, false, 32, 127))->m_glyphCount, 0);
-    EXPECT_EQ(console.Text(), "FreeType :: Font file " + wide + " refused: its glyphs expand to more than " +
-                                  std::to_string(Font_FaceWorkBound(bytes)) + " work units, the bound for " +
-                                  std::to_string(bytes) + " bytes\n");
+    // The last face's glyphs are each inside the glyph's bounds.
+    Face face(points);
+    CFontComposites probe;
+    ASSERT_TRUE(probe.Read(face.Get()));
+    EXPECT_EQ(probe.Cost(1).points, 32000u);
+    EXPECT_LE(probe.Cost(1).Work(), FONT_MOST_GLYPH_WORK);
 }
 
 TEST_F(CompositeFonts, DeepChainsAndLoopsStillLoad)
@@ -320,11 +331,13 @@ TEST(FontComposites, RealFacesStayFarInsideTheBounds)
             glyphs.insert(index);
         CFontComposites composites;
         ASSERT_TRUE(composites.Read(face));
-        uint64_t total = 0, most = 0;
+        uint64_t total = 0, most = 0, references = 0;
         for (uint32_t g : glyphs) {
             total += composites.Cost(g).Work();
             most = std::max(most, composites.Cost(g).Work());
+            references = std::max(references, composites.Cost(g).components);
         }
+        EXPECT_LT(references, FONT_MOST_GLYPH_COMPONENTS / 100);
         const uint64_t bytes = uint64_t(std::filesystem::file_size(path));
         EXPECT_LT(most, FONT_MOST_GLYPH_WORK / 100);
         EXPECT_LT(total, Font_FaceWorkBound(bytes) / 20);
