@@ -83,8 +83,8 @@ struct FontCellBox {
 // apart and 2 from the edges, listed from the most recently filled (head) to
 // the least (tail).  A cell holds the widest glyph image and the tallest
 // above and below the line's top (at least the largest advance x the line
-// height), so that no glyph drawn from its cell shows another's ink; its
-// first `cellAbove` rows lie above the line's top.
+// height, and within a few ems), so that no glyph drawn from its cell shows
+// another's ink; its first `cellAbove` rows lie above the line's top.
 struct FontGlyphCache {
     FontCacheCell* head = nullptr;
     FontCacheCell* tail = nullptr;
@@ -120,8 +120,9 @@ struct FontGlyphCache {
 // fewer than 20 cells of (cellW + 4) x (cellH + 4) fit.
 int FontGlyphCache_TextureSide(int cellW, int cellH);
 // The cell of a face (at its size) whose glyphs take `box`: the largest
-// advance and the line height, grown to hold the box.
-void FontGlyphCache_CellSize(FT_Face face, const FontCellBox& box, int* cellW, int* cellH);
+// advance and the line height, grown to hold the box, each part within 8
+// ems; `above` of its rows lie above the line's top.
+void FontGlyphCache_CellSize(FT_Face face, const FontCellBox& box, int* cellW, int* cellH, int* above);
 // The cell count of a width x height texture with cells of cellW x cellH.
 int FontGlyphCache_CellCount(int width, int height, int cellW, int cellH);
 

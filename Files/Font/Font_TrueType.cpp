@@ -28,9 +28,10 @@ namespace {
 
 constexpr uint32_t kClearTexel = 0x00FFFFFFu;  // white, alpha 0
 constexpr int kMinimumCells = 20;
-// The most room a cell gives glyph images, in ems of the font's size, in
-// each of its width, the rows above the line's top and the rows below it.
-constexpr int32_t kMostCellEms = 4;
+// The most room a cell gives, in ems of the face's size, in each of its
+// width, its rows above the line's top and its rows below: real faces need
+// under 4 (their widest advance is 3.6 ems, their tallest glyph 2.1).
+constexpr int64_t kMostCellEms = 8;
 
 // 26.6 fixed point rounded up to whole pixels.
 inline long Pixels(FT_Pos v) { return long((v + 63) >> 6); }
@@ -214,12 +215,19 @@ int FontGlyphCache_CellCount(int width, int height, int cellW, int cellH)
     return ((width - 4) / (cellW + 2)) * ((height - 4) / (cellH + 2));
 }
 
-void FontGlyphCache_CellSize(FT_Face face, const FontCellBox& box, int* cellW, int* cellH)
+void FontGlyphCache_CellSize(FT_Face face, const FontCellBox& box, int* cellW, int* cellH, int* above)
 {
-    const int advance = int(Pixels(face->size->metrics.max_advance));
-    const int line = int(Pixels(face->size->metrics.height));
-    *cellW = std::max(advance, box.width);
-    *cellH = std::max(box.above, 0) + std::max(line, box.below);
+    // A damaged face may claim an advance, a line or glyphs of thousands of
+    // pixels: the cells stay within a few ems (the texture would otherwise
+    // grow to the largest there is), and a glyph larger still is cut to its
+    // cell.
+    const int64_t most = std::min<int64_t>(kMostCellEms * std::max<int64_t>(face->size->metrics.y_ppem, 1), INT16_MAX);
+    auto within = [most](int64_t v) { return int(std::clamp<int64_t>(v, 0, most)); };
+    const int advance = int(std::min<int64_t>(Pixels(face->size->metrics.max_advance), most));
+    const int line = int(std::min<int64_t>(Pixels(face->size->metrics.height), most));
+    *cellW = std::max(advance, within(box.width));
+    *above = within(box.above);
+    *cellH = *above + std::max(line, within(box.below));
 }
 
 void FontGlyphCache::Init(int width, int height, FT_Face cacheFace, const FontCellBox& box)
@@ -234,9 +242,9 @@ void FontGlyphCache::Init(int width, int height, FT_Face cacheFace, const FontCe
     textureWidth = width;
     textureHeight = height;
     face = cacheFace;
-    int cellW = 0, cellH = 0;
-    FontGlyphCache_CellSize(face, box, &cellW, &cellH);
-    InitCells(cellW, cellH, box.above);
+    int cellW = 0, cellH = 0, above = 0;
+    FontGlyphCache_CellSize(face, box, &cellW, &cellH, &above);
+    InitCells(cellW, cellH, above);
 }
 
 void FontGlyphCache::InitCells(int cellW, int cellH, int above)
@@ -472,16 +480,10 @@ void CFontMoldra::LoadTrueType()
     }
 
     m_lineHeight = int32_t(Pixels(face->size->metrics.height));
-    // The cells hold the face's real glyph boxes, though no more than a few
-    // ems of room past the largest advance and the line height (a damaged
-    // face may claim glyphs of thousands of pixels); a glyph larger still is
-    // cut to its cell rather than drawn with its neighbour's ink.
-    const int32_t most = int32_t(std::min<int64_t>(kMostCellEms * int64_t(std::max(m_size, 1)), INT16_MAX));
-    box.width = std::min(box.width, most);
-    box.above = std::min(box.above, most);
-    box.below = std::min(box.below, most);
-    int cellW = 0, cellH = 0;
-    FontGlyphCache_CellSize(face, box, &cellW, &cellH);
+    // The cells hold the face's real glyph boxes; a glyph larger than its
+    // cell is cut to it rather than drawn with its neighbour's ink.
+    int cellW = 0, cellH = 0, above = 0;
+    FontGlyphCache_CellSize(face, box, &cellW, &cellH, &above);
     const int side = FontGlyphCache_TextureSide(cellW, cellH);
     m_glyphCache.Init(side, side, face, box);
     const FontGlyphCache& cache = m_glyphCache;

@@ -267,7 +267,10 @@ TEST(FuzzSeeds, DISABLED_Write)
         // -1 pixel wide, and clearing one ran past the cache's texture.  And
         // composite_glyph_of_27930_references.ttf, the tree above cut to a glyph
         // of 27,930 references that the face's character map reaches: loading
-        // it took FreeType 2 ms, and over 10 s where reallocating copies.
+        // it took FreeType 2 ms, and over 10 s where reallocating copies.  And
+        // claims_an_advance_and_a_line_of_300_ems.ttf, 1.6 KB whose glyph
+        // cache's cells followed the claim: its texture took the largest side,
+        // 256 MiB.
     }
     // --- Game data ---
     {

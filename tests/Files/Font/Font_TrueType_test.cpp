@@ -525,3 +525,39 @@ TEST_F(GlyphCells, TurnedTextDrawsTheRisingInkToo)
             if ((turned[size_t(y * width + x)] & 0xFF) > 128) ++leftOfTop;
     EXPECT_EQ(leftOfTop, 4 * 4) << "the accent, above the line's top";
 }
+
+// A damaged face that claims an advance and a line of 30 ems: its cells stay
+// within 8 ems, and the texture at 1,024 x 1,024, 4 MiB (it grew to 4,096,
+// 64 MiB, and a 1.6 KB face claiming 300 ems took the largest, 256 MiB).
+TEST_F(TrueTypeFont, AFaceClaimingHugeAdvancesAndLinesKeepsItsCellsWithinAFewEms)
+{
+    RunnerTest::TempArea area;
+    FontFixture::Face f;
+    f.glyphs = 2;
+    f.advance = 30000;       // the widest advance the face claims
+    f.advances = {500, 500}; // its glyphs' own
+    f.ascender = 30000;
+    f.outlines = {FontFixture::Outline{}, FontFixture::Box(0, 29000, 500, 29500)};
+    f.groups = {{'A', 'A', 1}};
+    const std::vector<uint8_t> bytes = FontFixture::Build(f);
+    const std::string path = area.Write("bundle/huge.ttf", bytes);
+    const int index = Font_Add(path.c_str(), 16, false, false, 32, 127);
+    const CFontMoldra* font = Font_Get(index);
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(font->GetHeight(), 483) << "the line's height stays the face's";
+    const FontGlyphCache& cache = font->GetGlyphCache();
+    EXPECT_EQ(cache.cellWidth, 8 * 16);
+    EXPECT_EQ(cache.cellHeight, 8 * 16);
+    EXPECT_EQ(cache.textureWidth, 1024);
+    // A's square lies 8 to 16 rows below the line's top, inside its cell: it
+    // draws as it is.
+    const FontGlyph* a = font->GetGlyph('A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->h, 16);
+    GR_Text_SetFont(index);
+    Draw(10, 10, "A");
+    const std::vector<uint32_t> pixels = Take();
+    EXPECT_EQ(Lit(pixels), 8 * 8);
+    for (int y = 18; y < 26; ++y)
+        for (int x = 10; x < 18; ++x) EXPECT_GT(pixels[size_t(y * 256 + x)] & 0xFF, 0x80u) << x << ", " << y;
+}
