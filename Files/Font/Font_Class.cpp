@@ -85,6 +85,8 @@ void CFontMoldra::Clear()
     m_glyphCache.Release();
     if (m_ppCacheSlots) MEM_FREE(m_ppCacheSlots);
     m_ppCacheSlots = nullptr;
+    if (m_pGlyphRise) MEM_FREE(m_pGlyphRise);
+    m_pGlyphRise = nullptr;
     if (m_textureId >= 0) GR_Texture_Free(m_textureId);
     m_textureId = -1;
     if (m_pCoverage) MEM_FREE(m_pCoverage);
@@ -240,12 +242,16 @@ const FontGlyph* CFontMoldra::Find(uint16_t ch, int* index) const
     return nullptr;
 }
 
-const FontGlyph* CFontMoldra::GetGlyph(uint16_t ch) const
+const FontGlyph* CFontMoldra::GetGlyph(uint16_t ch) const { return Lookup(ch, nullptr); }
+
+const FontGlyph* CFontMoldra::Lookup(uint16_t ch, int* rise) const
 {
+    if (rise) *rise = 0;
     int index = -1;
     const FontGlyph* g = Find(ch, &index);
     if (!g && ch != FONT_FALLBACK_CHAR) g = Find(FONT_FALLBACK_CHAR, &index);
     if (!g || !m_ppCacheSlots) return g;
+    if (rise && m_pGlyphRise) *rise = m_pGlyphRise[index];
     FontGlyph* cached = m_pGlyphs[index];
     const int32_t frame = GR_Timing_GetFrameCounter();
     if (cached->x == FONT_GLYPH_NOT_CACHED && cached->y == FONT_GLYPH_NOT_CACHED)

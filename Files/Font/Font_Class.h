@@ -70,9 +70,21 @@ struct FontCacheCell {
     int32_t frame;     // the frame number of the cell's last use
 };
 
-// The glyph cache of a TrueType font: a texture cut into cells of the
-// largest advance x the line height, 2 pixels apart and 2 from the edges,
-// listed from the most recently filled (head) to the least (tail).
+// The room a face's glyph images take, in pixels: the widest, the most rows
+// above the line's top (ink that rises past the ascender, such as accents on
+// capitals) and the most rows from the line's top down to a glyph's bottom.
+struct FontCellBox {
+    int32_t width = 0;
+    int32_t above = 0;
+    int32_t below = 0;
+};
+
+// The glyph cache of a TrueType font: a texture cut into cells, 2 pixels
+// apart and 2 from the edges, listed from the most recently filled (head) to
+// the least (tail).  A cell holds the widest glyph image and the tallest
+// above and below the line's top (at least the largest advance x the line
+// height, and within a few ems), so that no glyph drawn from its cell shows
+// another's ink; its first `cellAbove` rows lie above the line's top.
 struct FontGlyphCache {
     FontCacheCell* head = nullptr;
     FontCacheCell* tail = nullptr;
@@ -86,24 +98,31 @@ struct FontGlyphCache {
     int32_t textureHeight = 0;
     int32_t gapX = 2;
     int32_t gapY = 2;
+    int32_t cellAbove = 0;
     FontCacheCell* cells = nullptr;  // the cells in one block, in fill order
 
-    // A blank width x height texture (white, alpha 0) cut into cells of the
-    // face's size metrics.
-    void Init(int width, int height, FT_Face cacheFace);
-    // The cells alone, for a texture already made (Init's steps 2 to 4).
-    void InitCells(int cellW, int cellH);
+    // A blank width x height texture (white, alpha 0) cut into cells of
+    // FontGlyphCache_CellSize.
+    void Init(int width, int height, FT_Face cacheFace, const FontCellBox& box = {});
+    // The cells alone, for a texture already made, `above` rows of each
+    // above the line's top.
+    void InitCells(int cellW, int cellH, int above = 0);
     // Renders the glyph into the least recently filled cell (flushing the
     // vertex batch first when that cell was used this frame) and gives the
-    // cell; the glyph's x and y become the cell's.
+    // cell; the glyph's x becomes the cell's, its y the cell's row of the
+    // line's top.
     FontCacheCell* Fetch(FontGlyph* glyph, int32_t frame);
     // Releases the cells and the face (the texture is the font's).
     void Release();
 };
 
-// The cache texture's side for a face: 512, doubled while fewer than 20
-// cells of (advance + 4) x (height + 4) fit.
-int FontGlyphCache_TextureSide(int maxAdvance, int lineHeight);
+// The cache texture's side for cells of cellW x cellH: 512, doubled while
+// fewer than 20 cells of (cellW + 4) x (cellH + 4) fit.
+int FontGlyphCache_TextureSide(int cellW, int cellH);
+// The cell of a face (at its size) whose glyphs take `box`: the largest
+// advance and the line height, grown to hold the box, each part within 8
+// ems; `above` of its rows lie above the line's top.
+void FontGlyphCache_CellSize(FT_Face face, const FontCellBox& box, int* cellW, int* cellH, int* above);
 // The cell count of a width x height texture with cells of cellW x cellH.
 int FontGlyphCache_CellCount(int width, int height, int cellW, int cellH);
 
@@ -221,6 +240,9 @@ private:
     // The texture the glyphs are drawn from: the page's, else the own one.
     int DrawTexture() const;
     const FontGlyph* Find(uint16_t ch, int* index) const;
+    // GetGlyph, with the rows the glyph's image rises above the line's top
+    // (0 but for a TrueType glyph with ink past the ascender).
+    const FontGlyph* Lookup(uint16_t ch, int* rise) const;
     void DrawLine(float x, float y, const uint16_t* text, float xscale, float yscale, float angle, uint32_t colour,
                   float alpha) const;
     void DrawSpriteLine(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
@@ -235,6 +257,10 @@ private:
     // cache, so both change under const lookups.
     mutable FontGlyphCache m_glyphCache;
     FontCacheCell** m_ppCacheSlots = nullptr;
+    // How many rows each TrueType glyph's image rises above the line's top,
+    // parallel to the glyph table (drawn above the line's top from the rows
+    // of its cell above it).
+    int16_t* m_pGlyphRise = nullptr;
     // The glyph records of a font built at run time (null for a game-data
     // font, whose records lie in the game data), and a page entry made for
     // the font.

@@ -56,16 +56,16 @@ void WriteQuad(SVertexTextured* v, const float px[4], const float py[4], float u
 
 // The glyph's quad with its texture coordinates: on a page entry the glyph
 // sits at the entry's place, grown by the texel border `t`; on its own
-// texture the glyph's cell as it is.
+// texture the glyph's cell as it is, from `rise` rows above the line's top.
 void WriteGlyph(SVertexTextured* v, const float px[4], const float py[4], const FontGlyph& g,
-                const QKTPageEntry* e, const GRTexture& texture, float t, const uint32_t colours[4])
+                const QKTPageEntry* e, const GRTexture& texture, float t, int rise, const uint32_t colours[4])
 {
     if (e)
         WriteQuad(v, px, py, (float(e->x + g.x) - t) * texture.texelWidth, (float(e->y + g.y) - t) * texture.texelHeight,
                   (float(e->x + g.x + g.w) + t) * texture.texelWidth,
                   (float(e->y + g.y + g.h) + t) * texture.texelHeight, colours);
     else
-        WriteQuad(v, px, py, float(g.x) * texture.texelWidth, float(g.y) * texture.texelHeight,
+        WriteQuad(v, px, py, float(g.x) * texture.texelWidth, float(g.y - rise) * texture.texelHeight,
                   float(g.x + g.w) * texture.texelWidth, float(g.y + g.h) * texture.texelHeight, colours);
 }
 
@@ -103,28 +103,30 @@ void CFontMoldra::DrawLine(float x, float y, const uint16_t* text, float xscale,
     const float t = m_texelBorder;
     const QKTPageEntry* e = m_pPageEntry;
     for (; *text; ++text) {
-        const FontGlyph* g = GetGlyph(*text);
+        int rise = 0;
+        const FontGlyph* g = Lookup(*text, &rise);
         if (!g || !texture) continue;
         // The lookup may have flushed the batch (a glyph cache cell reused):
         // the room for this glyph is asked for afterwards.
         auto* v = static_cast<SVertexTextured*>(
             GR_Batch_AllocVerts(PR_TRIANGLELIST, texture->texture, VERTEX_STRIDE_TEXTURED, 6));
         if (!v) return;
-        const float w = float(g->w), h = float(g->h);
+        // An image that rises above the line's top starts that many rows up.
+        const float w = float(g->w), h = float(g->h + rise), up = float(rise) * yscale;
         if (!turned) {
             const float left = x + float(g->offset) * xscale - t, right = x + float(g->offset) * xscale + w * xscale + t;
-            const float top = y - t, bottom = y + h * yscale + t;
+            const float top = y - up - t, bottom = y - up + h * yscale + t;
             const float px[4] = {left, right, right, left};
             const float py[4] = {top, top, bottom, bottom};
-            WriteGlyph(v, px, py, *g, e, *texture, t, colours);
+            WriteGlyph(v, px, py, *g, e, *texture, t, rise, colours);
             x += float(g->advance) * xscale;
             continue;
         }
-        const float ox = x + float(g->offset) * xscale * c, oy = y - float(g->offset) * xscale * s;
+        const float ox = x + float(g->offset) * xscale * c - up * s, oy = y - float(g->offset) * xscale * s - up * c;
         const float trx = ox + w * xscale * c, try_ = oy - w * xscale * s;
         const float px[4] = {ox - t, trx + t, trx + h * yscale * s + t, ox + h * yscale * s - t};
         const float py[4] = {oy - t, try_ - t, try_ + h * yscale * c + t, oy + h * yscale * c + t};
-        WriteGlyph(v, px, py, *g, e, *texture, t, colours);
+        WriteGlyph(v, px, py, *g, e, *texture, t, rise, colours);
         x += float(g->advance) * xscale * c;
         y -= float(g->advance) * xscale * s;
     }
@@ -192,11 +194,13 @@ void CFontMoldra::DrawTransformedColour(float x, float y, const uint16_t* text, 
     const int textureId = DrawTexture();
     QKTPageEntry* entry = const_cast<QKTPageEntry*>(m_pPageEntry);
     for (; *text; ++text) {
-        const FontGlyph* g = GetGlyph(*text);
+        int rise = 0;
+        const FontGlyph* g = Lookup(*text, &rise);
         if (!g) continue;
         uint32_t corners[4];
         GradientCorners(colour1, colour2, colour3, colour4, run, g->advance, inv, corners);
         const float ox = x + float(g->offset) * xscale * c, oy = y - float(g->offset) * xscale * s;
+        const float up = float(rise) * yscale;
         if (sprite) {
             if (*text != kSpace)
                 sprite->DrawGeneral(g->w, 0.0f, 0.0f, float(sprite->m_width), float(sprite->m_height), ox, oy, xscale,
@@ -206,8 +210,8 @@ void CFontMoldra::DrawTransformedColour(float x, float y, const uint16_t* text, 
                 GR_TPageEntry_DrawGeneral(entry, g->x, g->y, g->w, g->h, ox, oy, xscale, yscale, r, corners[0],
                                           corners[1], corners[2], corners[3], alpha);
             else
-                GR_Texture_DrawGeneral(textureId, g->x, g->y, g->w, g->h, ox, oy, xscale, yscale, r, corners[0],
-                                       corners[1], corners[2], corners[3], alpha);
+                GR_Texture_DrawGeneral(textureId, g->x, g->y - rise, g->w, g->h + rise, ox - up * s, oy - up * c,
+                                       xscale, yscale, r, corners[0], corners[1], corners[2], corners[3], alpha);
         }
         x += float(g->advance) * xscale * c;
         y -= float(g->advance) * xscale * s;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
 #include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Composites.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_Texture.h"
@@ -26,6 +28,10 @@ namespace {
 
 constexpr uint32_t kClearTexel = 0x00FFFFFFu;  // white, alpha 0
 constexpr int kMinimumCells = 20;
+// The most room a cell gives, in ems of the face's size, in each of its
+// width, its rows above the line's top and its rows below: real faces need
+// under 4 (their widest advance is 3.6 ems, their tallest glyph 2.1).
+constexpr int64_t kMostCellEms = 8;
 
 // 26.6 fixed point rounded up to whole pixels.
 inline long Pixels(FT_Pos v) { return long((v + 63) >> 6); }
@@ -192,9 +198,9 @@ uint8_t FontCoverageAt(int pixelMode, const uint8_t* row, int column)
 
 // --- The glyph cache -----------------------------------------------------------------------------
 
-int FontGlyphCache_TextureSide(int maxAdvance, int lineHeight)
+int FontGlyphCache_TextureSide(int cellW, int cellH)
 {
-    const int64_t cell = int64_t(maxAdvance + 4) * int64_t(lineHeight + 4);
+    const int64_t cell = int64_t(cellW + 4) * int64_t(cellH + 4);
     const int largest = std::max(512, GR_GetMaxTextureSize());
     int side = 512;
     // The texture never grows past the largest side the device takes (a
@@ -209,7 +215,22 @@ int FontGlyphCache_CellCount(int width, int height, int cellW, int cellH)
     return ((width - 4) / (cellW + 2)) * ((height - 4) / (cellH + 2));
 }
 
-void FontGlyphCache::Init(int width, int height, FT_Face cacheFace)
+void FontGlyphCache_CellSize(FT_Face face, const FontCellBox& box, int* cellW, int* cellH, int* above)
+{
+    // A damaged face may claim an advance, a line or glyphs of thousands of
+    // pixels: the cells stay within a few ems (the texture would otherwise
+    // grow to the largest there is), and a glyph larger still is cut to its
+    // cell.
+    const int64_t most = std::min<int64_t>(kMostCellEms * std::max<int64_t>(face->size->metrics.y_ppem, 1), INT16_MAX);
+    auto within = [most](int64_t v) { return int(std::clamp<int64_t>(v, 0, most)); };
+    const int advance = int(std::min<int64_t>(Pixels(face->size->metrics.max_advance), most));
+    const int line = int(std::min<int64_t>(Pixels(face->size->metrics.height), most));
+    *cellW = std::max(advance, within(box.width));
+    *above = within(box.above);
+    *cellH = *above + std::max(line, within(box.below));
+}
+
+void FontGlyphCache::Init(int width, int height, FT_Face cacheFace, const FontCellBox& box)
 {
     textureId = GR_Texture_Create(width, height, false, 0, 4);
     GRTexture* entry = GR_Texture_Get(textureId);
@@ -221,10 +242,12 @@ void FontGlyphCache::Init(int width, int height, FT_Face cacheFace)
     textureWidth = width;
     textureHeight = height;
     face = cacheFace;
-    InitCells(int(Pixels(face->size->metrics.max_advance)), int(Pixels(face->size->metrics.height)));
+    int cellW = 0, cellH = 0, above = 0;
+    FontGlyphCache_CellSize(face, box, &cellW, &cellH, &above);
+    InitCells(cellW, cellH, above);
 }
 
-void FontGlyphCache::InitCells(int cellW, int cellH)
+void FontGlyphCache::InitCells(int cellW, int cellH, int above)
 {
     // A damaged face may give a maximum advance or a line height below one
     // pixel, even below 0: its cells are one pixel then, and its glyphs
@@ -232,6 +255,7 @@ void FontGlyphCache::InitCells(int cellW, int cellH)
     // run past the texture).
     cellWidth = std::max(cellW, 1);
     cellHeight = std::max(cellH, 1);
+    cellAbove = std::clamp(above, 0, cellHeight - 1);
     gapX = gapY = 2;
     cellCount = FontGlyphCache_CellCount(textureWidth, textureHeight, cellWidth, cellHeight);
     head = tail = nullptr;
@@ -278,7 +302,7 @@ FontCacheCell* FontGlyphCache::Fetch(FontGlyph* glyph, int32_t frame)
     }
     cell->glyph = glyph;
     glyph->x = int16_t(cell->x);
-    glyph->y = int16_t(cell->y);
+    glyph->y = int16_t(cell->y + cellAbove);
     if (!texture || !texture->pixels) return cell;
 
     const int stride = texture->Width(), rowsAvailable = texture->Height();
@@ -290,7 +314,10 @@ FontCacheCell* FontGlyphCache::Fetch(FontGlyph* glyph, int32_t frame)
     if (face && FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph->ch), 0) == 0 &&
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0 && face->glyph->bitmap.rows > 0) {
         const FT_Bitmap& bitmap = face->glyph->bitmap;
-        const int top = cell->y + int((face->size->metrics.ascender + 63 - face->glyph->metrics.horiBearingY) >> 6);
+        // The line's top is cellAbove rows into the cell: ink above it (up
+        // to the face's highest) has rows of its own.
+        const int top = cell->y + cellAbove +
+                        int((face->size->metrics.ascender + 63 - face->glyph->metrics.horiBearingY) >> 6);
         const int pitch = bitmap.pitch;
         for (int r = 0; r < int(bitmap.rows); ++r) {
             const int ty = top + r;
@@ -378,6 +405,12 @@ void CFontMoldra::LoadTrueType()
         codes.push_back(c);
         glyphs.push_back(index);
     }
+    // The glyphs the font loads (every mapped one and the space's) are
+    // measured before FreeType loads any: composites nested into a huge tree
+    // would otherwise cost seconds and gigabytes for one glyph.
+    std::vector<uint32_t> loaded(glyphs.begin(), glyphs.end());
+    loaded.push_back(FT_Get_Char_Index(face, 32));
+    if (!Font_CompositesWithinBounds(face, loaded, uint64_t(length), m_pName)) return;
     const std::vector<std::vector<FontKerningPair>> kerning = FaceKerningPairs(face, codes, glyphs);
     size_t bytes = sizeof(FontGlyph) * (codes.size() + 1);
     for (const auto& pairs : kerning) bytes += pairs.size() * sizeof(FontKerningPair);
@@ -393,8 +426,11 @@ void CFontMoldra::LoadTrueType()
     // Many characters may share a glyph: each glyph is loaded once.
     struct Metrics {
         bool loaded = false;
-        int16_t w = 0, h = 0, advance = 0, offset = 0;
+        int16_t w = 0, h = 0, advance = 0, offset = 0, rise = 0;
     };
+    // The room the glyph images take, for the cells.
+    FontCellBox box;
+    std::vector<int16_t> rises(codes.size() + 1, 0);
     std::unordered_map<FT_UInt, Metrics> metrics;
     for (size_t k = 0; k < codes.size(); ++k) {
         auto* g = reinterpret_cast<FontGlyph*>(at);
@@ -409,6 +445,9 @@ void CFontMoldra::LoadTrueType()
                 made.h = Low16(long((m.height + asc + 63 - m.horiBearingY) >> 6));
                 made.advance = Low16(Pixels(face->glyph->advance.x));
                 made.offset = Low16(Pixels(m.horiBearingX));
+                // The image's first row lies this far below the line's top
+                // (as the cache draws it): above it when negative.
+                made.rise = Low16(std::max<long>(0, -long((asc + 63 - m.horiBearingY) >> 6)));
             }
             known = metrics.emplace(glyphs[k], made).first;
         }
@@ -417,6 +456,10 @@ void CFontMoldra::LoadTrueType()
             g->h = known->second.h;
             g->advance = known->second.advance;
             g->offset = known->second.offset;
+            rises[k + 1] = std::max<int16_t>(known->second.rise, 0);
+            box.width = std::max<int32_t>(box.width, g->w);
+            box.above = std::max<int32_t>(box.above, rises[k + 1]);
+            box.below = std::max<int32_t>(box.below, g->h);
         }
         g->x = g->y = FONT_GLYPH_NOT_CACHED;
         g->kerningCount = uint16_t(kerning[k].size());
@@ -424,12 +467,32 @@ void CFontMoldra::LoadTrueType()
         m_pGlyphs[k + 1] = g;
         at += sizeof(FontGlyph) + kerning[k].size() * sizeof(FontKerningPair);
     }
-    std::stable_sort(m_pGlyphs, m_pGlyphs + m_glyphCount,
-                     [](const FontGlyph* a, const FontGlyph* b) { return a->ch < b->ch; });
+    // The glyphs sorted by character, each with its rise.
+    std::vector<std::pair<FontGlyph*, int16_t>> sorted;
+    sorted.reserve(size_t(m_glyphCount));
+    for (int i = 0; i < m_glyphCount; ++i) sorted.emplace_back(m_pGlyphs[i], rises[size_t(i)]);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first->ch < b.first->ch; });
+    m_pGlyphRise = static_cast<int16_t*>(MEM_ALLOC(size_t(m_glyphCount) * sizeof(int16_t), true));
+    for (int i = 0; i < m_glyphCount; ++i) {
+        m_pGlyphs[i] = sorted[size_t(i)].first;
+        m_pGlyphRise[i] = sorted[size_t(i)].second;
+    }
 
     m_lineHeight = int32_t(Pixels(face->size->metrics.height));
-    const int side = FontGlyphCache_TextureSide(int(Pixels(face->size->metrics.max_advance)), m_lineHeight);
-    m_glyphCache.Init(side, side, face);
+    // The cells hold the face's real glyph boxes; a glyph larger than its
+    // cell is cut to it rather than drawn with its neighbour's ink.
+    int cellW = 0, cellH = 0, above = 0;
+    FontGlyphCache_CellSize(face, box, &cellW, &cellH, &above);
+    const int side = FontGlyphCache_TextureSide(cellW, cellH);
+    m_glyphCache.Init(side, side, face, box);
+    const FontGlyphCache& cache = m_glyphCache;
+    for (int i = 0; i < m_glyphCount; ++i) {
+        FontGlyph* g = m_pGlyphs[i];
+        g->w = int16_t(std::min<int32_t>(g->w, cache.cellWidth));
+        g->h = int16_t(std::min<int32_t>(g->h, cache.cellHeight - cache.cellAbove));
+        m_pGlyphRise[i] = int16_t(std::min<int32_t>(m_pGlyphRise[i], cache.cellAbove));
+    }
     m_ppCacheSlots = static_cast<FontCacheCell**>(MEM_ALLOC(size_t(m_glyphCount) * sizeof(FontCacheCell*), true));
     m_textureId = m_glyphCache.textureId;
     m_texelBorder = 0.0f;

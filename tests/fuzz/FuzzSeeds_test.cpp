@@ -252,9 +252,25 @@ TEST(FuzzSeeds, DISABLED_Write)
         // sorted them all, for 22 s and more.
         Put("font", "every_code_one_glyph.ttf", FontFixture::EveryCodeOneGlyph(false));
         Put("font", "every_code_one_glyph_kerned.ttf", FontFixture::EveryCodeOneGlyph(true));
+        // Found by hand: 1.6 KB of composite glyphs nested 30 wide and 5 deep
+        // (glyph 1 expands to 25 million components) took seconds and a
+        // gigabyte in font_add.  Glyphs that refer to each other load as they
+        // are (FreeType refuses those glyphs).
+        Put("font", "composite_tree_30_wide_5_deep.ttf", FontFixture::Build(FontFixture::CompositeTree(30, 5)));
+        {
+            FontFixture::Face loops = FontFixture::CompositeTree(30, 3, true);
+            loops.outlines[3] = FontFixture::Refs(1, 30);  // back to glyph 1
+            Put("font", "composite_loop_30_wide.ttf", FontFixture::Build(loops));
+        }
         // Kept as the fuzzer found it (not written here): negative_max_advance.ttf,
         // a face whose maximum advance is -1 pixel; its glyph cache's cells were
-        // -1 pixel wide, and clearing one ran past the cache's texture.
+        // -1 pixel wide, and clearing one ran past the cache's texture.  And
+        // composite_glyph_of_27930_references.ttf, the tree above cut to a glyph
+        // of 27,930 references that the face's character map reaches: loading
+        // it took FreeType 2 ms, and over 10 s where reallocating copies.  And
+        // claims_an_advance_and_a_line_of_300_ems.ttf, 1.6 KB whose glyph
+        // cache's cells followed the claim: its texture took the largest side,
+        // 256 MiB.
     }
     // --- Game data ---
     {

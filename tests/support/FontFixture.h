@@ -1,6 +1,7 @@
 // Small TrueType files for the font tests and fuzz seeds, written without a
 // font tool: the tables FreeType needs (head, hhea, maxp, hmtx, loca, glyf,
-// cmap, and kern when there are pairs), empty glyphs of one advance each, a
+// cmap, and kern when there are pairs), glyphs of one advance each (empty,
+// or outlines of straight contours, or composites of other glyphs), a
 // Unicode character map of format 12 or 13 groups and a format-0 kern
 // subtable.  A face of one 12-byte group can map every code there is.
 #pragma once
@@ -22,11 +23,45 @@ struct KernPair {
     int16_t amount;  // font units
 };
 
+// One reference of a composite glyph: the glyph it draws, moved by (dx, dy)
+// font units.
+struct Component {
+    uint16_t glyph;
+    int16_t dx = 0, dy = 0;
+};
+
+// A glyph's outline: contours of on-curve points (straight edges), or the
+// components of a composite; neither is an empty glyph.
+struct Outline {
+    std::vector<std::vector<std::pair<int16_t, int16_t>>> contours;
+    std::vector<Component> components;
+};
+
+// A rectangle from (x0, y0) to (x1, y1) in font units, drawn clockwise (ink
+// inside for TrueType's fill rule).
+inline Outline Box(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    Outline o;
+    o.contours.push_back({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
+    return o;
+}
+
+// A composite of `count` references to one glyph.
+inline Outline Refs(uint16_t glyph, int count)
+{
+    Outline o;
+    o.components.assign(size_t(count), Component{glyph, 0, 0});
+    return o;
+}
+
 struct Face {
     int glyphs = 2;          // glyph 0 is the missing glyph
     int unitsPerEm = 1000;
+    int ascender = 800;      // font units; the descender is below 0
+    int descender = -200;
     int advance = 500;       // every glyph's, in font units, unless `advances` names it
     std::vector<int> advances;
+    std::vector<Outline> outlines;  // by glyph index; glyphs past its end are empty
     int cmapFormat = 12;     // 12 or 13
     std::vector<Group> groups;
     std::vector<KernPair> kerning;  // none: no kern table
@@ -79,10 +114,54 @@ inline std::vector<uint8_t> Build(const Face& f)
         }
         tables.push_back({"cmap", cmap});
     }
-    {
-        std::vector<uint8_t> glyf(4, 0);  // the glyphs are empty (equal offsets in loca)
-        tables.push_back({"glyf", glyf});
+    // Glyph data, 4-byte aligned, and where each glyph starts (an empty
+    // glyph has no bytes).
+    std::vector<uint8_t> glyf;
+    std::vector<uint32_t> starts;
+    for (int i = 0; i < f.glyphs; ++i) {
+        starts.push_back(uint32_t(glyf.size()));
+        if (size_t(i) >= f.outlines.size()) continue;
+        const Outline& o = f.outlines[size_t(i)];
+        if (o.contours.empty() && o.components.empty()) continue;
+        int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+        bool first = true;
+        for (const auto& contour : o.contours)
+            for (const auto& [x, y] : contour) {
+                xMin = first ? x : std::min(xMin, int(x)), xMax = first ? x : std::max(xMax, int(x));
+                yMin = first ? y : std::min(yMin, int(y)), yMax = first ? y : std::max(yMax, int(y));
+                first = false;
+            }
+        const bool composite = o.contours.empty();
+        U16(glyf, composite ? 0xFFFF : uint32_t(o.contours.size()));
+        for (int v : {xMin, yMin, xMax, yMax}) U16(glyf, uint32_t(v) & 0xFFFF);
+        if (composite) {
+            for (size_t c = 0; c < o.components.size(); ++c) {
+                // Word arguments that are x and y offsets; more components follow.
+                U16(glyf, 0x0003 | (c + 1 < o.components.size() ? 0x0020 : 0));
+                U16(glyf, o.components[c].glyph);
+                U16(glyf, uint32_t(o.components[c].dx) & 0xFFFF);
+                U16(glyf, uint32_t(o.components[c].dy) & 0xFFFF);
+            }
+        } else {
+            uint32_t end = 0;
+            for (const auto& contour : o.contours) U16(glyf, (end += uint32_t(contour.size())) - 1);
+            U16(glyf, 0);  // no instructions
+            for (uint32_t p = 0; p < end; ++p) glyf.push_back(0x01);  // on the curve, word deltas
+            int last = 0;
+            for (const auto& contour : o.contours)
+                for (const auto& point : contour) U16(glyf, uint32_t(point.first - last) & 0xFFFF), last = point.first;
+            last = 0;
+            for (const auto& contour : o.contours)
+                for (const auto& point : contour)
+                    U16(glyf, uint32_t(point.second - last) & 0xFFFF), last = point.second;
+        }
+        while (glyf.size() % 4) glyf.push_back(0);
     }
+    starts.push_back(uint32_t(glyf.size()));
+    // Short loca offsets (halved) while they fit in 16 bits.
+    const bool longOffsets = glyf.size() > 2 * 0xFFFFu;
+    if (glyf.empty()) glyf.assign(4, 0);
+    tables.push_back({"glyf", glyf});
     {
         std::vector<uint8_t> head;
         U32(head, 0x00010000);  // version
@@ -99,15 +178,15 @@ inline std::vector<uint8_t> Build(const Face& f)
         U16(head, 0);  // style
         U16(head, 8);  // smallest readable size
         U16(head, 2);  // direction hint
-        U16(head, 0);  // short loca offsets
+        U16(head, longOffsets ? 1 : 0);  // loca offsets: 1 long, 0 short
         U16(head, 0);  // glyph data format
         tables.push_back({"head", head});
     }
     {
         std::vector<uint8_t> hhea;
         U32(hhea, 0x00010000);
-        U16(hhea, 800);                               // ascender
-        U16(hhea, uint32_t(int32_t(-200)) & 0xFFFF);  // descender
+        U16(hhea, uint32_t(f.ascender) & 0xFFFF);
+        U16(hhea, uint32_t(f.descender) & 0xFFFF);
         U16(hhea, 0);                                 // line gap
         U16(hhea, uint32_t(f.advance));               // widest advance
         U16(hhea, 0);
@@ -155,7 +234,7 @@ inline std::vector<uint8_t> Build(const Face& f)
     }
     {
         std::vector<uint8_t> loca;
-        for (int i = 0; i <= f.glyphs; ++i) U16(loca, 0);
+        for (uint32_t start : starts) longOffsets ? U32(loca, start) : U16(loca, start / 2);
         tables.push_back({"loca", loca});
     }
     {
@@ -205,6 +284,22 @@ inline std::vector<uint8_t> EveryCodeOneGlyph(bool kerns)
     f.groups = {{0, 0x10FFFF, 1}};
     if (kerns) f.kerning = {{1, 1, -100}};
     return Build(f);
+}
+
+// Composite glyphs nested `levels` deep: glyph 1 refers `wide` times to
+// glyph 2, which refers `wide` times to glyph 3, and so on; the last glyph
+// is empty, or with `boxLeaf` a 4-point square.  'A' onwards map glyph 1
+// onwards.  Expanded, glyph 1 is wide + wide^2 + ... + wide^levels
+// components: 30 wide and 5 deep is 25 million in 1.6 KB.
+inline Face CompositeTree(int wide, int levels, bool boxLeaf = false)
+{
+    Face f;
+    f.glyphs = levels + 2;
+    f.outlines.resize(size_t(f.glyphs));
+    for (int i = 1; i <= levels; ++i) f.outlines[size_t(i)] = Refs(uint16_t(i + 1), wide);
+    if (boxLeaf) f.outlines[size_t(levels + 1)] = Box(100, 0, 400, 500);
+    f.groups = {{'A', uint32_t('A' + levels), 1}};
+    return f;
 }
 
 }  // namespace FontFixture

@@ -122,7 +122,11 @@ TEST_F(TrueTypeFont, AMonospacedFaceMapsItsCharactersIntoGlyphsWithACache)
 
     const FontGlyphCache& cache = f->GetGlyphCache();
     EXPECT_EQ(cache.textureWidth, 512);
-    EXPECT_EQ(cache.cellHeight, 12);
+    // Cells of the face's widest glyph (11 pixels against an advance of 7)
+    // and its tallest (20 rows against the line's 12).
+    EXPECT_EQ(cache.cellWidth, 11);
+    EXPECT_EQ(cache.cellHeight, 20);
+    EXPECT_EQ(cache.cellAbove, 0);
     EXPECT_EQ(f->GetTextureId(), cache.textureId);
     EXPECT_EQ(f->GetTexture(), intptr_t(cache.textureId));
 
@@ -327,20 +331,21 @@ TEST_F(TrueTypeFont, AddedFontsDrawTheirGlyphs)
 
 TEST_F(TrueTypeFont, MoreDistinctCharactersThanCellsDrawInOneFrame)
 {
-    // At 100 pixels the cache is 512 x 512 with 8 x 4 cells.
+    // At 100 pixels the cache is 1024 x 1024 with 10 x 7 cells of 94 x 141
+    // (the face's widest glyph, and its tallest above and below the line).
     const int index = Font_Add(kMonoFace, 100, false, false, 32, 127);
     const CFontMoldra* f = Font_Get(index);
-    ASSERT_EQ(f->GetGlyphCache().textureWidth, 512);
-    ASSERT_EQ(f->GetGlyphCache().cellCount, 32);
+    ASSERT_EQ(f->GetGlyphCache().textureWidth, 1024);
+    ASSERT_EQ(f->GetGlyphCache().cellCount, 70);
     GR_Text_SetFont(index);
     const int pair = f->TextWidth(Units(U("AB")));
     ASSERT_LT(pair, 256);
     Draw(0, 0, "AB");
     const std::vector<uint32_t> alone = Take();
     ASSERT_GT(Lit(alone), 100);
-    // Forty distinct characters: A's and B's cells are taken again by later
+    // Eighty distinct characters: A's and B's cells are taken again by later
     // characters of the same line, after the quads already queued were drawn.
-    Draw(0, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
+    Draw(0, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!$%&()*+,-./:;<=>?@[]^");
     const std::vector<uint32_t> line = Take();
     int differing = 0;
     for (int y = 0; y < 128; ++y)
@@ -350,3 +355,209 @@ TEST_F(TrueTypeFont, MoreDistinctCharactersThanCellsDrawInOneFrame)
 }
 
 }  // namespace
+
+// --- Glyph cells that hold their glyphs ------------------------------------------------------------
+
+// A 20-pixel face (1,000 units to the em, ascender 800, descender 200,
+// every advance and the largest 500, so the spec'd cell is 10 x 20) whose
+// glyphs leave that cell: W is two bars 1,400 units apart, wider than any
+// advance; I is inked over its whole advance and line; A carries an accent
+// from 900 to 1,100 units, above the ascender; g reaches 500 units below the
+// baseline, past the line.
+FontFixture::Face OverhangingFace()
+{
+    FontFixture::Face f;
+    f.glyphs = 5;
+    f.outlines.resize(5);
+    FontFixture::Outline wide = FontFixture::Box(0, 0, 300, 700);
+    wide.contours.push_back(FontFixture::Box(1100, 0, 1400, 700).contours[0]);
+    f.outlines[1] = wide;
+    f.outlines[2] = FontFixture::Box(0, -200, 500, 800);
+    FontFixture::Outline accented = FontFixture::Box(0, 0, 400, 700);
+    accented.contours.push_back(FontFixture::Box(100, 900, 300, 1100).contours[0]);
+    f.outlines[3] = accented;
+    f.outlines[4] = FontFixture::Box(50, -500, 450, 300);
+    f.groups = {{'A', 'A', 3}, {'I', 'I', 2}, {'W', 'W', 1}, {'g', 'g', 4}};  // in code order
+    return f;
+}
+
+class GlyphCells : public TrueTypeFont {
+protected:
+    void SetUp() override
+    {
+        TrueTypeFont::SetUp();
+        const std::vector<uint8_t> bytes = FontFixture::Build(OverhangingFace());
+        path = area.Write("bundle/overhanging.ttf", bytes);
+        index = Font_Add(path.c_str(), kSize, false, false, 32, 127);
+        ASSERT_EQ(console.Text(), "");
+        GR_Text_SetFont(index);
+    }
+    // FreeType's own rendering of the line with its top left at (x, y), as
+    // the coverage of every pixel of the window: each glyph rendered (load
+    // flags 0, normal mode) at the pen plus its bitmap's left and below the
+    // line's top by the ascender less its bitmap's top, the pen moving on by
+    // each advance.
+    std::vector<int> Reference(int x, int y, const std::string& text) const
+    {
+        std::vector<int> coverage(size_t(width * height), 0);
+        FT_Library library;
+        EXPECT_EQ(FT_Init_FreeType(&library), 0);
+        FT_Face face = nullptr;
+        EXPECT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+        FT_Set_Char_Size(face, 0, kSize * 64, 0, 0);
+        const int ascender = int((face->size->metrics.ascender + 63) >> 6);
+        int pen = x;
+        for (char ch : text) {
+            EXPECT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(ch)), 0), 0);
+            EXPECT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL), 0);
+            const FT_Bitmap& b = face->glyph->bitmap;
+            for (int r = 0; r < int(b.rows); ++r)
+                for (int c = 0; c < int(b.width); ++c) {
+                    const int px = pen + face->glyph->bitmap_left + c;
+                    const int py = y + ascender - face->glyph->bitmap_top + r;
+                    if (px < 0 || py < 0 || px >= width || py >= height) continue;
+                    int& v = coverage[size_t(py * width + px)];
+                    v = std::max(v, int(b.buffer[size_t(r * b.pitch + c)]));
+                }
+            pen += int((face->glyph->advance.x + 63) >> 6);
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        return coverage;
+    }
+    // Pixels drawn where FreeType puts no ink (another glyph's ink), and
+    // pixels of FreeType's ink that were not drawn, the red channel against
+    // the coverage within a few levels.
+    struct Comparison {
+        int foreign = 0, missing = 0, inked = 0;
+    };
+    Comparison Compare(const std::vector<uint32_t>& drawn, const std::vector<int>& reference) const
+    {
+        Comparison c;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const int value = int(drawn[i] & 0xFF);
+            if (reference[i] > 0) ++c.inked;
+            if (reference[i] == 0 && value > 8) ++c.foreign;
+            if (reference[i] > 0 && std::abs(value - reference[i]) > 8) ++c.missing;
+        }
+        return c;
+    }
+
+    static constexpr int kSize = 20;
+    RunnerTest::TempArea area;
+    std::string path;
+    int index = -1;
+};
+
+TEST_F(GlyphCells, CellsHoldTheWidestGlyphAndTheTallestAboveAndBelowTheLine)
+{
+    const CFontMoldra* f = Font_Get(index);
+    const FontGlyphCache& cache = f->GetGlyphCache();
+    EXPECT_EQ(f->GetHeight(), 20);
+    EXPECT_EQ(f->CharWidth('W'), 10) << "the advance stays the face's";
+    EXPECT_EQ(cache.cellWidth, 28) << "W is 1,400 units wide";
+    EXPECT_EQ(cache.cellAbove, 6) << "the accent rises 300 units above the ascender";
+    EXPECT_EQ(cache.cellHeight, 6 + 26) << "g reaches 10 pixels below the baseline, 16 below the line's top";
+    EXPECT_EQ(cache.cellCount, ((512 - 4) / 30) * ((512 - 4) / 34));
+    const FontGlyph* a = f->GetGlyph('A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->h, 16) << "the record's height is still drawn from the line's top";
+    // The glyph's y is its cell's row of the line's top; its accent lies in
+    // the rows above, which the cell keeps for it.
+    const FontCacheCell* cell = nullptr;
+    for (int i = 0; i < cache.cellCount; ++i)
+        if (cache.cells[i].glyph == a) cell = &cache.cells[i];
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(a->y, cell->y + 6);
+    int accent = 0;
+    for (int y = cell->y; y < a->y; ++y)
+        for (int x = cell->x; x < cell->x + cache.cellWidth; ++x)
+            if ((cache.texture->pixels[size_t(y) * size_t(cache.texture->Width()) + size_t(x)] >> 24) > 128) ++accent;
+    EXPECT_EQ(accent, 4 * 4) << "the accent's rows above the line's top, 4 x 4 pixels of ink in the cell";
+}
+
+TEST_F(GlyphCells, EveryGlyphDrawsItsOwnInkAndNoOther)
+{
+    // I, A and g go into cells first, each left of the one before, and W into
+    // the cell left of g's: drawn from a cell narrower than itself, W showed
+    // the ink of g and A past its cell's edge and lost its right bar.  A lost
+    // its accent and g the foot of its descender.
+    const std::string text = "IAgW";
+    std::string buffer = text;
+    GR_Text_Draw(20, 40, buffer.data(), -1, -1);
+    const Comparison plain = Compare(Take(), Reference(20, 40, text));
+    EXPECT_EQ(plain.inked, 200 + 128 + 128 + 168) << "the pixels of I, A, g and W";
+    EXPECT_EQ(plain.foreign, 0) << "pixels of another glyph's ink";
+    EXPECT_EQ(plain.missing, 0) << "pixels of the glyphs' own ink not drawn";
+
+    // Drawn again from the cells they now have, and through the gradient draw
+    // with one colour: the same ink.
+    buffer = text;
+    GR_Text_DrawColour(20, 40, buffer.data(), -1, -1, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1.0f);
+    const Comparison coloured = Compare(Take(), Reference(20, 40, text));
+    EXPECT_EQ(coloured.foreign, 0);
+    EXPECT_EQ(coloured.missing, 0);
+}
+
+TEST_F(GlyphCells, TurnedTextDrawsTheRisingInkToo)
+{
+    // Turned a quarter: the line runs up the window, its top to the left.
+    // Summed over the window the ink is FreeType's, the accent included.
+    const std::string text = "AW";
+    std::string buffer = text;
+    GR_Text_DrawTransformed(60, 100, buffer.data(), -1, -1, 1.0f, 1.0f, 90.0f);
+    const std::vector<uint32_t> turned = Take();
+    buffer = text;
+    GR_Text_Draw(20, 40, buffer.data(), -1, -1);
+    const std::vector<uint32_t> plain = Take();
+    const std::vector<int> reference = Reference(20, 40, text);
+    long drawn = 0, expected = 0, level = 0;
+    for (uint32_t p : turned) drawn += long(p & 0xFF);
+    for (uint32_t p : plain) level += long(p & 0xFF);
+    for (int v : reference) expected += v;
+    EXPECT_NEAR(double(drawn), double(expected), 0.02 * double(expected));
+    EXPECT_NEAR(double(level), double(expected), 0.02 * double(expected));
+    // Nothing of the turned line lies right of its line's top (x 60) but the
+    // glyphs' own rows: the accent's rows lie left of it.
+    int leftOfTop = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 60; ++x)
+            if ((turned[size_t(y * width + x)] & 0xFF) > 128) ++leftOfTop;
+    EXPECT_EQ(leftOfTop, 4 * 4) << "the accent, above the line's top";
+}
+
+// A damaged face that claims an advance and a line of 30 ems: its cells stay
+// within 8 ems, and the texture at 1,024 x 1,024, 4 MiB (it grew to 4,096,
+// 64 MiB, and a 1.6 KB face claiming 300 ems took the largest, 256 MiB).
+TEST_F(TrueTypeFont, AFaceClaimingHugeAdvancesAndLinesKeepsItsCellsWithinAFewEms)
+{
+    RunnerTest::TempArea area;
+    FontFixture::Face f;
+    f.glyphs = 2;
+    f.advance = 30000;       // the widest advance the face claims
+    f.advances = {500, 500}; // its glyphs' own
+    f.ascender = 30000;
+    f.outlines = {FontFixture::Outline{}, FontFixture::Box(0, 29000, 500, 29500)};
+    f.groups = {{'A', 'A', 1}};
+    const std::vector<uint8_t> bytes = FontFixture::Build(f);
+    const std::string path = area.Write("bundle/huge.ttf", bytes);
+    const int index = Font_Add(path.c_str(), 16, false, false, 32, 127);
+    const CFontMoldra* font = Font_Get(index);
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(font->GetHeight(), 483) << "the line's height stays the face's";
+    const FontGlyphCache& cache = font->GetGlyphCache();
+    EXPECT_EQ(cache.cellWidth, 8 * 16);
+    EXPECT_EQ(cache.cellHeight, 8 * 16);
+    EXPECT_EQ(cache.textureWidth, 1024);
+    // A's square lies 8 to 16 rows below the line's top, inside its cell: it
+    // draws as it is.
+    const FontGlyph* a = font->GetGlyph('A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->h, 16);
+    GR_Text_SetFont(index);
+    Draw(10, 10, "A");
+    const std::vector<uint32_t> pixels = Take();
+    EXPECT_EQ(Lit(pixels), 8 * 8);
+    for (int y = 18; y < 26; ++y)
+        for (int x = 10; x < 18; ++x) EXPECT_GT(pixels[size_t(y * 256 + x)] & 0xFF, 0x80u) << x << ", " << y;
+}
