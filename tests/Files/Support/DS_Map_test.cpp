@@ -251,6 +251,154 @@ TEST_F(DsMap, FindFirstAndNextVisitEveryKeyOnceInBucketOrder)
     for (RValue& k : keys) RValue_Release(&k);
 }
 
+// The iteration order is that of the map's bucket count however large the
+// map grows and whatever is deleted on the way: bucket by bucket, each in
+// insertion order.  Checked against a model of that order for several
+// bucket counts, for maps that pass every growth step of the table and of
+// the lookup index, with deletions, re-insertions and Set in between.
+TEST_F(DsMap, TheBucketOrderHoldsAtEverySizeAndThroughDeletions)
+{
+    struct Model {
+        std::string text;
+        uint32_t bucket;
+        long long seq;
+    };
+    std::mt19937 random(7);
+    for (int buckets : {4096, 1, 3, 100, 65536}) {
+        SCOPED_TRACE(buckets);
+        CDS_Map map(buckets);
+        const uint32_t mask = uint32_t(buckets - 1);
+        std::vector<Model> live;
+        long long seq = 0;
+        auto keyOf = [](int i) { return i % 3 == 0 ? Str(("k" + std::to_string(i)).c_str()) : R(i * 0.25); };
+        auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            std::vector<Model> expect = live;
+            std::stable_sort(expect.begin(), expect.end(), [](const Model& a, const Model& b) {
+                return a.bucket != b.bucket ? a.bucket < b.bucket : a.seq < b.seq;
+            });
+            ASSERT_EQ(map.Size(), int(expect.size()));
+            size_t i = 0;
+            for (CDS_MapNode* n = map.FirstNode(); n; n = map.NextNode(n), ++i) {
+                ASSERT_LT(i, expect.size());
+                ASSERT_EQ(TextOf(n->m_key), expect[i].text) << "at " << i;
+            }
+            ASSERT_EQ(i, expect.size());
+            for (CDS_MapNode* n = map.LastNode(); n; n = map.PreviousNode(n)) {
+                ASSERT_GT(i, 0u);
+                ASSERT_EQ(TextOf(n->m_key), expect[--i].text);
+            }
+        };
+        const int n = buckets == 65536 ? 3000 : 20000;
+        for (int i = 0; i < n; ++i) {
+            RValue k = keyOf(i), v = R(i);
+            ASSERT_TRUE(map.Add(&k, &v));
+            live.push_back({TextOf(k), CDS_Map::KeyHash(&k) & mask, seq++});
+            RValue_Release(&k);
+            if (i == 5 || i == 40 || i == 700) check("growing");
+        }
+        check("grown");
+        // Every other key of a random third goes, some come back (at the
+        // end of their buckets), and Set on a present key keeps its place.
+        std::vector<Model> kept;
+        for (const Model& m : live) {
+            if (random() % 3 != 0) {
+                kept.push_back(m);
+                continue;
+            }
+            RValue k = m.text[0] == 'k' ? Str(m.text.c_str()) : R(std::stod(m.text));
+            ASSERT_TRUE(map.Delete(&k)) << m.text;
+            EXPECT_EQ(map.Find(&k), nullptr);
+            if (random() % 2 == 0) {
+                RValue v = R(-1);
+                map.Set(&k, &v);
+                kept.push_back({m.text, m.bucket, seq++});
+            }
+            RValue_Release(&k);
+        }
+        live = kept;
+        for (size_t j = 0; j < live.size(); j += 97) {
+            RValue k = live[j].text[0] == 'k' ? Str(live[j].text.c_str()) : R(std::stod(live[j].text));
+            RValue v = R(5);
+            map.Set(&k, &v);
+            ASSERT_NE(map.Find(&k), nullptr);
+            RValue_Release(&k);
+        }
+        check("after deletions");
+        // A copy into a map of another bucket count takes that map's order.
+        CDS_Map other(buckets == 4096 ? 64 : 4096);
+        other.Copy(&map);
+        std::vector<Model> copied;
+        for (CDS_MapNode* node = map.FirstNode(); node; node = map.NextNode(node))
+            copied.push_back({TextOf(node->m_key), node->m_hash & uint32_t(other.BucketCount() - 1), seq++});
+        std::stable_sort(copied.begin(), copied.end(),
+                         [](const Model& a, const Model& b) { return a.bucket < b.bucket; });
+        size_t j = 0;
+        for (CDS_MapNode* node = other.FirstNode(); node; node = other.NextNode(node), ++j)
+            ASSERT_EQ(TextOf(node->m_key), copied[j].text);
+        EXPECT_EQ(j, copied.size());
+    }
+}
+
+// A map allocates for the pairs it holds, not for its bucket count: none
+// while empty, a table that doubles with the pairs up to a slot per bucket,
+// and a lookup index of a chain or two per pair once it has more than a few.
+TEST_F(DsMap, WhatAMapAllocatesFollowsItsPairs)
+{
+    int id = int(CallReal("ds_map_create"));
+    CDS_Map* map = DsMap_Get(id);
+    EXPECT_EQ(map->BucketCount(), 4096);
+    EXPECT_EQ(map->TableSlots(), 0);
+    EXPECT_EQ(map->IndexChains(), 0);
+    struct Row {
+        int pairs;
+        int slots;       // table slots at this many pairs
+        int chainsFrom;  // index chains at least, and at most twice this
+    } rows[] = {{1, 8, 0}, {16, 8, 0}, {17, 16, 17}, {100, 64, 100}, {1000, 512, 1000},
+                {10000, 4096, 10000}, {100000, 4096, 100000}};
+    int added = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pairs);
+        for (; added < r.pairs; ++added) Do("ds_map_add", {R(id), R(added), R(added)});
+        EXPECT_EQ(map->TableSlots(), r.slots);
+        if (r.chainsFrom == 0) {
+            EXPECT_EQ(map->IndexChains(), 0);
+        } else {
+            EXPECT_GE(map->IndexChains(), r.chainsFrom);
+            EXPECT_LE(map->IndexChains(), 2 * r.chainsFrom);
+        }
+    }
+    Do("ds_map_clear", {R(id)});
+    EXPECT_EQ(map->TableSlots(), 0) << "an emptied map starts small again";
+    EXPECT_EQ(map->IndexChains(), 0);
+
+    // The largest bucket count costs a few keys no more than the default.
+    int wide = int(CallReal("ds_map_create", {R(1 << 22)}));
+    for (int i = 0; i < 3; ++i) Do("ds_map_add", {R(wide), R(i), R(i)});
+    EXPECT_EQ(DsMap_Get(wide)->BucketCount(), 1 << 22);
+    EXPECT_EQ(DsMap_Get(wide)->TableSlots(), 8);
+    EXPECT_EQ(FindValue(wide, R(2)), "2");
+}
+
+// Keys made to share one CRC-32 (which is linear, so any number of such
+// texts are easily made) still find their pairs through the index and stay
+// distinct pairs.
+TEST_F(DsMap, KeysSharingOneHashStayDistinctInALargeMap)
+{
+    int id = DsMap_Create();
+    for (int i = 0; i < 200; ++i) Do("ds_map_add", {R(id), R(i), R(i)});
+    Do("ds_map_add", {R(id), Str(kCollideA), Str("a")});
+    Do("ds_map_add", {R(id), Str(kCollideB), Str("b")});
+    ASSERT_GT(DsMap_Get(id)->IndexChains(), 0);
+    EXPECT_EQ(FindValue(id, Str(kCollideA)), "a");
+    EXPECT_EQ(FindValue(id, Str(kCollideB)), "b");
+    Do("ds_map_delete", {R(id), Str(kCollideA)});
+    EXPECT_EQ(FindValue(id, Str(kCollideA)), "<undefined>");
+    EXPECT_EQ(FindValue(id, Str(kCollideB)), "b");
+    EXPECT_EQ(CallReal("ds_map_size", {R(id)}), 201.0);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(FindValue(id, R(i)), std::to_string(i));
+}
+
 TEST_F(DsMap, FindNextOfAnAbsentKeyStepsFromAKeyThatComparesEqual)
 {
     int m = DsMap_Create();
