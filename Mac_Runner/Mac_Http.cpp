@@ -453,7 +453,12 @@ void Mac_HttpPoll()
     for (Transfer* t : transfers) {
         if (!t->paused) continue;
         t->paused = false;
-        curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may hand over the held block at once
+        // Resuming may hand the held block over at once.  A block refused
+        // there (past the size, a failed write) fails the transfer here: the
+        // library reports it only to this call, and would otherwise go on
+        // without the block and end the transfer as a success.
+        const CURLcode resumed = curl_easy_pause(t->easy, CURLPAUSE_CONT);
+        if (resumed != CURLE_OK) Finish(t, resumed);
     }
     int running = 0;
     curl_multi_perform(g_multi, &running);

@@ -375,10 +375,11 @@ TEST_F(HttpBuiltins, TheDefaultBoundsAreThirtyTwoMebibytesAndTwoMinutes)
     DsMap_Destroy(map);
 
     whole.body += 'w';
-    server.Route("/whole", whole);
-    map = Answer(CallReal("http_get", {server.Url("/whole")}));
+    server.Route("/over", whole);
+    map = Answer(CallReal("http_get", {server.Url("/over")}));
     EXPECT_EQ(Entry(map, "status"), "-1");
-    EXPECT_EQ(Entry(map, "result"), tooLarge) << "one streamed byte past the bound";
+    const std::string over = Entry(map, "result");
+    EXPECT_TRUE(over == tooLarge) << "one streamed byte past the bound; the result has " << over.size() << " bytes";
     DsMap_Destroy(map);
 
     static int64_t s_now = 0;
