@@ -136,7 +136,8 @@ uint32_t CDS_Map::KeyHash(const RValue* key)
 // collide are two pairs.  Reference kinds compare by identity, so the same
 // array, pointer or object finds its pair again (CompareValues never calls
 // two of them equal); strings by their bytes, a string without text as "".
-bool CDS_Map::KeysMatch(const RValue* stored, const RValue* key)
+namespace {
+inline bool Match(const RValue* stored, const RValue* key)
 {
     uint32_t ks = stored->kind & KIND_MASK, kk = key->kind & KIND_MASK;
     if (ks == VALUE_STRING && kk == VALUE_STRING) {
@@ -147,16 +148,27 @@ bool CDS_Map::KeysMatch(const RValue* stored, const RValue* key)
     if (IsIdentityKind(ks) || IsIdentityKind(kk)) return ks == kk && stored->v64 == key->v64;
     return CompareValues(stored, key, DsPrecision) == 0;
 }
+}  // namespace
+
+bool CDS_Map::KeysMatch(const RValue* stored, const RValue* key) { return Match(stored, key); }
 
 // --- The table ------------------------------------------------------------------------
 
 namespace {
 
-// The table starts with this many slots (or one per bucket, when fewer) and
-// doubles while the pairs outnumber twice its slots.
-constexpr uint32_t kFirstSlots = 8;
-// Past this many pairs a map looks keys up through an index of its own.
-constexpr int32_t kIndexFrom = 16;
+// Up to this many pairs a map keeps them in one small block with an index of
+// its own; past them it has a table (which starts
+// with this many slots, or one per bucket when fewer, and doubles while the
+// pairs outnumber twice its slots) and looks keys up through an index.
+constexpr int32_t kSmallPairs = 16;
+// A small map's slots: 16 for up to 8 pairs, then 32.
+constexpr int kSmallBits = 4;
+
+inline uint32_t SmallSlot(uint32_t hash, int bits) { return (hash * 0x9E3779B1u) >> (32 - bits); }
+// The index files pairs by their key hash, until a chain grows this long,
+// which pairs of different hashes do not do at the index's load: then by a
+// seeded hash of their bytes.
+constexpr int kLongChain = 32;
 
 int BitLength(uint32_t v)
 {
@@ -170,7 +182,8 @@ int BitLength(uint32_t v)
 
 // The lookup index's own hash of the bytes that the key hash covers, mixed
 // with a seed of the process: keys made to share a CRC-32 (which is linear,
-// so such keys are easily made) still spread over the chains.
+// so such keys are easily made) still spread over the chains of a map that
+// has met them.
 uint64_t g_indexSeed = 0;
 
 uint64_t IndexSeed()
@@ -239,8 +252,8 @@ uint32_t IndexHash(const RValue* key)
 }  // namespace
 
 CDS_Map::CDS_Map(int buckets)
-    : m_pHead(nullptr), m_pTail(nullptr), m_pBuckets(nullptr), m_pOccupied(nullptr), m_pIndex(nullptr), m_mask(0),
-      m_shift(0), m_count(0), m_indexBits(0)
+    : m_pHead(nullptr), m_pTail(nullptr), m_pSmall(nullptr), m_pBuckets(nullptr), m_pOccupied(nullptr),
+      m_pIndex(nullptr), m_mask(0), m_shift(0), m_count(0), m_indexBits(0), m_smallBits(0), m_seeded(false)
 {
     // A count below 1 would make the mask negative: such a map gets the
     // default bucket count.
@@ -257,6 +270,9 @@ CDS_Map::~CDS_Map()
 
 void CDS_Map::FreeTable()
 {
+    MEM_FREE(m_pSmall);
+    m_pSmall = nullptr;
+    m_smallBits = 0;
     MEM_FREE(m_pBuckets);
     MEM_FREE(m_pIndex);
     m_pBuckets = nullptr;
@@ -264,6 +280,7 @@ void CDS_Map::FreeTable()
     m_pIndex = nullptr;
     m_indexBits = 0;
     m_shift = 0;
+    m_seeded = false;
 }
 
 void CDS_Map::BuildTable(uint32_t slots)
@@ -323,26 +340,42 @@ CDS_MapNode* CDS_Map::LastBefore(uint32_t slot) const
     }
 }
 
-template <class Match>
-CDS_MapNode* CDS_Map::FindWith(uint32_t hash, Match match) const
+template <class Matches>
+inline CDS_MapNode* CDS_Map::FindWith(uint32_t hash, Matches match) const
 {
-    if (!m_pBuckets) return nullptr;
-    const CDS_MapBucket& b = m_pBuckets[Slot(hash)];
-    if (!b.m_pFirst) return nullptr;
-    for (CDS_MapNode* n = b.m_pFirst;; n = n->m_pNext) {
+    // Pairs of one hash sit in insertion order along the probe, which
+    // within one hash is the iteration order.
+    const uint32_t last = (uint32_t(1) << m_smallBits) - 1;
+    for (uint32_t at = SmallSlot(hash, m_smallBits);; at = (at + 1) & last) {
+        CDS_MapNode* n = m_pSmall[at];
+        if (!n) return nullptr;
         if (n->m_hash == hash && match(n)) return n;
-        if (n == b.m_pLast) return nullptr;
     }
 }
 
-CDS_MapNode* CDS_Map::FindHashed(uint32_t hash, const RValue* key) const
+void CDS_Map::BuildSmall(int bits)
 {
-    if (m_pIndex) {
-        for (CDS_MapNode* n = m_pIndex[Chain(IndexHash(key))]; n; n = n->m_pChain)
-            if (n->m_hash == hash && KeysMatch(&n->m_key, key)) return n;
-        return nullptr;
+    MEM_FREE(m_pSmall);
+    m_pSmall = static_cast<CDS_MapNode**>(MEM_ALLOC(sizeof(CDS_MapNode*) << bits, true));
+    m_smallBits = bits;
+    // Filed in iteration order, so that the pairs of one hash come along
+    // their probe in that order.
+    const uint32_t last = (uint32_t(1) << bits) - 1;
+    for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) {
+        uint32_t at = SmallSlot(n->m_hash, bits);
+        while (m_pSmall[at]) at = (at + 1) & last;
+        m_pSmall[at] = n;
     }
-    return FindWith(hash, [key](const CDS_MapNode* n) { return KeysMatch(&n->m_key, key); });
+}
+
+inline CDS_MapNode* CDS_Map::FindHashed(uint32_t hash, const RValue* key) const
+{
+    if (m_pSmall) return FindWith(hash, [key](const CDS_MapNode* n) { return Match(&n->m_key, key); });
+    if (m_pIndex) {
+        for (CDS_MapNode* n = m_pIndex[Chain(m_seeded ? IndexHash(key) : hash)]; n; n = n->m_pChain)
+            if (n->m_hash == hash && Match(&n->m_key, key)) return n;
+    }
+    return nullptr;
 }
 
 CDS_MapNode* CDS_Map::Find(const RValue* key) const { return FindHashed(KeyHash(key), key); }
@@ -356,28 +389,64 @@ CDS_MapNode* CDS_Map::FindText(const char* key) const
         const char* t = StringText(&n->m_key);
         return strcmp(t ? t : "", key) == 0;
     };
+    if (m_pSmall) return FindWith(hash, match);
     if (m_pIndex) {
-        for (CDS_MapNode* n = m_pIndex[Chain(IndexHashText(key))]; n; n = n->m_pChain)
+        for (CDS_MapNode* n = m_pIndex[Chain(m_seeded ? IndexHashText(key) : hash)]; n; n = n->m_pChain)
             if (n->m_hash == hash && match(n)) return n;
-        return nullptr;
     }
-    return FindWith(hash, match);
+    return nullptr;
 }
 
 CDS_MapNode* CDS_Map::AppendMove(uint32_t hash, RValue* key, RValue* value)
 {
-    if (!m_pBuckets) BuildTable(kFirstSlots);
     CDS_MapNode* node = static_cast<CDS_MapNode*>(MEM_ALLOC(sizeof(CDS_MapNode), false));
     node->m_hash = hash;
     RValue_Move(&node->m_key, key);
     RValue_Move(&node->m_value, value);
-    node->m_indexHash = IndexHash(&node->m_key);
+    node->m_indexHash = m_seeded ? IndexHash(&node->m_key) : hash;
     node->m_pChain = nullptr;
+    const uint32_t bucket = Bucket(hash);
+
+    if (!m_pBuckets && m_count == kSmallPairs) {
+        // The small block is full: the table and the index take over.
+        MEM_FREE(m_pSmall);
+        m_pSmall = nullptr;
+        m_smallBits = 0;
+        BuildTable(uint32_t(kSmallPairs));
+        BuildIndex(BitLength(uint32_t(kSmallPairs + 1)));
+    }
+    if (!m_pBuckets) {
+        if (!m_pSmall) BuildSmall(kSmallBits);
+        // After the last pair of its bucket or of a bucket before it.
+        CDS_MapNode* after = m_pTail;
+        while (after && Bucket(after->m_hash) > bucket) after = after->m_pPrev;
+        node->m_pPrev = after;
+        node->m_pNext = after ? after->m_pNext : m_pHead;
+        if (node->m_pNext)
+            node->m_pNext->m_pPrev = node;
+        else
+            m_pTail = node;
+        if (after)
+            after->m_pNext = node;
+        else
+            m_pHead = node;
+        ++m_count;
+        // At most half the slots are taken.
+        if (m_count > (1 << m_smallBits) / 2) {
+            BuildSmall(m_smallBits + 1);
+        } else {
+            const uint32_t last = (uint32_t(1) << m_smallBits) - 1;
+            uint32_t at = SmallSlot(hash, m_smallBits);
+            while (m_pSmall[at]) at = (at + 1) & last;
+            m_pSmall[at] = node;
+        }
+        return node;
+    }
 
     // The new pair goes after the last pair of its bucket or of a bucket
     // before it: the last pair of its slot's run that is not of a later
     // bucket, else the last pair of the runs before.
-    const uint32_t bucket = Bucket(hash), slot = bucket >> m_shift;
+    const uint32_t slot = bucket >> m_shift;
     CDS_MapBucket& b = m_pBuckets[slot];
     CDS_MapNode* after;
     if (b.m_pLast) {
@@ -407,22 +476,51 @@ CDS_MapNode* CDS_Map::AppendMove(uint32_t hash, RValue* key, RValue* value)
 
     if (m_pIndex) {
         CDS_MapNode** link = &m_pIndex[Chain(node->m_indexHash)];
-        while (*link) link = &(*link)->m_pChain;
+        int length = 0;
+        for (; *link; ++length) link = &(*link)->m_pChain;
         *link = node;
+        if (length >= kLongChain && !m_seeded) {
+            m_seeded = true;
+            for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) n->m_indexHash = IndexHash(&n->m_key);
+            BuildIndex(m_indexBits);
+        }
     }
     // Growth: the table doubles while it has fewer slots than buckets and
-    // than half the pairs; the index, once there are enough pairs for one,
-    // keeps at least a chain per pair.
+    // than half the pairs; the index keeps at least a chain per pair.
     const uint32_t slots = (uint32_t(m_mask) >> m_shift) + 1;
     if (m_shift > 0 && uint32_t(m_count) > 2 * slots) BuildTable(slots * 2);
-    if (m_count > kIndexFrom && (!m_pIndex || (m_count > (1 << m_indexBits) && m_indexBits < 30))) {
-        int bits = m_pIndex ? m_indexBits + 1 : BitLength(uint32_t(m_count));
-        BuildIndex(bits);
-    }
+    if (m_count > (1 << m_indexBits) && m_indexBits < 30) BuildIndex(m_indexBits + 1);
     return node;
 }
 
 void CDS_Map::Unlink(CDS_MapNode* node)
+{
+    if (!m_pBuckets) {
+        // The slots are filed again without it (a handful of pairs).
+        memset(m_pSmall, 0, sizeof(CDS_MapNode*) << m_smallBits);
+    } else {
+        UnlinkFromTable(node);
+    }
+    if (node->m_pPrev)
+        node->m_pPrev->m_pNext = node->m_pNext;
+    else
+        m_pHead = node->m_pNext;
+    if (node->m_pNext)
+        node->m_pNext->m_pPrev = node->m_pPrev;
+    else
+        m_pTail = node->m_pPrev;
+    --m_count;
+    if (!m_pBuckets) {
+        const uint32_t last = (uint32_t(1) << m_smallBits) - 1;
+        for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) {
+            uint32_t at = SmallSlot(n->m_hash, m_smallBits);
+            while (m_pSmall[at]) at = (at + 1) & last;
+            m_pSmall[at] = n;
+        }
+    }
+}
+
+void CDS_Map::UnlinkFromTable(CDS_MapNode* node)
 {
     const uint32_t slot = Slot(node->m_hash);
     CDS_MapBucket& b = m_pBuckets[slot];
@@ -434,20 +532,9 @@ void CDS_Map::Unlink(CDS_MapNode* node)
     } else if (b.m_pLast == node) {
         b.m_pLast = node->m_pPrev;
     }
-    if (node->m_pPrev)
-        node->m_pPrev->m_pNext = node->m_pNext;
-    else
-        m_pHead = node->m_pNext;
-    if (node->m_pNext)
-        node->m_pNext->m_pPrev = node->m_pPrev;
-    else
-        m_pTail = node->m_pPrev;
-    if (m_pIndex) {
-        CDS_MapNode** link = &m_pIndex[Chain(node->m_indexHash)];
-        while (*link && *link != node) link = &(*link)->m_pChain;
-        if (*link) *link = node->m_pChain;
-    }
-    --m_count;
+    CDS_MapNode** link = &m_pIndex[Chain(node->m_indexHash)];
+    while (*link && *link != node) link = &(*link)->m_pChain;
+    if (*link) *link = node->m_pChain;
 }
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {

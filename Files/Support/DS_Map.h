@@ -5,11 +5,10 @@
 // a bucket, in insertion order (find_first/find_next, write, copy, JSON).
 //
 // That count is an order, not an allocation: a map holds its pairs in one
-// list kept in that order, over a table that starts small and doubles as the
-// map grows (each of its slots covers a run of buckets, a run of the list),
-// and, once the table has a slot per bucket and the pairs outnumber the
-// buckets, a lookup index of its own that doubles with the pairs.  An empty
-// map holds no table at all; a lookup walks a run of about two pairs.
+// list kept in that order.  An empty map holds nothing else; a map of up to
+// 16 pairs an open-addressed block of 16 or 32 slots; a larger one a table that doubles as the map grows, up to a slot per bucket
+// (each slot covers a run of buckets, a run of the list, which is where a
+// new pair goes), and a lookup index that doubles with the pairs.
 //
 // Key hash: a string the CRC-32 of its text (no text hashes like ""); the
 // reference kinds (array, pointer, vectors, object, matrix, accessor) the
@@ -38,7 +37,7 @@ struct CDS_MapNode {
     CDS_MapNode* m_pNext;
     CDS_MapNode* m_pChain;
     uint32_t m_hash;
-    uint32_t m_indexHash;  // where the lookup index files the pair
+    uint32_t m_indexHash;  // the hash the lookup index files the pair by
     RValue m_key;
     RValue m_value;
 };
@@ -113,9 +112,12 @@ public:
     // The bucket count of the iteration order (not what the map allocates).
     int BucketCount() const { return m_mask + 1; }
     // What the map allocates: its table's slots and its lookup index's
-    // chains (0 while it has none).
+    // chains (0 while it has none: while it is empty or small).
     int TableSlots() const { return m_pBuckets ? int((uint32_t(m_mask) >> m_shift) + 1) : 0; }
     int IndexChains() const { return m_pIndex ? int(1u << m_indexBits) : 0; }
+    // Whether the index has met keys that share their hash by the dozen and
+    // files the pairs by a seeded hash of their bytes instead.
+    bool IndexSeeded() const { return m_seeded; }
 
     // The stream form: int32 402, int32 pair count, then key and value of
     // every pair in iteration order (WriteValue).
@@ -140,12 +142,15 @@ public:
 private:
     // The first pair of the hash whose key matches, searched in iteration
     // order; `match` decides whether a pair's key is the one sought.
-    template <class Match>
-    CDS_MapNode* FindWith(uint32_t hash, Match match) const;
+    template <class Matches>
+    CDS_MapNode* FindWith(uint32_t hash, Matches match) const;
     CDS_MapNode* FindHashed(uint32_t hash, const RValue* key) const;
     // Adds a pair at the end of its bucket, taking key and value over.
     CDS_MapNode* AppendMove(uint32_t hash, RValue* key, RValue* value);
     void Unlink(CDS_MapNode* node);
+    void UnlinkFromTable(CDS_MapNode* node);
+    // The small slots, 2^bits of them, filled from the list.
+    void BuildSmall(int bits);
     bool ReadOldEntryForm(const char* text);
 
     uint32_t Bucket(uint32_t hash) const { return hash & uint32_t(m_mask); }
@@ -163,13 +168,19 @@ private:
 
     CDS_MapNode* m_pHead;  // the pairs in iteration order
     CDS_MapNode* m_pTail;
-    CDS_MapBucket* m_pBuckets;  // the table (null until the first pair)
+    // A small map's pairs, open-addressed: 2^m_smallBits slots, a pair at
+    // the slot its hash picks or the next free one after it (null while the
+    // map is empty or large).
+    CDS_MapNode** m_pSmall;
+    CDS_MapBucket* m_pBuckets;  // a large map's table (null while small)
     uint64_t* m_pOccupied;      // a bit per table slot whose run holds a pair
-    CDS_MapNode** m_pIndex;     // the lookup chains (null until needed)
+    CDS_MapNode** m_pIndex;     // a large map's lookup chains
     int32_t m_mask;   // buckets - 1
     int32_t m_shift;  // a table slot covers 2^shift buckets
     int32_t m_count;
     int32_t m_indexBits;
+    int32_t m_smallBits;
+    bool m_seeded;  // the index files pairs by the seeded hash of their keys
 };
 
 // --- Pool access and C builders ----------------------------------------------------

@@ -264,8 +264,10 @@ TEST_F(DsMap, TheBucketOrderHoldsAtEverySizeAndThroughDeletions)
         long long seq;
     };
     std::mt19937 random(7);
-    for (int buckets : {4096, 1, 3, 100, 65536}) {
-        SCOPED_TRACE(buckets);
+    const std::pair<int, int> shapes[] = {{4096, 12}, {4096, 17}, {4096, 20000}, {1, 16}, {1, 20000},
+                                          {3, 20000}, {100, 20000}, {65536, 3000}};
+    for (auto [buckets, n] : shapes) {
+        SCOPED_TRACE(testing::Message() << buckets << " buckets, " << n << " pairs");
         CDS_Map map(buckets);
         const uint32_t mask = uint32_t(buckets - 1);
         std::vector<Model> live;
@@ -289,7 +291,6 @@ TEST_F(DsMap, TheBucketOrderHoldsAtEverySizeAndThroughDeletions)
                 ASSERT_EQ(TextOf(n->m_key), expect[--i].text);
             }
         };
-        const int n = buckets == 65536 ? 3000 : 20000;
         for (int i = 0; i < n; ++i) {
             RValue k = keyOf(i), v = R(i);
             ASSERT_TRUE(map.Add(&k, &v));
@@ -340,9 +341,9 @@ TEST_F(DsMap, TheBucketOrderHoldsAtEverySizeAndThroughDeletions)
     }
 }
 
-// A map allocates for the pairs it holds, not for its bucket count: none
-// while empty, a table that doubles with the pairs up to a slot per bucket,
-// and a lookup index of a chain or two per pair once it has more than a few.
+// A map allocates for the pairs it holds, not for its bucket count: no
+// table while it has up to 16 pairs, then a table that doubles with the
+// pairs up to a slot per bucket, and a lookup index of a chain or two a pair.
 TEST_F(DsMap, WhatAMapAllocatesFollowsItsPairs)
 {
     int id = int(CallReal("ds_map_create"));
@@ -354,7 +355,7 @@ TEST_F(DsMap, WhatAMapAllocatesFollowsItsPairs)
         int pairs;
         int slots;       // table slots at this many pairs
         int chainsFrom;  // index chains at least, and at most twice this
-    } rows[] = {{1, 8, 0}, {16, 8, 0}, {17, 16, 17}, {100, 64, 100}, {1000, 512, 1000},
+    } rows[] = {{1, 0, 0}, {16, 0, 0}, {17, 16, 17}, {100, 64, 100}, {1000, 512, 1000},
                 {10000, 4096, 10000}, {100000, 4096, 100000}};
     int added = 0;
     for (const Row& r : rows) {
@@ -374,29 +375,47 @@ TEST_F(DsMap, WhatAMapAllocatesFollowsItsPairs)
 
     // The largest bucket count costs a few keys no more than the default.
     int wide = int(CallReal("ds_map_create", {R(1 << 22)}));
-    for (int i = 0; i < 3; ++i) Do("ds_map_add", {R(wide), R(i), R(i)});
+    for (int i = 0; i < 30; ++i) Do("ds_map_add", {R(wide), R(i), R(i)});
     EXPECT_EQ(DsMap_Get(wide)->BucketCount(), 1 << 22);
-    EXPECT_EQ(DsMap_Get(wide)->TableSlots(), 8);
-    EXPECT_EQ(FindValue(wide, R(2)), "2");
+    EXPECT_EQ(DsMap_Get(wide)->TableSlots(), 16);
+    EXPECT_EQ(FindValue(wide, R(29)), "29");
 }
 
-// Keys made to share one CRC-32 (which is linear, so any number of such
-// texts are easily made) still find their pairs through the index and stay
-// distinct pairs.
+// Keys made to share one CRC-32 (which is linear: any string of blocks each
+// one of two texts of one CRC and one length has the CRC of every other such
+// string) find their pairs and stay distinct pairs, and the index then files
+// the pairs by a seeded hash of their bytes, so that they do not all wait in
+// one chain.  Ordinary keys, however many, never bring that about.
 TEST_F(DsMap, KeysSharingOneHashStayDistinctInALargeMap)
 {
     int id = DsMap_Create();
     for (int i = 0; i < 200; ++i) Do("ds_map_add", {R(id), R(i), R(i)});
-    Do("ds_map_add", {R(id), Str(kCollideA), Str("a")});
-    Do("ds_map_add", {R(id), Str(kCollideB), Str("b")});
-    ASSERT_GT(DsMap_Get(id)->IndexChains(), 0);
-    EXPECT_EQ(FindValue(id, Str(kCollideA)), "a");
-    EXPECT_EQ(FindValue(id, Str(kCollideB)), "b");
-    Do("ds_map_delete", {R(id), Str(kCollideA)});
-    EXPECT_EQ(FindValue(id, Str(kCollideA)), "<undefined>");
-    EXPECT_EQ(FindValue(id, Str(kCollideB)), "b");
-    EXPECT_EQ(CallReal("ds_map_size", {R(id)}), 201.0);
+    std::vector<std::string> colliding;
+    for (int bits = 0; bits < 1024; ++bits) {
+        std::string key;
+        for (int b = 0; b < 10; ++b) key += (bits >> b & 1) ? kCollideB : kCollideA;
+        colliding.push_back(key);
+    }
+    ASSERT_EQ(CRC32_String(colliding[0].c_str()), CRC32_String(colliding[1023].c_str()));
+    CDS_Map* map = DsMap_Get(id);
+    EXPECT_FALSE(map->IndexSeeded());
+    for (size_t i = 0; i < colliding.size(); ++i) Do("ds_map_add", {R(id), Str(colliding[i].c_str()), R(double(i))});
+    EXPECT_TRUE(map->IndexSeeded());
+    EXPECT_EQ(CallReal("ds_map_size", {R(id)}), 1224.0);
+    for (size_t i = 0; i < colliding.size(); i += 37) ASSERT_EQ(FindValue(id, Str(colliding[i].c_str())), std::to_string(i));
+    Do("ds_map_delete", {R(id), Str(colliding[5].c_str())});
+    EXPECT_EQ(FindValue(id, Str(colliding[5].c_str())), "<undefined>");
+    EXPECT_EQ(FindValue(id, Str(colliding[6].c_str())), "6");
     for (int i = 0; i < 200; ++i) ASSERT_EQ(FindValue(id, R(i)), std::to_string(i));
+    EXPECT_EQ(map->FindText(colliding[7].c_str())->m_value.val, 7.0);
+
+    CDS_Map ordinary;
+    for (int i = 0; i < 100000; ++i) {
+        RValue k = i % 2 ? R(i * 0.5) : Str(("key" + std::to_string(i)).c_str()), v = R(i);
+        ordinary.Add(&k, &v);
+        RValue_Release(&k);
+    }
+    EXPECT_FALSE(ordinary.IndexSeeded());
 }
 
 TEST_F(DsMap, FindNextOfAnAbsentKeyStepsFromAKeyThatComparesEqual)

@@ -1,7 +1,8 @@
 // Maps, the container pools and JSON decoding.
 //
 // SmallMapFind: the common game path, a lookup of a string key in a map of
-// five (async_load, a settings map).  SmallMapLife: a result map made,
+// five (async_load, a settings map); SmallMapFindReal with real keys;
+// SmallMapsFind spread over a thousand such maps.  SmallMapLife: a result map made,
 // filled with five entries, read and destroyed.
 // MapAdd/N, MapFind/N, MapDelete/N: N real keys added to a new map, each
 // looked up, each removed.  Their cost per key should not grow with N.
@@ -54,6 +55,42 @@ void SmallMapFind(benchmark::State& state)
     for (RValue& k : keys) RValue_Release(&k);
 }
 BENCHMARK(SmallMapFind);
+
+// The same with five real keys (no text compared).
+void SmallMapFindReal(benchmark::State& state)
+{
+    CDS_Map map;
+    std::vector<RValue> keys;
+    for (int i = 0; i < 5; ++i) keys.push_back(RValue_MakeReal(i * 3 + 1));
+    for (const RValue& k : keys) map.Add(&k, &k);
+    for (auto _ : state)
+        for (const RValue& k : keys) benchmark::DoNotOptimize(map.Find(&k));
+    state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(SmallMapFindReal);
+
+// Lookups spread over a thousand maps of five string keys, as a game's many
+// instance and settings maps are: what each lookup touches is seldom in the
+// cache.
+void SmallMapsFind(benchmark::State& state)
+{
+    std::vector<CDS_Map*> maps;
+    for (int m = 0; m < 1000; ++m) {
+        maps.push_back(new CDS_Map());
+        for (const char* k : kFive) maps.back()->AddEntry(k, double(m), nullptr);
+    }
+    std::vector<RValue> keys;
+    for (const char* k : kFive) keys.push_back(Text(k));
+    size_t m = 0;
+    for (auto _ : state) {
+        for (const RValue& k : keys) benchmark::DoNotOptimize(maps[m]->Find(&k));
+        m = (m + 617) % maps.size();
+    }
+    state.SetItemsProcessed(state.iterations() * 5);
+    for (RValue& k : keys) RValue_Release(&k);
+    for (CDS_Map* map : maps) delete map;
+}
+BENCHMARK(SmallMapsFind);
 
 void SmallMapLife(benchmark::State& state)
 {
