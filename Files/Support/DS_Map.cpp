@@ -311,17 +311,12 @@ void CDS_Map::BuildIndex(int bits)
     MEM_FREE(m_pIndex);
     m_pIndex = static_cast<CDS_MapNode**>(MEM_ALLOC(sizeof(CDS_MapNode*) << bits, true));
     m_indexBits = bits;
-    // Refilled in iteration order, each chain appended at its end, so a
-    // chain keeps the pairs of one hash in iteration order.
-    std::vector<CDS_MapNode*> tails(size_t(1) << bits, nullptr);
-    for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) {
-        uint32_t c = Chain(n->m_indexHash);
-        n->m_pChain = nullptr;
-        if (tails[c])
-            tails[c]->m_pChain = n;
-        else
-            m_pIndex[c] = n;
-        tails[c] = n;
+    // Filled from the last pair to the first, each put at the head of its
+    // chain, so a chain keeps the pairs of one hash in iteration order.
+    for (CDS_MapNode* n = m_pTail; n; n = n->m_pPrev) {
+        CDS_MapNode*& head = m_pIndex[Chain(n->m_indexHash)];
+        n->m_pChain = head;
+        head = n;
     }
 }
 
