@@ -156,10 +156,10 @@ bool CDS_Map::KeysMatch(const RValue* stored, const RValue* key) { return Match(
 
 namespace {
 
-// Up to this many pairs a map keeps them in one small block with an index of
-// its own; past them it has a table (which starts
-// with this many slots, or one per bucket when fewer, and doubles while the
-// pairs outnumber twice its slots) and looks keys up through an index.
+// Up to this many pairs a map keeps them in one small open-addressed block;
+// past them it has a table (which starts with this many slots, or one per
+// bucket when fewer, and doubles while the pairs outnumber twice its slots)
+// and looks keys up through a chained index.
 constexpr int32_t kSmallPairs = 16;
 // A small map's slots: 16 for up to 8 pairs, then 32.
 constexpr int kSmallBits = 4;

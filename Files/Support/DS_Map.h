@@ -6,9 +6,10 @@
 //
 // That count is an order, not an allocation: a map holds its pairs in one
 // list kept in that order.  An empty map holds nothing else; a map of up to
-// 16 pairs an open-addressed block of 16 or 32 slots; a larger one a table that doubles as the map grows, up to a slot per bucket
-// (each slot covers a run of buckets, a run of the list, which is where a
-// new pair goes), and a lookup index that doubles with the pairs.
+// 16 pairs an open-addressed block of 16 or 32 slots; a larger one a table
+// that doubles as the map grows, up to a slot per bucket (each slot covers a
+// run of buckets, a run of the list, which is where a new pair goes), and a
+// chained lookup index that doubles with the pairs.
 //
 // Key hash: a string the CRC-32 of its text (no text hashes like ""); the
 // reference kinds (array, pointer, vectors, object, matrix, accessor) the

@@ -1,7 +1,7 @@
 // The HTTP client's poll with many fast answers at once.
 //
 // Poll/N: N transfers of an endless answer from a server on 127.0.0.1, each
-// allowed 64 MiB; one poll of the client (Mac_HttpPoll).  MiB_per_poll is
+// allowed 64 MiB, all under way; one poll of the client (Mac_HttpPoll).  MiB_per_poll is
 // how much of the answers one poll took on average, all transfers together.
 
 #include <benchmark/benchmark.h>
@@ -42,7 +42,12 @@ void Poll(benchmark::State& state)
         return n;
     };
     // Every transfer under way before the polls are timed.
-    for (int i = 0; i < 200; ++i) Mac_HttpPoll();
+    auto started = [&] {
+        for (HTTP_REQ_CONTEXT* c = AsyncRequestList; c; c = c->m_pNext)
+            if (c->m_received == 0) return false;
+        return true;
+    };
+    for (int i = 0; i < 2000 && !started(); ++i) Mac_HttpPoll();
     const long long before = received();
     for (auto _ : state) Mac_HttpPoll();
     state.counters["MiB_per_poll"] = double(received() - before) / double(state.iterations()) / (1 << 20);
@@ -54,7 +59,7 @@ void Poll(benchmark::State& state)
     }
     Mac_HttpSetLimits(Mac_HttpLimits{});
 }
-BENCHMARK(Poll)->Arg(1)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(Poll)->Arg(1)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -9,7 +9,9 @@
 // PoolChurn/N: N live maps; one of the low ids destroyed and a map created
 // (which takes that id) again and again.  Its cost should not grow with N.
 // JsonObjects/N: json_decode of an array of N empty objects; peak_MB is the
-// growth of the resident set while it decodes.
+// growth of the resident set while it decodes (the old code's 64 KiB a map
+// takes 6.4 GB at 100,000: run only the small sizes against it).
+// JsonKeys/N: json_decode of one object of N members.
 
 #include <benchmark/benchmark.h>
 
@@ -199,7 +201,34 @@ void JsonObjects(benchmark::State& state)
     state.counters["peak_MB"] = double(peak) / 1024.0;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(JsonObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// JsonKeys/N: json_decode of one object of N members ("k0":0, ...).
+void JsonKeys(benchmark::State& state)
+{
+    std::string text = "{";
+    for (int64_t i = 0; i < state.range(0); ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"end\":0}";
+    int64_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5";
+        }
+        const int64_t resident = StatusKB("VmRSS:");
+        state.ResumeTiming();
+        int id = Json_Decode(text.c_str());
+        state.PauseTiming();
+        peak = std::max(peak, StatusKB("VmHWM:") - resident);
+        DsMap_Destroy(id);
+        Ds_FreeAll();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = double(peak) / 1024.0;
+    state.counters["text_MB"] = double(text.size()) / (1 << 20);
+}
+BENCHMARK(JsonKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
