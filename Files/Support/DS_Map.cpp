@@ -164,7 +164,8 @@ constexpr int32_t kSmallPairs = 16;
 // A small map's slots: 16 for up to 8 pairs, then 32.
 constexpr int kSmallBits = 4;
 
-inline uint32_t SmallSlot(uint32_t hash, int bits) { return (hash * 0x9E3779B1u) >> (32 - bits); }
+// The low bits of the key hash: a handful of pairs need no more mixing.
+inline uint32_t SmallSlot(uint32_t hash, int bits) { return hash & ((uint32_t(1) << bits) - 1); }
 // The index files pairs by their key hash, until a chain grows this long,
 // which pairs of different hashes do not do at the index's load: then by a
 // seeded hash of their bytes.
