@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,11 +19,18 @@ namespace {
 
 Mac_HttpLimits g_limits;
 
-// The body bytes one transfer takes in one poll: past them it pauses until
-// the next, so that however fast an answer comes (an endless one on the
-// loopback arrives faster than a poll can ever end), no poll holds up the
-// game's loop for longer than handling this much takes.
+// The body bytes all transfers together take in one poll: past them a
+// transfer pauses until the next, so that however fast answers come (an
+// endless one on the loopback arrives faster than a poll can ever end) and
+// however many there are, no poll holds up the game's loop for longer than
+// handling this much takes.
 constexpr long long kBytesPerPoll = 1ll << 20;
+// The poll's bytes are shared out: each poll every transfer earns an equal
+// part of them, and takes a block only while it has earned the block's
+// size.  What a transfer leaves unspent it keeps, up to the largest block
+// the library hands over at once (or the one it holds back), so that with
+// more transfers than a poll has blocks each still gets its turn.
+constexpr long long kLargestBlock = CURL_MAX_WRITE_SIZE;
 // A failed download's large file is put aside and removed this much at a
 // time, once per poll: removing hundreds of MiB at once takes a tenth of a
 // second and more.
@@ -39,7 +49,10 @@ struct Transfer {
     // The most body bytes this transfer may receive, and what it has.
     long long cap = 0;
     long long received = 0;
-    long long thisPoll = 0;  // taken in the present poll
+    long long earned = 0;   // of the polls' bytes, what it may still take
+    long long held = 0;     // the size of the block it was paused at
+    int64_t startedMs = 0;  // on the client's clock
+    long deadlineMs = 0;
     bool paused = false;
     bool overCap = false;
     // A download to a file: where it goes, the file while it is written and
@@ -54,6 +67,18 @@ struct Transfer {
 
 CURLM* g_multi = nullptr;
 std::vector<Transfer*> g_transfers;
+long long g_pollLeft = 0;  // the present poll's bytes not taken yet
+
+// The clock of the deadlines (milliseconds): the steady clock, or the
+// tests' own.
+int64_t (*g_clock)() = nullptr;
+int64_t NowMs()
+{
+    if (g_clock) return g_clock();
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 std::vector<std::string> g_removals;  // put-aside files, removed a piece per poll
 
 // The file at `path` goes: a small one at once, a larger one at once out of
@@ -173,8 +198,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     Transfer* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (t->thisPoll >= kBytesPerPoll) {
-        t->paused = true;  // the block comes again when the next poll resumes the transfer
+    if ((long long)n > t->earned || (long long)n > g_pollLeft) {
+        t->paused = true;  // the block comes again when a later poll resumes the transfer
+        t->held = (long long)n;
         return CURL_WRITEFUNC_PAUSE;
     }
     if (t->received + (long long)n > t->cap) {
@@ -187,7 +213,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         Hold(t, data, n);
     }
     t->received += (long long)n;
-    t->thisPoll += (long long)n;
+    t->earned -= (long long)n;
+    g_pollLeft -= (long long)n;
     if (t->progress && n > 0) ReportBlock(t, n);
     return n;
 }
@@ -259,15 +286,16 @@ Transfer* NewTransfer(const char* url, int id)
 }
 
 // The bounds of the transfer's kind (Mac_HttpLimits): its size, which a
-// larger announced length fails at once, its deadline from start to end and
-// the speed below which it has stalled.
+// larger announced length fails at once, and the speed below which it has
+// stalled.  Its deadline from start to end is kept by Mac_HttpPoll.
 void Start(Transfer* t)
 {
     CURL* e = t->easy;
     t->cap = t->done ? g_limits.fileBody : g_limits.memoryBody;
     if (t->cap < 0) t->cap = 0;
+    t->deadlineMs = t->done ? g_limits.fileDeadlineMs : g_limits.memoryDeadlineMs;
+    t->startedMs = NowMs();
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t->cap));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(t->done ? g_limits.fileDeadlineMs : g_limits.memoryDeadlineMs));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, g_limits.lowSpeedBytes);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, g_limits.lowSpeedSeconds);
     curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->requestHeaders);
@@ -414,11 +442,23 @@ void Mac_HttpPoll()
 {
     RemoveStep(false);
     if (!g_multi || g_transfers.empty()) return;
-    for (Transfer* t : g_transfers) {
-        t->thisPoll = 0;
+    g_pollLeft = kBytesPerPoll;
+    const long long part = kBytesPerPoll / (long long)g_transfers.size();
+    // Copied first: a block handed over on resuming may end its transfer.
+    const std::vector<Transfer*> transfers = g_transfers;
+    for (Transfer* t : transfers) {
+        const long long keep = std::max({part, kLargestBlock, t->held});
+        t->earned = std::min(t->earned + part, keep);
+    }
+    for (Transfer* t : transfers) {
         if (!t->paused) continue;
         t->paused = false;
-        curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may hand over the held block at once
+        // Resuming may hand the held block over at once.  A block refused
+        // there (past the size, a failed write) fails the transfer here: the
+        // library reports it only to this call, and would otherwise go on
+        // without the block and end the transfer as a success.
+        const CURLcode resumed = curl_easy_pause(t->easy, CURLPAUSE_CONT);
+        if (resumed != CURLE_OK) Finish(t, resumed);
     }
     int running = 0;
     curl_multi_perform(g_multi, &running);
@@ -428,6 +468,16 @@ void Mac_HttpPoll()
         Transfer* t = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
         if (t) Finish(t, message->data.result);
+    }
+    // A transfer past its deadline fails as timed out, with what it has.
+    const int64_t now = NowMs();
+    std::vector<Transfer*> late;
+    for (Transfer* t : g_transfers)
+        if (now - t->startedMs > t->deadlineMs) late.push_back(t);
+    for (Transfer* t : late) {
+        snprintf(t->error, sizeof t->error, "timed out after %ld ms, the most a %s may take", t->deadlineMs,
+                 t->done ? "download" : "request");
+        Finish(t, CURLE_OPERATION_TIMEDOUT);
     }
 }
 
@@ -458,6 +508,8 @@ int Mac_HttpActiveCount() { return int(g_transfers.size()); }
 const Mac_HttpLimits& Mac_HttpGetLimits() { return g_limits; }
 
 void Mac_HttpSetLimits(const Mac_HttpLimits& limits) { g_limits = limits; }
+
+void Mac_HttpSetClock(int64_t (*nowMs)()) { g_clock = nowMs; }
 
 void Mac_HttpCancelAll()
 {

@@ -2,12 +2,15 @@
 // resize, copy, fill and the surface exchange, with the two copy routines
 // that carry the placement rules of load, decode and copy.
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "Files/Base/Base64.h"
 #include "Files/Base/Digest.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Buffer/IBuffer_Internal.h"
+#include "Files/Code/Console.h"
 #include "Files/Graphics/GR_Surface.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics_API/CommonOpenGL/GL_ReadBack.h"
@@ -189,21 +192,106 @@ bool IBuffer::Save(const char* name, int32_t offset, int32_t size)
     return LoadSave_WriteSaveFile(name, length > 0 ? m_pData + start : nullptr, int32_t(length));
 }
 
+namespace {
+
+// Reads n bytes at the file's position into `into`; fewer only when the file
+// ends sooner (it changed since its size was taken).
+int64_t ReadBytes(FILE* f, uint8_t* into, int64_t n)
+{
+    int64_t got = 0;
+    while (got < n) {
+        size_t r = fread(into + got, 1, size_t(n - got), f);
+        if (r == 0) break;
+        got += int64_t(r);
+    }
+    if (got < n) gMainConsole->Output("read underflow detected\n");
+    return got;
+}
+
+}  // namespace
+
 bool IBuffer::Load(const char* name, int32_t sourceOffset, int32_t size, int32_t destOffset)
 {
     if (!name) return false;
     if (strncmp(name, "http://", 7) == 0 || strncmp(name, "https://", 8) == 0) return false;
-    int length = 0;
-    void* bytes = nullptr;
+    char path[LOADSAVE_PATH_MAX];
     if (LoadSave_SaveFileExists(name))
-        bytes = LoadSave_ReadSaveFile(name, &length);
+        LoadSave_MapToSaveArea(path, sizeof path, name);
     else
-        bytes = LoadSave_ReadBundleFile(name, &length);
-    if (!bytes) return false;
-    // An empty file copies nothing (the routine answers -1) and still loads.
-    CopyMemoryToBuffer(this, bytes, length, sourceOffset, size, destOffset, CanGrow(), m_Kind == eBuffer_Wrap,
-                       false);
-    MEM_FREE(bytes);
+        LoadSave_BundleReadPath(name, path, sizeof path);
+    FILE* f = path[0] ? fopen(path, "rb") : nullptr;
+    if (!f) {
+        int err = errno;
+        fprintf(stderr, "_ReadFile : %s : %s\n", path, strerror(err));
+        gMainConsole->Output("filename is %s\n", path);
+        return false;
+    }
+    long fileSize = -1;
+    if (fseek(f, 0, SEEK_END) == 0) fileSize = ftell(f);
+    // The runner keeps file lengths in 32 bits.
+    if (fileSize < 0 || fileSize >= 0x7FFFFFFF) {
+        gMainConsole->Output("_ReadFile : %s cannot be read whole (size %ld)\n", path, fileSize);
+        fclose(f);
+        return false;
+    }
+    // Only the part of the file that the copy takes is read, and it is read
+    // straight into the buffer's block where it can be: loading a file costs
+    // about its own size, not a whole copy of it besides the buffer.  The
+    // placement is that of CopyMemoryToBuffer with the file as the source.
+    const int64_t ss = fileSize;
+    if (ss == 0) {
+        fclose(f);
+        return true;  // an empty file copies nothing and still loads
+    }
+    int64_t so = sourceOffset;
+    if (so < 0) so = 0;
+    if (so > ss - 1) so = ss - 1;
+    int64_t n = size < 0 ? ss : size;
+    if (n > ss - so) n = ss - so;
+    if (n <= 0 || fseek(f, long(so), SEEK_SET) != 0) {
+        // Nothing to take: the copy rules still place the empty region.
+        static const uint8_t kNone = 0;
+        CopyMemoryToBuffer(this, &kNone, 1, 0, 0, destOffset, CanGrow(), m_Kind == eBuffer_Wrap, false);
+        fclose(f);
+        return true;
+    }
+    if (m_Kind == eBuffer_Wrap) {
+        // A wrap buffer takes the region round its end: through one block of
+        // the region's bytes.
+        uint8_t* bytes = static_cast<uint8_t*>(MEM_ALLOC(size_t(n), false));
+        if (!bytes) {
+            fclose(f);
+            return false;
+        }
+        int64_t got = ReadBytes(f, bytes, n);
+        fclose(f);
+        if (got > 0)
+            CopyMemoryToBuffer(this, bytes, int32_t(got), 0, int32_t(got), destOffset, CanGrow(), true, false);
+        MEM_FREE(bytes);
+        return true;
+    }
+    int64_t dOff = destOffset > 0 ? destOffset : 0;
+    int64_t ds = m_Size;
+    bool grown = false;
+    if (CanGrow()) {
+        grown = true;
+        if (dOff + n > ds) {
+            if (dOff + n > BUFFER_MAX_SIZE || Resize(int32_t(dOff + n)) != dOff + n)
+                grown = false;
+            else
+                ds = dOff + n;
+        }
+    }
+    if (!grown) {
+        if (ds <= 0 || dOff >= ds) {
+            fclose(f);
+            return true;
+        }
+        if (n > ds - dOff) n = ds - dOff;
+    }
+    int64_t got = ReadBytes(f, m_pData + dOff, n);
+    fclose(f);
+    UpdateUsed(dOff + got);
     return true;
 }
 

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Console.h"
@@ -686,7 +689,9 @@ unsigned EntryMode(zip_t* archive, zip_uint64_t index)
 // the batch only when that read ends with no error and gave exactly the
 // size the archive claims; a damaged entry is reported by name and its
 // bytes removed, so the file it would replace stays as it was.  An entry
-// that would take the archive past its budget is removed at once.
+// that would take the archive past its budget is removed at once.  Without
+// a batch the entry is read and checked the same way and written nowhere
+// (an entry that a later one of the same name replaces).
 EntryResult ExtractEntry(zip_t* archive, zip_uint64_t index, const char* name, zip_uint64_t size, const char* path,
                          LoadSaveBatch* batch, uint8_t* chunk, uint64_t* budget)
 {
@@ -701,7 +706,7 @@ EntryResult ExtractEntry(zip_t* archive, zip_uint64_t index, const char* name, z
         gMainConsole->Output("UNZIP: %s cannot be read (%s); its file is not replaced\n", name, zip_strerror(archive));
         return EntryResult::kDamaged;
     }
-    if (!LoadSave_BatchOpen(batch, path)) {
+    if (batch && !LoadSave_BatchOpen(batch, path)) {
         zip_fclose(file);
         return EntryResult::kFailed;
     }
@@ -726,7 +731,7 @@ EntryResult ExtractEntry(zip_t* archive, zip_uint64_t index, const char* name, z
         }
         if (uint64_t(n) > *budget) {
             zip_fclose(file);
-            LoadSave_BatchClose(batch, false, 0);
+            if (batch) LoadSave_BatchClose(batch, false, 0);
             return EntryResult::kOverBudget;
         }
         *budget -= uint64_t(n);
@@ -735,14 +740,15 @@ EntryResult ExtractEntry(zip_t* archive, zip_uint64_t index, const char* name, z
             damage = "it holds more than the " + std::to_string(size) + " bytes it claims";
             break;
         }
-        written = LoadSave_BatchWrite(batch, chunk, size_t(n)) && written;
+        if (batch) written = LoadSave_BatchWrite(batch, chunk, size_t(n)) && written;
     }
     if (zip_fclose(file) != 0 && damage.empty()) damage = "its data ends in an error";
     if (!damage.empty()) {
         gMainConsole->Output("UNZIP: %s is damaged (%s); its file is not replaced\n", name, damage.c_str());
-        LoadSave_BatchClose(batch, false, 0);
+        if (batch) LoadSave_BatchClose(batch, false, 0);
         return EntryResult::kDamaged;
     }
+    if (!batch) return EntryResult::kWritten;
     return LoadSave_BatchClose(batch, written, EntryMode(archive, index)) ? EntryResult::kWritten
                                                                           : EntryResult::kFailed;
 }
@@ -774,6 +780,25 @@ int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t s
         zip_close(zip);
         return 0;
     }
+    // Of the entries that share a name only the last one writes its file:
+    // an archive may list one name, or one local header under many names,
+    // thousands of times, and each write would replace the file just
+    // written.  The others are read and checked as ever, and the latest
+    // sound one among them is written only when the last one turns out not
+    // to be, so that the name still gets a sound copy.
+    std::unordered_map<std::string_view, zip_int64_t> lastOf;  // among the entries that write a file
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip, zip_uint64_t(i), 0);
+        if (!name) name = "";
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size == 0 ||
+            EntryNameEscapes(name) || strlen(directory) + 1 + strlen(name) >= 1024)
+            continue;
+        lastOf[name] = i;
+    }
+    std::unordered_map<std::string_view, zip_int64_t> soundReplaced;  // by name
+    std::vector<zip_int64_t> rewrite;
     LoadSaveBatch* batch = LoadSave_BatchBegin();
     bool damaged = false;
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -799,7 +824,9 @@ int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t s
             gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
             continue;
         }
-        const EntryResult r = ExtractEntry(zip, zip_uint64_t(i), name, st.size, path, batch, chunk, &budget);
+        const bool replaced = lastOf[name] != i;
+        const EntryResult r =
+            ExtractEntry(zip, zip_uint64_t(i), name, st.size, path, replaced ? nullptr : batch, chunk, &budget);
         if (r == EntryResult::kOverBudget) {
             // An archive that inflates to more than it may write is a bomb
             // or damaged: none of it is put in place, and it fails as an
@@ -811,9 +838,26 @@ int32_t Command_ExtractZip(const char* archive, const char* directory, int32_t s
             zip_close(zip);
             return 0;
         }
+        if (replaced && r == EntryResult::kWritten) soundReplaced[name] = i;
+        if (!replaced && r != EntryResult::kWritten) {
+            auto earlier = soundReplaced.find(name);
+            if (earlier != soundReplaced.end()) rewrite.push_back(earlier->second);
+        }
         if (r == EntryResult::kFailed || r == EntryResult::kDamaged)
             gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
         damaged = damaged || r == EntryResult::kDamaged;
+    }
+    for (zip_int64_t i : rewrite) {
+        // Read and counted in the budget once already: not counted again.
+        const char* name = zip_get_name(zip, zip_uint64_t(i), 0);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (!name || zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0) continue;
+        char path[1024];
+        snprintf(path, sizeof path, "%s/%s", directory, name);
+        uint64_t uncounted = UINT64_MAX;
+        if (ExtractEntry(zip, zip_uint64_t(i), name, st.size, path, batch, chunk, &uncounted) != EntryResult::kWritten)
+            gMainConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
     }
     MEM_FREE(chunk);
     zip_close(zip);

@@ -185,9 +185,10 @@ int Mac_HttpDownload(const char* url, const char* path, Mac_DownloadDone done, v
 void Mac_HttpCancelDownload(int download);
 
 // Moves every transfer on without waiting and delivers progress and
-// completions.  The application calls it once per tick.  Each transfer
-// takes at most 1 MiB of its body in one call (the rest waits for the
-// next), so that no answer, however fast it comes, holds up the loop.
+// completions.  The application calls it once per tick.  All transfers
+// together take at most 1 MiB of body in one call (the rest waits for the
+// next), shared out so that each one gets its turn however many there are:
+// no answer, however fast it comes, holds up the loop.
 void Mac_HttpPoll();
 // Transfers still running.
 int Mac_HttpActiveCount();
@@ -201,8 +202,10 @@ void Mac_HttpCancelAll();
 // is announced or has come that far, with a message naming the size ("the
 // answer is larger than 32 MiB (33554432 bytes), the most a request may hold
 // in memory"), which a request held in memory gets as its failed body
-// instead of the part that came.  A transfer past its deadline, or slower
-// than lowSpeedBytes a second for lowSpeedSeconds, fails as timed out.
+// instead of the part that came.  A transfer past its deadline fails at the
+// next poll as timed out ("timed out after 120000 ms, the most a request may
+// take"), a request with the part that came as its body; one slower than
+// lowSpeedBytes a second for lowSpeedSeconds fails as timed out too.
 struct Mac_HttpLimits {
     long long memoryBody = 32ll << 20;
     long long fileBody = 512ll << 20;
@@ -214,6 +217,9 @@ struct Mac_HttpLimits {
 const Mac_HttpLimits& Mac_HttpGetLimits();
 // For the transfers started from now on (tests set short ones).
 void Mac_HttpSetLimits(const Mac_HttpLimits& limits);
+// Tests: the clock the deadlines are kept on, in milliseconds (null: the
+// steady clock).  Set it before the transfers it is to time start.
+void Mac_HttpSetClock(int64_t (*nowMs)());
 
 // ==== Mac_UDID.cpp ===============================================================================
 // The device identifier: 40 lower-case hexadecimal digits, the SHA-1 of the

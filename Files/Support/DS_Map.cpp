@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,8 @@ uint32_t CDS_Map::KeyHash(const RValue* key)
 // collide are two pairs.  Reference kinds compare by identity, so the same
 // array, pointer or object finds its pair again (CompareValues never calls
 // two of them equal); strings by their bytes, a string without text as "".
-bool CDS_Map::KeysMatch(const RValue* stored, const RValue* key)
+namespace {
+inline bool Match(const RValue* stored, const RValue* key)
 {
     uint32_t ks = stored->kind & KIND_MASK, kk = key->kind & KIND_MASK;
     if (ks == VALUE_STRING && kk == VALUE_STRING) {
@@ -146,29 +148,229 @@ bool CDS_Map::KeysMatch(const RValue* stored, const RValue* key)
     if (IsIdentityKind(ks) || IsIdentityKind(kk)) return ks == kk && stored->v64 == key->v64;
     return CompareValues(stored, key, DsPrecision) == 0;
 }
+}  // namespace
+
+bool CDS_Map::KeysMatch(const RValue* stored, const RValue* key) { return Match(stored, key); }
 
 // --- The table ------------------------------------------------------------------------
 
-CDS_Map::CDS_Map(int buckets) : m_pBuckets(nullptr), m_mask(0), m_count(0)
+namespace {
+
+// Up to this many pairs a map keeps them in one small open-addressed block;
+// past them it has a table (which starts with this many slots, or one per
+// bucket when fewer, and doubles while the pairs outnumber twice its slots)
+// and looks keys up through a chained index.
+constexpr int32_t kSmallPairs = 16;
+// A small map's slots: 16 for up to 8 pairs, then 32.
+constexpr int kSmallBits = 4;
+
+// The low bits of the key hash: a handful of pairs need no more mixing.
+inline uint32_t SmallSlot(uint32_t hash, int bits) { return hash & ((uint32_t(1) << bits) - 1); }
+// The index files pairs by their key hash, until a chain grows this long,
+// which pairs of different hashes do not do at the index's load: then by a
+// seeded hash of their bytes.
+constexpr int kLongChain = 32;
+
+int BitLength(uint32_t v)
+{
+    int n = 0;
+    while (v) {
+        ++n;
+        v >>= 1;
+    }
+    return n;
+}
+
+// The lookup index's own hash of the bytes that the key hash covers, mixed
+// with a seed of the process: keys made to share a CRC-32 (which is linear,
+// so such keys are easily made) still spread over the chains of a map that
+// has met them.
+uint64_t g_indexSeed = 0;
+
+uint64_t IndexSeed()
+{
+    if (g_indexSeed == 0) {
+        uint64_t seed = uint64_t(reinterpret_cast<uintptr_t>(&g_indexSeed)) ^ 0x2545F4914F6CDD1Dull;
+        seed ^= uint64_t(time(nullptr)) * 0x9E3779B97F4A7C15ull;
+        g_indexSeed = seed | 1;
+    }
+    return g_indexSeed;
+}
+
+inline uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 31;
+    h *= 0x7FB5D329728EA185ull;
+    h ^= h >> 27;
+    h *= 0x81DADEF4BC2DD44Dull;
+    h ^= h >> 33;
+    return h;
+}
+
+uint32_t IndexHashBytes(const void* bytes, size_t n)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    uint64_t h = IndexSeed() ^ (uint64_t(n) * 0x9E3779B97F4A7C15ull);
+    while (n >= 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        h = Mix(h ^ w);
+        p += 8;
+        n -= 8;
+    }
+    uint64_t w = 0;
+    memcpy(&w, p, n);
+    h = Mix(h ^ w ^ (uint64_t(n) << 56));
+    return uint32_t(h ^ (h >> 32));
+}
+
+uint32_t IndexHashText(const char* text) { return text ? IndexHashBytes(text, strlen(text)) : IndexHashBytes("", 0); }
+
+// The same bytes as CDS_Map::KeyHash.
+uint32_t IndexHash(const RValue* key)
+{
+    switch (key->kind & KIND_MASK) {
+    case VALUE_STRING:
+        return IndexHashText(StringText(key));
+    case VALUE_ARRAY:
+    case VALUE_PTR:
+    case VALUE_VEC3:
+    case VALUE_OBJECT:
+    case VALUE_VEC4:
+    case VALUE_MATRIX:
+    case VALUE_ACCESSOR:
+        return IndexHashBytes(&key->v64, 8);
+    case VALUE_UNDEFINED:
+    case VALUE_UNSET:
+        return 0;
+    default: {
+        double d = KeyReal(key);
+        return IndexHashBytes(&d, 8);
+    }
+    }
+}
+
+}  // namespace
+
+CDS_Map::CDS_Map(int buckets)
+    : m_pHead(nullptr), m_pTail(nullptr), m_pSmall(nullptr), m_pBuckets(nullptr), m_pOccupied(nullptr),
+      m_pIndex(nullptr), m_mask(0), m_shift(0), m_count(0), m_indexBits(0), m_smallBits(0), m_seeded(false)
 {
     // A count below 1 would make the mask negative: such a map gets the
     // default bucket count.
     if (buckets < 1) buckets = kDefaultBuckets;
     if (buckets > kMaxBuckets) buckets = kMaxBuckets;
-    m_pBuckets = static_cast<CDS_MapBucket*>(MEM_ALLOC(size_t(buckets) * sizeof(CDS_MapBucket), true));
     m_mask = buckets - 1;
 }
 
 CDS_Map::~CDS_Map()
 {
     Clear();
-    MEM_FREE(m_pBuckets);
+    FreeTable();
 }
 
-CDS_MapNode* CDS_Map::FindHashed(uint32_t hash, const RValue* key) const
+void CDS_Map::FreeTable()
 {
-    for (CDS_MapNode* n = m_pBuckets[hash & uint32_t(m_mask)].m_pFirst; n; n = n->m_pNext)
-        if (n->m_hash == hash && KeysMatch(&n->m_key, key)) return n;
+    MEM_FREE(m_pSmall);
+    m_pSmall = nullptr;
+    m_smallBits = 0;
+    MEM_FREE(m_pBuckets);
+    MEM_FREE(m_pIndex);
+    m_pBuckets = nullptr;
+    m_pOccupied = nullptr;
+    m_pIndex = nullptr;
+    m_indexBits = 0;
+    m_shift = 0;
+    m_seeded = false;
+}
+
+void CDS_Map::BuildTable(uint32_t slots)
+{
+    int shift = BitLength(uint32_t(m_mask)) - BitLength(slots - 1);
+    if (shift < 0) shift = 0;
+    uint32_t count = (uint32_t(m_mask) >> shift) + 1;
+    size_t words = (size_t(count) + 63) / 64;
+    // One block: the slots, then the occupancy bits.
+    MEM_FREE(m_pBuckets);
+    m_pBuckets = static_cast<CDS_MapBucket*>(
+        MEM_ALLOC(size_t(count) * sizeof(CDS_MapBucket) + words * sizeof(uint64_t), true));
+    m_pOccupied = reinterpret_cast<uint64_t*>(m_pBuckets + count);
+    m_shift = shift;
+    for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) {
+        uint32_t s = Slot(n->m_hash);
+        CDS_MapBucket& b = m_pBuckets[s];
+        if (!b.m_pFirst) {
+            b.m_pFirst = n;
+            m_pOccupied[s >> 6] |= uint64_t(1) << (s & 63);
+        }
+        b.m_pLast = n;
+    }
+}
+
+void CDS_Map::BuildIndex(int bits)
+{
+    MEM_FREE(m_pIndex);
+    m_pIndex = static_cast<CDS_MapNode**>(MEM_ALLOC(sizeof(CDS_MapNode*) << bits, true));
+    m_indexBits = bits;
+    // Filled from the last pair to the first, each put at the head of its
+    // chain, so a chain keeps the pairs of one hash in iteration order.
+    for (CDS_MapNode* n = m_pTail; n; n = n->m_pPrev) {
+        CDS_MapNode*& head = m_pIndex[Chain(n->m_indexHash)];
+        n->m_pChain = head;
+        head = n;
+    }
+}
+
+CDS_MapNode* CDS_Map::LastBefore(uint32_t slot) const
+{
+    // The nearest occupied slot below, a word of bits at a time.
+    int64_t word = int64_t(slot >> 6);
+    uint64_t bits = m_pOccupied[word] & ((uint64_t(1) << (slot & 63)) - 1);
+    for (;;) {
+        if (bits) {
+            uint32_t s = uint32_t(word * 64 + 63 - __builtin_clzll(bits));
+            return m_pBuckets[s].m_pLast;
+        }
+        if (--word < 0) return nullptr;
+        bits = m_pOccupied[word];
+    }
+}
+
+template <class Matches>
+inline CDS_MapNode* CDS_Map::FindWith(uint32_t hash, Matches match) const
+{
+    // Pairs of one hash sit in insertion order along the probe, which
+    // within one hash is the iteration order.
+    const uint32_t last = (uint32_t(1) << m_smallBits) - 1;
+    for (uint32_t at = SmallSlot(hash, m_smallBits);; at = (at + 1) & last) {
+        CDS_MapNode* n = m_pSmall[at];
+        if (!n) return nullptr;
+        if (n->m_hash == hash && match(n)) return n;
+    }
+}
+
+void CDS_Map::BuildSmall(int bits)
+{
+    MEM_FREE(m_pSmall);
+    m_pSmall = static_cast<CDS_MapNode**>(MEM_ALLOC(sizeof(CDS_MapNode*) << bits, true));
+    m_smallBits = bits;
+    // Filed in iteration order, so that the pairs of one hash come along
+    // their probe in that order.
+    const uint32_t last = (uint32_t(1) << bits) - 1;
+    for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) {
+        uint32_t at = SmallSlot(n->m_hash, bits);
+        while (m_pSmall[at]) at = (at + 1) & last;
+        m_pSmall[at] = n;
+    }
+}
+
+inline CDS_MapNode* CDS_Map::FindHashed(uint32_t hash, const RValue* key) const
+{
+    if (m_pSmall) return FindWith(hash, [key](const CDS_MapNode* n) { return Match(&n->m_key, key); });
+    if (m_pIndex) {
+        for (CDS_MapNode* n = m_pIndex[Chain(m_seeded ? IndexHash(key) : hash)]; n; n = n->m_pChain)
+            if (n->m_hash == hash && Match(&n->m_key, key)) return n;
+    }
     return nullptr;
 }
 
@@ -178,10 +380,15 @@ CDS_MapNode* CDS_Map::FindText(const char* key) const
 {
     uint32_t hash = CRC32_String(key);
     if (!key) key = "";
-    for (CDS_MapNode* n = m_pBuckets[hash & uint32_t(m_mask)].m_pFirst; n; n = n->m_pNext) {
-        if (n->m_hash != hash || (n->m_key.kind & KIND_MASK) != VALUE_STRING) continue;
+    auto match = [key](const CDS_MapNode* n) {
+        if ((n->m_key.kind & KIND_MASK) != VALUE_STRING) return false;
         const char* t = StringText(&n->m_key);
-        if (strcmp(t ? t : "", key) == 0) return n;
+        return strcmp(t ? t : "", key) == 0;
+    };
+    if (m_pSmall) return FindWith(hash, match);
+    if (m_pIndex) {
+        for (CDS_MapNode* n = m_pIndex[Chain(m_seeded ? IndexHashText(key) : hash)]; n; n = n->m_pChain)
+            if (n->m_hash == hash && match(n)) return n;
     }
     return nullptr;
 }
@@ -189,35 +396,142 @@ CDS_MapNode* CDS_Map::FindText(const char* key) const
 CDS_MapNode* CDS_Map::AppendMove(uint32_t hash, RValue* key, RValue* value)
 {
     CDS_MapNode* node = static_cast<CDS_MapNode*>(MEM_ALLOC(sizeof(CDS_MapNode), false));
-    CDS_MapBucket& b = m_pBuckets[hash & uint32_t(m_mask)];
     node->m_hash = hash;
-    node->m_pNext = nullptr;
-    node->m_pPrev = b.m_pLast;
     RValue_Move(&node->m_key, key);
     RValue_Move(&node->m_value, value);
-    if (b.m_pLast)
-        b.m_pLast->m_pNext = node;
+    node->m_indexHash = m_seeded ? IndexHash(&node->m_key) : hash;
+    node->m_pChain = nullptr;
+    const uint32_t bucket = Bucket(hash);
+
+    if (!m_pBuckets && m_count == kSmallPairs) {
+        // The small block is full: the table and the index take over.
+        MEM_FREE(m_pSmall);
+        m_pSmall = nullptr;
+        m_smallBits = 0;
+        BuildTable(uint32_t(kSmallPairs));
+        BuildIndex(BitLength(uint32_t(kSmallPairs + 1)));
+    }
+    if (!m_pBuckets) {
+        if (!m_pSmall) BuildSmall(kSmallBits);
+        // After the last pair of its bucket or of a bucket before it.
+        CDS_MapNode* after = m_pTail;
+        while (after && Bucket(after->m_hash) > bucket) after = after->m_pPrev;
+        node->m_pPrev = after;
+        node->m_pNext = after ? after->m_pNext : m_pHead;
+        if (node->m_pNext)
+            node->m_pNext->m_pPrev = node;
+        else
+            m_pTail = node;
+        if (after)
+            after->m_pNext = node;
+        else
+            m_pHead = node;
+        ++m_count;
+        // At most half the slots are taken.
+        if (m_count > (1 << m_smallBits) / 2) {
+            BuildSmall(m_smallBits + 1);
+        } else {
+            const uint32_t last = (uint32_t(1) << m_smallBits) - 1;
+            uint32_t at = SmallSlot(hash, m_smallBits);
+            while (m_pSmall[at]) at = (at + 1) & last;
+            m_pSmall[at] = node;
+        }
+        return node;
+    }
+
+    // The new pair goes after the last pair of its bucket or of a bucket
+    // before it: the last pair of its slot's run that is not of a later
+    // bucket, else the last pair of the runs before.
+    const uint32_t slot = bucket >> m_shift;
+    CDS_MapBucket& b = m_pBuckets[slot];
+    CDS_MapNode* after;
+    if (b.m_pLast) {
+        after = b.m_pLast;
+        while (after && Slot(after->m_hash) == slot && Bucket(after->m_hash) > bucket) after = after->m_pPrev;
+    } else {
+        after = LastBefore(slot);
+    }
+    node->m_pPrev = after;
+    node->m_pNext = after ? after->m_pNext : m_pHead;
+    if (node->m_pNext)
+        node->m_pNext->m_pPrev = node;
     else
-        b.m_pFirst = node;
-    b.m_pLast = node;
+        m_pTail = node;
+    if (after)
+        after->m_pNext = node;
+    else
+        m_pHead = node;
+    if (!b.m_pFirst) {
+        b.m_pFirst = b.m_pLast = node;
+        m_pOccupied[slot >> 6] |= uint64_t(1) << (slot & 63);
+    } else {
+        if (!after || Slot(after->m_hash) != slot) b.m_pFirst = node;
+        if (after == b.m_pLast) b.m_pLast = node;
+    }
     ++m_count;
+
+    if (m_pIndex) {
+        CDS_MapNode** link = &m_pIndex[Chain(node->m_indexHash)];
+        int length = 0;
+        for (; *link; ++length) link = &(*link)->m_pChain;
+        *link = node;
+        if (length >= kLongChain && !m_seeded) {
+            m_seeded = true;
+            for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) n->m_indexHash = IndexHash(&n->m_key);
+            BuildIndex(m_indexBits);
+        }
+    }
+    // Growth: the table doubles while it has fewer slots than buckets and
+    // than half the pairs; the index keeps at least a chain per pair.
+    const uint32_t slots = (uint32_t(m_mask) >> m_shift) + 1;
+    if (m_shift > 0 && uint32_t(m_count) > 2 * slots) BuildTable(slots * 2);
+    if (m_count > (1 << m_indexBits) && m_indexBits < 30) BuildIndex(m_indexBits + 1);
     return node;
 }
 
 void CDS_Map::Unlink(CDS_MapNode* node)
 {
-    CDS_MapBucket& b = m_pBuckets[node->m_hash & uint32_t(m_mask)];
+    if (!m_pBuckets) {
+        // The slots are filed again without it (a handful of pairs).
+        memset(m_pSmall, 0, sizeof(CDS_MapNode*) << m_smallBits);
+    } else {
+        UnlinkFromTable(node);
+    }
     if (node->m_pPrev)
         node->m_pPrev->m_pNext = node->m_pNext;
     else
-        b.m_pFirst = node->m_pNext;
+        m_pHead = node->m_pNext;
     if (node->m_pNext)
         node->m_pNext->m_pPrev = node->m_pPrev;
     else
-        b.m_pLast = node->m_pPrev;
+        m_pTail = node->m_pPrev;
     --m_count;
+    if (!m_pBuckets) {
+        const uint32_t last = (uint32_t(1) << m_smallBits) - 1;
+        for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) {
+            uint32_t at = SmallSlot(n->m_hash, m_smallBits);
+            while (m_pSmall[at]) at = (at + 1) & last;
+            m_pSmall[at] = n;
+        }
+    }
 }
 
+void CDS_Map::UnlinkFromTable(CDS_MapNode* node)
+{
+    const uint32_t slot = Slot(node->m_hash);
+    CDS_MapBucket& b = m_pBuckets[slot];
+    if (b.m_pFirst == node && b.m_pLast == node) {
+        b.m_pFirst = b.m_pLast = nullptr;
+        m_pOccupied[slot >> 6] &= ~(uint64_t(1) << (slot & 63));
+    } else if (b.m_pFirst == node) {
+        b.m_pFirst = node->m_pNext;
+    } else if (b.m_pLast == node) {
+        b.m_pLast = node->m_pPrev;
+    }
+    CDS_MapNode** link = &m_pIndex[Chain(node->m_indexHash)];
+    while (*link && *link != node) link = &(*link)->m_pChain;
+    if (*link) *link = node->m_pChain;
+}
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
     uint32_t hash = KeyHash(key);
@@ -295,37 +609,13 @@ bool CDS_Map::Delete(const RValue* key)
 
 // --- Iteration ---------------------------------------------------------------------------
 
-CDS_MapNode* CDS_Map::FirstNode() const
-{
-    if (m_count == 0) return nullptr;
-    for (int32_t b = 0; b <= m_mask; ++b)
-        if (m_pBuckets[b].m_pFirst) return m_pBuckets[b].m_pFirst;
-    return nullptr;
-}
+CDS_MapNode* CDS_Map::FirstNode() const { return m_pHead; }
 
-CDS_MapNode* CDS_Map::LastNode() const
-{
-    if (m_count == 0) return nullptr;
-    for (int32_t b = m_mask; b >= 0; --b)
-        if (m_pBuckets[b].m_pLast) return m_pBuckets[b].m_pLast;
-    return nullptr;
-}
+CDS_MapNode* CDS_Map::LastNode() const { return m_pTail; }
 
-CDS_MapNode* CDS_Map::NextNode(const CDS_MapNode* node) const
-{
-    if (node->m_pNext) return node->m_pNext;
-    for (int32_t b = int32_t(node->m_hash & uint32_t(m_mask)) + 1; b <= m_mask; ++b)
-        if (m_pBuckets[b].m_pFirst) return m_pBuckets[b].m_pFirst;
-    return nullptr;
-}
+CDS_MapNode* CDS_Map::NextNode(const CDS_MapNode* node) const { return node->m_pNext; }
 
-CDS_MapNode* CDS_Map::PreviousNode(const CDS_MapNode* node) const
-{
-    if (node->m_pPrev) return node->m_pPrev;
-    for (int32_t b = int32_t(node->m_hash & uint32_t(m_mask)) - 1; b >= 0; --b)
-        if (m_pBuckets[b].m_pLast) return m_pBuckets[b].m_pLast;
-    return nullptr;
-}
+CDS_MapNode* CDS_Map::PreviousNode(const CDS_MapNode* node) const { return node->m_pPrev; }
 
 const RValue* CDS_Map::FindFirst() const
 {
@@ -379,28 +669,25 @@ void CDS_Map::Clear()
 {
     if (m_count > 0) {
         DsClearGuard guard(this);
-        for (int32_t b = 0; b <= m_mask; ++b)
-            for (CDS_MapNode* n = m_pBuckets[b].m_pFirst; n; n = n->m_pNext) DsValue_DestroyNested(&n->m_value);
+        for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) DsValue_DestroyNested(&n->m_value);
     }
     RemoveAll();
 }
 
 void CDS_Map::RemoveAll()
 {
-    if (m_count == 0) return;
-    for (int32_t b = 0; b <= m_mask; ++b) {
-        CDS_MapNode* n = m_pBuckets[b].m_pFirst;
-        m_pBuckets[b].m_pFirst = nullptr;
-        m_pBuckets[b].m_pLast = nullptr;
-        while (n) {
-            CDS_MapNode* next = n->m_pNext;
-            RValue_Release(&n->m_key);
-            RValue_Release(&n->m_value);
-            MEM_FREE(n);
-            n = next;
-        }
+    // An emptied map gives its table back and starts small again.
+    CDS_MapNode* n = m_pHead;
+    m_pHead = m_pTail = nullptr;
+    while (n) {
+        CDS_MapNode* next = n->m_pNext;
+        RValue_Release(&n->m_key);
+        RValue_Release(&n->m_value);
+        MEM_FREE(n);
+        n = next;
     }
     m_count = 0;
+    FreeTable();
 }
 
 void CDS_Map::Copy(const CDS_Map* other)
@@ -431,17 +718,16 @@ bool CDS_Map::AddEntry(const char* key, double real, const char* text)
 
 void CDS_Map::Mark(uint8_t* buffer, int32_t length)
 {
-    // The objects are gathered first and marked together: in bucket order
+    // The objects are gathered first and marked together: in iteration order
     // they lie all over memory, and marking them one by one along the chains
     // would wait on every one in turn.
     static std::vector<QKObjectBase*> objects;
     objects.clear();
-    for (int32_t b = 0; b <= m_mask; ++b)
-        for (CDS_MapNode* n = m_pBuckets[b].m_pFirst; n; n = n->m_pNext) {
-            __builtin_prefetch(n->m_pNext);
-            if (QKObjectBase* o = RValue_GetObject(&n->m_key)) objects.push_back(o);
-            if (QKObjectBase* o = RValue_GetObject(&n->m_value)) objects.push_back(o);
-        }
+    for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) {
+        __builtin_prefetch(n->m_pNext);
+        if (QKObjectBase* o = RValue_GetObject(&n->m_key)) objects.push_back(o);
+        if (QKObjectBase* o = RValue_GetObject(&n->m_value)) objects.push_back(o);
+    }
     QKObjectBase::MarkAll(objects.data(), objects.size(), buffer, length);
 }
 
@@ -451,11 +737,10 @@ void CDS_Map::WriteToStream(CStream* stream) const
 {
     stream->WriteInteger(kMapVersion);
     stream->WriteInteger(m_count);
-    for (int32_t b = 0; b <= m_mask; ++b)
-        for (CDS_MapNode* n = m_pBuckets[b].m_pFirst; n; n = n->m_pNext) {
-            WriteValue(stream, &n->m_key);
-            WriteValue(stream, &n->m_value);
-        }
+    for (CDS_MapNode* n = m_pHead; n; n = n->m_pNext) {
+        WriteValue(stream, &n->m_key);
+        WriteValue(stream, &n->m_value);
+    }
 }
 
 bool CDS_Map::ReadFromStream(CStream* stream)

@@ -1,9 +1,15 @@
 #pragma once
-// ds_map: values keyed by values in a chained hash table of a fixed number of
-// buckets (4096 unless the game asks otherwise).  A pair's bucket is its key
-// hash AND (buckets - 1); new pairs go at the end of their bucket's chain, so
-// the iteration order (find_first/find_next, write, copy, JSON) is bucket by
-// bucket and, within a bucket, insertion order.
+// ds_map: values keyed by values.  A map has a bucket count (4096 unless the
+// game asks otherwise) that fixes its iteration order: a pair's bucket is its
+// key hash AND (buckets - 1), and the pairs come bucket by bucket and, within
+// a bucket, in insertion order (find_first/find_next, write, copy, JSON).
+//
+// That count is an order, not an allocation: a map holds its pairs in one
+// list kept in that order.  An empty map holds nothing else; a map of up to
+// 16 pairs an open-addressed block of 16 or 32 slots; a larger one a table
+// that doubles as the map grows, up to a slot per bucket (each slot covers a
+// run of buckets, a run of the list, which is where a new pair goes), and a
+// chained lookup index that doubles with the pairs.
 //
 // Key hash: a string the CRC-32 of its text (no text hashes like ""); the
 // reference kinds (array, pointer, vectors, object, matrix, accessor) the
@@ -25,14 +31,19 @@
 
 class CStream;
 
+// A pair: its neighbours in iteration order, the next pair of its lookup
+// chain (while the map has a lookup index) and its key hash.
 struct CDS_MapNode {
     CDS_MapNode* m_pPrev;
     CDS_MapNode* m_pNext;
+    CDS_MapNode* m_pChain;
     uint32_t m_hash;
+    uint32_t m_indexHash;  // the hash the lookup index files the pair by
     RValue m_key;
     RValue m_value;
 };
 
+// A slot of the table: the first and last pair of its run (null: none).
 struct CDS_MapBucket {
     CDS_MapNode* m_pFirst;
     CDS_MapNode* m_pLast;
@@ -99,7 +110,15 @@ public:
 
     int Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
+    // The bucket count of the iteration order (not what the map allocates).
     int BucketCount() const { return m_mask + 1; }
+    // What the map allocates: its table's slots and its lookup index's
+    // chains (0 while it has none: while it is empty or small).
+    int TableSlots() const { return m_pBuckets ? int((uint32_t(m_mask) >> m_shift) + 1) : 0; }
+    int IndexChains() const { return m_pIndex ? int(1u << m_indexBits) : 0; }
+    // Whether the index has met keys that share their hash by the dozen and
+    // files the pairs by a seeded hash of their bytes instead.
+    bool IndexSeeded() const { return m_seeded; }
 
     // The stream form: int32 402, int32 pair count, then key and value of
     // every pair in iteration order (WriteValue).
@@ -122,15 +141,47 @@ public:
     void Mark(uint8_t* buffer, int32_t length);
 
 private:
+    // The first pair of the hash whose key matches, searched in iteration
+    // order; `match` decides whether a pair's key is the one sought.
+    template <class Matches>
+    CDS_MapNode* FindWith(uint32_t hash, Matches match) const;
     CDS_MapNode* FindHashed(uint32_t hash, const RValue* key) const;
-    // Appends a pair to the chain of the hash, taking key and value over.
+    // Adds a pair at the end of its bucket, taking key and value over.
     CDS_MapNode* AppendMove(uint32_t hash, RValue* key, RValue* value);
     void Unlink(CDS_MapNode* node);
+    void UnlinkFromTable(CDS_MapNode* node);
+    // The small slots, 2^bits of them, filled from the list.
+    void BuildSmall(int bits);
     bool ReadOldEntryForm(const char* text);
 
-    CDS_MapBucket* m_pBuckets;
-    int32_t m_mask;
+    uint32_t Bucket(uint32_t hash) const { return hash & uint32_t(m_mask); }
+    uint32_t Slot(uint32_t hash) const { return Bucket(hash) >> m_shift; }
+    uint32_t Chain(uint32_t hash) const { return (hash * 0x9E3779B1u) >> (32 - m_indexBits); }
+    // The table with `slots` slots (a power of two, at most one per bucket),
+    // its runs taken from the list.
+    void BuildTable(uint32_t slots);
+    // The lookup index with 2^bits chains, filled from the list.
+    void BuildIndex(int bits);
+    // The last pair of the runs before the slot (null: none).
+    CDS_MapNode* LastBefore(uint32_t slot) const;
+    // Frees the table and the index (the pairs are gone already).
+    void FreeTable();
+
+    CDS_MapNode* m_pHead;  // the pairs in iteration order
+    CDS_MapNode* m_pTail;
+    // A small map's pairs, open-addressed: 2^m_smallBits slots, a pair at
+    // the slot its hash picks or the next free one after it (null while the
+    // map is empty or large).
+    CDS_MapNode** m_pSmall;
+    CDS_MapBucket* m_pBuckets;  // a large map's table (null while small)
+    uint64_t* m_pOccupied;      // a bit per table slot whose run holds a pair
+    CDS_MapNode** m_pIndex;     // a large map's lookup chains
+    int32_t m_mask;   // buckets - 1
+    int32_t m_shift;  // a table slot covers 2^shift buckets
     int32_t m_count;
+    int32_t m_indexBits;
+    int32_t m_smallBits;
+    bool m_seeded;  // the index files pairs by the seeded hash of their keys
 };
 
 // --- Pool access and C builders ----------------------------------------------------
@@ -140,7 +191,7 @@ CDS_Map* DsMap_Get(int id);
 // The map of an id, or null after "Data structure with index does not exist."
 CDS_Map* DsMap_GetChecked(int id);
 
-// A new map of 4096 buckets in the pool; its id.
+// A new map (iteration order of 4096 buckets) in the pool; its id.
 int DsMap_Create();
 // As ds_map_destroy: nested containers first, then the slot is emptied.
 void DsMap_Destroy(int id);
@@ -174,7 +225,7 @@ struct DsMapEntry {
     double real;
     const char* text;
 };
-// A new map of 4096 buckets filled in entry order (a repeated key keeps its
+// A new map (of 4096 buckets) filled in entry order (a repeated key keeps its
 // first value); its id.
 int DsMap_CreateFromEntryArray(int count, const DsMapEntry* entries);
 // The same with the entries as arguments: per entry a const char* key, a

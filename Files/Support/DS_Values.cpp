@@ -401,13 +401,13 @@ bool DsValue_DestroyNested(const RValue* v)
         CDS_Map* map = g_DsMapPool.Get(id);
         if (!map || DsClearGuard::Holds(map)) return false;
         if ((v->flags & DS_STAMP_BIT) && v->flags != g_DsMapPool.stamps[id]) return false;
-        g_DsMapPool.slots[id] = nullptr;  // emptied first: a mark met again inside finds nothing
+        g_DsMapPool.Take(id);  // emptied first: a mark met again inside finds nothing
         DeleteNested(map, nullptr);
     } else {
         CDS_List* list = g_DsListPool.Get(id);
         if (!list || DsClearGuard::Holds(list)) return false;
         if ((v->flags & DS_STAMP_BIT) && v->flags != g_DsListPool.stamps[id]) return false;
-        g_DsListPool.slots[id] = nullptr;
+        g_DsListPool.Take(id);
         DeleteNested(nullptr, list);
     }
     return true;

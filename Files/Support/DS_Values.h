@@ -11,7 +11,11 @@
 // is overwritten or emptied.  Everything here runs on the main thread; there
 // are no locks.
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "Files/Code/RValue.h"
 #include "Platform/MemoryManager.h"
@@ -156,24 +160,43 @@ uint32_t DsPool_NextStamp();
 
 // One pool per kind of container: a container's id is its slot index.  The
 // count is the number of slots ever handed out; a destroyed container leaves
-// a null slot that the next allocation reuses (the first empty one).  The
-// slot array grows by 16 entries and never shrinks.
+// a null slot that the next allocation reuses (the lowest empty one, so ids
+// come out as they always have: a game may count on getting a destroyed
+// container's id back).  The empty slots below the count are kept in a
+// min-heap, so an allocation finds the lowest one without walking the slots
+// before it; the slot array grows by doubling (from 16) and never shrinks.
 template <class T>
 struct DsPool {
     int32_t capacity;
     T** slots;
     int32_t count;
     uint32_t* stamps;  // stamp of the container made in each slot
+    // Ids below the count whose slots were emptied, as a min-heap.  An entry
+    // may be stale (its slot was filled since); stale entries are dropped
+    // when they reach the top.
+    std::vector<int32_t> emptied;
+    // The id the last allocation reserved (-1: none): until a container is
+    // stored there, the next allocation may hand it out again.
+    int32_t reserved = -1;
 
-    // Reserves an id: the first empty slot, else a new one.  The caller
+    // Reserves an id: the lowest empty slot, else a new one.  The caller
     // stores its container there (Store) before the next allocation.
     int32_t AllocIndex()
     {
-        int32_t id = 0;
-        while (id < count && slots[id]) ++id;
-        if (id == count) {
+        if (reserved >= 0 && reserved < count && !slots[reserved]) PushEmptied(reserved);
+        reserved = -1;
+        int32_t id = -1;
+        while (!emptied.empty()) {
+            int32_t top = emptied.front();
+            PopEmptied();
+            if (top < count && !slots[top]) {
+                id = top;
+                break;
+            }
+        }
+        if (id < 0) {
             if (count >= capacity) {
-                int32_t grown = count + 16;
+                int32_t grown = capacity < 16 ? 16 : (capacity > INT32_MAX / 2 ? INT32_MAX : capacity * 2);
                 MEM_RESIZE(&slots, size_t(grown) * sizeof(T*));
                 MEM_RESIZE(&stamps, size_t(grown) * sizeof(uint32_t));
                 for (int32_t i = capacity; i < grown; ++i) {
@@ -182,8 +205,13 @@ struct DsPool {
                 }
                 capacity = grown;
             }
-            ++count;
+            id = count++;
         }
+        // The same id may sit in the heap more than once; the copies left go
+        // now, so that the heap never holds more entries than empty slots
+        // plus one per emptying since the last allocation.
+        while (!emptied.empty() && emptied.front() == id) PopEmptied();
+        reserved = id;
         stamps[id] = DsPool_NextStamp();
         return id;
     }
@@ -195,7 +223,9 @@ struct DsPool {
     }
     void Store(int32_t id, T* container)
     {
-        if (id >= 0 && id < count) slots[id] = container;
+        if (id < 0 || id >= count) return;
+        if (slots[id] && !container) PushEmptied(id);
+        slots[id] = container;
     }
     // The live container of an id, or null.
     T* Get(int32_t id) const { return (id >= 0 && id < count) ? slots[id] : nullptr; }
@@ -204,7 +234,10 @@ struct DsPool {
     T* Take(int32_t id)
     {
         T* c = Get(id);
-        if (c) slots[id] = nullptr;
+        if (c) {
+            slots[id] = nullptr;
+            PushEmptied(id);
+        }
         return c;
     }
     // Frees the slot arrays (the caller has destroyed the containers).
@@ -216,6 +249,20 @@ struct DsPool {
         stamps = nullptr;
         capacity = 0;
         count = 0;
+        std::vector<int32_t>().swap(emptied);
+        reserved = -1;
+    }
+
+private:
+    void PushEmptied(int32_t id)
+    {
+        emptied.push_back(id);
+        std::push_heap(emptied.begin(), emptied.end(), std::greater<int32_t>());
+    }
+    void PopEmptied()
+    {
+        std::pop_heap(emptied.begin(), emptied.end(), std::greater<int32_t>());
+        emptied.pop_back();
     }
 };
 

@@ -3,6 +3,7 @@
 #include <json-c/json.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -170,10 +171,21 @@ void Print(std::string& out, json_object* json)
     case json_type_boolean:
         out += json_object_get_boolean(json) ? "true" : "false";
         break;
-    case json_type_double:
-        snprintf(number, sizeof number, "%lf", json_object_get_double(json));
-        out += number;
+    case json_type_double: {
+        // A real that is not finite is written as the reader takes it back:
+        // "%lf" would give "inf", "-inf" or "-nan", which no JSON reader
+        // reads, and the saved text would then be lost whole.
+        double d = json_object_get_double(json);
+        if (std::isnan(d)) {
+            out += "NaN";
+        } else if (std::isinf(d)) {
+            out += d > 0 ? "Infinity" : "-Infinity";
+        } else {
+            snprintf(number, sizeof number, "%lf", d);
+            out += number;
+        }
         break;
+    }
     case json_type_int: {
         int64_t v = json_object_get_int64(json);
         if (v == INT64_MAX)

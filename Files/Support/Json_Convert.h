@@ -6,8 +6,9 @@
 // change with the library's version:
 //   object  "{ \"a\": 1.000000, \"b\": [ 1.000000, 2.000000 ] }", empty "{ }"
 //   array   "[ 1, 2 ]", empty "[ ]"
-//   double  "%lf"; integer "%lld" (64-bit values stay whole); true, false,
-//           null
+//   double  "%lf", but NaN, Infinity and -Infinity for the reals that are
+//           not finite (the words the parser reads back as those reals);
+//           integer "%lld" (64-bit values stay whole); true, false, null
 //   string  in double quotes with \b \t \n \r \" \/ \\ escaped and every
 //           other byte below 32 as \u00xx (lowercase hex)
 //

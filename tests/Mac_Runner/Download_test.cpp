@@ -404,4 +404,66 @@ TEST_F(Download, ALastGoodGameOutlivesFailedTriesAndRunsAgain)
     EXPECT_TRUE(ReadAll(archivePath) == keptArchive) << "an archive named on the command line stays where it is";
 }
 
+// The bounds of a download to a file are the defaults, each at its edge: a
+// length of 512 MiB is taken and one byte more fails as it is announced,
+// without a byte of it written; a download may take 600 s on the client's
+// clock and not a millisecond more.
+TEST(DownloadBounds, TheDefaultsAreFiveHundredTwelveMebibytesAndTenMinutes)
+{
+    Mac_HttpSetLimits(Mac_HttpLimits{});
+    HttpTestServer server;
+    struct Outcome {
+        bool called = false, ok = false;
+        std::string error;
+    };
+    auto done = [](void* user, bool ok, const char* error) {
+        Outcome* o = static_cast<Outcome*>(user);
+        o->called = true;
+        o->ok = ok;
+        o->error = error ? error : "";
+    };
+    char folder[] = "/tmp/download_bounds_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/file.bin";
+    const long long cap = 512ll << 20;
+
+    HttpTestServer::Answer over;
+    over.body = "x";
+    over.claimedLength = cap + 1;
+    over.holdAfter = 1;
+    server.Route("/over", over);
+    Outcome refused;
+    Mac_HttpDownload(server.Url("/over").c_str(), path.c_str(), done, &refused);
+    ASSERT_TRUE(RunnerTest::WaitUntil([&] { return refused.called; }, [] { Mac_HttpPoll(); }));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "the download is larger than 512 MiB (536870912 bytes), the most a download may write");
+    EXPECT_EQ(ReadAll(path), "<absent>");
+
+    static int64_t s_now = 0;
+    s_now = 5000;
+    Mac_HttpSetClock([] { return s_now; });
+    HttpTestServer::Answer edge = over;
+    edge.claimedLength = cap;
+    server.Route("/edge", edge);
+    Outcome slow;
+    Mac_HttpDownload(server.Url("/edge").c_str(), path.c_str(), done, &slow);
+    // Its file made for its first byte: the claim was taken.
+    ASSERT_TRUE(RunnerTest::WaitUntil([&] { return ReadAll(path) != "<absent>" || slow.called; },
+                                      [] { Mac_HttpPoll(); }));
+    EXPECT_FALSE(slow.called) << slow.error;
+    s_now = 5000 + 600000;
+    Mac_HttpPoll();
+    EXPECT_FALSE(slow.called) << "a download may take 600 s: " << slow.error;
+    s_now = 5000 + 600001;
+    Mac_HttpPoll();
+    Mac_HttpSetClock(nullptr);
+    EXPECT_TRUE(slow.called) << "and not a millisecond more";
+    EXPECT_FALSE(slow.ok);
+    EXPECT_EQ(slow.error, "timed out after 600000 ms, the most a download may take");
+    server.Release();
+    Mac_HttpCancelAll();
+    EXPECT_EQ(ReadAll(path), "<absent>") << "a failed download leaves no file";
+    rmdir(folder);
+}
+
 }  // namespace

@@ -144,6 +144,69 @@ TEST_F(BufferFiles, LoadLooksInTheSaveAreaThenTheBundle)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(b.m_pData), 6), "saved!");
 }
 
+// A load places the file's bytes exactly as a copy of the whole file's bytes
+// would (CopyMemoryToBuffer with the load's region): for every kind, with
+// the region's offset and size and the destination offset each before,
+// inside and past their ends.
+TEST_F(BufferFiles, LoadPlacesBytesAsTheCopyRulesDo)
+{
+    const std::string file = "0123456789";
+    WriteFile(save + "ten.bin", file);
+    const int sizes[] = {0, 4, 10, 16};
+    const int kinds[] = {eBuffer_Fixed, eBuffer_Grow, eBuffer_Wrap, eBuffer_Fast};
+    const int sourceOffsets[] = {-2, 0, 3, 9, 10, 40};
+    const int regionSizes[] = {-1, 0, 1, 5, 10, 25};
+    const int destOffsets[] = {-1, 0, 2, 9, 16, 30};
+    for (int kind : kinds)
+        for (int size : sizes)
+            for (int so : sourceOffsets)
+                for (int n : regionSizes)
+                    for (int d : destOffsets) {
+                        SCOPED_TRACE(testing::Message() << "kind " << kind << " size " << size << " load(" << so
+                                                        << ", " << n << ", " << d << ")");
+                        Buffer_Standard loaded(size, kind, 1), copied(size, kind, 1);
+                        for (Buffer_Standard* b : {&loaded, &copied})
+                            for (int32_t i = 0; i < b->m_Size; ++i) b->m_pData[i] = uint8_t('a' + i);
+                        ASSERT_TRUE(loaded.Load("ten.bin", so, n, d));
+                        IBuffer::CopyMemoryToBuffer(&copied, file.data(), int32_t(file.size()), so, n, d,
+                                                    copied.CanGrow(), kind == eBuffer_Wrap, false);
+                        ASSERT_EQ(loaded.m_Size, copied.m_Size);
+                        ASSERT_EQ(loaded.m_UsedSize, copied.m_UsedSize);
+                        ASSERT_EQ(Bytes(loaded, 0, loaded.m_Size), Bytes(copied, 0, copied.m_Size));
+                    }
+}
+
+// Loading a file costs about the file's size: its bytes are read into the
+// buffer's own block, and a part of a file costs only that part.
+TEST_F(BufferFiles, LoadingAFileCostsAboutItsSize)
+{
+    const int64_t size = 32ll << 20;
+    {
+        std::string bytes(size_t(size), '\0');
+        for (size_t i = 0; i < bytes.size(); i += 4096) bytes[i] = char(i >> 12);
+        WriteFile(save + "big.bin", bytes);
+    }
+    MemoryStats before{}, after{};
+    MemoryManager::GetStats(before);
+    MemoryManager::ResetPeak();
+    IBuffer* whole = new Buffer_Standard();
+    ASSERT_TRUE(whole->Load("big.bin", 0, -1, 0));
+    MemoryManager::GetStats(after);
+    EXPECT_EQ(whole->m_Size, size);
+    EXPECT_EQ(whole->m_pData[4096 * 300], char(300));
+    EXPECT_LT(after.peakBytes - before.totalBytes, size + (1 << 20)) << "the whole file";
+    delete whole;
+
+    MemoryManager::GetStats(before);
+    MemoryManager::ResetPeak();
+    Buffer_Standard part(1, eBuffer_Grow, 1);
+    ASSERT_TRUE(part.Load("big.bin", 4096 * 5, 1 << 20, 0));
+    MemoryManager::GetStats(after);
+    EXPECT_EQ(part.m_Size, 1 << 20);
+    EXPECT_EQ(part.m_pData[0], char(5));
+    EXPECT_LT(after.peakBytes - before.totalBytes, (1 << 20) + (256 << 10)) << "a mebibyte of it";
+}
+
 TEST(BufferBase64, EncodeRegions)
 {
     Buffer_Standard b(4, eBuffer_Fixed, 1);

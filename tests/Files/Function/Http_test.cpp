@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -51,6 +52,7 @@ protected:
     void TearDown() override
     {
         Mac_HttpSetLimits(Mac_HttpLimits{});
+        Mac_HttpSetClock(nullptr);
         FileTest::TearDown();
     }
     HttpTestServer server;
@@ -292,6 +294,124 @@ TEST_F(HttpBuiltins, APollTakesAtMostAMebibyteOfAnAnswer)
     EXPECT_LE(most, (1 << 20) + (64 << 10));
     EXPECT_GE(polls, 7) << "8 MiB came in pieces";
     EXPECT_TRUE(context->m_failed);
+}
+
+// The poll's mebibyte is shared: with 32 endless answers at once, no poll
+// takes more than 1 MiB of them all together, and every transfer moves on
+// (each reaches its size, and none lags far behind the first to get there).
+TEST_F(HttpBuiltins, ThePollsMebibyteIsSharedByEveryTransfer)
+{
+    Mac_HttpLimits limits;
+    limits.memoryBody = 4 << 20;
+    Mac_HttpSetLimits(limits);
+    server.Route("/endless", HttpTestServer::Answer::Endless());
+    std::vector<HTTP_REQ_CONTEXT*> contexts;
+    for (int i = 0; i < 32; ++i) {
+        int id = int(CallReal("http_get", {server.Url("/endless")}));
+        for (HTTP_REQ_CONTEXT* c = AsyncRequestList; c; c = c->m_pNext)
+            if (c->m_id == id) contexts.push_back(c);
+    }
+    ASSERT_EQ(contexts.size(), 32u);
+    auto received = [&] {
+        long long n = 0;
+        for (HTTP_REQ_CONTEXT* c : contexts) n += c->m_received;
+        return n;
+    };
+    auto complete = [&] {
+        int n = 0;
+        for (HTTP_REQ_CONTEXT* c : contexts) n += c->m_state == ASYNC_STATE_COMPLETE;
+        return n;
+    };
+    long long most = 0;
+    int leastAtFirstEnd = -1;
+    ASSERT_TRUE(RunnerTest::WaitUntil([&] { return complete() == 32; },
+                                      [&] {
+                                          long long before = received();
+                                          Mac_HttpPoll();
+                                          most = std::max(most, received() - before);
+                                          // A completed context holds its failed body: the
+                                          // others are looked at, as the first one ends.
+                                          if (leastAtFirstEnd < 0 && complete() > 0) {
+                                              leastAtFirstEnd = INT32_MAX;
+                                              for (HTTP_REQ_CONTEXT* c : contexts)
+                                                  if (c->m_state != ASYNC_STATE_COMPLETE)
+                                                      leastAtFirstEnd = std::min(leastAtFirstEnd, c->m_received);
+                                          }
+                                      }))
+        << complete() << " of 32 ended";
+    EXPECT_LE(most, 1 << 20) << "the most one poll took of all the answers";
+    EXPECT_GE(leastAtFirstEnd, 1 << 20) << "the least any transfer had when the first reached its size";
+    for (HTTP_REQ_CONTEXT* c : contexts) EXPECT_TRUE(c->m_failed);
+}
+
+// The bounds a game meets are the defaults, each shown at its edge: an
+// answer held in memory may have 32 MiB, announced or streamed, and not a
+// byte more; a request may take 120 s on the client's clock and not a
+// millisecond more, ending with the part that came.
+TEST_F(HttpBuiltins, TheDefaultBoundsAreThirtyTwoMebibytesAndTwoMinutes)
+{
+    Mac_HttpSetLimits(Mac_HttpLimits{});
+    const long long cap = 32ll << 20;
+    const std::string tooLarge =
+        "the answer is larger than 32 MiB (33554432 bytes), the most a request may hold in memory";
+
+    HttpTestServer::Answer claimed;
+    claimed.body = "x";
+    claimed.claimedLength = cap + 1;
+    claimed.holdAfter = 1;
+    server.Route("/claimed", claimed);
+    int map = Answer(CallReal("http_get", {server.Url("/claimed")}));
+    EXPECT_EQ(Entry(map, "status"), "-1");
+    EXPECT_EQ(Entry(map, "result"), tooLarge) << "a length past the bound fails as it is announced";
+    DsMap_Destroy(map);
+
+    HttpTestServer::Answer whole;
+    whole.body = std::string(size_t(cap), 'w');
+    whole.chunked = true;
+    server.Route("/whole", whole);
+    map = Answer(CallReal("http_get", {server.Url("/whole")}));
+    EXPECT_EQ(Entry(map, "status"), "0");
+    EXPECT_EQ(Entry(map, "result").size(), size_t(cap)) << "an answer of exactly the bound is whole";
+    DsMap_Destroy(map);
+
+    whole.body += 'w';
+    server.Route("/over", whole);
+    map = Answer(CallReal("http_get", {server.Url("/over")}));
+    EXPECT_EQ(Entry(map, "status"), "-1");
+    const std::string over = Entry(map, "result");
+    EXPECT_TRUE(over == tooLarge) << "one streamed byte past the bound; the result has " << over.size() << " bytes";
+    DsMap_Destroy(map);
+
+    static int64_t s_now = 0;
+    s_now = 1000;
+    Mac_HttpSetClock([] { return s_now; });
+    HttpTestServer::Answer slow;
+    slow.body = "ab";
+    slow.holdAfter = 1;
+    server.Route("/slow", slow);
+    int id = int(CallReal("http_get", {server.Url("/slow")}));
+    HTTP_REQ_CONTEXT* context = nullptr;
+    for (HTTP_REQ_CONTEXT* c = AsyncRequestList; c; c = c->m_pNext)
+        if (c->m_id == id) context = c;
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(RunnerTest::WaitUntil([&] { return context->m_received == 1; }, [] { Mac_HttpPoll(); }));
+    s_now = 1000 + 120000;
+    Mac_HttpPoll();
+    EXPECT_NE(context->m_state, ASYNC_STATE_COMPLETE) << "a request may take 120 s";
+    console.Clear();
+    s_now = 1000 + 120001;
+    Mac_HttpPoll();
+    Mac_HttpSetClock(nullptr);
+    ASSERT_EQ(context->m_state, ASYNC_STATE_COMPLETE) << "and not a millisecond more";
+    map = Answer(id);
+    EXPECT_EQ(Entry(map, "status"), "-1");
+    EXPECT_EQ(Entry(map, "result"), "a") << "the part that came";
+    EXPECT_NE(Console().find("Download Error : timed out after 120000 ms, the most a request may take\n"),
+              std::string::npos)
+        << Console();
+    DsMap_Destroy(map);
+    server.Release();
+    EXPECT_EQ(Mac_HttpActiveCount(), 0);
 }
 
 // A length the server claims sizes nothing: ten requests that announce

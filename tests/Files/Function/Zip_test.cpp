@@ -45,6 +45,13 @@ extern "C" void sync()
     ++g_syncs;
     Next<void (*)()>("sync")();
 }
+// Every rename, which is how an extracted file takes its target's place.
+static int g_renames = 0;
+extern "C" int rename(const char* from, const char* to)
+{
+    ++g_renames;
+    return Next<int (*)(const char*, const char*)>("rename")(from, to);
+}
 
 namespace {
 
@@ -247,6 +254,94 @@ std::string Words(size_t length, uint32_t seed)
 // entry, and the extraction fails (zip_unzip gives 0, as past its budget;
 // the development download's extraction gives no more than 0).  The
 // archive's sound entries land as they always did.
+// An archive of one local header that `count` central entries all name:
+// under one name, or each under a name of its own ("f0", "f1", ...).
+std::string SharedHeaderArchive(int count, bool oneName)
+{
+    auto u16 = [](std::string& out, unsigned v) { out += char(v & 0xFF), out += char(v >> 8 & 0xFF); };
+    auto u32 = [&](std::string& out, uint32_t v) { u16(out, v & 0xFFFF), u16(out, v >> 16); };
+    const std::string data = "x", first = "f0";
+    const uint32_t crc = 0x8CDC1683u;  // of "x"
+    std::string zip;
+    u32(zip, 0x04034b50), u16(zip, 10), u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0);
+    u32(zip, crc), u32(zip, 1), u32(zip, 1), u16(zip, unsigned(first.size())), u16(zip, 0);
+    zip += first + data;
+    std::string central;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = oneName ? first : "f" + std::to_string(i);
+        u32(central, 0x02014b50), u16(central, 20), u16(central, 10), u16(central, 0), u16(central, 0);
+        u16(central, 0), u16(central, 0), u32(central, crc), u32(central, 1), u32(central, 1);
+        u16(central, unsigned(name.size())), u16(central, 0), u16(central, 0), u16(central, 0), u16(central, 0);
+        u32(central, 0), u32(central, 0);
+        central += name;
+    }
+    const size_t at = zip.size();
+    zip += central;
+    u32(zip, 0x06054b50), u16(zip, 0), u16(zip, 0), u16(zip, unsigned(count)), u16(zip, unsigned(count));
+    u32(zip, uint32_t(central.size())), u32(zip, uint32_t(at)), u16(zip, 0);
+    return zip;
+}
+
+// The scale table of extraction, in files put in place (each a rename): an
+// archive whose entries share one local header costs a file per name it
+// gives, 1x, 10x and 100x the unit, and an archive that gives one name
+// thousands of times writes it once, however many entries it has.
+TEST_F(Unzip, EachNameIsWrittenOnceHoweverOftenItIsListed)
+{
+    for (int scale : {1, 10, 100}) {
+        SCOPED_TRACE(scale);
+        int n = 10 * scale;
+        const std::string out = "out" + std::to_string(scale);
+        area.Write("save/corvane/shared.zip", SharedHeaderArchive(n, false));
+        g_renames = 0;
+        EXPECT_EQ(CallReal("zip_unzip", {"shared.zip", out.c_str()}), n);
+        EXPECT_EQ(g_renames, n) << "a file for each name";
+        EXPECT_EQ(FilesUnder(SavePath(out)).size(), size_t(n));
+        EXPECT_EQ(ReadText(SavePath(out + "/f" + std::to_string(n - 1))), "x");
+
+        n = 600 * scale;  // up to 60,000 entries, near the most an archive may have
+        area.Write("save/corvane/one.zip", SharedHeaderArchive(n, true));
+        g_renames = 0;
+        EXPECT_EQ(CallReal("zip_unzip", {"one.zip", (out + "one").c_str()}), n);
+        EXPECT_EQ(g_renames, 1) << "one name, one file";
+        EXPECT_EQ(FilesUnder(SavePath(out + "one")), std::vector<std::string>{"f0"});
+        EXPECT_EQ(ReadText(SavePath(out + "one/f0")), "x");
+    }
+}
+
+// A name listed again is the last copy's, as a file written over would be;
+// when that copy is damaged, or empty, the name keeps the latest sound copy
+// before it, and a damaged copy still fails the extraction.
+TEST_F(Unzip, ANameListedAgainGetsItsLastSoundCopy)
+{
+    using ZipFixtures::Entry;
+    using ZipFixtures::Stored;
+    Entry broken = Stored("a.txt", Words(3000, 3));
+    broken.flip = 100;
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        double result;
+        std::string a;  // a.txt afterwards
+    } cases[] = {
+        {"the last of three", {Stored("a.txt", "one"), Stored("b.txt", "b"), Stored("a.txt", "two"), Stored("a.txt", "three")},
+         4, "three"},
+        {"a damaged last copy", {Stored("a.txt", "one"), Stored("a.txt", "two"), broken}, 0, "two"},
+        {"an empty last copy", {Stored("a.txt", "one"), Stored("a.txt", "")}, 2, "one"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = "again" + std::to_string(++round);
+        const ZipFixtures::Bytes archive = ZipFixtures::Archive(c.entries);
+        area.Write("save/corvane/again.zip", std::string(archive.begin(), archive.end()));
+        g_renames = 0;
+        EXPECT_EQ(CallReal("zip_unzip", {"again.zip", out.c_str()}), c.result);
+        EXPECT_EQ(ReadText(SavePath(out + "/a.txt")), c.a);
+        EXPECT_EQ(g_renames, round == 1 ? 2 : 1) << "each name put in place once";
+    }
+}
+
 TEST_F(Unzip, ADamagedEntryLeavesTheFileItWouldReplaceAndFails)
 {
     using ZipFixtures::Deflated;

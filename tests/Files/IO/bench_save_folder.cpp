@@ -5,6 +5,9 @@
 // own each time: the batch's temporaries, the one sync and the renames.
 // Its cost should grow with N, not with N squared.
 //
+// UnzipOneName/N: the same with one name listed N times.  Its cost should
+// grow with N, and its files written should not.
+//
 // Save/N: one save of a small file (LoadSave_WriteFile: a temporary, its
 // sync and the rename) into a folder that already holds N files.  Its cost
 // should not depend on N.
@@ -52,6 +55,30 @@ void Unzip(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * entries);
 }
 BENCHMARK(Unzip)->Arg(1000)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// UnzipOneName/N: an archive that lists one name N times (each a one-byte
+// stored entry), extracted as above.
+void UnzipOneName(benchmark::State& state)
+{
+    gMainConsole = &g_errorConsole;
+    const int entries = int(state.range(0));
+    RunnerTest::TempArea area;
+    RunnerTest::GameInArea game(area);
+    std::vector<ZipFixtures::Entry> list(size_t(entries), ZipFixtures::Stored("same.txt", "x"));
+    const ZipFixtures::Bytes archive = ZipFixtures::Archive(list);
+    const std::string path = area.Write("pack.zip", std::vector<uint8_t>(archive.begin(), archive.end()));
+    int round = 0;
+    for (auto _ : state) {
+        const std::string folder = area.SavePath("out" + std::to_string(++round));
+        const int32_t count = Command_ExtractZip(path.c_str(), folder.c_str(), 0, 0, nullptr);
+        if (count != entries) state.SkipWithError("the archive did not extract whole");
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * entries);
+}
+BENCHMARK(UnzipOneName)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void Save(benchmark::State& state)
 {

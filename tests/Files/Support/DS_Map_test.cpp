@@ -251,6 +251,173 @@ TEST_F(DsMap, FindFirstAndNextVisitEveryKeyOnceInBucketOrder)
     for (RValue& k : keys) RValue_Release(&k);
 }
 
+// The iteration order is that of the map's bucket count however large the
+// map grows and whatever is deleted on the way: bucket by bucket, each in
+// insertion order.  Checked against a model of that order for several
+// bucket counts, for maps that pass every growth step of the table and of
+// the lookup index, with deletions, re-insertions and Set in between.
+TEST_F(DsMap, TheBucketOrderHoldsAtEverySizeAndThroughDeletions)
+{
+    struct Model {
+        std::string text;
+        uint32_t bucket;
+        long long seq;
+    };
+    std::mt19937 random(7);
+    const std::pair<int, int> shapes[] = {{4096, 12}, {4096, 17}, {4096, 20000}, {1, 16}, {1, 20000},
+                                          {3, 20000}, {100, 20000}, {65536, 3000}};
+    for (auto [buckets, n] : shapes) {
+        SCOPED_TRACE(testing::Message() << buckets << " buckets, " << n << " pairs");
+        CDS_Map map(buckets);
+        const uint32_t mask = uint32_t(buckets - 1);
+        std::vector<Model> live;
+        long long seq = 0;
+        auto keyOf = [](int i) { return i % 3 == 0 ? Str(("k" + std::to_string(i)).c_str()) : R(i * 0.25); };
+        auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            std::vector<Model> expect = live;
+            std::stable_sort(expect.begin(), expect.end(), [](const Model& a, const Model& b) {
+                return a.bucket != b.bucket ? a.bucket < b.bucket : a.seq < b.seq;
+            });
+            ASSERT_EQ(map.Size(), int(expect.size()));
+            size_t i = 0;
+            for (CDS_MapNode* n = map.FirstNode(); n; n = map.NextNode(n), ++i) {
+                ASSERT_LT(i, expect.size());
+                ASSERT_EQ(TextOf(n->m_key), expect[i].text) << "at " << i;
+            }
+            ASSERT_EQ(i, expect.size());
+            for (CDS_MapNode* n = map.LastNode(); n; n = map.PreviousNode(n)) {
+                ASSERT_GT(i, 0u);
+                ASSERT_EQ(TextOf(n->m_key), expect[--i].text);
+            }
+        };
+        for (int i = 0; i < n; ++i) {
+            RValue k = keyOf(i), v = R(i);
+            ASSERT_TRUE(map.Add(&k, &v));
+            live.push_back({TextOf(k), CDS_Map::KeyHash(&k) & mask, seq++});
+            RValue_Release(&k);
+            if (i == 5 || i == 40 || i == 700) check("growing");
+        }
+        check("grown");
+        // Every other key of a random third goes, some come back (at the
+        // end of their buckets), and Set on a present key keeps its place.
+        std::vector<Model> kept;
+        for (const Model& m : live) {
+            if (random() % 3 != 0) {
+                kept.push_back(m);
+                continue;
+            }
+            RValue k = m.text[0] == 'k' ? Str(m.text.c_str()) : R(std::stod(m.text));
+            ASSERT_TRUE(map.Delete(&k)) << m.text;
+            EXPECT_EQ(map.Find(&k), nullptr);
+            if (random() % 2 == 0) {
+                RValue v = R(-1);
+                map.Set(&k, &v);
+                kept.push_back({m.text, m.bucket, seq++});
+            }
+            RValue_Release(&k);
+        }
+        live = kept;
+        for (size_t j = 0; j < live.size(); j += 97) {
+            RValue k = live[j].text[0] == 'k' ? Str(live[j].text.c_str()) : R(std::stod(live[j].text));
+            RValue v = R(5);
+            map.Set(&k, &v);
+            ASSERT_NE(map.Find(&k), nullptr);
+            RValue_Release(&k);
+        }
+        check("after deletions");
+        // A copy into a map of another bucket count takes that map's order.
+        CDS_Map other(buckets == 4096 ? 64 : 4096);
+        other.Copy(&map);
+        std::vector<Model> copied;
+        for (CDS_MapNode* node = map.FirstNode(); node; node = map.NextNode(node))
+            copied.push_back({TextOf(node->m_key), node->m_hash & uint32_t(other.BucketCount() - 1), seq++});
+        std::stable_sort(copied.begin(), copied.end(),
+                         [](const Model& a, const Model& b) { return a.bucket < b.bucket; });
+        size_t j = 0;
+        for (CDS_MapNode* node = other.FirstNode(); node; node = other.NextNode(node), ++j)
+            ASSERT_EQ(TextOf(node->m_key), copied[j].text);
+        EXPECT_EQ(j, copied.size());
+    }
+}
+
+// A map allocates for the pairs it holds, not for its bucket count: no
+// table while it has up to 16 pairs, then a table that doubles with the
+// pairs up to a slot per bucket, and a lookup index of a chain or two a pair.
+TEST_F(DsMap, WhatAMapAllocatesFollowsItsPairs)
+{
+    int id = int(CallReal("ds_map_create"));
+    CDS_Map* map = DsMap_Get(id);
+    EXPECT_EQ(map->BucketCount(), 4096);
+    EXPECT_EQ(map->TableSlots(), 0);
+    EXPECT_EQ(map->IndexChains(), 0);
+    struct Row {
+        int pairs;
+        int slots;       // table slots at this many pairs
+        int chainsFrom;  // index chains at least, and at most twice this
+    } rows[] = {{1, 0, 0}, {16, 0, 0}, {17, 16, 17}, {100, 64, 100}, {1000, 512, 1000},
+                {10000, 4096, 10000}, {100000, 4096, 100000}};
+    int added = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pairs);
+        for (; added < r.pairs; ++added) Do("ds_map_add", {R(id), R(added), R(added)});
+        EXPECT_EQ(map->TableSlots(), r.slots);
+        if (r.chainsFrom == 0) {
+            EXPECT_EQ(map->IndexChains(), 0);
+        } else {
+            EXPECT_GE(map->IndexChains(), r.chainsFrom);
+            EXPECT_LE(map->IndexChains(), 2 * r.chainsFrom);
+        }
+    }
+    Do("ds_map_clear", {R(id)});
+    EXPECT_EQ(map->TableSlots(), 0) << "an emptied map starts small again";
+    EXPECT_EQ(map->IndexChains(), 0);
+
+    // The largest bucket count costs a few keys no more than the default.
+    int wide = int(CallReal("ds_map_create", {R(1 << 22)}));
+    for (int i = 0; i < 30; ++i) Do("ds_map_add", {R(wide), R(i), R(i)});
+    EXPECT_EQ(DsMap_Get(wide)->BucketCount(), 1 << 22);
+    EXPECT_EQ(DsMap_Get(wide)->TableSlots(), 16);
+    EXPECT_EQ(FindValue(wide, R(29)), "29");
+}
+
+// Keys made to share one CRC-32 (which is linear: any string of blocks each
+// one of two texts of one CRC and one length has the CRC of every other such
+// string) find their pairs and stay distinct pairs, and the index then files
+// the pairs by a seeded hash of their bytes, so that they do not all wait in
+// one chain.  Ordinary keys, however many, never bring that about.
+TEST_F(DsMap, KeysSharingOneHashStayDistinctInALargeMap)
+{
+    int id = DsMap_Create();
+    for (int i = 0; i < 200; ++i) Do("ds_map_add", {R(id), R(i), R(i)});
+    std::vector<std::string> colliding;
+    for (int bits = 0; bits < 1024; ++bits) {
+        std::string key;
+        for (int b = 0; b < 10; ++b) key += (bits >> b & 1) ? kCollideB : kCollideA;
+        colliding.push_back(key);
+    }
+    ASSERT_EQ(CRC32_String(colliding[0].c_str()), CRC32_String(colliding[1023].c_str()));
+    CDS_Map* map = DsMap_Get(id);
+    EXPECT_FALSE(map->IndexSeeded());
+    for (size_t i = 0; i < colliding.size(); ++i) Do("ds_map_add", {R(id), Str(colliding[i].c_str()), R(double(i))});
+    EXPECT_TRUE(map->IndexSeeded());
+    EXPECT_EQ(CallReal("ds_map_size", {R(id)}), 1224.0);
+    for (size_t i = 0; i < colliding.size(); i += 37) ASSERT_EQ(FindValue(id, Str(colliding[i].c_str())), std::to_string(i));
+    Do("ds_map_delete", {R(id), Str(colliding[5].c_str())});
+    EXPECT_EQ(FindValue(id, Str(colliding[5].c_str())), "<undefined>");
+    EXPECT_EQ(FindValue(id, Str(colliding[6].c_str())), "6");
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(FindValue(id, R(i)), std::to_string(i));
+    EXPECT_EQ(map->FindText(colliding[7].c_str())->m_value.val, 7.0);
+
+    CDS_Map ordinary;
+    for (int i = 0; i < 100000; ++i) {
+        RValue k = i % 2 ? R(i * 0.5) : Str(("key" + std::to_string(i)).c_str()), v = R(i);
+        ordinary.Add(&k, &v);
+        RValue_Release(&k);
+    }
+    EXPECT_FALSE(ordinary.IndexSeeded());
+}
+
 TEST_F(DsMap, FindNextOfAnAbsentKeyStepsFromAKeyThatComparesEqual)
 {
     int m = DsMap_Create();

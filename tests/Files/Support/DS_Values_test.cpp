@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -364,7 +368,7 @@ TEST_F(DsValues, AnArrayThatHoldsItselfIsWrittenWithoutEndlessRecursion)
 
 // --- Pools ---------------------------------------------------------------------------------
 
-TEST_F(DsValues, PoolsReuseTheFirstEmptySlotAndGrowBySixteen)
+TEST_F(DsValues, PoolsReuseTheFirstEmptySlotAndGrowByDoubling)
 {
     EXPECT_EQ(CallReal("ds_map_create"), 0.0);
     EXPECT_EQ(CallReal("ds_map_create"), 1.0);
@@ -390,6 +394,56 @@ TEST_F(DsValues, PoolsReuseTheFirstEmptySlotAndGrowBySixteen)
     g_DsMapPool.Store(reserved, new CDS_Map());
     EXPECT_EQ(DsMap_AllocIndex(), 18);
     EXPECT_EQ(DsMap_Get(reserved)->BucketCount(), 4096);
+}
+
+// Whatever the order of creations and destructions, including those of
+// nested containers that their holder destroys, a new container gets the
+// lowest free id, as a model of the free ids says; the slot array only ever
+// doubles.
+TEST_F(DsValues, NewContainersTakeTheLowestFreeIdThroughAnyChurn)
+{
+    std::mt19937 random(3);
+    std::set<int> freeIds;
+    std::set<int> live;
+    int count = 0;
+    auto create = [&] {
+        int expect = freeIds.empty() ? count : *freeIds.begin();
+        int id = DsMap_Create();
+        ASSERT_EQ(id, expect);
+        if (freeIds.erase(id) == 0) ++count;
+        live.insert(id);
+    };
+    for (int round = 0; round < 20000; ++round) {
+        if (live.empty() || random() % 5 < 3) {
+            create();
+        } else {
+            auto it = live.begin();
+            std::advance(it, random() % live.size());
+            int id = *it;
+            DsMap_Destroy(id);
+            live.erase(id);
+            freeIds.insert(id);
+        }
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(g_DsMapPool.count, count);
+    int capacity = g_DsMapPool.capacity;
+    EXPECT_EQ(capacity & (capacity - 1), 0) << capacity;
+    EXPECT_GE(capacity, count);
+    EXPECT_LT(capacity, 2 * count);
+
+    // A map destroyed by the map that holds it frees its id as well.
+    int holder = DsMap_Create();
+    freeIds.erase(holder);
+    int nested = DsMap_Create();
+    freeIds.erase(nested);
+    RValue key = Str("m"), value = R(nested);
+    DsMap_AddMarked(DsMap_Get(holder), &key, &value, DS_MARK_MAP, false);
+    RValue_Release(&key);
+    DsMap_Destroy(holder);
+    int lowest = std::min(holder, nested);
+    if (!freeIds.empty()) lowest = std::min(lowest, *freeIds.begin());
+    EXPECT_EQ(DsMap_Create(), lowest);
 }
 
 TEST_F(DsValues, DsExistsAnswersForEveryKind)

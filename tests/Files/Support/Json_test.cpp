@@ -2,6 +2,13 @@
 
 #include <json-c/json.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -186,6 +193,135 @@ TEST_F(Json, RoundTripsKeepValuesAndDepth)
     EXPECT_EQ(again.size(), size_t(9 + 199 * 4 + 3)) << again.substr(0, 40);
 }
 
+// Reals that are not finite are written as words the decoder takes back to
+// the same reals, in maps and lists alike; finite reals keep "%lf".
+TEST_F(Json, RealsThatAreNotFiniteRoundTrip)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double value;
+        const char* json;
+    } cases[] = {
+        {inf, "{ \"x\": Infinity }"},
+        {-inf, "{ \"x\": -Infinity }"},
+        {nan, "{ \"x\": NaN }"},
+        {-nan, "{ \"x\": NaN }"},
+        {1e300, nullptr},
+        {-0.0, "{ \"x\": -0.000000 }"},
+        {0.1, "{ \"x\": 0.100000 }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        int id = DsMap_Create();
+        DsMap_AddReal(id, "x", c.value);
+        std::string json = Encode(id);
+        if (c.json) {
+            EXPECT_EQ(json, c.json);
+        }
+        int back = Json_Decode(json.c_str());
+        ASSERT_GE(back, 0) << json;
+        const RValue* v = Get(back, "x");
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->kind, VALUE_REAL);
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(v->val));
+        else
+            EXPECT_EQ(v->val, c.value);
+        DsMap_Destroy(back);
+        DsMap_Destroy(id);
+    }
+
+    // A map of all three, one of them in a nested list, saved and read back.
+    int id = DsMap_Create();
+    DsMap_AddReal(id, "inf", inf);
+    DsMap_AddReal(id, "-inf", -inf);
+    DsMap_AddReal(id, "nan", nan);
+    int list = DsList_Create();
+    RValue item = RValue_MakeReal(-inf);
+    DsList_Get(list)->Add(&item);
+    DsMap_AddList(id, "list", list);
+    std::string json = Encode(id);
+    int back = Json_Decode(json.c_str());
+    ASSERT_GE(back, 0) << json;
+    EXPECT_EQ(Get(back, "inf")->val, inf);
+    EXPECT_EQ(Get(back, "-inf")->val, -inf);
+    EXPECT_TRUE(std::isnan(Get(back, "nan")->val));
+    CDS_List* backList = DsList_Get(int(Get(back, "list")->val));
+    ASSERT_NE(backList, nullptr);
+    ASSERT_EQ(backList->Size(), 1);
+    EXPECT_EQ(backList->GetItem(0)->val, -inf);
+    EXPECT_EQ(Encode(back), json);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+int64_t StatusKB(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, strlen(field), field) == 0) return std::stoll(line.substr(strlen(field)));
+    return 0;
+}
+
+// The scale table of decoding: a text of many containers, or of one map
+// of many keys, 1x, 10x and 100x the unit.  The processor time (the least
+// of three decodes) grows with the units, not with their square, and so
+// does the memory: each container or pair costs a small share, not a table
+// of thousands of buckets.
+TEST_F(Json, DecodingCostGrowsWithTheUnitsNotTheirSquare)
+{
+    struct Shape {
+        const char* name;
+        const char* open;
+        std::string (*unit)(int i);
+        const char* close;
+        int64_t mostBytesPerUnit;
+    } shapes[] = {
+        {"objects in an array", "[", [](int) { return std::string("{},"); }, "{}]", 2048},
+        {"arrays in an array", "[", [](int) { return std::string("[],"); }, "[]]", 2048},
+        {"keys of one map", "{", [](int i) { return "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ","; },
+         "\"end\":0}", 1024},
+    };
+    const int unit = 200;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        double seconds[3] = {};
+        int64_t bytes[3] = {};
+        for (int scale = 0; scale < 3; ++scale) {
+            const int n = unit * (scale == 0 ? 1 : scale == 1 ? 10 : 100);
+            std::string text = shape.open;
+            for (int i = 0; i < n; ++i) text += shape.unit(i);
+            text += shape.close;
+            double best = 1e9;
+            for (int run = 0; run < 3; ++run) {
+                {
+                    std::ofstream reset("/proc/self/clear_refs");
+                    reset << "5";
+                }
+                const int64_t resident = StatusKB("VmRSS:");
+                const double start = ThreadCpuSeconds();
+                int id = Json_Decode(text.c_str());
+                best = std::min(best, ThreadCpuSeconds() - start);
+                bytes[scale] = std::max(bytes[scale], (StatusKB("VmHWM:") - resident) * 1024);
+                ASSERT_GE(id, 0);
+                DsMap_Destroy(id);
+            }
+            seconds[scale] = best;
+        }
+        EXPECT_LT(seconds[2], 30 * std::max(seconds[1], 1e-4))
+            << "1x " << seconds[0] << " s, 10x " << seconds[1] << " s, 100x " << seconds[2] << " s";
+        EXPECT_LT(bytes[2], shape.mostBytesPerUnit * unit * 100 + (8 << 20))
+            << "100x " << bytes[2] << " bytes for " << unit * 100 << " units";
+    }
+}
+
 TEST_F(Json, FillingAnExistingMapKeepsItsKeys)
 {
     int id = DsMap_Create();
@@ -215,13 +351,11 @@ TEST_F(Json, MutatedTextsNeverBreakTheConverters)
         if (id >= 0) {
             std::string json = Encode(id);
             int back = DsMap_FromJsonText(json.c_str(), -1);
-            // Our own text parses again, unless it holds a number JSON has
-            // no form for (an infinity written as "%lf" gives).
-            bool unwritable = json.find("inf") != std::string::npos || json.find("nan") != std::string::npos;
-            if (!unwritable) {
-                ASSERT_GE(back, 0) << json;
-            }
-            if (back >= 0) DsMap_Destroy(back);
+            // Our own text parses again, whatever numbers it holds ("1e999"
+            // decodes to an infinity, which must be written readably).
+            ASSERT_GE(back, 0) << json;
+            EXPECT_EQ(Encode(back), json);
+            DsMap_Destroy(back);
             DsMap_Destroy(id);
         }
     }
