@@ -210,7 +210,7 @@ TEST(FuzzBudget, ASpanIsCheckedAgainstItsOwnRowAndCountsInTheWhole)
 
 TEST(FuzzBudget, AFindingNamesTheRowTheInputAndTheCost)
 {
-    const CReaderBudget row = {"test_reader", "a test", 4 * kMiB, 2, 1, 0.5, 1.0, 0.5, "decoded pixels"};
+    const CReaderBudget row = {"test_reader", "a test", 4 * kMiB, 2, 1, 0.5, 1.0, 0.5, "decoded pixels", 16 * kMiB, 0};
     struct Case {
         const char* what;
         Fuzz::Cost cost;
@@ -260,7 +260,7 @@ int Taking(const uint8_t* data, size_t size)
 
 TEST(FuzzBudget, TheReplayFailsWithTheFindingOfTheInputPastItsRow)
 {
-    const CReaderBudget row = {"test_reader", "a test", 4 * kMiB, 64, 0, 10, 0, 0, nullptr};
+    const CReaderBudget row = {"test_reader", "a test", 4 * kMiB, 64, 0, 10, 0, 0, nullptr, 0, 0};
     RunnerTest::TempArea area;
     const std::vector<std::string> files = {area.Write("corpus/1-small", std::string(1, '\2')),
                                             area.Write("corpus/2-large", std::string(1, '\6')),
@@ -273,6 +273,31 @@ TEST(FuzzBudget, TheReplayFailsWithTheFindingOfTheInputPastItsRow)
         << failure;
     // Within the row the replay passes.
     EXPECT_EQ(FuzzReplay::Run({files[0], files[2]}, Taking, FuzzReplay::kInputBound, nullptr, &row), "");
+}
+
+// A target that runs on the processor for as many seconds as its first byte
+// says.
+int Running(const uint8_t* data, size_t size)
+{
+    if (size > 0) Spin(double(data[0]));
+    return 0;
+}
+
+TEST(FuzzBudget, AnInputPastTheMostItsRowAllowsIsAFindingWhileItRuns)
+{
+    // At most 0.1 s, and 0.1 s more for every MiB of output up to 2 MiB.
+    const CReaderBudget row = {"test_reader", "a test", 4 * kMiB, 1, 0, 0.1, 0, 0.1, "bytes", 2 * kMiB, 0};
+    EXPECT_DOUBLE_EQ(ReaderBudget_SecondsAtMost(row, 1000), 0.3);
+    RunnerTest::TempArea area;
+    const std::vector<std::string> files = {area.Write("corpus/1-long", std::string(1, '\x14'))};
+    // The replay's own bound is far beyond the watch's 0.3 s (and far below
+    // the input's 20 s).
+    const std::string failure = FuzzReplay::Run(files, Running, std::chrono::milliseconds(10000), nullptr, &row);
+    EXPECT_NE(failure.find("the replay found a cost past the budget at the input " + area.root + "/corpus/1-long: "
+                           "the input of 1 bytes to the reader \"test_reader\" took more than 0.300 s of processor "
+                           "time and is still running"),
+              std::string::npos)
+        << failure;
 }
 
 // The table has a row for every fuzz target and the LAN packets, and its
@@ -309,7 +334,7 @@ TEST(ReaderBudgetTable, TheReadmeListsTheSameRows)
     std::vector<std::string> stated;
     for (const CReaderBudget& row : g_ReaderBudgets)
         stated.push_back(std::string("| `") + row.reader + "` | " + row.what + " | " + ReaderBudget_MemoryText(row) +
-                         " | " + ReaderBudget_SecondsText(row) + " | " + (row.output ? row.output : "") + " |");
+                         " | " + ReaderBudget_SecondsText(row) + " | " + ReaderBudget_OutputText(row) + " |");
     std::ostringstream expected;
     for (const std::string& s : stated) expected << s << "\n";
     EXPECT_EQ(listed, stated) << "README.md's budget table should read:\n" << expected.str();

@@ -705,3 +705,107 @@ inline Bytes SecureMapKeys(int n)
 inline Bytes SaveGameInstances(int n) { return Fuzz::SaveGameSeedWithInstances(n); }
 
 }  // namespace FuzzUnits
+
+namespace FuzzUnits {
+
+// ---------------------------------------------------------------------------
+// Shapes that cost a reader more than its budget unless the reader bounds
+// them (FuzzCostlySeeds_test.cpp writes them)
+
+// A zip archive of one stored entry of one byte whose central directory has
+// n entries, every one naming that same local header.
+inline Bytes ZipCentralEntriesOfOneLocal(int n)
+{
+    Bytes b;
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytes::value_type*>("x"), 1));
+    auto local = [&](const std::string& name) {
+        PutLE(b, 0x04034b50, 4);
+        PutLE(b, 10, 2);  // version needed
+        PutLE(b, 0, 2);   // flags
+        PutLE(b, 0, 2);   // stored
+        PutLE(b, 0, 4);   // time and date
+        PutLE(b, crc, 4);
+        PutLE(b, 1, 4);
+        PutLE(b, 1, 4);
+        PutLE(b, name.size(), 2);
+        PutLE(b, 0, 2);
+        b.insert(b.end(), name.begin(), name.end());
+        b.push_back('x');
+    };
+    local("f0");
+    const size_t central = b.size();
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        PutLE(b, 0x02014b50, 4);
+        PutLE(b, 20, 2);  // made by
+        PutLE(b, 10, 2);  // needed
+        PutLE(b, 0, 2);
+        PutLE(b, 0, 2);
+        PutLE(b, 0, 4);
+        PutLE(b, crc, 4);
+        PutLE(b, 1, 4);
+        PutLE(b, 1, 4);
+        PutLE(b, name.size(), 2);
+        PutLE(b, 0, 2);  // extra
+        PutLE(b, 0, 2);  // comment
+        PutLE(b, 0, 2);  // disk
+        PutLE(b, 0, 2);  // internal attributes
+        PutLE(b, 0, 4);  // external attributes
+        PutLE(b, 0, 4);  // the one local header
+        b.insert(b.end(), name.begin(), name.end());
+    }
+    const size_t end = b.size();
+    PutLE(b, 0x06054b50, 4);
+    PutLE(b, 0, 2);
+    PutLE(b, 0, 2);
+    PutLE(b, uint32_t(n), 2);
+    PutLE(b, uint32_t(n), 2);
+    PutLE(b, end - central, 4);
+    PutLE(b, central, 4);
+    PutLE(b, 0, 2);
+    return b;
+}
+
+// A 16 x 16 RGBA PNG whose one image data stream goes on past the image's
+// rows with zeros, to `inflated` bytes in all.
+inline Bytes PngDataPastTheImage(uint64_t inflated)
+{
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    PutBE(ihdr, 16, 4);
+    PutBE(ihdr, 16, 4);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    PngChunk(png, "IHDR", ihdr.data(), ihdr.size());
+    z_stream z{};
+    deflateInit(&z, 9);
+    Bytes data, out(1 << 20);
+    auto feed = [&](const uint8_t* bytes, size_t n, bool finish) {
+        z.next_in = const_cast<Bytef*>(bytes);
+        z.avail_in = uInt(n);
+        int status = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            status = deflate(&z, finish ? Z_FINISH : Z_NO_FLUSH);
+            data.insert(data.end(), out.begin(), out.begin() + long(out.size() - z.avail_out));
+        } while (finish ? status != Z_STREAM_END : z.avail_out == 0);
+    };
+    Bytes rows;
+    for (int y = 0; y < 16; ++y) {
+        rows.push_back(0);  // no filter
+        for (int x = 0; x < 64; ++x) rows.push_back(uint8_t(x * 4 + y));
+    }
+    feed(rows.data(), rows.size(), inflated <= rows.size());
+    const Bytes zeros(1 << 20, 0);
+    for (uint64_t left = inflated > rows.size() ? inflated - rows.size() : 0; left > 0;) {
+        const size_t n = size_t(std::min<uint64_t>(left, zeros.size()));
+        left -= n;
+        feed(zeros.data(), n, left == 0);
+    }
+    deflateEnd(&z);
+    PngChunk(png, "IDAT", data.data(), data.size());
+    PngChunk(png, "IEND", nullptr, 0);
+    return png;
+}
+
+}  // namespace FuzzUnits

@@ -92,6 +92,23 @@ inline std::string Run(const std::vector<std::string>& files, Target target,
     if (child == 0) {
         close(channel[0]);
         Fuzz::UseTestArea();
+        // An input that runs past the most its row allows is told to the
+        // parent while it runs.
+        static int toParent = -1;
+        static Finish finishing = nullptr;
+        toParent = channel[1];
+        finishing = finish;
+        Fuzz::Budget_SetWatchSink([](const std::string& finding) {
+            const uint32_t length = uint32_t(finding.size());
+            if (write(toParent, &kFinding, sizeof kFinding) == ssize_t(sizeof kFinding) &&
+                write(toParent, &length, sizeof length) == ssize_t(sizeof length) &&
+                write(toParent, finding.data(), finding.size()) == ssize_t(finding.size())) {
+            }
+            fprintf(stderr, "fuzz budget: %s\n", finding.c_str());
+            if (finishing) finishing();
+            fflush(nullptr);
+            _exit(0);
+        });
         // An empty vector's data may be null; the fuzzer always passes a pointer.
         static const uint8_t none = 0;
         if (row) target(&none, 0);
@@ -100,7 +117,7 @@ inline std::string Run(const std::vector<std::string>& files, Target target,
             const uint32_t index = uint32_t(i);
             if (write(channel[1], &index, sizeof index) != ssize_t(sizeof index)) _exit(125);
             const std::vector<uint8_t> bytes = ReadFile(files[i]);
-            if (row) Fuzz::Budget_Begin(bytes.size());
+            if (row) Fuzz::Budget_Begin(bytes.size(), row);
             target(bytes.empty() ? &none : bytes.data(), bytes.size());
             if (!row) continue;
             const Fuzz::Cost cost = Fuzz::Budget_End();

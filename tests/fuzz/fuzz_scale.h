@@ -39,6 +39,7 @@ struct Unit {
     int base;             // the units of the smallest input
     Bytes (*make)(int n);
     bool outputs;         // the reader's output must grow too (it read the format)
+    void (*finish)() = nullptr;  // run in the child after its last input (a target's own end)
 };
 
 // How a unit shows in a test's name and messages.
@@ -87,6 +88,7 @@ inline bool Measure(const Unit& u, Sizes& sizes, std::string& why)
                 const Fuzz::Cost cost = Fuzz::Budget_End();
                 if (write(channel[1], &cost, sizeof cost) != ssize_t(sizeof cost)) _exit(125);
             }
+        if (u.finish) u.finish();
         Fuzz::RemoveTestAreas();
         fflush(nullptr);
         _exit(0);

@@ -3,12 +3,17 @@
 #include <malloc.h>
 #include <time.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <thread>
 
 #include "Platform/MemoryManager.h"
 
@@ -98,8 +103,53 @@ struct Measure {
     uint64_t blocksPaused = 0;
     double start = 0;            // processor time at the start, plus the pauses'
     double startPaused = 0;
+    bool watched = false;        // the watch ran before the pause
 };
 Measure g_measure;
+
+// The watch: the processor time at which the input began (its pauses
+// added; not a number while no input is watched), the time its row allows
+// at the most, and what it reads.
+std::atomic<double> g_watchStart{std::numeric_limits<double>::quiet_NaN()};
+std::atomic<double> g_watchBound{0};
+std::atomic<const CReaderBudget*> g_watchRow{nullptr};
+std::atomic<uint64_t> g_watchInput{0};
+std::atomic<pid_t> g_watcher{0};  // the process whose watch thread runs
+void (*g_watchSink)(const std::string&) = nullptr;
+
+void Watch()
+{
+    for (;;) {
+        usleep(10000);
+        const double start = g_watchStart.load();
+        const CReaderBudget* row = g_watchRow.load();
+        if (std::isnan(start) || !row) continue;
+        const double took = ProcessSeconds() - start, bound = g_watchBound.load();
+        if (took <= bound) continue;
+        char text[512];
+        snprintf(text, sizeof text,
+                 "the input of %" PRIu64 " bytes to the reader \"%s\" took more than %.3f s of processor time "
+                 "and is still running, past the most its row allows it whatever its output (%s)",
+                 g_watchInput.load(), row->reader, bound, ReaderBudget_SecondsText(*row).c_str());
+        if (g_watchSink) {
+            g_watchSink(text);
+        } else {
+            fprintf(stderr, "fuzz budget: %s\n", text);
+            fflush(stderr);
+            abort();
+        }
+        g_watchStart.store(std::numeric_limits<double>::quiet_NaN());
+    }
+}
+
+// Starts the watch thread of this process (a child forked from a process
+// that had one has none of its own).
+void StartWatch()
+{
+    const pid_t self = getpid();
+    if (g_watcher.exchange(self) == self) return;
+    std::thread(Watch).detach();
+}
 
 std::string Bytes(double bytes)
 {
@@ -211,9 +261,18 @@ namespace Fuzz {
 
 bool Budget_CountsHeap() { return InstallHooks(); }
 
-void Budget_Begin(size_t inputBytes)
+void Budget_SetWatchSink(void (*sink)(const std::string& finding)) { g_watchSink = sink; }
+
+void Budget_Begin(size_t inputBytes, const CReaderBudget* row)
 {
     InstallHooks();
+    g_watchStart.store(std::numeric_limits<double>::quiet_NaN());
+    if (row) {
+        StartWatch();
+        g_watchRow.store(row);
+        g_watchInput.store(inputBytes);
+        g_watchBound.store(ReaderBudget_SecondsAtMost(*row, inputBytes));
+    }
     Measure& m = g_measure;
     m = Measure{};
     m.running = true;
@@ -225,6 +284,7 @@ void Budget_Begin(size_t inputBytes)
     m.base = g_live.load(std::memory_order_relaxed);
     g_peak.store(m.base, std::memory_order_relaxed);
     m.start = ProcessSeconds();
+    if (row) g_watchStart.store(m.start);
 }
 
 void Budget_Output(uint64_t bytes)
@@ -236,6 +296,7 @@ Cost Budget_End()
 {
     Measure& m = g_measure;
     Cost cost;
+    g_watchStart.store(std::numeric_limits<double>::quiet_NaN());
     if (!m.running) return cost;
     cost.seconds = ProcessSeconds() - m.start;
     const int64_t peak = g_peak.load(std::memory_order_relaxed) - m.base;
@@ -261,6 +322,7 @@ BudgetPause::BudgetPause() : active_(g_measure.running && g_measure.paused == 0)
     Measure& m = g_measure;
     m.wasPaused = true;
     m.startPaused = ProcessSeconds();
+    m.watched = !std::isnan(g_watchStart.exchange(std::numeric_limits<double>::quiet_NaN()));
     m.blocksPaused = g_blocks.load(std::memory_order_relaxed);
     m.livePaused = g_live.load(std::memory_order_relaxed);
     const int64_t peak = g_peak.load(std::memory_order_relaxed) - m.base;
@@ -277,6 +339,7 @@ BudgetPause::~BudgetPause()
     g_peak.store(live, std::memory_order_relaxed);
     m.blocks += g_blocks.load(std::memory_order_relaxed) - m.blocksPaused;
     m.start += ProcessSeconds() - m.startPaused;
+    if (m.watched) g_watchStart.store(m.start);
 }
 
 BudgetSpan::BudgetSpan(const char* reader, size_t inputBytes)
@@ -374,7 +437,7 @@ int Budget_Run(const char* reader, int (*target)(const uint8_t*, size_t), const 
         fflush(stderr);
         abort();
     }
-    Budget_Begin(size);
+    Budget_Begin(size, row);
     const int result = target(data, size);
     const Cost cost = Budget_End();
     const BudgetLog log = Budget_Log();

@@ -43,8 +43,15 @@ struct Cost {
 bool Budget_CountsHeap();
 
 // Starts the measure of one input of `inputBytes` bytes.  One measure runs
-// at a time.
-void Budget_Begin(size_t inputBytes);
+// at a time.  With a row, a watch runs beside the input: once its processor
+// time passes the most its row allows an input of its size, whatever output
+// it shows (ReaderBudget_SecondsAtMost), the input is a finding at once,
+// without waiting for its end (Budget_SetWatchSink).
+void Budget_Begin(size_t inputBytes, const CReaderBudget* row = nullptr);
+// What the watch does with such a finding (on its own thread): by default
+// it prints it on standard error and aborts the process; a replay's child
+// passes it to its parent and ends.
+void Budget_SetWatchSink(void (*sink)(const std::string& finding));
 // Counts `bytes` of output the input was shown to hold; called by a target
 // once its reader has answered.
 void Budget_Output(uint64_t bytes);
