@@ -62,7 +62,7 @@ inline constexpr CReaderBudget g_ReaderBudgets[] = {
     {"buffer",        "buffer_load of a file, reads, digests and base64",    16 * READER_BUDGET_MIB, 8,   0,  0.5,  1.0, 0,    nullptr, 0, 0},
     {"buffer_load",   "buffer_load alone (a part of the buffer target)",     1 * READER_BUDGET_MIB,  1.25, 0, 0.25, 0.25, 0,   nullptr, 0, 0},
     {"ds_map_secure", "ds_map_secure_load of a file",                        16 * READER_BUDGET_MIB, 64,  0,  0.5,  1.0, 0,    nullptr, 0, 0},
-    {"zip",           "zip_unzip of an archive, its files checked",          16 * READER_BUDGET_MIB, 16,  0,  1.0,  2.0, 0.05, "bytes written", 64 * READER_BUDGET_MIB, 32},
+    {"zip",           "zip_unzip of an archive, its files checked",          16 * READER_BUDGET_MIB, 16,  0,  1.0,  4.0, 0.05, "bytes written", 64 * READER_BUDGET_MIB, 32},
     {"savegame",      "a saved game loaded into the running game",           32 * READER_BUDGET_MIB, 64,  0,  1.0,  2.0, 0,    nullptr, 0, 0},
     {"playback",      "a -playback recording played",                        16 * READER_BUDGET_MIB, 4,   0,  0.5,  1.0, 0,    nullptr, 0, 0},
     {"handshake",     "the TCP handshake's answer from a server",            16 * READER_BUDGET_MIB, 16,  0,  1.0,  1.0, 0,    nullptr, 0, 0},

@@ -185,6 +185,10 @@ TEST(FuzzBudget, ASpanIsCheckedAgainstItsOwnRowAndCountsInTheWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Fuzz::Cost cost = Measured(2 * kMiB, [&] {
+            // A peak of the input's before the span stays its peak.
+            void* before = malloc(8 * kMiB);
+            Touch(before, 8 * kMiB);
+            free(before);
             void* outside = malloc(kMiB);
             Touch(outside, kMiB);
             {
@@ -195,8 +199,9 @@ TEST(FuzzBudget, ASpanIsCheckedAgainstItsOwnRowAndCountsInTheWhole)
             }
             free(outside);
         });
-        // The whole input's peak has the span's blocks and the one outside it.
-        EXPECT_GE(cost.peakBytes, (c.inSpan + 1) * kMiB);
+        // The whole input's peak is the one before the span.
+        EXPECT_GE(cost.peakBytes, 8 * kMiB);
+        EXPECT_LT(cost.peakBytes, 9 * kMiB);
         const std::string findings = Fuzz::Budget_Findings(*buffer, cost);
         if (!c.finding) {
             EXPECT_EQ(findings, "");

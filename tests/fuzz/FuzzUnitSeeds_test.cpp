@@ -8,7 +8,7 @@
 // than its budget unless the reader bounds them (a map per empty JSON
 // object, nested composite glyphs, a GIF frame far larger than its screen,
 // image data past a PNG's image, a chain of many Ogg links, a large buffer
-// file, archives of many entries):
+// file, archives of many entries, a face whose metrics claim huge glyphs):
 //     FUZZ_SEEDS_DIR=DIR build/debug/tests/test_fuzz --gtest_also_run_disabled_tests
 //         --gtest_filter='FuzzCostlySeeds.*'
 // writes them into DIR/<reader>/ (the corpus when DIR is not given), those
@@ -125,6 +125,9 @@ TEST(FuzzCostlySeeds, DISABLED_Write)
     // empty glyphs, in 1.4 KB and 1.3 KB.
     put("font", "costly_composites_30_wide_6_deep.ttf", FontTree(30, 6));
     put("font", "costly_composites_100_wide_4_deep.ttf", FontTree(100, 4));
+    // A face whose metrics claim huge glyphs for one small square: its glyph
+    // cache was made as large as the device allows (256 MiB) from the claim.
+    put("font", "costly_glyph_cache_for_claimed_metrics.ttf", FontClaimingHugeGlyphs());
     // A first frame far larger than its screen of 1,024 x 1,024, decoded
     // whole (off-screen rows included), and one that has no pixel on it.
     put("gif", "costly_frame_65535x4096_on_1024x1024.gif", GifPlacedFrame(1024, 1024, 0, 0, 65535, 4096));

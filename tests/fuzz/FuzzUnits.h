@@ -509,7 +509,14 @@ struct Glyph {
     bool square = true;
 };
 
-inline Bytes TrueType(const std::vector<Glyph>& glyphs, uint16_t mapped, int depth)
+// The face's metrics as its head and hhea tables give them, in font units.
+struct Metrics {
+    int unitsPerEm = 1000;
+    int ascender = 800, descender = -200;
+    int widestAdvance = 1000;
+};
+
+inline Bytes TrueType(const std::vector<Glyph>& glyphs, uint16_t mapped, int depth, const Metrics& m = Metrics{})
 {
     std::vector<std::pair<std::string, Bytes>> tables;
     const uint32_t count = uint32_t(glyphs.size()) + 1;  // with the empty glyph 0
@@ -570,9 +577,9 @@ inline Bytes TrueType(const std::vector<Glyph>& glyphs, uint16_t mapped, int dep
         PutBE(head, 0, 4);
         PutBE(head, 0x5F0F3CF5, 4);
         PutBE(head, 0, 2);
-        PutBE(head, 1000, 2);  // units per em
+        PutBE(head, uint32_t(m.unitsPerEm), 2);
         for (int i = 0; i < 4; ++i) PutBE(head, 0, 4);
-        for (int v : {0, -200, 1000, 800}) PutBE(head, uint32_t(v) & 0xFFFF, 2);
+        for (int v : {0, m.descender, m.widestAdvance, m.ascender}) PutBE(head, uint32_t(v) & 0xFFFF, 2);
         PutBE(head, 0, 2);
         PutBE(head, 8, 2);
         PutBE(head, 2, 2);
@@ -583,7 +590,8 @@ inline Bytes TrueType(const std::vector<Glyph>& glyphs, uint16_t mapped, int dep
     {
         Bytes hhea;
         PutBE(hhea, 0x00010000, 4);
-        for (int v : {800, -200, 0, 1000, 0, 0, 1000, 1, 0, 0, 0, 0, 0, 0, 0}) PutBE(hhea, uint32_t(v) & 0xFFFF, 2);
+        for (int v : {m.ascender, m.descender, 0, m.widestAdvance, 0, 0, m.widestAdvance, 1, 0, 0, 0, 0, 0, 0, 0})
+            PutBE(hhea, uint32_t(v) & 0xFFFF, 2);
         PutBE(hhea, count, 2);
         tables.push_back({"hhea", hhea});
     }
@@ -650,6 +658,18 @@ inline Bytes FontTree(int wide, int levels, bool squareLeaf = false)
         glyphs.push_back(Glyph{std::vector<uint16_t>(size_t(wide), uint16_t(level + 2))});
     glyphs.push_back(Glyph{{}, squareLeaf});
     return TrueType(glyphs, 1, levels);
+}
+
+// A face of one small square whose metrics claim glyphs 2,000 times the
+// size of the em: at 16 pixels a glyph cell of 32,000 pixels a side.
+inline Bytes FontClaimingHugeGlyphs()
+{
+    Metrics m;
+    m.unitsPerEm = 16;
+    m.ascender = 32000;
+    m.descender = 0;
+    m.widestAdvance = 32000;
+    return TrueType({Glyph{}}, 1, 1, m);
 }
 
 // One composite of n components, each a square of its own.
