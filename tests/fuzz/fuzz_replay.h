@@ -121,6 +121,7 @@ inline std::string Run(const std::vector<std::string>& files, Target target,
             target(bytes.empty() ? &none : bytes.data(), bytes.size());
             if (!row) continue;
             const Fuzz::Cost cost = Fuzz::Budget_End();
+            Fuzz::Budget_AwaitWatch();
             const Fuzz::BudgetLog log = Fuzz::Budget_Log();
             if (log != Fuzz::BudgetLog::kFindings)
                 fprintf(stderr, "fuzz budget: %s\n", Fuzz::Budget_Describe(*row, cost).c_str());

@@ -116,6 +116,9 @@ std::atomic<const CReaderBudget*> g_watchRow{nullptr};
 std::atomic<uint64_t> g_watchInput{0};
 std::atomic<pid_t> g_watcher{0};  // the process whose watch thread runs
 void (*g_watchSink)(const std::string&) = nullptr;
+// Set once the watch has reported an input: the process is ending on the
+// watch's thread, and the input's own thread must not report it again.
+std::atomic<bool> g_watchFired{false};
 
 void Watch()
 {
@@ -131,6 +134,7 @@ void Watch()
                  "the input of %" PRIu64 " bytes to the reader \"%s\" took more than %.3f s of processor time "
                  "and is still running, past the most its row allows it whatever its output (%s)",
                  g_watchInput.load(), row->reader, bound, ReaderBudget_SecondsText(*row).c_str());
+        g_watchFired.store(true);
         if (g_watchSink) {
             g_watchSink(text);
         } else {
@@ -419,6 +423,12 @@ std::string Budget_Check(const CReaderBudget& row, const Cost& cost)
     return input + " to the reader \"" + row.reader + "\" took " + past;
 }
 
+void Budget_AwaitWatch()
+{
+    // The watch's thread ends the process; this one waits for that.
+    while (g_watchFired.load()) pause();
+}
+
 BudgetLog Budget_Log()
 {
     static const BudgetLog log = [] {
@@ -440,6 +450,7 @@ int Budget_Run(const char* reader, int (*target)(const uint8_t*, size_t), const 
     Budget_Begin(size, row);
     const int result = target(data, size);
     const Cost cost = Budget_End();
+    Budget_AwaitWatch();
     const BudgetLog log = Budget_Log();
     if (log != BudgetLog::kFindings) fprintf(stderr, "fuzz budget: %s\n", Budget_Describe(*row, cost).c_str());
     const std::string finding = Budget_Findings(*row, cost);

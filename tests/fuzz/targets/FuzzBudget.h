@@ -52,6 +52,10 @@ void Budget_Begin(size_t inputBytes, const CReaderBudget* row = nullptr);
 // it prints it on standard error and aborts the process; a replay's child
 // passes it to its parent and ends.
 void Budget_SetWatchSink(void (*sink)(const std::string& finding));
+// Called by an input's own thread after its measure has ended: when the
+// watch has reported the input, it waits there for the watch to end the
+// process, so that the input is reported once.
+void Budget_AwaitWatch();
 // Counts `bytes` of output the input was shown to hold; called by a target
 // once its reader has answered.
 void Budget_Output(uint64_t bytes);
