@@ -8,7 +8,8 @@
 // than its budget unless the reader bounds them (a map per empty JSON
 // object, nested composite glyphs, a GIF frame far larger than its screen,
 // image data past a PNG's image, a chain of many Ogg links, a large buffer
-// file, archives of many entries, a face whose metrics claim huge glyphs):
+// file, archives of many entries, a face whose metrics claim huge glyphs,
+// a PNG cut short after its image was made, a grid's text of 44 bytes):
 //     FUZZ_SEEDS_DIR=DIR build/debug/tests/test_fuzz --gtest_also_run_disabled_tests
 //         --gtest_filter='FuzzCostlySeeds.*'
 // writes them into DIR/<reader>/ (the corpus when DIR is not given), those
@@ -134,6 +135,22 @@ TEST(FuzzCostlySeeds, DISABLED_Write)
     put("gif", "costly_frame_20480x4096_off_its_screen.gif", GifPlacedFrame(1024, 1024, 1024, 0, 20480, 4096));
     // A 16 x 16 image followed by image data that inflates to 256 MiB.
     put("png", "costly_data_of_256mib_past_a_16x16_image.png", PngDataPastTheImage(uint64_t(256) << 20));
+    {
+        // A grey 4,096 x 4,096 image cut at three quarters of its data: its
+        // 64 MiB of pixels were made before the rows that were not there.
+        ImageFixtures::PNGSpec grey;
+        grey.width = grey.height = 4096;
+        grey.colourType = 0;
+        grey.samples = Bytes(size_t(4096) * 4096, 7);
+        const Bytes whole = ImageFixtures::MakePNG(grey);
+        put("png", "costly_grey_4096x4096_cut_at_three_quarters.png",
+            Bytes(whole.begin(), whole.begin() + long(whole.size() * 3 / 4)));
+    }
+    // Found by the fuzzer: a grid's text of 44 bytes (the target's first
+    // byte 2 picks the grid) that ds_grid_read takes 0.15 s over in the
+    // tests' build and 0.6 s in the fuzz program's.
+    put("ds_text", "costly_grid_text_of_44_bytes",
+        Of(std::string("\x02" "5A020000 key6- 30000000000000:0000000000000")));
     if (!big) return;
     put("json", "costly_keys_1000000_of_a_map.json", JsonKeys(1000000));
     put("gif", "costly_frame_65535x16384_on_1024x1024.gif", GifPlacedFrame(1024, 1024, 0, 0, 65535, 16384));
