@@ -25,7 +25,7 @@ const FuzzScale::Unit kUnits[] = {
     {"wav", "chunks before the samples", Fuzz_WAV, 8, WavChunks, false},
     {"ogg", "links of a chain", Fuzz_Ogg, 2, OggLinks, false},
     {"ini", "keys", Fuzz_Ini, 50, IniKeys, false},
-    {"json", "empty objects in an array", Fuzz_Json, 50, JsonObjects, false},
+    {"json", "empty objects in an array", Fuzz_Json, 100, JsonObjects, false},
     {"json", "keys of an object", Fuzz_Json, 100, JsonKeys, false},
     {"ds_text", "values of a list", Fuzz_DsText, 50, DsListValues, false},
     {"ds_text", "keys of a map", Fuzz_DsText, 50, DsMapKeys, false},

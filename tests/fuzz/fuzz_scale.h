@@ -46,7 +46,7 @@ struct Unit {
 inline void PrintTo(const Unit& u, std::ostream* os) { *os << u.reader << ", " << u.unit; }
 
 inline constexpr double kScaleLimit = 33;
-inline constexpr double kSecondsFloor = 0.02;
+inline constexpr double kSecondsFloor = 0.005;
 inline constexpr double kHeapFloor = 1 << 20;
 inline constexpr double kBlocksFloor = 1000;
 inline constexpr int kRuns = 3;
