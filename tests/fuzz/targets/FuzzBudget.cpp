@@ -26,7 +26,13 @@
 #endif
 
 #if FUZZ_BUDGET_HOOKS
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' allocator interface (declared here: g++ installs no header
+// of it).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                              void (*free_hook)(const volatile void*));
+size_t __sanitizer_get_allocated_size(const volatile void* block);
+}
 #endif
 
 namespace {
@@ -59,7 +65,7 @@ void MallocHook(const volatile void* block, size_t size)
 }
 void FreeHook(const volatile void* block)
 {
-    if (block) Gave(__sanitizer_get_allocated_size(const_cast<const void*>(block)));
+    if (block) Gave(__sanitizer_get_allocated_size(block));
 }
 
 bool InstallHooks()
