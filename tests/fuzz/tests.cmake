@@ -2,7 +2,9 @@
 # and holds the bounds of the readers that once ran away.
 include(${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_sources.cmake)
 target_sources(${TEST_TARGET} PRIVATE ${FUZZ_TARGET_SOURCES})
-target_compile_definitions(${TEST_TARGET} PRIVATE FUZZ_CORPUS_DIR="${FUZZ_CORPUS_DIR}")
+# The budget table test reads README.md's copy of the table.
+target_compile_definitions(${TEST_TARGET} PRIVATE FUZZ_CORPUS_DIR="${FUZZ_CORPUS_DIR}"
+  README_PATH="${CMAKE_SOURCE_DIR}/README.md")
 # The seed writer (FuzzSeeds_test.cpp) makes Ogg seeds with mkogg and zip
 # seeds with libzip.
 if(TARGET mkogg)

@@ -17,6 +17,7 @@
 
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/lan/LanRoles.h"
+#include "tests/fuzz/targets/FuzzBudget.h"
 
 namespace {
 
@@ -89,8 +90,13 @@ int Fuzz_LanPackets(const uint8_t* data, size_t size)
     if (!errors.empty()) Fault("a script error:\n" + errors);
     if (!copy.Harness().Running()) Fault("the game ended:\n" + copy.Harness().Console());
     // A datagram that took the copy out of its role (a round it ended, a
-    // screen it sent the copy to): back into it.
-    const std::string why = copy.Keep();
+    // screen it sent the copy to): back into it.  That is the harness's
+    // work, not the cost of reading the datagram.
+    std::string why;
+    {
+        Fuzz::BudgetPause harness;
+        why = copy.Keep();
+    }
     if (!why.empty()) Fault("the role could not be reached again: " + why);
     errors = copy.ScriptErrors();
     if (!errors.empty()) Fault("a script error on the way back to the role:\n" + errors);

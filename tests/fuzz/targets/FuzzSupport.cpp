@@ -1,6 +1,7 @@
 #include "tests/fuzz/targets/FuzzSupport.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,15 @@ RunnerTest::TempArea* g_area = nullptr;
 RunnerTest::GameInArea* g_game = nullptr;
 RunnerTest::ConsoleCapture* g_quiet = nullptr;
 std::string g_saveArea, g_bundle;
-std::vector<std::string>* g_folders = nullptr;
+// The process that made the test area: a child forked after it (a replay's
+// or a scale test's) uses the area but leaves its removal to its maker, so
+// that the children after it still find it.
+pid_t g_areaMaker = 0;
+struct Folder {
+    std::string path;
+    pid_t maker;
+};
+std::vector<Folder>* g_folders = nullptr;
 
 std::string WriteAt(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -48,6 +57,7 @@ void InitRunner()
     g_quiet = new RunnerTest::ConsoleCapture(false);
     g_area = new RunnerTest::TempArea();
     g_game = new RunnerTest::GameInArea(*g_area);
+    g_areaMaker = getpid();
     atexit(RemoveTestAreas);
     g_saveArea = GetSaveDirectory();
     while (!g_saveArea.empty() && g_saveArea.back() == '/') g_saveArea.pop_back();
@@ -64,25 +74,40 @@ void InitRunner()
 
 void RemoveTestAreas()
 {
-    delete g_game;
-    delete g_area;
-    g_game = nullptr;
-    g_area = nullptr;
-    if (!g_folders) return;
-    for (const std::string& folder : *g_folders) {
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
+    if (g_area && g_areaMaker == getpid()) {
+        delete g_game;
+        delete g_area;
+        g_game = nullptr;
+        g_area = nullptr;
     }
-    g_folders->clear();
+    if (!g_folders) return;
+    std::vector<Folder> kept;
+    for (const Folder& folder : *g_folders) {
+        if (folder.maker != getpid()) {
+            kept.push_back(folder);
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::remove_all(folder.path, error);
+    }
+    *g_folders = kept;
 }
 
 void RemoveAtEnd(const std::string& folder)
 {
     if (!g_folders) {
-        g_folders = new std::vector<std::string>();
+        g_folders = new std::vector<Folder>();
         atexit(RemoveTestAreas);
     }
-    g_folders->push_back(folder);
+    g_folders->push_back(Folder{folder, getpid()});
+}
+
+void UseTestArea()
+{
+    if (!g_area) return;
+    setenv("XDG_DATA_HOME", g_area->save.c_str(), 1);
+    delete g_game;
+    g_game = new RunnerTest::GameInArea(*g_area);
 }
 
 const std::string& SaveArea() { return g_saveArea; }

@@ -19,10 +19,16 @@ namespace Fuzz {
 // (removed at exit).
 void InitRunner();
 // Removes the process's test areas: InitRunner's and each folder given to
-// RemoveAtEnd.  Runs at exit; a replay's child, which ends without exit's
-// work, calls it itself.
+// RemoveAtEnd, those this process made (a child forked from a process that
+// made them leaves them to it).  Runs at exit; a replay's child, which ends
+// without exit's work, calls it itself.
 void RemoveTestAreas();
 void RemoveAtEnd(const std::string& folder);
+// In a child forked from a process whose runner InitRunner started: the
+// runner's game and save area are the test area's again (a test of the
+// parent may have pointed them at an area of its own since, and removed
+// it).  Nothing happens in a process whose runner is not started.
+void UseTestArea();
 const std::string& SaveArea();
 const std::string& BundleArea();
 
@@ -54,5 +60,8 @@ std::vector<uint8_t> SaveGameSeed();
 // The same with one global slot more than the game has, as a save of another
 // version of the game.
 std::vector<uint8_t> SaveGameSeedOfAnotherVersion();
+// The same with `extra` instances more in its room (made for the save and
+// destroyed again).
+std::vector<uint8_t> SaveGameSeedWithInstances(int extra);
 
 }  // namespace Fuzz

@@ -1,7 +1,8 @@
 // Sound data: WAV images (alutCreateBufferFromFileImage), Ogg Vorbis
 // streams (decoded whole and read for their information), audio-group
 // files ("audiogroup1.dat" of a game whose group 1 has sounds of every kind)
-// and MP3 music files (played by the platform music player).
+// and MP3 music files (played by the platform music player).  The output of
+// a sound is the bytes of samples its buffer holds.
 
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "Mac_Runner/Mac_Sound.h"
 #include "tests/Files/Sound/audio_engine_harness.h"
 #include "tests/fuzz/FuzzTargets.h"
+#include "tests/fuzz/targets/FuzzBudget.h"
 #include "tests/fuzz/targets/FuzzSupport.h"
 
 namespace {
@@ -49,12 +51,22 @@ AudioEngineTest::Engine& Audio()
     return *engine;
 }
 
+// The bytes of samples an OpenAL buffer holds, counted as output.
+void CountSamples(ALuint buffer)
+{
+    if (!buffer) return;
+    ALint bytes = 0;
+    alGetBufferi(buffer, AL_SIZE, &bytes);
+    if (bytes > 0) Fuzz::Budget_Output(uint64_t(bytes));
+}
+
 }  // namespace
 
 int Fuzz_WAV(const uint8_t* data, size_t size)
 {
     Audio();
     ALuint buffer = alutCreateBufferFromFileImage(data, ALsizei(size));
+    CountSamples(buffer);
     if (buffer) alDeleteBuffers(1, &buffer);
     alutGetError();
     return 0;
@@ -70,6 +82,7 @@ int Fuzz_Ogg(const uint8_t* data, size_t size)
     sound->compressedLength = int32_t(size);
     COggAudio::ReadSoundInfo(sound);
     ALuint buffer = DecompressOgg(sound);
+    CountSamples(buffer);
     sound->alBuffer = ALint(buffer);
     Audio_ReleaseSound(sound);
     return 0;
@@ -84,6 +97,8 @@ int Fuzz_AudioGroup(const uint8_t* data, size_t size)
         while (group->loader && __atomic_load_n(&group->loader->running, __ATOMIC_ACQUIRE)) {
         }
         Audio_Tick();
+        for (int32_t i = 0; i < group->listFill; ++i)
+            if (group->sounds[i] && group->sounds[i]->alBuffer > 0) CountSamples(ALuint(group->sounds[i]->alBuffer));
         AudioGroup_GetProgress(1);
         AudioGroup_UnloadGroup(1);
         Audio_Tick();

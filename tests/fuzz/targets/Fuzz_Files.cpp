@@ -16,6 +16,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fuzz/FuzzTargets.h"
+#include "tests/fuzz/targets/FuzzBudget.h"
 #include "tests/fuzz/targets/FuzzSupport.h"
 
 using Fuzz::Call;
@@ -98,7 +99,11 @@ int Fuzz_Buffer(const uint8_t* data, size_t size)
 {
     Fuzz::InitRunner();
     Fuzz::WriteSaveFile("fuzz.buf", data, size);
-    double buffer = CallReal("buffer_load", {Str("fuzz.buf")});
+    double buffer = -1;
+    {
+        Fuzz::BudgetSpan load("buffer_load", size);
+        buffer = CallReal("buffer_load", {Str("fuzz.buf")});
+    }
     if (buffer >= 0) {
         static const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
         for (int pass = 0; pass < 4; ++pass)
@@ -192,7 +197,14 @@ int Fuzz_Zip(const uint8_t* data, size_t size)
     LoadSave_MapToSaveArea(folder, sizeof folder, "unzipped");
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    if (CallReal("zip_unzip", {Str("fuzz.zip"), Str("unzipped")}) > 0) CheckExtraction(archive, folder);
+    const bool extracted = CallReal("zip_unzip", {Str("fuzz.zip"), Str("unzipped")}) > 0;
+    // The output of an archive: the bytes of the files it left.
+    uint64_t written = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file()) written += it->file_size();
+    Fuzz::Budget_Output(written);
+    if (extracted) CheckExtraction(archive, folder);
     Fuzz::Cleanup();
     return 0;
 }

@@ -118,6 +118,17 @@ std::vector<uint8_t> SaveGameSeed()
     return bytes;
 }
 
+std::vector<uint8_t> SaveGameSeedWithInstances(int extra)
+{
+    SaveGameRun();
+    std::vector<double> made;
+    for (int i = 0; i < extra; ++i)
+        made.push_back(CallReal("instance_create", {Real(10 + i % 100), Real(20 + i / 100), Real(0)}));
+    std::vector<uint8_t> bytes = SaveGameSeed();
+    for (double id : made) Do("instance_destroy", {Real(id), Real(0)});
+    return bytes;
+}
+
 std::vector<uint8_t> SaveGameSeedOfAnotherVersion()
 {
     std::vector<uint8_t> bytes = SaveGameSeed();
