@@ -123,7 +123,8 @@ void AgeServers(CGameCode& g)
 
 // The menu's requests become a server or a client (a server only once the
 // game's socket is open); then the resend upkeep while network play is on,
-// or else the ageing of the discovered servers.
+// and the ageing of the discovered servers in every role, so that no host
+// heard once stays listed for good.
 void qvl_Object_obj_network_setup_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -140,8 +141,6 @@ void qvl_Object_obj_network_setup_Step_0(CInstance* self, CInstance* other)
             g.Call(GameFn::instance_create, -g.Builtin(GameVar::room_width).Real(),
                    -g.Builtin(GameVar::room_height).Real(), kClient);
     }
-    if (Game_Truth(g.Global(GameVar::gNetworked)))
-        Resend(g);
-    else
-        AgeServers(g);
+    if (Game_Truth(g.Global(GameVar::gNetworked))) Resend(g);
+    AgeServers(g);
 }
