@@ -226,9 +226,11 @@ bool FromHost(CGameCode& g, const Received& r)
 
 }  // namespace
 
-// A packet from the server, only from the address and port the join went
-// to: the first one gives the client its id (and is answered with the name
-// "CLIENT"); later ones count only with that id and when recent.  Each accepted packet moves the acknowledgements and is
+// Only a datagram from the address and port the join went to is the
+// server's (FromHost); anything else is ignored first of all.
+// A packet from the server: the first one gives the client its id (and is
+// answered with the name "CLIENT"); later ones count only with that id and
+// when recent.  Each accepted packet moves the acknowledgements and is
 // acknowledged in this step's client step; a repeat of the packet last
 // applied is not applied again.  The first packet also acknowledges what
 // was sent before the id was known.  A client that has given its host up

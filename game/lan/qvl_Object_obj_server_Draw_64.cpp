@@ -11,7 +11,7 @@ void Holders(CGameCode& g)
         return;
     // The menu's font, once the game's set-up has made it.
     if (g.Global(GameVar::fnt_futura).IsSet()) g.Call(GameFn::draw_set_font, g.Global(GameVar::fnt_futura));
-    double y = 12;
+    double y = 14;
     for (int32_t i = 0; i < g.Self(GameVar::MAX_CLIENTS).Int(); ++i) {
         const CValue ip(g.Self(GameVar::ip_array).Read(i));
         if (Game_Equal(ip, 0)) continue;
@@ -19,8 +19,8 @@ void Holders(CGameCode& g)
         line += ip.Text();
         line += ':';
         line += g.Call(GameFn::string, CValue(g.Self(GameVar::port_array).Read(i))).Text();
-        g.Script(qvl_Script_scr_textoutline, 12, y, 0, 0, line.c_str(), 1, 255, 255, 255);
-        y += 24;
+        g.Script(qvl_Script_scr_textoutline, 12, y, 0, 0, line.c_str(), 2, 255, 255, 255);
+        y += 28;
     }
 }
 
