@@ -13,7 +13,8 @@ using namespace Lan;
 // ignored.  The list holds at most `MAX_SERVERS` hosts: a new host heard
 // while it is full is not listed (until one of those listed is forgotten),
 // so that no number of announcers makes the list, its look-up or its
-// drawing grow without bound.
+// drawing grow without bound.  Every datagram the socket brings is counted
+// for the step's ageing (`datagrams_heard`).
 void qvl_Object_obj_network_setup_Other_68(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -21,6 +22,7 @@ void qvl_Object_obj_network_setup_Other_68(CInstance* self, CInstance* other)
     const CValue map = g.Builtin(GameVar::async_load);
     if (!Game_Equal(g.Call(GameFn::ds_map_find_value, map, "id"), g.Global(GameVar::mUDPSocket))) return;
     if (!Game_Equal(g.Call(GameFn::ds_map_find_value, map, "type"), kDataEvent)) return;
+    g.Self(GameVar::datagrams_heard) += 1;
     const CValue ip = g.Call(GameFn::ds_map_find_value, map, "ip");
     const CValue buffer = g.Call(GameFn::ds_map_find_value, map, "buffer");
     const int32_t size = g.Call(GameFn::buffer_get_size, buffer).Int();

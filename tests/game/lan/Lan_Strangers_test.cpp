@@ -360,6 +360,43 @@ TEST_F(LanStrangers, TheListHoldsAtMostItsCapAndGoesWhenTheCopyJoins)
     EXPECT_EQ(Real(Call("ds_list_size", {Global(GameVar::SERVER_NAMES).Real()}).v), 0);
 }
 
+// A socket flooded with datagrams drops what it has no room for, a listed
+// host's announcements among them: while more datagrams come in a step than
+// the list holds hosts, no listed host is forgotten; once the flood is
+// over, the silent ones go after the usual 2.5 s.
+TEST_F(LanStrangers, AFloodedListKeepsItsHostsUntilTheFloodIsOver)
+{
+    port = FreeUdpPort();
+    game.Start(port);
+    game.h.Tick();
+    ASSERT_GE(game.Socket(), 0);
+    tag = game.Tag();
+    Peer host("127.0.0.5", 0), flood("127.0.0.6", 0);
+    Bytes name;
+    PutU32(name, tag);
+    name.insert(name.end(), {0xFE, 0xFF, kSendName, 'R', 'E', 'A', 'L', 0});
+    host.Broadcast(port, name);
+    game.h.Tick();
+    const double list = Global(GameVar::SERVER_LIST).Real();
+    ASSERT_EQ(Real(Call("ds_list_size", {list}).v), 1);
+    // Five seconds of 33 datagrams a step (junk of another game), and not
+    // one announcement of the host's.
+    Bytes junk = {1, 2, 3, 4, 0xFE, 0xFF, kSendName, 'X', 0};
+    for (int step = 0; step < 300; ++step) {
+        for (int i = 0; i < 33; ++i) flood.Broadcast(port, junk);
+        game.h.Tick();
+    }
+    EXPECT_EQ(Real(Call("ds_list_size", {list}).v), 1) << "kept through the flood";
+    // 32 a step is no flood: the host ages as before.
+    int step = 0;
+    for (; step < 200 && Real(Call("ds_list_size", {list}).v) == 1; ++step) {
+        for (int i = 0; i < 32; ++i) flood.Broadcast(port, junk);
+        game.h.Tick();
+    }
+    EXPECT_GE(step, 148);
+    EXPECT_LE(step, 152) << "forgotten 2.5 s after the flood";
+}
+
 // Once a copy hosts, the hosts it heard go, and it lists none while it
 // hosts (its own announcements included); back at its menu, it lists them
 // again.
