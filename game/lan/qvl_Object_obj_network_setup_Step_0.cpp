@@ -123,8 +123,8 @@ void AgeServers(CGameCode& g)
 
 // The menu's requests become a server or a client (a server only once the
 // game's socket is open); then the resend upkeep while network play is on,
-// and the ageing of the discovered servers in every role, so that no host
-// heard once stays listed for good.
+// and the ageing of the discovered servers in every role (but while the
+// socket is flooded), so that no host heard once stays listed for good.
 void qvl_Object_obj_network_setup_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -142,5 +142,10 @@ void qvl_Object_obj_network_setup_Step_0(CInstance* self, CInstance* other)
                    -g.Builtin(GameVar::room_height).Real(), kClient);
     }
     if (Game_Truth(g.Global(GameVar::gNetworked))) Resend(g);
-    AgeServers(g);
+    // A socket that brought more datagrams since the last step than the
+    // list holds hosts is flooded: it drops what it has no room for, a
+    // listed host's announcements among them, so its silence says nothing
+    // and the list keeps its hosts until the flood is over.
+    if (!Game_Greater(g.Self(GameVar::datagrams_heard), g.Self(GameVar::MAX_SERVERS))) AgeServers(g);
+    g.Self(GameVar::datagrams_heard) = 0;
 }
