@@ -37,10 +37,12 @@ void qvl_Object_obj_network_setup_Create_0(CInstance* self, CInstance* other)
     g.Global(GameVar::SERVER_NAMES) = g.Call(GameFn::ds_list_create);
     g.Self(GameVar::SERVER_TIMEOUT) = g.Call(GameFn::ds_list_create);
     g.Self(GameVar::broadcast_timeout) = 2500000;
-    // The most hosts the discovery list holds, and the datagrams the
-    // game's socket brought since the last step.
+    // The most hosts the discovery list holds; the datagrams the game's
+    // socket brought since the last step, and whether it brought more than
+    // that in the last (a flood, in which silence says nothing).
     g.Self(GameVar::MAX_SERVERS) = 32;
     g.Self(GameVar::datagrams_heard) = 0;
+    g.Self(GameVar::socket_flooded) = 0;
     const LinkNameRecord* kinds[] = {&GameVar::KEEP_ALIVE,         &GameVar::KEY_CMD,
                                      &GameVar::CLIENT_REQUEST_JOIN, &GameVar::SEND_NAME,
                                      &GameVar::SERVER_ROOM_CHANGE, &GameVar::PLAYER_LOBBY_STATE,

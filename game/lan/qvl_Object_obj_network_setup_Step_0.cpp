@@ -143,9 +143,10 @@ void qvl_Object_obj_network_setup_Step_0(CInstance* self, CInstance* other)
     }
     if (Game_Truth(g.Global(GameVar::gNetworked))) Resend(g);
     // A socket that brought more datagrams since the last step than the
-    // list holds hosts is flooded: it drops what it has no room for, a
-    // listed host's announcements among them, so its silence says nothing
-    // and the list keeps its hosts until the flood is over.
-    if (!Game_Greater(g.Self(GameVar::datagrams_heard), g.Self(GameVar::MAX_SERVERS))) AgeServers(g);
+    // list holds hosts is flooded: it drops what it has no room for, any
+    // sender's among them, so a sender's silence says nothing.  The list
+    // keeps its hosts, and a host its clients, until the flood is over.
+    g.Self(GameVar::socket_flooded) = Game_Greater(g.Self(GameVar::datagrams_heard), g.Self(GameVar::MAX_SERVERS));
     g.Self(GameVar::datagrams_heard) = 0;
+    if (!Game_Truth(g.Self(GameVar::socket_flooded))) AgeServers(g);
 }

@@ -202,6 +202,34 @@ TEST_F(LanStrangers, GhostsHoldNoSlotAndAnUnnamedOneLosesItsSlot)
     EXPECT_EQ(Held(), 1);
 }
 
+// While the host's socket is flooded (more datagrams a step than the list
+// of hosts holds: it drops some of every sender's), no client loses its
+// slot for its silence; once the flood is over, silence counts again.
+TEST_F(LanStrangers, AFloodedHostKeepsItsClients)
+{
+    Host();
+    Peer copy, unnamed("127.0.0.2", 0), flood("127.0.0.7", 0);
+    uint32_t id = 0, sequence = 10;
+    ASSERT_EQ(Join(copy, id, sequence), 0);
+    unnamed.Send(port, Packet(tag, 0, 5, 0, 0, kJoin));
+    game.h.Tick();
+    ASSERT_EQ(SlotOf(unnamed), 1);
+    Bytes junk = {1, 2, 3, 4, 0xFE, 0xFF, kSendName, 'X', 0};
+    for (int step = 0; step < 8 * 60; ++step) {
+        for (int i = 0; i < 33; ++i) flood.Broadcast(port, junk);
+        game.h.Tick();
+    }
+    EXPECT_EQ(SlotOf(copy), 0) << "eight seconds without a word, in the flood";
+    EXPECT_EQ(SlotOf(unnamed), 1);
+    int step = 0;
+    for (; step < 400 && SlotOf(copy) == 0; ++step) {
+        if (step == 3 * 60 + 3) EXPECT_EQ(SlotOf(unnamed), -1) << "unnamed three seconds after the flood";
+        game.h.Tick();
+    }
+    EXPECT_GE(step, 5 * 60 - 2);
+    EXPECT_LE(step, 5 * 60 + 2) << "silent five seconds after the flood";
+}
+
 // The host's lobby shows who holds its client slots.
 TEST_F(LanStrangers, TheLobbyShowsEachSlotsHolder)
 {
