@@ -8,7 +8,6 @@ using namespace Lan;
 // with client id 0).  The pool starts empty.  With no server found there is
 // nowhere to send the request: the copy sends nothing (no request, so no
 // resends either) and waits as it does for a server that does not answer.
-// The hosts this copy heard are forgotten once it has chosen.
 void qvl_Object_obj_client_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -31,7 +30,6 @@ void qvl_Object_obj_client_Create_0(CInstance* self, CInstance* other)
         g.Self(GameVar::serverIP) = g.Call(GameFn::ds_list_find_value, list, row);
         g.Self(GameVar::serverPort) = Of(setup, GameVar::UDPBroadcastPort);
     }
-    ForgetServers(g, setup);
     if (HasSocket(g)) g.Call(GameFn::network_destroy, g.Global(GameVar::mUDPSocket));
     g.Global(GameVar::mUDPSocket) = g.Call(GameFn::network_create_socket, 1);
     g.Global(GameVar::gNetworked) = 1;

@@ -319,8 +319,8 @@ TEST_F(LanStrangerClient, HearsOnlyTheAddressAndPortItJoined)
 
 // A host's announcements from more addresses than the list holds: the first
 // 32 are listed and stay while they announce; the others are not, until a
-// place is free.  The list keeps ageing once the copy hosts, and a copy that
-// joins forgets it at once, having joined the host it chose.
+// place is free.  A copy that joins sends its request to the host it chose,
+// takes no more names and forgets those it had 2.5 s later.
 TEST_F(LanStrangers, TheListHoldsAtMostItsCapAndGoesWhenTheCopyJoins)
 {
     port = FreeUdpPort();
@@ -384,7 +384,14 @@ TEST_F(LanStrangers, TheListHoldsAtMostItsCapAndGoesWhenTheCopyJoins)
     ASSERT_NE(game.Client(), nullptr);
     EXPECT_EQ(Text(Var(game.Client(), GameVar::serverIP)), "127.0.1.4");
     EXPECT_EQ(Peer::Kind(chosen.Take(), kJoin).size(), 1u) << "the join request reached the host chosen";
-    EXPECT_TRUE(listed().empty());
+    // The joining copy takes no more names, and those it had age out.
+    int step = 0;
+    for (; step < 200 && !listed().empty(); ++step) {
+        if (step % 30 == 0)
+            for (int host = 1; host <= 40; ++host) announce(host);
+        game.h.Tick();
+    }
+    EXPECT_LE(step, 151) << "forgotten within 2.5 s";
     EXPECT_EQ(Real(Call("ds_list_size", {Global(GameVar::SERVER_NAMES).Real()}).v), 0);
 }
 
