@@ -4,17 +4,17 @@ using namespace Lan;
 
 // The discovery listener: a host's name broadcast, heard outside network
 // play, adds the host to the server list or refreshes its timer; this
-// copy's own token, heard while
-// hosting from one of this machine's own addresses, tells the server its
-// LAN address.  Datagrams too short for the discovery fields or longer than
-// a host ever sends (its discovery buffer's size) are ignored unread; a name
-// is read in one pass over the bytes, and one whose terminating 0 is not
-// inside the datagram (none at all when the datagram ends at its kind) is
-// ignored.  The list holds at most `MAX_SERVERS` hosts: a new host heard
-// while it is full is not listed (until one of those listed is forgotten),
-// so that no number of announcers makes the list, its look-up or its
-// drawing grow without bound.  Every datagram the socket brings is counted
-// for the step's ageing (`datagrams_heard`).
+// copy's own token, heard while hosting from one of this machine's own
+// addresses, tells the server its LAN address.  Datagrams too short for
+// the discovery fields or longer than a host ever sends (its discovery
+// buffer's size) are ignored unread; a name is read in one pass over the
+// bytes, and one whose terminating 0 is not inside the datagram (none at
+// all when the datagram ends at its kind) is ignored.  The list holds at
+// most `MAX_SERVERS` hosts: a new host heard while it is full is not listed
+// (until one of those listed is forgotten), so that no number of announcers
+// makes the list, its look-up or its drawing grow without bound.  Every
+// datagram the socket brings is counted (`datagrams_heard`), so that the
+// step can tell a flood.
 void qvl_Object_obj_network_setup_Other_68(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
