@@ -1,6 +1,7 @@
 #include "Files/Networking/Network_Functions.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -325,6 +326,28 @@ void F_NETWORK_Resolve(BUILTIN_ARGS)
     MEM_FREE(text);
 }
 
+// Whether a dotted IPv4 address is one of this machine's own: the address of
+// one of its network interfaces (the loopback interface's included).  A
+// game tells by it a datagram that this machine sent from one that only
+// claims to be its own.  Anything that is no dotted address is not.
+void F_NETWORK_Is_Own_Address(BUILTIN_ARGS)
+{
+    RValue_SetReal(result, 0.0);
+    if (!HasArgs(argc, 1)) return;
+    if ((args[0].kind & KIND_MASK) != VALUE_STRING) return;
+    in_addr wanted{};
+    if (inet_pton(AF_INET, Argument_GetString(args, 0), &wanted) != 1) return;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return;
+    bool own = false;
+    for (const ifaddrs* a = list; a && !own; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        own = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr == wanted.s_addr;
+    }
+    freeifaddrs(list);
+    RValue_SetReal(result, own ? 1.0 : 0.0);
+}
+
 void F_NETWORK_Destroy(BUILTIN_ARGS)
 {
     (void)result;
@@ -390,4 +413,5 @@ void InitNetworkFunctions()
     Code_Function_Add("network_set_timeout", F_NETWORK_Set_Timeout, 3);
     Code_Function_Add("network_set_config", F_NETWORK_Set_Config, 2);
     Code_Function_Add("network_create_socket_broadcast", F_NETWORK_Create_Socket_Broadcast, 1);
+    Code_Function_Add("network_is_own_address", F_NETWORK_Is_Own_Address, 1);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The fifteen network built-ins, registered in this order by
+// The network built-ins, registered in this order by
 // InitNetworkFunctions (Network_Main.h).  Ids, ports, sizes and options are
 // read as 32-bit integers, urls as strings.  Misuse is a non-fatal error
 // report ("Illegal socket index", "Illegal argument count", ...) after which
@@ -24,3 +24,4 @@ void F_NETWORK_Resolve(RValue* result, CInstance* self, CInstance* other, int ar
 void F_NETWORK_Destroy(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NETWORK_Set_Timeout(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_NETWORK_Set_Config(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_NETWORK_Is_Own_Address(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);

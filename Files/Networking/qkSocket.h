@@ -168,6 +168,9 @@ public:
     // Unframed to the broadcast address at the port: 0, -1 (no broadcast
     // socket), -3 (sendto failed) or -4 (sent short).
     int SendBroadcast(int32_t port, const void* data, int32_t length);
+    // Makes a socket that only sends drop every datagram that reaches it
+    // (the broadcast sender's).
+    static void ShutForReading(int descriptor);
     // Rows of 16 bytes: "%08x :: ", " %02x" per byte, a tab, " %c" per byte
     // (letters and digits as themselves, anything else '.').
     static void HexDump(tagIConsole* console, const void* data, int32_t length);

@@ -3,6 +3,7 @@
 // become data events, and packets, datagrams and broadcasts go out.
 
 #include <arpa/inet.h>
+#include <linux/filter.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -235,6 +236,22 @@ int qkSocket::SendDatagram(const char* host, int32_t port, const void* data, int
     return sent < length ? -3 : 0;
 }
 
+// The broadcast sender only sends, and nothing ever reads it: a datagram
+// sent to its port (its first send binds it on every address) would stay
+// queued for the socket's life.  A UDP socket cannot be shut down for
+// reading (it has no peer), so a socket filter that keeps no byte of any
+// datagram drops each one before it is queued, and the receive buffer is
+// made as small as the system allows besides.
+void qkSocket::ShutForReading(int descriptor)
+{
+    sock_filter dropAll[] = {{BPF_RET | BPF_K, 0, 0, 0}};
+    sock_fprog program{1, dropAll};
+    if (setsockopt(descriptor, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0)
+        gMainConsole->Output("Error shutting the broadcast sender for reading\n");
+    int least = 1;
+    setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &least, sizeof least);
+}
+
 int qkSocket::SendBroadcast(int32_t port, const void* data, int32_t length)
 {
     if (m_broadcastDescriptor == -1) {
@@ -246,6 +263,7 @@ int qkSocket::SendBroadcast(int32_t port, const void* data, int32_t length)
         int one = 1;
         if (setsockopt(m_broadcastDescriptor, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0)
             gMainConsole->Output("Error setting SO_BROADCAST\n");
+        ShutForReading(m_broadcastDescriptor);
     }
     if (length < 0) return -3;
     sockaddr_in to{};

@@ -69,6 +69,15 @@ inline void EmptyPool(CGameCode& g)
     g.Call(GameFn::ds_map_clear, Of(setup, GameVar::ack_buffer_map));
 }
 
+// Forgets every host the listener heard: a copy that joins or hosts has
+// chosen, and the list would only stand between it and its own screens.
+inline void ForgetServers(CGameCode& g, CInstance* setup)
+{
+    g.Call(GameFn::ds_list_clear, g.Global(GameVar::SERVER_LIST));
+    g.Call(GameFn::ds_list_clear, g.Global(GameVar::SERVER_NAMES));
+    if (setup) g.Call(GameFn::ds_list_clear, Of(setup, GameVar::SERVER_TIMEOUT));
+}
+
 // Sends what the header writer and the caller wrote into `buffer` to a peer;
 // a reliable packet's length is kept for its resends (at the caller's
 // `size_assign`, where the header writer filed it).

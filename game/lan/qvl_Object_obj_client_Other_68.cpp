@@ -214,8 +214,19 @@ void Shot(CGameCode& g, const CValue& buffer)
     }
 }
 
+// Whether the datagram comes from the host this copy asked to join: the
+// address and port its join request went to.  Before the host's first
+// answer as after it, nothing from anywhere else counts (whatever id it
+// carries), and no packet moves the host to another address.
+bool FromHost(CGameCode& g, const Received& r)
+{
+    return Game_Equal(g.Self(GameVar::serverIP), r.ip) && Game_Equal(g.Self(GameVar::serverPort), r.port);
+}
+
 }  // namespace
 
+// Only a datagram from the address and port the join went to is the
+// server's (FromHost); anything else is ignored first of all.
 // A packet from the server: the first one gives the client its id (and is
 // answered with the name "CLIENT"); later ones count only with that id and
 // when recent.  Each accepted packet moves the acknowledgements and is
@@ -230,7 +241,7 @@ void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
     CInstance* setup = First(g, kNetworkSetup);
     if (!setup || Game_Truth(g.Self(GameVar::host_gone))) return;
     Received r;
-    if (!ReadHeader(g, setup, r)) return;
+    if (!ReadHeader(g, setup, r) || !FromHost(g, r)) return;
     bool first = false;
     if (Game_Equal(g.Self(GameVar::client_id), 0)) {
         g.Self(GameVar::client_id) = r.id;
@@ -252,10 +263,6 @@ void qvl_Object_obj_client_Other_68(CInstance* self, CInstance* other)
     // What was sent before the id was known (the join request) was filed
     // under id 0: the server's acknowledgement covers it as well.
     if (first) ReleaseAcknowledged(g, setup, 0, r.ack, r.bits);
-    if (Game_NotEqual(g.Self(GameVar::serverIP), r.ip)) {
-        g.Self(GameVar::serverIP) = r.ip;
-        g.Self(GameVar::serverPort) = r.port;
-    }
     g.Self(GameVar::time_since_last_receive) = 0;
     g.Self(GameVar::accepted_this_step) = 1;
     if (Game_Equal(d, 0) && !first) return;

@@ -4,7 +4,8 @@ using namespace Lan;
 
 // The anchor of LAN play: resets the LAN globals, sets the protocol's
 // constants and message kinds, makes the pool of 96 send buffers and the
-// discovery lists.  The game's socket is opened by the step.
+// discovery lists (at most `MAX_SERVERS` hosts).  The game's socket is
+// opened by the step.
 void qvl_Object_obj_network_setup_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -36,6 +37,12 @@ void qvl_Object_obj_network_setup_Create_0(CInstance* self, CInstance* other)
     g.Global(GameVar::SERVER_NAMES) = g.Call(GameFn::ds_list_create);
     g.Self(GameVar::SERVER_TIMEOUT) = g.Call(GameFn::ds_list_create);
     g.Self(GameVar::broadcast_timeout) = 2500000;
+    // The most hosts the discovery list holds; the datagrams the game's
+    // socket brought since the last step, and whether it brought more than
+    // that in the last (a flood, in which silence says nothing).
+    g.Self(GameVar::MAX_SERVERS) = 32;
+    g.Self(GameVar::datagrams_heard) = 0;
+    g.Self(GameVar::socket_flooded) = 0;
     const LinkNameRecord* kinds[] = {&GameVar::KEEP_ALIVE,         &GameVar::KEY_CMD,
                                      &GameVar::CLIENT_REQUEST_JOIN, &GameVar::SEND_NAME,
                                      &GameVar::SERVER_ROOM_CHANGE, &GameVar::PLAYER_LOBBY_STATE,

@@ -123,7 +123,8 @@ void AgeServers(CGameCode& g)
 
 // The menu's requests become a server or a client (a server only once the
 // game's socket is open); then the resend upkeep while network play is on,
-// or else the ageing of the discovered servers.
+// and the ageing of the discovered servers in every role (but while the
+// socket is flooded), so that no host heard once stays listed for good.
 void qvl_Object_obj_network_setup_Step_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -140,8 +141,12 @@ void qvl_Object_obj_network_setup_Step_0(CInstance* self, CInstance* other)
             g.Call(GameFn::instance_create, -g.Builtin(GameVar::room_width).Real(),
                    -g.Builtin(GameVar::room_height).Real(), kClient);
     }
-    if (Game_Truth(g.Global(GameVar::gNetworked)))
-        Resend(g);
-    else
-        AgeServers(g);
+    if (Game_Truth(g.Global(GameVar::gNetworked))) Resend(g);
+    // A socket that brought more datagrams since the last step than the
+    // list holds hosts is flooded: it drops what it has no room for, any
+    // sender's among them, so a sender's silence says nothing.  The list
+    // keeps its hosts, and a host its clients, until the flood is over.
+    g.Self(GameVar::socket_flooded) = Game_Greater(g.Self(GameVar::datagrams_heard), g.Self(GameVar::MAX_SERVERS));
+    g.Self(GameVar::datagrams_heard) = 0;
+    if (!Game_Truth(g.Self(GameVar::socket_flooded))) AgeServers(g);
 }

@@ -30,10 +30,13 @@ double StepsToNextBroadcast(CGameCode& g)
 
 // The name broadcast, about every 0.75 s of the game's time (every
 // `server_broadcast_cooldown` steps at full speed) while the menu room is
-// shown; in any other room the broadcasts stop.
+// shown.  In any other room (a match, its victory room) nothing goes out,
+// but the alarm keeps its pace, so that a host back in its lobby after a
+// match is announced again and new copies can find it.
 void qvl_Object_obj_server_Alarm_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
+    g.SetBuiltin(GameVar::alarm, StepsToNextBroadcast(g), 0);
     if (!Game_Equal(g.Call(GameFn::room_get_name, g.Builtin(GameVar::room)), "MENU")) return;
     CInstance* setup = First(g, kNetworkSetup);
     if (!setup) return;
@@ -45,5 +48,4 @@ void qvl_Object_obj_server_Alarm_0(CInstance* self, CInstance* other)
     g.Call(GameFn::buffer_write, buffer, kString, g.Self(GameVar::mServerName));
     g.Call(GameFn::network_send_broadcast, g.Global(GameVar::mUDPSocket), Of(setup, GameVar::UDPBroadcastPort), buffer,
            g.Call(GameFn::buffer_tell, buffer));
-    g.SetBuiltin(GameVar::alarm, StepsToNextBroadcast(g), 0);
 }

@@ -5,7 +5,8 @@ using namespace Lan;
 // The host: its client slots, its name, and, when the game's socket is open,
 // it goes live: network play on, the first name broadcast a step later, its
 // own token broadcast (to learn its LAN address) and, when a page host is
-// set, the request for its public address.  The pool starts empty.
+// set, the request for its public address.  The pool starts empty, and the
+// hosts this copy heard are forgotten.
 void qvl_Object_obj_server_Create_0(CInstance* self, CInstance* other)
 {
     GAME_CODE(g);
@@ -20,14 +21,18 @@ void qvl_Object_obj_server_Create_0(CInstance* self, CInstance* other)
     for (const LinkNameRecord* array :
          {&GameVar::ip_array, &GameVar::client_id_array, &GameVar::port_array, &GameVar::local_seq_array,
           &GameVar::ack_array, &GameVar::ack_field_array, &GameVar::incoming_timeout_array,
-          &GameVar::outgoing_timeout_array})
+          &GameVar::outgoing_timeout_array, &GameVar::named_array, &GameVar::name_timeout_array})
         g.Self(*array).Write(clients) = 0;
     CInstance* setup = First(g, kNetworkSetup);
     if (!setup) return;
     g.Self(GameVar::timeout_value) = Of(setup, GameVar::timeout_value);
     g.Self(GameVar::keep_alive_time) = Of(setup, GameVar::keep_alive_time);
     g.Self(GameVar::server_broadcast_cooldown) = 45;
+    // Microseconds a new client has to send its name before its slot is
+    // freed.
+    g.Self(GameVar::name_timeout) = 3000000;
     EmptyPool(g);
+    ForgetServers(g, setup);
     if (!HasSocket(g)) return;
 
     g.Global(GameVar::gNetworked) = 1;

@@ -37,16 +37,33 @@ double Character(CGameCode& g, int32_t player)
     return RValue_ToReal(&g.Global(GameVar::a_player_character_assignment).Read(player));
 }
 
-// Keeps each client's link: a client silent for longer than `timeout_value`
-// loses its slot; one sent nothing for `keep_alive_time` gets a keep-alive.
+// Whether slot i's holder has not answered with its name for longer than
+// `name_timeout` since it took the slot: a copy that asked to join and
+// hears the host names itself within a second or two; a sender that never
+// does is no copy playing here (or cannot hear the host at the address it
+// sent from), and its slot goes to whoever asks next.
+bool Unnamed(CGameCode& g, int32_t i, double delta)
+{
+    if (Game_Truth(g.Self(GameVar::named_array).Read(i))) return false;
+    g.Self(GameVar::name_timeout_array).Write(i) += delta;
+    return Game_Greater(g.Self(GameVar::name_timeout_array).Read(i), g.Self(GameVar::name_timeout));
+}
+
+// Keeps each client's link: a client silent for longer than `timeout_value`,
+// or unnamed for longer than `name_timeout`, loses its slot; one sent
+// nothing for `keep_alive_time` gets a keep-alive.  While the game's socket
+// is flooded (it drops some of every sender's datagrams) no client's
+// silence counts.
 void Links(CGameCode& g, CInstance* setup, int32_t clients)
 {
     const double delta = g.Builtin(GameVar::delta_time).Real();
+    const double heard = Game_Truth(Of(setup, GameVar::socket_flooded)) ? 0 : delta;
     for (int32_t i = 0; i < clients; ++i) {
         if (!HasAddress(g, i)) continue;
-        g.Self(GameVar::incoming_timeout_array).Write(i) += delta;
+        g.Self(GameVar::incoming_timeout_array).Write(i) += heard;
         g.Self(GameVar::outgoing_timeout_array).Write(i) += delta;
-        if (Game_Greater(g.Self(GameVar::incoming_timeout_array).Read(i), g.Self(GameVar::timeout_value))) {
+        if (Game_Greater(g.Self(GameVar::incoming_timeout_array).Read(i), g.Self(GameVar::timeout_value)) ||
+            Unnamed(g, i, heard)) {
             g.Self(GameVar::ip_array).Write(i) = 0;
             g.Self(GameVar::client_id_array).Write(i) = 0;
         } else if (Game_Greater(g.Self(GameVar::outgoing_timeout_array).Read(i), g.Self(GameVar::keep_alive_time))) {

@@ -20,6 +20,8 @@ void qvl_Object_obj_start_Create_0(CInstance* self, CInstance* other)
     g.Self(GameVar::n_menu).Write(1) = "JOIN GAME";
     g.Self(GameVar::network_menu_items) = 2;
     g.Self(GameVar::menu_select) = 0;
+    // The server list's first row shown.
+    g.Self(GameVar::menu_top) = 0;
     g.Self(GameVar::colour_select) = g.Call(GameFn::choose, 0, 1, 2, 3);
     g.Self(GameVar::analogue_release) = 1;
     g.Self(GameVar::mouse_in) = 0;

@@ -1,3 +1,4 @@
+#include "game/menus/JoinList.h"
 #include "game/support/Game.h"
 
 #include <cmath>
@@ -52,6 +53,7 @@ void NetworkAction(CGameCode& g, const CValue& label)
     } else if (Game_Equal(label, "JOIN GAME")) {
         g.Self(GameVar::menu_state) = 2;
         g.Self(GameVar::menu_select) = 0;
+        g.Self(GameVar::menu_top) = 0;
     }
 }
 
@@ -148,16 +150,20 @@ void Listen(CGameCode& g)
     }
 
     // Hover: only a pointer that moved takes the selection; rows without a
-    // mouse box (server rows past the main list's count) are skipped.
+    // mouse box are skipped.  The server list shows as many rows as there
+    // are boxes, from its first row shown on: box i is the i-th row shown.
     g.Self(GameVar::mouse_in) = 0;
     const CValue mx = g.Builtin(GameVar::mouse_x), my = g.Builtin(GameVar::mouse_y);
     const CValue bounds = g.Self(GameVar::a_mouse_bounds);
     const double boxed = g.Self(GameVar::main_menu_items).Real();
+    const bool servers = Game_Equal(g.Self(GameVar::menu_state), 2);
+    const int32_t top = servers ? g.Self(GameVar::menu_top).Int() : 0;
     for (g.Self(GameVar::i) = 0; Game_Less(g.Self(GameVar::i), g.Self(GameVar::menu_items)); g.Self(GameVar::i) += 1) {
         const int32_t i = g.Self(GameVar::i).Int();
-        if (i >= boxed) continue;
-        if (!g.Script(qvl_Script_scr_coords_in_box, mx, my, CValue(bounds.Read(i, 0)), CValue(bounds.Read(i, 1)),
-                      CValue(bounds.Read(i, 2)), CValue(bounds.Read(i, 3)))
+        if (i < top || i - top >= boxed) continue;
+        const int32_t box = i - top;
+        if (!g.Script(qvl_Script_scr_coords_in_box, mx, my, CValue(bounds.Read(box, 0)), CValue(bounds.Read(box, 1)),
+                      CValue(bounds.Read(box, 2)), CValue(bounds.Read(box, 3)))
                  .Truth())
             continue;
         if (Game_NotEqual(mx, g.Global(GameVar::mouse_x_previous)) &&
@@ -189,6 +195,8 @@ void Listen(CGameCode& g)
     if (Game_Less(std::fabs(g.Script(qvl_Script_scr_checkAllControllerAxes, 32786, 1).Real()), dead) &&
         g.Script(qvl_Script_scr_noInput).Truth())
         g.Self(GameVar::analogue_release) = 1;
+    // The server list scrolls so that the selected row is shown.
+    if (servers) g.Self(GameVar::menu_top) = JoinList_Top(g, g.Self(GameVar::menu_items).Int());
 }
 
 }  // namespace

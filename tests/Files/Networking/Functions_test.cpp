@@ -3,7 +3,9 @@
 // the one event map, broadcasts, and scripts destroying sockets and servers
 // from inside their own events.
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -25,10 +27,10 @@ TEST(NetFunctions, AreRegisteredInTheirOrder)
                            "network_create_server_raw", "network_connect", "network_connect_raw",
                            "network_send_packet", "network_send_raw", "network_send_broadcast", "network_send_udp",
                            "network_send_udp_raw", "network_resolve", "network_destroy", "network_set_timeout",
-                           "network_set_config", "network_create_socket_broadcast"};
-    const int counts[] = {1, 2, 3, 3, 3, 3, 3, 3, 4, 5, 5, 1, 1, 3, 2, 1};
+                           "network_set_config", "network_create_socket_broadcast", "network_is_own_address"};
+    const int counts[] = {1, 2, 3, 3, 3, 3, 3, 3, 4, 5, 5, 1, 1, 3, 2, 1, 1};
     int previous = -1;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 17; ++i) {
         int id = -1;
         ASSERT_TRUE(Code_Function_Find(names[i], &id)) << names[i];
         if (i > 0) {
@@ -331,6 +333,54 @@ TEST(NetFunctions, BroadcastsReachTheLoopbackThroughTheTestAddress)
     Network_SetBroadcastAddress(nullptr);
     EXPECT_EQ(qkSocket::ms_BroadcastAddress, INADDR_BROADCAST);
     NetGuard_Reset();
+}
+
+// The socket a broadcast goes out on only sends: datagrams sent to its port
+// (it has one from its first send on, on every address) are dropped, not
+// kept, however many come; its broadcasts still go out.
+TEST(NetFunctions, TheBroadcastSenderKeepsNothingSentToIt)
+{
+    NetGame g;
+    Network_SetBroadcastAddress("127.255.255.255");
+    const int port = FreePort(SOCK_DGRAM);
+    UdpPeer receiver(port, htonl(0x7FFFFFFFu));
+    const int sender = int(Call(F_NETWORK_Create_Socket, {1}));
+    ASSERT_EQ(Call(F_NETWORK_Send_Broadcast, {sender, port, MakeBuffer({1, 2}), 2}), 2);
+    Bytes got;
+    ASSERT_TRUE(receiver.Receive(&got));
+    EXPECT_EQ(got, (Bytes{1, 2}));
+    const int descriptor = Network_GetSocket(sender)->m_broadcastDescriptor;
+    ASSERT_GE(descriptor, 0);
+    const int senderPort = LocalPort(descriptor);
+    ASSERT_GT(senderPort, 0);
+    UdpPeer stranger;
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(stranger.SendTo(senderPort, Pattern(100, uint8_t(i))));
+    usleep(20000);
+    int pending = -1;
+    ASSERT_EQ(ioctl(descriptor, FIONREAD, &pending), 0);
+    EXPECT_EQ(pending, 0);
+    uint8_t byte = 0;
+    EXPECT_LT(recv(descriptor, &byte, 1, MSG_DONTWAIT), 0) << "nothing queued";
+    // It broadcasts on all the same.
+    ASSERT_EQ(Call(F_NETWORK_Send_Broadcast, {sender, port, MakeBuffer({3}), 1}), 1);
+    ASSERT_TRUE(receiver.Receive(&got));
+    EXPECT_EQ(got, (Bytes{3}));
+    Network_SetBroadcastAddress(nullptr);
+    NetGuard_Reset();
+}
+
+// This machine's own addresses are those of its interfaces: the loopback
+// interface's 127.0.0.1, not every address of 127.0.0.0/8 that reaches it,
+// and nothing that is no dotted IPv4 address.
+TEST(NetFunctions, OwnAddressesAreTheInterfaces)
+{
+    NetGame g;
+    EXPECT_EQ(Call(F_NETWORK_Is_Own_Address, {"127.0.0.1"}), 1);
+    for (const char* other : {"127.0.0.2", "127.255.255.255", "0.0.0.0", "255.255.255.255", "", "localhost",
+                              "127.0.0.1 ", "127.0.0.1x", "::1", "1.2.3"})
+        EXPECT_EQ(Call(F_NETWORK_Is_Own_Address, {other}), 0) << "\"" << other << "\"";
+    EXPECT_EQ(Call(F_NETWORK_Is_Own_Address, {2130706433.0}), 0) << "a number is no address text";
+    EXPECT_EQ(Call(F_NETWORK_Is_Own_Address, {}), 0);
 }
 
 // Scripts destroy what is being served from inside its event; what remains

@@ -5,11 +5,13 @@
 // error on the console ("ERROR in", "FATAL ERROR in") is a fault, and so is
 // a role the game can no longer be brought back to.
 //
-// The first byte chooses the framing (bit 0: as network_send_udp frames it)
-// and what the harness writes in front of the rest (bits 1 and 2): 1 a game
+// The first byte chooses the framing (bit 0: as network_send_udp frames it),
+// what the harness writes in front of the rest (bits 1 and 2): 1 a game
 // packet header the copy takes as the peer's next packet, 2 a discovery
 // datagram's tag and marker, 0 or 3 nothing (the rest is the whole
-// datagram).
+// datagram), and where the datagram comes from (bits 3 and 4): 0 the peer,
+// 1 the peer's address and another port, 2 another address and the peer's
+// port, 3 another address and port.
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +86,7 @@ int Fuzz_LanPackets(const uint8_t* data, size_t size)
     default: break;
     }
     datagram.insert(datagram.end(), data + 1, data + size);
-    copy.Send(datagram, framed);
+    copy.Send(datagram, framed, LanRoles::kSources[(data[0] >> 3) & 3]);
     copy.Step();
     std::string errors = copy.ScriptErrors();
     if (!errors.empty()) Fault("a script error:\n" + errors);

@@ -40,6 +40,9 @@ void PutU32(Bytes& b, uint32_t v)
 // The first byte of an input: framed as network_send_udp frames it, and
 // what the harness writes in front of the rest (Fuzz_LanPackets.cpp).
 constexpr uint8_t kFramed = 1, kWithHeader = 2, kWithDiscoveryHead = 4;
+// Where it comes from (bits 3 and 4): the peer's address and another port,
+// another address and the peer's port, another address and port.
+constexpr uint8_t kFromPeerAddress = 1 << 3, kFromPeerPort = 2 << 3, kFromElsewhere = 3 << 3;
 
 // A seed: the framing choice, then a whole game packet: header (tag, client
 // id, sequence, ack, ack bits), kind, payload.
@@ -128,6 +131,24 @@ TEST(FuzzSeeds, DISABLED_WriteLan)
         Put("next_player_update", next(11, {0, 100, 0, 200, 0, 1, 0, 3, 0, 1}));
         Put("next_player_update_short", next(11, {0, 100, 0, 200}));
         Put("next_bullet_update", next(12, {0, 100, 0, 200, 0, 1}));
+        // The same messages from strangers: the peer's id behind a header
+        // the copy would take from the peer, from another address or port.
+        auto stranger = [&](uint8_t from, uint8_t kind, const Bytes& payload) {
+            Bytes b = next(kind, payload);
+            b[0] |= from;
+            return b;
+        };
+        Put("stranger_port_keep_alive", stranger(kFromPeerAddress, 1, {}));
+        Put("stranger_port_join", stranger(kFromPeerAddress, 3, {}));
+        Put("stranger_address_join", stranger(kFromPeerPort, 3, {}));
+        Put("stranger_address_send_name", stranger(kFromPeerPort, 4, name));
+        Put("stranger_address_lobby_state", stranger(kFromPeerPort, 6, {1, 102}));
+        Put("stranger_elsewhere_room_change", stranger(kFromElsewhere, 5, {'S', 'E', 'L', 'E', 'C', 'T', 0}));
+        Put("stranger_elsewhere_next_stage", stranger(kFromElsewhere, 9, {1}));
+        Put("stranger_elsewhere_player_kill", stranger(kFromElsewhere, 10, {0, 1, 0}));
+        Put("stranger_elsewhere_announcement",
+            {uint8_t(kWithDiscoveryHead | kFromElsewhere), 4, 'F', 'A', 'R', 0});
+        Put("stranger_address_token", {uint8_t(kWithDiscoveryHead | kFromPeerPort), 0xE1});
         // Discovery datagrams behind the harness's tag and marker.
         Put("discovery_name", {kWithDiscoveryHead, 4, 'K', 'E', 'L', 'D', 'A', 'N', 0});
         Put("discovery_name_unended", {kWithDiscoveryHead, 4, 'K', 'E'});

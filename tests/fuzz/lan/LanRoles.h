@@ -23,7 +23,10 @@
 //
 // The copy's discovery port is one of this process's choosing and the
 // broadcasts stay on loopback (127.255.255.255), so that copies in other
-// processes never hear each other.  Nothing here uses a test framework: a
+// processes never hear each other.  A datagram goes from the peer (the
+// copy's host, or the copy that joined the host), or from a stranger: the
+// peer's address with another port, another address (127.0.0.2) with the
+// peer's port, or another address and port (127.0.0.3).  Nothing here uses a test framework: a
 // role that cannot be reached is a text saying why.
 #pragma once
 
@@ -99,6 +102,21 @@ inline bool Joined(Role r)
     return r == Role::JoinedLobby || r == Role::JoinedRound || r == Role::JoinedPaused || r == Role::JoinedTally;
 }
 inline bool Listens(Role r) { return r == Role::Menu || r == Role::JoinList; }
+
+// Where a datagram comes from: the peer, or a stranger (see above).
+enum class Source { Peer, PeerAddressOtherPort, OtherAddressPeerPort, OtherAddressOtherPort };
+inline constexpr Source kSources[] = {Source::Peer, Source::PeerAddressOtherPort, Source::OtherAddressPeerPort,
+                                      Source::OtherAddressOtherPort};
+inline const char* NameOf(Source s)
+{
+    switch (s) {
+    case Source::Peer: return "the peer";
+    case Source::PeerAddressOtherPort: return "the peer's address, another port";
+    case Source::OtherAddressPeerPort: return "another address, the peer's port";
+    case Source::OtherAddressOtherPort: return "another address and port";
+    }
+    return "?";
+}
 
 // The id the peer gives a copy that joins it, as a host would draw it.
 constexpr uint32_t kJoinedId = 777;
@@ -234,17 +252,19 @@ public:
     }
 
     // One datagram to the copy, where its socket hears it: broadcast to a
-    // listening copy, to the host's port, to a joined copy's own port from
-    // its host's address.  `framed`: with the runner's frame, as
-    // network_send_udp sends.
-    void Send(const Bytes& datagram, bool framed)
+    // listening copy, to the host's port, to a joined copy's own port; from
+    // the peer (its host's address and port, for a joined copy) or from a
+    // stranger.  `framed`: with the runner's frame, as network_send_udp
+    // sends.
+    void Send(const Bytes& datagram, bool framed, Source from = Source::Peer)
     {
+        LanTest::Peer& sender = From(from);
         if (Listens(m_role))
-            m_peer.Broadcast(m_port, datagram, framed);
+            sender.Broadcast(m_port, datagram, framed);
         else if (Hosts(m_role))
-            m_peer.Send(m_port, datagram, framed);
+            sender.Send(m_port, datagram, framed);
         else
-            m_peer.Send(m_clientPort, datagram, framed);
+            sender.Send(m_clientPort, datagram, framed);
     }
 
     // The header of a game packet the copy takes as the peer's next one:
@@ -337,6 +357,7 @@ public:
             ++m_steps;
         }
         m_peer.Take();
+        for (LanTest::Peer* stranger : {&m_samePeerAddress, &m_samePeerPort, &m_elsewhere}) stranger->Take();
     }
 
 private:
@@ -375,16 +396,30 @@ private:
     {
         return RoundOn() && !First(GameObj::COUNTDOWN) && m_h->InstancesOf(GameObj::obj_char).size() >= 2;
     }
-    // The host's client slot that holds the peer, or -1.
+    // The host's client slot that holds the peer (its address and port), or
+    // -1.
     int PeerSlot() const
     {
         CInstance* server = Server();
         if (!server) return -1;
-        for (int i = 0; i < Var(server, GameVar::MAX_CLIENTS).Int(); ++i)
-            if (Real(Var(server, GameVar::ip_array).Read(i)) != 0 &&
+        for (int i = 0; i < Var(server, GameVar::MAX_CLIENTS).Int(); ++i) {
+            const RValue& ip = Var(server, GameVar::ip_array).Read(i);
+            if (RValue_Kind(ip) == VALUE_STRING && ip.pRefString && ip.pRefString->m_pString &&
+                std::string(ip.pRefString->m_pString) == m_peer.Address() &&
                 int(Real(Var(server, GameVar::port_array).Read(i))) == m_peer.Port())
                 return i;
+        }
         return -1;
+    }
+    LanTest::Peer& From(Source s)
+    {
+        switch (s) {
+        case Source::Peer: break;
+        case Source::PeerAddressOtherPort: return m_samePeerAddress;
+        case Source::OtherAddressPeerPort: return m_samePeerPort;
+        case Source::OtherAddressOtherPort: return m_elsewhere;
+        }
+        return m_peer;
     }
 
     // Keys, one step down and released.
@@ -486,7 +521,8 @@ private:
         return JoinThePeer();
     }
 
-    // The peer takes a client slot of the host.
+    // The peer takes a client slot of the host, as a copy of the game does:
+    // its join request, then its name with the id the host gave it.
     std::string JoinThePeer()
     {
         if (PeerSlot() >= 0) return "";
@@ -499,6 +535,12 @@ private:
         join.push_back(LanTest::kJoin);
         m_peer.Send(m_port, join);
         if (!Until(30, [&] { return PeerSlot() >= 0; })) return "the host took the peer in no slot: " + Where();
+        Tell(LanTest::kSendName, {'C', 'L', 'I', 'E', 'N', 'T', 0});
+        if (!Until(30, [&] {
+                const int slot = PeerSlot();
+                return slot >= 0 && Real(Var(Server(), GameVar::named_array).Read(slot)) != 0;
+            }))
+            return "the host did not take the peer's name: " + Where();
         return "";
     }
 
@@ -746,6 +788,10 @@ private:
     std::unique_ptr<RunTest::RunHarness> m_h;
     Role m_role = Role::Menu;
     LanTest::Peer m_peer;
+    // The strangers.
+    LanTest::Peer m_samePeerAddress{"127.0.0.1", 0};
+    LanTest::Peer m_samePeerPort{"127.0.0.2", m_peer.Port()};
+    LanTest::Peer m_elsewhere{"127.0.0.3", 0};
     int m_port = 0;          // the copy's discovery port (a host's port)
     int m_clientPort = 0;    // a joined copy's own port
     uint32_t m_sequence = 1000;  // the peer's last sequence number

@@ -6,7 +6,8 @@
 // byte more.  No datagram raises a script error, the game runs on, and
 // every whole packet reaches the copy's readers (a host or joined copy
 // takes it as the peer's latest; a listening copy lists the announced
-// host).
+// host), while the same packet from a stranger (another address or port)
+// counts for nothing.
 
 #include <gtest/gtest.h>
 
@@ -92,8 +93,20 @@ std::string SendEveryMessage(Role role)
             copy.Step();
             if (!copy.ScriptErrors().empty()) return sending + ": a script error:\n" + copy.ScriptErrors();
             if (!copy.Harness().Running()) return sending + ": the game ended";
-            if (length == whole.size() && !m.discovery && !LanRoles::Listens(role) && !copy.TookLast())
-                return sending + ": the whole packet did not reach the copy";
+            if (length == whole.size() && !m.discovery && !LanRoles::Listens(role)) {
+                if (!copy.TookLast()) return sending + ": the whole packet did not reach the copy";
+                // The same packet from a stranger counts for nothing.
+                for (LanRoles::Source from : LanRoles::kSources) {
+                    if (from == LanRoles::Source::Peer) continue;
+                    Bytes again = copy.Header();
+                    again.insert(again.end(), whole.begin() + LanTest::kHeaderSize, whole.end());
+                    const std::string what = sending + " from " + LanRoles::NameOf(from);
+                    copy.Send(again, true, from);
+                    copy.Step();
+                    if (!copy.ScriptErrors().empty()) return what + ": a script error:\n" + copy.ScriptErrors();
+                    if (copy.TookLast()) return what + ": the copy took it as the peer's";
+                }
+            }
             if (m.discovery && m.kind == LanTest::kSendName && LanRoles::Listens(role)) {
                 if (length < whole.size() && copy.Listed() != 0) return sending + ": a name without its end was listed";
                 if (length >= whole.size() && copy.Listed() != 1)

@@ -63,7 +63,7 @@ protected:
     LanGame game;
 };
 
-TEST_F(LanWire, HostAnnouncesItselfOnlyInTheMenuRoom)
+TEST_F(LanWire, HostAnnouncesItselfWhileTheMenuRoomIsShown)
 {
     const int port = FreeUdpPort();
     Peer listener(port);
@@ -91,10 +91,17 @@ TEST_F(LanWire, HostAnnouncesItselfOnlyInTheMenuRoom)
     game.h.Tick();
     EXPECT_EQ(listener.Take().size(), 1u) << "every 45 steps";
 
-    // Another room: the next name broadcast does not happen, nor any later.
+    // Another room (a match): no name broadcast goes out there.
     game.Enter(game.startRoom);
     game.h.Tick(100);
     EXPECT_TRUE(listener.Take().empty());
+    // Back in the menu room (its lobby after the match): announced again
+    // within the broadcasts' period.
+    game.Enter(kMenuRoom);
+    game.h.Tick(45);
+    got = listener.Take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, expected);
 }
 
 TEST_F(LanWire, ServerTakesAClientKeepsItAliveResendsAndDropsIt)
@@ -113,6 +120,7 @@ TEST_F(LanWire, ServerTakesAClientKeepsItAliveResendsAndDropsIt)
 
     CInstance* server = game.Server();
     const double id = Real(Var(server, GameVar::client_id_array).Read(0));
+    EXPECT_EQ(Real(Var(server, GameVar::named_array).Read(0)), 0) << "joining";
     EXPECT_GE(id, 1);
     EXPECT_LE(id, 65533);
     EXPECT_EQ(Text(Var(server, GameVar::ip_array).Read(0)), "127.0.0.1");
@@ -126,9 +134,13 @@ TEST_F(LanWire, ServerTakesAClientKeepsItAliveResendsAndDropsIt)
     const Bytes codes[4] = {{0, 102}, {1, 5}, {2, 255}, {3, 255}};
     for (int p = 0; p < 4; ++p) EXPECT_EQ(lobby[size_t(p)].payload, codes[p]) << p;
     for (const Peer::Datagram& d : got) EXPECT_TRUE(d.framed);
+    // The client names itself, with the id the host gave it.
+    peer.Send(port, Packet(tag, uint32_t(id), 501, 0, 0, kSendName, {'C', 'L', 'I', 'E', 'N', 'T', 0}));
+    game.h.Tick();
+    EXPECT_EQ(Real(Var(server, GameVar::named_array).Read(0)), 1) << "joined";
 
     // About a second without a send: a keep-alive, unreliable.
-    uint32_t sequence = 501;
+    uint32_t sequence = 502;
     int keepAlives = 0;
     for (int step = 0; step < 130; ++step) {
         game.h.Tick();

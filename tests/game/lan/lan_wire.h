@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Files/Networking/qkSocket.h"
@@ -37,6 +38,8 @@ enum : uint8_t {
     kBulletUpdate = 12,
 };
 constexpr uint32_t kDiscoveryMarker = 65534;
+// The bytes of a game packet's header, before its kind.
+constexpr size_t kHeaderSize = 14;
 
 // A port the system just handed out for UDP.
 inline int FreeUdpPort()
@@ -102,7 +105,12 @@ class Peer {
 public:
     // Bound to `port` on every address (0: a fresh one), sharing it with the
     // game's socket, so that broadcasts to it arrive here too.
-    explicit Peer(int port = 0)
+    explicit Peer(int port = 0) : Peer(port ? INADDR_ANY : INADDR_LOOPBACK, port) {}
+    // Bound to one loopback address (127.0.0.2 and on are this machine's as
+    // well as 127.0.0.1) at `port` (0: a fresh one): a sender that is not
+    // the copy's peer, as another machine on the network would be.
+    Peer(const char* address, int port) : Peer(ntohl(inet_addr(address)), port) {}
+    Peer(in_addr_t address, int port)
     {
         m_fd = socket(AF_INET, SOCK_DGRAM, 0);
         int one = 1;
@@ -110,7 +118,7 @@ public:
         setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(port ? INADDR_ANY : INADDR_LOOPBACK);
+        a.sin_addr.s_addr = htonl(address);
         a.sin_port = htons(uint16_t(port));
         bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
         socklen_t n = sizeof a;
@@ -122,6 +130,17 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
     int Port() const { return m_port; }
+    // The address it sends from, as the game's events give it.
+    std::string Address() const
+    {
+        sockaddr_in a{};
+        socklen_t n = sizeof a;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
+        if (a.sin_addr.s_addr == htonl(INADDR_ANY)) return "127.0.0.1";
+        char text[INET_ADDRSTRLEN] = "";
+        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+        return text;
+    }
 
     struct Datagram {
         Bytes bytes;  // without the runner's frame
