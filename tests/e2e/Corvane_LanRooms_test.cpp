@@ -5,10 +5,11 @@
 // copy's frames moved in time (late or early by a second or more,
 // throughout or from mid-match, or starved of the processor: no frames for
 // a second or so as the host goes on) or held in each room for some frames
-// more.  lan_rooms_starved: a run beside twice as many busy loops as cores
-// whose joined copy was stopped for 1.5 s as the host entered the approach
-// screen, so that it showed its own frames of that screen for more than a
-// second after the host had left it.
+// more.  Two runs beside twice as many busy loops as cores whose joined
+// copy showed its own frames of the approach screen for more than a second
+// after the host had left it: lan_rooms_starved, the joined copy stopped for
+// 1.5 s as the host came to that screen, and lan_rooms_slow, as it ran,
+// drawing there at 30 frames a second where the host drew 51.
 
 #include <functional>
 
@@ -44,6 +45,12 @@ const Recorded& Recording()
 const Recorded& StarvedRecording()
 {
     static const Recorded r = Read("lan_rooms_starved");
+    return r;
+}
+
+const Recorded& SlowRecording()
+{
+    static const Recorded r = Read("lan_rooms_slow");
     return r;
 }
 
@@ -154,44 +161,66 @@ TEST(CorvaneLanRooms, TheJoinedCopyIsHeldToTheHostsEntryIntoEachRoom)
     }
 }
 
-// The joined copy starved as its host entered the approach screen left it
-// for the arena after the same steps there as the host: what it drew of it
-// after the host had left it was drawn at its own pace, later, not late.
-// Held there for more steps, it is late.
-TEST(CorvaneLanRooms, AStarvedCopyLeavesTheApproachScreenOnItsOwnClock)
+// Joined copies that fell behind their host in time on the approach
+// screen, and left it for the arena after the same steps there as the host:
+// what they drew of it after the host had left it was drawn at their own
+// pace, later, not late.  Held there for more steps, they are late.
+TEST(CorvaneLanRooms, ACopyBehindInTimeLeavesTheApproachScreenOnItsOwnClock)
 {
-    const Recorded& r = StarvedRecording();
-    ASSERT_GT(r.host.size(), 1000u);
-    ASSERT_GT(r.joined.size(), 1000u);
-    const Frame* hostWarning = FirstFrameIn(r.host, 4);
-    const Frame* hostArena = FirstFrameIn(r.host, 5);
-    const Frame* joinedWarning = FirstFrameIn(r.joined, 4);
-    const Frame* joinedArena = FirstFrameIn(r.joined, 5);
-    ASSERT_TRUE(hostWarning && hostArena && joinedWarning && joinedArena);
-    ASSERT_EQ(hostWarning->room, "WARNING");
-    ASSERT_EQ(hostArena->room, "GAME");
-    // What the recording shows: the joined copy drew no frame for over a
-    // second as the host entered the approach screen, took as many steps
-    // there as the host, and drew more than kRoomLagFrames frames of it
-    // after the host had entered the arena.
-    int64_t gap = 0;
-    for (size_t i = 1; i < r.joined.size(); ++i)
-        if (r.joined[i].time > hostWarning->time - kSecond && r.joined[i - 1].time < hostWarning->time + kSecond)
-            gap = std::max(gap, r.joined[i].time - r.joined[i - 1].time);
-    EXPECT_GT(gap, kSecond);
-    EXPECT_EQ(joinedArena->step - joinedWarning->step, hostArena->step - hostWarning->step);
-    int afterTheHost = 0;
-    for (const Frame& f : r.joined)
-        if (f.roomChanges == 4 && f.time > hostArena->time) ++afterTheHost;
-    EXPECT_GT(afterTheHost, kRoomLagFrames);
+    struct Case {
+        const char* name;
+        const Recorded& recording;
+        // What makes the joined copy fall behind there, seen in its frames.
+        std::function<void(const Recorded&, const Frame& hostWarning, const Frame& hostArena)> seen;
+    };
+    const Case cases[] = {
+        {"stopped for 1.5 s as the host came to it (lan_rooms_starved)", StarvedRecording(),
+         [](const Recorded& r, const Frame& hostWarning, const Frame&) {
+             int64_t gap = 0;
+             for (size_t i = 1; i < r.joined.size(); ++i)
+                 if (r.joined[i].time > hostWarning.time - kSecond && r.joined[i - 1].time < hostWarning.time + kSecond)
+                     gap = std::max(gap, r.joined[i].time - r.joined[i - 1].time);
+             EXPECT_GT(gap, kSecond) << "the joined copy drew no frame for over a second";
+         }},
+        {"slower there than the host, beside 2 x nproc busy loops (lan_rooms_slow)", SlowRecording(),
+         [](const Recorded& r, const Frame& hostWarning, const Frame& hostArena) {
+             const Frame* joinedWarning = FirstFrameIn(r.joined, 4);
+             const Frame* joinedArena = FirstFrameIn(r.joined, 5);
+             EXPECT_LT(joinedWarning->time - hostWarning.time, kSecond / 10) << "it came to the screen with the host";
+             EXPECT_GT((joinedArena->time - joinedWarning->time) - (hostArena.time - hostWarning.time), 3 * kSecond)
+                 << "it took over 3 s longer there than the host";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Recorded& r = c.recording;
+        ASSERT_GT(r.host.size(), 1000u);
+        ASSERT_GT(r.joined.size(), 1000u);
+        const Frame* hostWarning = FirstFrameIn(r.host, 4);
+        const Frame* hostArena = FirstFrameIn(r.host, 5);
+        const Frame* joinedWarning = FirstFrameIn(r.joined, 4);
+        const Frame* joinedArena = FirstFrameIn(r.joined, 5);
+        ASSERT_TRUE(hostWarning && hostArena && joinedWarning && joinedArena);
+        ASSERT_EQ(hostWarning->room, "WARNING");
+        ASSERT_EQ(hostArena->room, "GAME");
+        // What the recording shows: the joined copy took as many steps on the
+        // approach screen as the host, and drew more than kRoomLagFrames
+        // frames of it after the host had entered the arena.
+        c.seen(r, *hostWarning, *hostArena);
+        EXPECT_EQ(joinedArena->step - joinedWarning->step, hostArena->step - hostWarning->step);
+        int afterTheHost = 0;
+        for (const Frame& f : r.joined)
+            if (f.roomChanges == 4 && f.time > hostArena->time) ++afterTheHost;
+        EXPECT_GT(afterTheHost, kRoomLagFrames);
 
-    std::ostringstream traces;
-    std::vector<std::string> failures = RoomRuleFailures(r.host, r.joined, kFrom, traces);
-    EXPECT_EQ(failures, std::vector<std::string>{}) << traces.str();
-    failures = RoomRuleFailures(r.host, Held(r.joined, 45, 5), kFrom, traces);
-    ASSERT_EQ(failures.size(), 1u) << traces.str();
-    EXPECT_NE(failures[0].find("GAME (room change 5) after"), std::string::npos) << failures[0];
-    EXPECT_NE(failures[0].find("45 more than the host's"), std::string::npos) << failures[0];
+        std::ostringstream traces;
+        std::vector<std::string> failures = RoomRuleFailures(r.host, r.joined, kFrom, traces);
+        EXPECT_EQ(failures, std::vector<std::string>{}) << traces.str();
+        failures = RoomRuleFailures(r.host, Held(r.joined, 45, 5), kFrom, traces);
+        ASSERT_EQ(failures.size(), 1u) << traces.str();
+        EXPECT_NE(failures[0].find("GAME (room change 5) after"), std::string::npos) << failures[0];
+        EXPECT_NE(failures[0].find("45 more than the host's"), std::string::npos) << failures[0];
+    }
 }
 
 // The rule names each room a late copy entered late, and lets it off for
