@@ -217,7 +217,14 @@ bool RunnerMain()
     if (!g_LaunchedByGame && !CommandLineText) {
         CommandLineText = static_cast<char*>(MEM_ALLOC(kCommandLineSize, true));
         std::string line;
-        for (size_t i = 1; i < g_processArguments.size(); ++i) line += g_processArguments[i] + " ";
+        for (size_t i = 1; i < g_processArguments.size(); ++i) {
+            // An argument with a space or a tab in it (a path, say) goes in
+            // quotes, as the game's path does, so that the parse below takes
+            // it whole rather than as several.
+            const std::string& argument = g_processArguments[i];
+            const bool spaced = argument.find_first_of(" \t") != std::string::npos && argument.find('"') == std::string::npos;
+            line += (spaced ? "\"" + argument + "\"" : argument) + " ";
+        }
         if (g_appendGame) {
             const char* game = GamePath ? GamePath : g_shellGameFile;
             line += std::string("-game \"") + (game ? game : "") + "\"";
