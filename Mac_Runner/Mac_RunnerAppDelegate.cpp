@@ -134,7 +134,7 @@ void Mac_ProcessLaunchCommandLine()
     std::string line;
     for (int i = 0; i < Runner_GetProcessArgumentCount(); ++i) {
         if (i > 0) line += ' ';
-        line += Runner_GetProcessArgument(i);
+        line += Runner_CommandLineWord(Runner_GetProcessArgument(i));
     }
     gMainConsole->Output("Command Line = %s\n", line.c_str());
     Runner_ProcessCommandLine(line.c_str());

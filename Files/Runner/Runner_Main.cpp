@@ -190,6 +190,12 @@ void Runner_StoreArguments(int argc, char** argv, const char* version, const cha
     g_bundleIdentifier = identifier ? identifier : "";
 }
 
+std::string Runner_CommandLineWord(const std::string& argument)
+{
+    const bool spaced = argument.find_first_of(" \t") != std::string::npos && argument.find('"') == std::string::npos;
+    return spaced ? "\"" + argument + "\"" : argument;
+}
+
 int Runner_GetProcessArgumentCount() { return int(g_processArguments.size()); }
 
 const char* Runner_GetProcessArgument(int index)
@@ -217,7 +223,7 @@ bool RunnerMain()
     if (!g_LaunchedByGame && !CommandLineText) {
         CommandLineText = static_cast<char*>(MEM_ALLOC(kCommandLineSize, true));
         std::string line;
-        for (size_t i = 1; i < g_processArguments.size(); ++i) line += g_processArguments[i] + " ";
+        for (size_t i = 1; i < g_processArguments.size(); ++i) line += Runner_CommandLineWord(g_processArguments[i]) + " ";
         if (g_appendGame) {
             const char* game = GamePath ? GamePath : g_shellGameFile;
             line += std::string("-game \"") + (game ? game : "") + "\"";

@@ -21,6 +21,8 @@
 //   relaunch             Runner_Restart: the new command line, the core steps
 //                        the teardown freed, phase 1 again; then phase 2.
 
+#include <string>
+
 #include "Files/State/Runner_Globals.h"
 
 // The command line the runner parses (memory-manager block, or null).
@@ -29,6 +31,10 @@ extern char* CommandLineText;
 // main: the process arguments, the bundle's short version and identifier
 // (all copied).
 void Runner_StoreArguments(int argc, char** argv, const char* version, const char* identifier);
+// A process argument as a word of the command line the runner parses: one
+// with a space or a tab in it (a path, say) goes in quotes, as the game's
+// path does, so that the parse takes it whole rather than as several.
+std::string Runner_CommandLineWord(const std::string& argument);
 int Runner_GetProcessArgumentCount();
 const char* Runner_GetProcessArgument(int index);
 const char* Runner_GetVersionText();

@@ -9,12 +9,16 @@
 //
 // Each test runs in a process of its own with a mount and network namespace
 // of its own (as root, or with a user namespace where the kernel lets users
-// make one) and a fresh tmpfs on /tmp.  Without such namespaces it is
-// skipped, saying why.
+// make one) and a fresh tmpfs on /tmp, into which the folder of a checkout
+// under /tmp is bound again, so that the programs the test runs from its
+// build tree are still there.  Without such namespaces it is skipped,
+// saying why.
 
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +69,44 @@ std::string Program(const std::string& name)
     return "";
 }
 
+// Mounts a fresh tmpfs on /tmp (in the child's own mount namespace) that
+// still holds what the test runs from /tmp: a checkout under /tmp (its
+// build tree, e2e_display_check among it) would be hidden by the new /tmp,
+// so the folder of /tmp that holds the program is bound to the same place
+// in the new one.  What failed, or "".
+std::string MountFreshTmp()
+{
+    std::error_code error;
+    const fs::path program = fs::canonical(DISPLAY_CHECK_PATH, error);
+    if (error) return std::string("the display check ") + DISPLAY_CHECK_PATH + ": " + error.message();
+    const fs::path tmp = fs::canonical("/tmp", error);
+    if (error) return "/tmp: " + error.message();
+    // The top folder of /tmp on the program's path, if it lies there.
+    fs::path top;
+    const auto [end, at] = std::mismatch(tmp.begin(), tmp.end(), program.begin(), program.end());
+    if (end == tmp.end() && at != program.end()) top = tmp / *at;
+    int kept = -1;
+    if (!top.empty() && (kept = open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0)
+        return "opening " + top.string() + ": " + strerror(errno);
+    if (mount("tmpfs", "/tmp", "tmpfs", 0, "size=16m,mode=1777") != 0) {
+        const std::string why = strerror(errno);
+        if (kept >= 0) close(kept);
+        return "mounting a tmpfs on /tmp: " + why;
+    }
+    if (kept < 0) return "";
+    // The folder as it was, reached through the descriptor taken before
+    // the new /tmp hid it.
+    std::string failure;
+    fs::create_directory(top, error);
+    if (error)
+        failure = "making " + top.string() + " in the new /tmp: " + error.message();
+    else if (mount(("/proc/self/fd/" + std::to_string(kept)).c_str(), top.c_str(), nullptr, MS_BIND | MS_REC,
+                   nullptr) != 0)
+        failure = "binding " + top.string() + " into the new /tmp: " + strerror(errno);
+    close(kept);
+    return failure;
+}
+
 // Blocks until the write end of the pipe is closed (by every process that
 // holds it): all that wait on one such gate go on at the same moment.
 void WaitAtGate(int gate)
@@ -106,8 +148,7 @@ std::string TogetherOnAFreshTmp()
 {
     std::string failures;
     for (int round = 0; round < kRounds; ++round) {
-        if (mount("tmpfs", "/tmp", "tmpfs", 0, "size=16m,mode=1777") != 0)
-            return std::string("mounting a tmpfs on /tmp: ") + strerror(errno);
+        if (const std::string failure = MountFreshTmp(); !failure.empty()) return failure;
         int start[2], end[2], said[2];
         if (pipe(start) != 0 || pipe(end) != 0 || pipe(said) != 0) return "pipe";
         std::vector<pid_t> servers;
@@ -153,8 +194,7 @@ std::string TogetherOnAFreshTmp()
 // socket.  `refused`: the other must not start at all.  What failed, or "".
 std::string Beside(const std::function<std::string(const XTest::Xvfb&)>& how, bool refused)
 {
-    if (mount("tmpfs", "/tmp", "tmpfs", 0, "size=16m,mode=1777") != 0)
-        return std::string("mounting a tmpfs on /tmp: ") + strerror(errno);
+    if (const std::string failure = MountFreshTmp(); !failure.empty()) return failure;
     XTest::Xvfb ours;
     if (!ours.Start("64x64x24")) return "ours did not start: " + ours.why();
     std::string failures = CheckFromElsewhere(ours, "before");
@@ -182,6 +222,163 @@ std::string Beside(const std::function<std::string(const XTest::Xvfb&)>& how, bo
     if (!check.empty()) failures += "with the other server up, " + check;
     if (!failures.empty()) failures += "the other server said: " + XTest::LastLines(ReadText(log), 6);
     other.Stop();
+    return failures;
+}
+
+// Writes a lock file as a test process or an X server leaves it.
+void PlantLock(int number, const std::string& text)
+{
+    const std::string lock = XTest::LockFile(number);
+    unlink(lock.c_str());
+    std::ofstream(lock, std::ios::binary) << text;
+    chmod(lock.c_str(), 0444);
+}
+
+// Whether nothing listens on a file socket any more.
+bool Refuses(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+    close(fd);
+    return refused;
+}
+
+// The fields of a test process's lock text (XTest::LockText) after the id
+// line: the mark, the pid namespace, the start time and the boot.
+enum LockField { kNone, kNamespace, kStart, kBoot };
+
+// This process's lock text with the id `pid` and one field changed.
+std::string Altered(pid_t pid, LockField field = kNone, const std::string& value = "")
+{
+    const std::string ours = XTest::LockText();
+    std::istringstream in(ours.substr(11));
+    std::vector<std::string> fields(4);
+    for (std::string& f : fields) in >> f;
+    if (field != kNone) fields[size_t(field)] = value;
+    char id[16];
+    snprintf(id, sizeof id, "%10d\n", int(pid));
+    return id + fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3] + "\n";
+}
+
+// The id of a process that has ended (and been waited for).
+pid_t EndedProcess()
+{
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// A test process that starts its server and is killed with SIGKILL, with
+// its server (`withServer`: the server dies at once and leaves its file
+// socket) or not (the server ends on the parent's death and removes its
+// socket); the display's number, or -1 with why.
+int KilledWithItsServer(bool withServer, std::string* why)
+{
+    int said[2];
+    if (pipe(said) != 0) return -1;
+    const pid_t test = fork();
+    if (test == 0) {
+        setpgid(0, 0);
+        close(said[0]);
+        XTest::Xvfb server;
+        if (server.Start("32x32x24"))
+            dprintf(said[1], "%s\n", server.display.c_str() + 1);
+        else
+            dprintf(said[1], "-1 %s\n", server.why().c_str());
+        for (;;) pause();
+    }
+    close(said[1]);
+    std::string line;
+    char c;
+    while (read(said[0], &c, 1) == 1 && c != '\n') line += c;
+    close(said[0]);
+    if (withServer)
+        kill(-test, SIGKILL);
+    else
+        kill(test, SIGKILL);
+    waitpid(test, nullptr, 0);
+    const int number = std::atoi(line.c_str());
+    if (number <= 0) {
+        *why = "the killed test's server did not start: " + line;
+        return -1;
+    }
+    // Until its server has gone as well.
+    const std::string socket = std::string(XTest::kSocketFolder) + "/X" + std::to_string(number);
+    const bool gone = RunnerTest::WaitUntil(
+        [&] { return withServer ? Refuses(socket) : access(socket.c_str(), F_OK) != 0; });
+    if (!gone) {
+        *why = "the killed test's server on :" + std::to_string(number) + " did not end";
+        return -1;
+    }
+    return number;
+}
+
+// With every display number but one claimed by a live test process (this
+// one), a server must come up on that one when it is free or its lock file
+// was left by a test that is gone, and find no display when the lock file
+// is anyone else's.  What failed, a line each.
+std::string StaleLocks()
+{
+    if (const std::string failure = MountFreshTmp(); !failure.empty()) return failure;
+    std::string failures;
+    const auto others = [](int number) {
+        const std::string live = XTest::LockText();
+        for (int n = XTest::kFirstDisplay; n < XTest::kFirstDisplay + XTest::kDisplays; ++n)
+            if (n != number) PlantLock(n, live);
+    };
+    // Killed tests, their servers ending on their death or killed with them.
+    for (const bool withServer : {false, true}) {
+        for (int n = XTest::kFirstDisplay; n < XTest::kFirstDisplay + XTest::kDisplays; ++n)
+            unlink(XTest::LockFile(n).c_str());
+        const std::string how = withServer ? "a test killed with its server" : "a test killed, its server ending after it";
+        std::string why;
+        const int number = KilledWithItsServer(withServer, &why);
+        if (number < 0) return how + ": " + why;
+        const std::string socket = std::string(XTest::kSocketFolder) + "/X" + std::to_string(number);
+        if (access(XTest::LockFile(number).c_str(), F_OK) != 0)
+            failures += how + ": it left no lock file to take over\n";
+        if (withServer && access(socket.c_str(), F_OK) != 0) failures += how + ": it left no file socket behind\n";
+        others(number);
+        XTest::Xvfb again;
+        if (!again.Start("32x32x24"))
+            failures += how + ": no server came up on its display :" + std::to_string(number) + ": " + again.why() + "\n";
+        else if (again.display != ":" + std::to_string(number))
+            failures += how + ": the server came up on " + again.display + "\n";
+        else if (const std::string check = CheckFromElsewhere(again, "again"); !check.empty())
+            failures += how + ": the server on its display: " + check + "\n";
+    }
+    // Planted lock files of display 200 beside the live ones of every other.
+    const int number = XTest::kFirstDisplay;
+    others(number);
+    const pid_t ended = EndedProcess();
+    char plain[16];
+    snprintf(plain, sizeof plain, "%10d\n", int(ended));
+    struct Case {
+        const char* name;
+        std::string text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a test process that has ended", Altered(ended), true},
+        {"a test process whose id another process has now", Altered(getppid(), kStart, "1"), true},
+        {"a live test process", XTest::LockText(), false},
+        {"a test process of another pid namespace", Altered(ended, kNamespace, "pid:[1]"), false},
+        {"a test process of another boot", Altered(ended, kBoot, "00000000-0000-0000-0000-000000000000"), false},
+        {"an X server (its process id alone)", plain, false},
+    };
+    for (const Case& c : cases) {
+        PlantLock(number, c.text);
+        XTest::Xvfb server;
+        const bool started = server.Start("32x32x24");
+        if (started != c.taken)
+            failures += std::string("the lock file of ") + c.name + " was " + (started ? "" : "not ") + "taken over" +
+                        (started ? " (" + server.display + ")" : ": " + server.why()) + "\n";
+        server.Stop();
+    }
     return failures;
 }
 
@@ -255,5 +452,10 @@ TEST_F(TestXServer, AServerStartedOnOurNumberFromAnotherNamespaceIsRefused)
 {
     Expect([] { return Beside([](const XTest::Xvfb& ours) { return ours.display; }, true); });
 }
+
+// A test killed with SIGKILL leaves its lock file (and, killed with its
+// server, the server's file socket); the next server takes the number over.
+// Anyone else's lock file stays.
+TEST_F(TestXServer, ALockFileLeftByATestThatIsGoneIsTakenOver) { Expect(StaleLocks); }
 
 }  // namespace

@@ -85,7 +85,7 @@ Bytes Ramp(int n, int step)
 Bytes OggFile(int frames, int channels)
 {
     const std::string path = testing::TempDir() + "seed_" + std::to_string(getpid()) + ".ogg";
-    const std::string cmd = std::string(MKOGG_PATH) + " " + path + " --frames " + std::to_string(frames) +
+    const std::string cmd = "'" + std::string(MKOGG_PATH) + "' '" + path + "' --frames " + std::to_string(frames) +
                             " --rate 8000 --channels " + std::to_string(channels);
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     Bytes b = FuzzReplay::ReadFile(path);

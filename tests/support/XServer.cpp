@@ -6,15 +6,20 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -74,12 +79,140 @@ void MakeSocketFolder()
     if (mkdir(kSocketFolder, 01777) == 0) chmod(kSocketFolder, 01777);
 }
 
-// The display numbers the servers take, and the name of the mark each puts
-// on its root window.
-constexpr int kFirstDisplay = 200, kDisplays = 800;
+// The name of the mark each server puts on its root window.
 constexpr const char* kTokenProperty = "E2E_XVFB_TOKEN";
 
+constexpr const char* kLockMark = "corvane-test";
+
+std::string FirstLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The pid namespace of this process ("pid:[4026531836]"), or "".
+std::string PidNamespace()
+{
+    char link[64];
+    const ssize_t n = readlink("/proc/self/ns/pid", link, sizeof link - 1);
+    return n > 0 ? std::string(link, size_t(n)) : "";
+}
+
+// Whether /proc shows this process's pid namespace (it may be the /proc of
+// another, mounted before a new pid namespace was made).
+bool ProcIsOurs()
+{
+    char link[32];
+    const ssize_t n = readlink("/proc/self", link, sizeof link - 1);
+    return n > 0 && std::atoi(std::string(link, size_t(n)).c_str()) == int(getpid());
+}
+
+// When process `pid` started (clock ticks since boot, field 22 of its
+// /proc stat line), or "" when there is no such process in /proc.
+std::string StartTime(pid_t pid)
+{
+    const std::string line = FirstLine("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = line.rfind(')');
+    if (name == std::string::npos) return "";
+    std::istringstream fields(line.substr(name + 1));
+    std::string field;
+    for (int i = 3; i <= 22; ++i)
+        if (!(fields >> field)) return "";
+    return field;
+}
+
+std::string BootId() { return FirstLine("/proc/sys/kernel/random/boot_id"); }
+
+// Whether the owner written in a lock file (LockText) is provably gone.
+bool OwnerGone(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string pidLine, mark, space, start, boot;
+    if (!std::getline(in, pidLine) || pidLine.size() != 10) return false;
+    if (!(in >> mark >> space >> start >> boot) || mark != kLockMark) return false;
+    const pid_t pid = pid_t(std::atoi(pidLine.c_str()));
+    if (pid <= 0) return false;
+    const std::string bootNow = BootId();
+    // Another boot's lock may be another kernel's (a machine or sandbox
+    // that shares the folder): its processes cannot be looked at from here.
+    if (bootNow.empty() || boot != bootNow) return false;
+    if (space == "-" || space != PidNamespace()) return false;
+    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    // A process with the id: the owner, or one that got its id later.
+    if (start == "-" || !ProcIsOurs()) return false;
+    const std::string now = StartTime(pid);
+    return !now.empty() && now != start;
+}
+
+// Whether nothing listens on the file socket (a connection is refused).
+bool SocketRefuses(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        close(fd);
+        return false;
+    }
+    memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                         (errno == ECONNREFUSED || errno == ENOENT);
+    close(fd);
+    return refused;
+}
+
+// Takes over the lock file when its owner is provably gone (and removes
+// the file socket the owner's server left, when nothing listens on it):
+// true when the lock file is gone, for the caller to claim the number
+// afresh.  Test processes that find the same lock file stale take their
+// turns on it (flock), and each removes only the file it judged: the lock
+// file is moved aside first, and put back when it turns out to be another
+// one, made meanwhile.
+bool TakeOverStaleLock(const std::string& lock, const std::string& socket)
+{
+    const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool taken = false;
+    struct stat held, there;
+    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &held) == 0 && lstat(lock.c_str(), &there) == 0 &&
+        held.st_ino == there.st_ino && held.st_dev == there.st_dev) {
+        char text[256];
+        const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+        if (n > 0 && OwnerGone(std::string(text, size_t(n))) && (socket.empty() || SocketRefuses(socket))) {
+            const std::string aside = lock + ".stale-" + std::to_string(getpid());
+            if (rename(lock.c_str(), aside.c_str()) == 0) {
+                struct stat moved;
+                if (lstat(aside.c_str(), &moved) == 0 && moved.st_ino == held.st_ino && moved.st_dev == held.st_dev) {
+                    taken = true;
+                    if (!socket.empty()) unlink(socket.c_str());
+                } else if (link(aside.c_str(), lock.c_str()) != 0) {
+                    // Another's lock file, claimed again by someone since.
+                }
+                unlink(aside.c_str());
+            }
+        }
+    }
+    close(fd);
+    return taken;
+}
+
 }  // namespace
+
+std::string LockFile(int number) { return "/tmp/.X" + std::to_string(number) + "-lock"; }
+
+std::string LockText()
+{
+    char pid[16];
+    snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
+    // "-" for what cannot be told: such a lock is taken over only once its
+    // owner's id is free (or on another boot).
+    const auto known = [](const std::string& field) { return field.empty() ? std::string("-") : field; };
+    return pid + std::string(kLockMark) + " " + known(PidNamespace()) + " " +
+           known(ProcIsOurs() ? StartTime(getpid()) : "") + " " + known(BootId()) + "\n";
+}
 
 // Why the display is taken this way.  A server asked to find a free display
 // itself (Xvfb -displayfd with no number) tries 0, 1, ... and takes the
@@ -92,6 +225,8 @@ constexpr const char* kTokenProperty = "E2E_XVFB_TOKEN";
 // So the number is chosen here, high above where such searches end, and
 // claimed with the lock file that X servers started on a number respect; a
 // number whose file socket is there already is left to whoever serves it.
+// A lock file (and a file socket that nothing listens on) left by a test
+// process that is provably gone is taken over (LockText).
 bool Xvfb::Start(const char* screen)
 {
     static std::atomic<int> started{0};
@@ -108,14 +243,17 @@ bool Xvfb::Start(const char* screen)
     for (int tried = 0; tried < kDisplays; ++tried) {
         const int number = kFirstDisplay + (offset + tried) % kDisplays;
         const std::string socket = std::string(kSocketFolder) + "/X" + std::to_string(number);
+        const std::string lock = LockFile(number);
+        // A number with a file socket is someone's, unless the socket and
+        // the lock file were left by a test that is gone.
         struct stat s;
-        if (lstat(socket.c_str(), &s) == 0) continue;
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+        const bool socketThere = lstat(socket.c_str(), &s) == 0;
+        int fd = socketThere ? -1 : open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (fd < 0 && (socketThere || errno == EEXIST) && TakeOverStaleLock(lock, socketThere ? socket : ""))
+            fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
         if (fd < 0) continue;
-        char pid[16];
-        const int length = snprintf(pid, sizeof pid, "%10d\n", int(getpid()));
-        const bool written = write(fd, pid, size_t(length)) == length;
+        const std::string text = LockText();
+        const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
         close(fd);
         m_lock = lock;
         if (written && Launch(screen, number)) return true;

@@ -34,6 +34,24 @@ bool XvfbInstalled();
 // The folder of the X servers' file sockets (X<N> for display :N).
 inline constexpr const char* kSocketFolder = "/tmp/.X11-unix";
 
+// The display numbers the tests' servers take: kFirstDisplay and the
+// kDisplays numbers after it.
+inline constexpr int kFirstDisplay = 200, kDisplays = 800;
+
+// The X lock file of display :number ("/tmp/.X<number>-lock").
+std::string LockFile(int number);
+
+// What a test process writes into the lock file of the display it claims:
+// the owner's process id as X servers write it (ten places and a newline,
+// which is all that an X server started on the number reads), then a line
+// that tells the owner apart from any other process that has or will have
+// the same id: "corvane-test <pid namespace> <start time> <boot id>".  A
+// lock file whose owner is provably gone (this boot, this pid namespace, and
+// no process with that id and start time; or another boot) is taken over:
+// a test killed with SIGKILL leaves its lock behind.  An X server's own lock
+// file, or one of a process of another pid namespace, is left alone.
+std::string LockText();
+
 // An Xvfb of the test's own on a free display, ended with the object.  It
 // listens on its file socket in kSocketFolder, which a client reaches from
 // any network namespace (its abstract socket is reached only from the

@@ -164,7 +164,7 @@ TEST(GameDataSounds, DescriptionStatementsAndGroupFiles)
 
     // mkgame writes the group files beside the game data.
     std::filesystem::path mkgame = GDW_MKGAME_PATH;
-    std::string cmd = mkgame.string() + " " + (dir / "game.txt").string() + " -o " + (dir / "game.ios").string() +
+    std::string cmd = "'" + mkgame.string() + "' " + (dir / "game.txt").string() + " -o " + (dir / "game.ios").string() +
                       " --audio-groups " + dir.string() + " > " + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(dir / "audiogroup1.dat", std::ios::binary);

@@ -336,7 +336,7 @@ TEST(GameCodeStatements, MkgameRewritesOnlyChangedOutputs)
     std::filesystem::path dir = TempDir("outputs");
     std::ofstream(dir / "game.txt") << "object obj_a index=0\nscript scr_a\nlink_variables hp\n";
     auto run = [&] {
-        std::string cmd = mkgame.string() + " " + (dir / "game.txt").string() + " -o " + (dir / "game.ios").string() +
+        std::string cmd = "'" + mkgame.string() + "' " + (dir / "game.txt").string() + " -o " + (dir / "game.ios").string() +
                           " --header " + (dir / "code.h").string() + " --scripts " + (dir / "scripts.h").string() +
                           " --records " + (dir / "names.h").string() + " > " + (dir / "out.txt").string() + " 2>&1";
         return std::system(cmd.c_str());

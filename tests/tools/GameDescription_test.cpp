@@ -542,7 +542,7 @@ TEST(GameDescription, RoundTripThroughMkgame)
     ASSERT_TRUE(std::filesystem::exists(mkgame)) << mkgame << " (build the mkgame target)";
     std::filesystem::path dir = TempDir("mkgame");
     std::ofstream(dir / "game.txt") << kSample;
-    std::string cmd = mkgame.string() + " " + (dir / "game.txt").string() + " -o " + (dir / "game.ios").string() +
+    std::string cmd = "'" + mkgame.string() + "' " + (dir / "game.txt").string() + " -o " + (dir / "game.ios").string() +
                       " --names " + (dir / "names.txt").string() + " --header " + (dir / "names.h").string() +
                       " --macro GAME_CODE > " + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFileText(dir / "out.txt");
@@ -554,7 +554,7 @@ TEST(GameDescription, RoundTripThroughMkgame)
 
     // A bad description: a clear message with the line, exit status 1, no output file.
     std::ofstream(dir / "bad.txt") << "code a\nroom r\n  instance nobody\nend\n";
-    std::string bad = mkgame.string() + " " + (dir / "bad.txt").string() + " -o " + (dir / "bad.ios").string() +
+    std::string bad = "'" + mkgame.string() + "' " + (dir / "bad.txt").string() + " -o " + (dir / "bad.ios").string() +
                       " > " + (dir / "bad_out.txt").string() + " 2>&1";
     int status = std::system(bad.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);

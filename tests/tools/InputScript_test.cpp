@@ -351,7 +351,7 @@ TEST_F(PlayedBack, MkplaybackWritesTheFileOrSaysWhatIsWrong)
     const std::string out = area.root + "/out.playback";
     const std::string err = area.root + "/err.txt";
     auto run = [&](const std::string& args) {
-        return std::system((std::string(MKPLAYBACK_PATH) + " " + args + " >/dev/null 2>" + err).c_str());
+        return std::system(("'" + std::string(MKPLAYBACK_PATH) + "' " + args + " >/dev/null 2>'" + err + "'").c_str());
     };
     ASSERT_EQ(run(good + " -o " + out), 0);
     EXPECT_EQ(area.Read(out).size(), 4u * IO_INPUT_FRAME_SIZE);

@@ -39,7 +39,7 @@ struct CheckRun {
 // everything it wrote.
 CheckRun RunCheck(const TempArea& area, const std::string& args)
 {
-    std::string cmd = std::string(TIERCHECK_PATH) + " " + area.root + " " + args + " 2>&1";
+    std::string cmd = "'" + std::string(TIERCHECK_PATH) + "' '" + area.root + "' " + args + " 2>&1";
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return {-1, "popen failed"};
     std::string out;

@@ -181,6 +181,26 @@ TEST_F(Startup, TheShellsGameIsAppendedToTheCommandLine)
     Runner_SetShellGame(nullptr, false);
 }
 
+// An argument with spaces in it (a file in a folder with a space) is one
+// argument of the command line the runner parses, not several.
+TEST_F(Startup, AnArgumentWithSpacesStaysOneArgument)
+{
+    RunnerTest::TempArea area;
+    std::string path = area.Write("bundle/game.ios", gdw::WriteBytes(RunnerTest::TestGameModel()));
+    const std::string input = area.root + "/my input/a b.playback";
+    Arguments({"-playback", input, "-noaudio"});
+    Runner_SetShellGame(path.c_str(), true);
+    ConsoleCapture capture;
+    ASSERT_TRUE(RunnerMain());
+    EXPECT_STREQ(CommandLineText, ("-playback \"" + input + "\" -noaudio -game \"" + path + "\"").c_str());
+    EXPECT_TRUE(g_PlaybackInput);
+    EXPECT_STREQ(g_InputFileName, input.c_str());
+    EXPECT_TRUE(g_NoAudio);
+    EXPECT_STREQ(GamePath, path.c_str());
+    Runner_End();
+    Runner_SetShellGame(nullptr, false);
+}
+
 TEST_F(Startup, AnUnknownChunkKeepsTheGameFromStarting)
 {
     RunnerTest::TempArea area;

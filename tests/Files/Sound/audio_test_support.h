@@ -26,7 +26,7 @@ inline std::vector<uint8_t> Ogg(long frames, int rate = 22050, int channels = 1,
     static int counter = 0;
     const std::string path = testing::TempDir() + "fixture_" + std::to_string(::getpid()) + "_" +
                              std::to_string(counter++) + ".ogg";
-    const std::string cmd = std::string(MKOGG_PATH) + " " + path + " --frames " + std::to_string(frames) +
+    const std::string cmd = "'" + std::string(MKOGG_PATH) + "' '" + path + "' --frames " + std::to_string(frames) +
                             " --rate " + std::to_string(rate) + " --channels " + std::to_string(channels) + " " + extra;
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(path, std::ios::binary);

@@ -32,7 +32,7 @@ constexpr int kStereoBufferFrames = OGG_HALF_BYTES / 4;
 std::vector<uint8_t> StereoOgg(double seconds, int tone)
 {
     const std::string path = "/tmp/bench_ogg_" + std::to_string(::getpid()) + "_" + std::to_string(tone) + ".ogg";
-    const std::string cmd = std::string(MKOGG_PATH) + " " + path + " --rate " + std::to_string(kRate) +
+    const std::string cmd = "'" + std::string(MKOGG_PATH) + "' '" + path + "' --rate " + std::to_string(kRate) +
                             " --channels 2 --seconds " + std::to_string(seconds) + " --tone " + std::to_string(tone) +
                             " --serial " + std::to_string(tone);
     if (std::system(cmd.c_str()) != 0) return {};

@@ -30,6 +30,8 @@
 // role that cannot be reached is a text saying why.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -42,10 +44,12 @@
 #include "Files/Networking/Network_Main.h"
 #include "Files/Object/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/State/Run_Globals.h"
 #include "Files/Variable/Variable_Access.h"
 #include "game/support/Game.h"
 #include "support/GameHarness.h"
+#include "support/Wait.h"
 #include "tests/game/lan/lan_wire.h"
 
 namespace LanRoles {
@@ -176,7 +180,8 @@ public:
             if (onScriptError) onScriptError(report);
         };
         gMainConsole = gDebugConsole = &m_watch;
-        m_steps = m_lastTold = 0;
+        m_steps = 0;
+        m_lastTold = 0;
         m_sequence = 1000;
         m_clientPort = 0;
         Network_SetBroadcastAddress("127.255.255.255");
@@ -350,6 +355,10 @@ public:
         return console.find("ERROR in") == std::string::npos ? "" : console;
     }
 
+    // The steps the game has run since it was last started; any thread may
+    // ask (a test's audio loader hook does).
+    int64_t Steps() const { return m_steps; }
+
     void Step(int n = 1)
     {
         for (int i = 0; i < n; ++i) {
@@ -449,9 +458,23 @@ private:
                console.substr(console.size() > 2000 ? console.size() - 2000 : 0);
     }
 
-    // The intro left with Escape, the main screen of the main menu.
+    // Whether every audio group of the game has loaded.
+    static bool AudioLoaded()
+    {
+        for (int id = 1; id < AudioGroup_Count(); ++id)
+            if (AudioGroup_Get(id) && !AudioGroup_IsLoaded(id)) return false;
+        return true;
+    }
+
+    // The intro left with Escape, the main screen of the main menu.  The
+    // first room waits for the audio groups, which load on a thread of
+    // their own: that wait is bounded in time, however few or many steps
+    // the loader lets pass on a busy machine; the intro's, in steps.
     std::string ToMainMenu()
     {
+        if (!RunnerTest::WaitUntil([] { return AudioLoaded(); }, [&] { Step(); }, kLoadLimit))
+            return "the audio groups did not load within " + std::to_string(kLoadLimit.count() / 1000) +
+                   " s: " + Where();
         if (!Until(3000, [&] {
                 if (m_steps % 10 == 0) {
                     m_h->KeyDown(27);
@@ -784,6 +807,9 @@ private:
         return InRole() ? "" : "the tally went: " + Where();
     }
 
+    // How long the audio groups may take to load.
+    static constexpr std::chrono::milliseconds kLoadLimit{120000};
+
     ErrorWatch m_watch;
     std::unique_ptr<RunTest::RunHarness> m_h;
     Role m_role = Role::Menu;
@@ -795,7 +821,10 @@ private:
     int m_port = 0;          // the copy's discovery port (a host's port)
     int m_clientPort = 0;    // a joined copy's own port
     uint32_t m_sequence = 1000;  // the peer's last sequence number
-    int64_t m_steps = 0, m_lastTold = 0;
+    // The steps run since the game started (read from other threads too:
+    // Steps()).
+    std::atomic<int64_t> m_steps{0};
+    int64_t m_lastTold = 0;
 };
 
 }  // namespace LanRoles
