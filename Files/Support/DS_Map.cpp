@@ -109,11 +109,17 @@ bool DecodeOldField(const char* field, size_t length, bool isString, RValue* out
 
 // --- Hashing and matching ----------------------------------------------------------------
 
-uint32_t CDS_Map::KeyHash(const RValue* key)
+namespace {
+
+// The bytes a key is hashed by, given to one of two hashes: a string's
+// text, a reference's pointer, a number's real value; no bytes (0) for
+// undefined.
+template <class TextHash, class BytesHash>
+uint32_t HashKeyBytes(const RValue* key, TextHash text, BytesHash bytes)
 {
     switch (key->kind & KIND_MASK) {
     case VALUE_STRING:
-        return CRC32_String(StringText(key));
+        return text(StringText(key));
     case VALUE_ARRAY:
     case VALUE_PTR:
     case VALUE_VEC3:
@@ -121,15 +127,24 @@ uint32_t CDS_Map::KeyHash(const RValue* key)
     case VALUE_VEC4:
     case VALUE_MATRIX:
     case VALUE_ACCESSOR:
-        return CRC32_Buffer(&key->v64, 8);
+        return bytes(&key->v64, 8);
     case VALUE_UNDEFINED:
     case VALUE_UNSET:
         return 0;
     default: {
         double d = KeyReal(key);
-        return CRC32_Buffer(&d, 8);
+        return bytes(&d, 8);
     }
     }
+}
+
+}  // namespace
+
+uint32_t CDS_Map::KeyHash(const RValue* key)
+{
+    return HashKeyBytes(
+        key, [](const char* text) { return CRC32_String(text); },
+        [](const void* bytes, size_t n) { return CRC32_Buffer(bytes, n); });
 }
 
 // The key itself is compared, not only its hash: two keys whose hashes
@@ -227,28 +242,7 @@ uint32_t IndexHashBytes(const void* bytes, size_t n)
 uint32_t IndexHashText(const char* text) { return text ? IndexHashBytes(text, strlen(text)) : IndexHashBytes("", 0); }
 
 // The same bytes as CDS_Map::KeyHash.
-uint32_t IndexHash(const RValue* key)
-{
-    switch (key->kind & KIND_MASK) {
-    case VALUE_STRING:
-        return IndexHashText(StringText(key));
-    case VALUE_ARRAY:
-    case VALUE_PTR:
-    case VALUE_VEC3:
-    case VALUE_OBJECT:
-    case VALUE_VEC4:
-    case VALUE_MATRIX:
-    case VALUE_ACCESSOR:
-        return IndexHashBytes(&key->v64, 8);
-    case VALUE_UNDEFINED:
-    case VALUE_UNSET:
-        return 0;
-    default: {
-        double d = KeyReal(key);
-        return IndexHashBytes(&d, 8);
-    }
-    }
-}
+uint32_t IndexHash(const RValue* key) { return HashKeyBytes(key, IndexHashText, IndexHashBytes); }
 
 }  // namespace
 
