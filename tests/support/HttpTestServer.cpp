@@ -69,7 +69,7 @@ HttpTestServer::Answer HttpTestServer::Answer::Endless(bool chunked)
 HttpTestServer::Answer HttpTestServer::Answer::ClaimedAndHeld()
 {
     Answer a;
-    a.body = "P";
+    a.body.assign(1, 'P');
     a.claimedLength = 64ll << 20;
     a.holdAfter = 1;
     return a;

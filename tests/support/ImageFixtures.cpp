@@ -393,8 +393,11 @@ Bytes WithTrailingData(const Bytes& png, uint32_t extraMiB, size_t chunkBytes)
     stream.insert(stream.end(), {0x03, 0x00});  // an empty final block
     for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(uint8_t(check >> shift));
 
-    Bytes out(png.begin(), png.begin() + 8);
-    out.insert(out.end(), head.begin(), head.end());
+    // The signature and the chunks before the data (sized first, then
+    // copied: g++ 12 misjudges an insert into a vector built from a range).
+    Bytes out(8 + head.size());
+    std::copy(png.begin(), png.begin() + 8, out.begin());
+    std::copy(head.begin(), head.end(), out.begin() + 8);
     for (size_t from = 0; from < stream.size(); from += chunkBytes) {
         const size_t size = std::min(chunkBytes, stream.size() - from);
         for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(size >> shift));

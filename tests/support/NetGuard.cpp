@@ -98,13 +98,17 @@ std::string NetGuard_Describe(const sockaddr* address, socklen_t length)
         sockaddr_in in;
         memcpy(&in, address, sizeof in);
         inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
-        return std::string(text) + ":" + std::to_string(ntohs(in.sin_port));
+        std::string described(text);
+        described.append(":").append(std::to_string(ntohs(in.sin_port)));
+        return described;
     }
     if (address->sa_family == AF_INET6 && length >= socklen_t(sizeof(sockaddr_in6))) {
         sockaddr_in6 in6;
         memcpy(&in6, address, sizeof in6);
         inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
-        return "[" + std::string(text) + "]:" + std::to_string(ntohs(in6.sin6_port));
+        std::string described("[");
+        described.append(text).append("]:").append(std::to_string(ntohs(in6.sin6_port)));
+        return described;
     }
     return "family " + std::to_string(address->sa_family);
 }

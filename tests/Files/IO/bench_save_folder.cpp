@@ -33,16 +33,15 @@ namespace {
 // The runner's console lines go to standard error.
 RunnerTest::StderrConsole g_errorConsole;
 
-void Unzip(benchmark::State& state)
+// Extracts `list` into a fresh folder of the save area once an iteration,
+// the folder removed outside the timing.
+void ExtractEachIteration(benchmark::State& state, const std::vector<ZipFixtures::Entry>& list)
 {
-    gMainConsole = &g_errorConsole;
-    const int entries = int(state.range(0));
     RunnerTest::TempArea area;
     RunnerTest::GameInArea game(area);
-    std::vector<ZipFixtures::Entry> list;
-    for (int i = 0; i < entries; ++i) list.push_back(ZipFixtures::Stored(std::to_string(i) + ".txt", "x"));
     const ZipFixtures::Bytes archive = ZipFixtures::Archive(list);
     const std::string path = area.Write("pack.zip", std::vector<uint8_t>(archive.begin(), archive.end()));
+    const int32_t entries = int32_t(list.size());
     int round = 0;
     for (auto _ : state) {
         const std::string folder = area.SavePath("out" + std::to_string(++round));
@@ -54,6 +53,15 @@ void Unzip(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * entries);
 }
+
+void Unzip(benchmark::State& state)
+{
+    gMainConsole = &g_errorConsole;
+    const int entries = int(state.range(0));
+    std::vector<ZipFixtures::Entry> list;
+    for (int i = 0; i < entries; ++i) list.push_back(ZipFixtures::Stored(std::to_string(i) + ".txt", "x"));
+    ExtractEachIteration(state, list);
+}
 BENCHMARK(Unzip)->Arg(1000)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // UnzipOneName/N: an archive that lists one name N times (each a one-byte
@@ -62,21 +70,7 @@ void UnzipOneName(benchmark::State& state)
 {
     gMainConsole = &g_errorConsole;
     const int entries = int(state.range(0));
-    RunnerTest::TempArea area;
-    RunnerTest::GameInArea game(area);
-    std::vector<ZipFixtures::Entry> list(size_t(entries), ZipFixtures::Stored("same.txt", "x"));
-    const ZipFixtures::Bytes archive = ZipFixtures::Archive(list);
-    const std::string path = area.Write("pack.zip", std::vector<uint8_t>(archive.begin(), archive.end()));
-    int round = 0;
-    for (auto _ : state) {
-        const std::string folder = area.SavePath("out" + std::to_string(++round));
-        const int32_t count = Command_ExtractZip(path.c_str(), folder.c_str(), 0, 0, nullptr);
-        if (count != entries) state.SkipWithError("the archive did not extract whole");
-        state.PauseTiming();
-        std::filesystem::remove_all(folder);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * entries);
+    ExtractEachIteration(state, std::vector<ZipFixtures::Entry>(size_t(entries), ZipFixtures::Stored("same.txt", "x")));
 }
 BENCHMARK(UnzipOneName)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -21,7 +21,11 @@ namespace {
 constexpr int kBones = 50;
 constexpr int kBoxes = 4;
 
-std::string Name(const char* prefix, int i) { return prefix + std::to_string(i); }
+std::string Name(const char* prefix, int i)
+{
+    std::string name(prefix);
+    return name.append(std::to_string(i));
+}
 
 std::string SkeletonText()
 {
@@ -33,15 +37,16 @@ std::string SkeletonText()
         slots += "{\"name\": \"" + Name("s", i) + "\", \"bone\": \"" + Name("b", i) + "\", \"attachment\": \"a\"}";
         slots += i + 1 < kBones ? "," : "";
         const bool box = i % (kBones / kBoxes) == 0 && i / (kBones / kBoxes) < kBoxes;
-        skin += "\"" + Name("s", i) + "\": {\"a\": " +
-                (box ? std::string("{\"type\": \"boundingbox\", \"vertices\": [-5, -5, 5, -5, 5, 5, -5, 5]}")
-                     : std::string("{\"path\": \"part\", \"width\": 8, \"height\": 8}")) +
-                "}";
+        skin.append("\"").append(Name("s", i)).append("\": {\"a\": ");
+        skin.append(box ? "{\"type\": \"boundingbox\", \"vertices\": [-5, -5, 5, -5, 5, 5, -5, 5]}"
+                        : "{\"path\": \"part\", \"width\": 8, \"height\": 8}");
+        skin.append("}");
         skin += i + 1 < kBones ? "," : "";
         const std::string frames = "[{\"time\": 0, \"angle\": 0, \"x\": 0, \"y\": 0}, "
                                    "{\"time\": 0.5, \"angle\": 30, \"x\": 2, \"y\": 1, \"curve\": [0.25, 0, 0.75, 1]}, "
                                    "{\"time\": 1, \"angle\": 0, \"x\": 0, \"y\": 0}]";
-        rotate += "\"" + Name("b", i) + "\": {\"rotate\": " + frames + ", \"translate\": " + frames + "}";
+        rotate.append("\"").append(Name("b", i)).append("\": {\"rotate\": ").append(frames);
+        rotate.append(", \"translate\": ").append(frames).append("}");
         rotate += i + 1 < kBones ? "," : "";
     }
     return "{\"bones\": [" + bones + "], \"ik\": [{\"name\": \"reach\", \"bones\": [\"b3\", \"b7\"], \"target\": \"b2\"}],"
