@@ -148,6 +148,43 @@ bool VorbisFormat(const uint8_t* page, size_t available, int* channels, int* rat
     return true;
 }
 
+// The bytes of a source from `at` up to `end`, as a stream that cannot
+// seek: the decoder reads a link's headers from there and no further.
+struct LinkSource {
+    OggReadAt read;
+    void* source;
+    int64_t at, end;
+};
+
+size_t LinkRead(void* destination, size_t size, size_t count, void* from)
+{
+    LinkSource* link = static_cast<LinkSource*>(from);
+    const size_t want = size_t(std::min<int64_t>(int64_t(size * count), link->end - link->at));
+    if (want == 0) return 0;
+    const size_t got = link->read(link->source, link->at, static_cast<uint8_t*>(destination), want);
+    link->at += int64_t(got);
+    return got;
+}
+
+int LinkSeek(void*, ogg_int64_t, int) { return -1; }
+int LinkClose(void*) { return 0; }
+long LinkTell(void* from) { return long(static_cast<LinkSource*>(from)->at); }
+
+// Whether the link that starts at `offset` has headers the decoder takes
+// (identification, comment and set-up), opened by itself.  The decoder's
+// open of a whole chain that can seek fails when a later link's headers do
+// not decode, and keeps some of what it made for them: such a link is
+// never shown to it.
+bool LinkHeadersDecode(OggReadAt read, void* source, int64_t offset, int64_t length)
+{
+    LinkSource link{read, source, offset, length};
+    const ov_callbacks callbacks = {LinkRead, LinkSeek, LinkClose, LinkTell};
+    OggVorbis_File decoder;
+    if (ov_open_callbacks(&link, &decoder, nullptr, 0, callbacks) != 0) return false;
+    ov_clear(&decoder);
+    return true;
+}
+
 // A block that grows starts at this size (or at the whole length, when
 // that is smaller).
 constexpr size_t kFirstGrowingBlock = 1 << 20;
@@ -224,6 +261,10 @@ OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length)
                     found.cut = 2;
                     found.channels = channels;
                     found.rate = rate;
+                    return found;
+                } else if (!LinkHeadersDecode(read, source, offset, length)) {
+                    found.end = offset;
+                    found.cut = 3;
                     return found;
                 }
             }
@@ -305,6 +346,10 @@ void Ogg_DescribeOpen(const SOggChannel& channel, int result, const char* soundN
                  "Ogg sound %s: link %d has %d channels at %d Hz, unlike link 1; only the links before it are "
                  "played\n",
                  name, int(channel.links.links) + 1, int(channel.links.channels), int(channel.links.rate));
+    } else if (result == 0 && channel.links.cut == 3) {
+        snprintf(text, std::min<size_t>(size, 256),
+                 "Ogg sound %s: link %d has headers that cannot be decoded; only the links before it are played\n",
+                 name, int(channel.links.links) + 1);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -353,6 +354,98 @@ TEST_F(OggFormats, AChainStopsBeforeALinkOfAnotherFormat)
                 EXPECT_EQ(channels, c.channels);
                 EXPECT_EQ(rate, c.rate);
             }
+        }
+    }
+}
+
+namespace {
+
+// The pages of a stream: where each starts and its size.
+std::vector<std::pair<size_t, size_t>> PagesOf(const std::vector<uint8_t>& ogg)
+{
+    std::vector<std::pair<size_t, size_t>> pages;
+    for (size_t at = 0; at + 27 <= ogg.size() && memcmp(&ogg[at], "OggS", 4) == 0;) {
+        size_t size = 27 + size_t(ogg[at + 26]);
+        if (at + size > ogg.size()) break;
+        for (int s = 0; s < ogg[at + 26]; ++s) size += ogg[at + 27 + size_t(s)];
+        if (at + size > ogg.size()) break;
+        pages.push_back({at, size});
+        at += size;
+    }
+    return pages;
+}
+
+}  // namespace
+
+// A chain whose later link's headers do not decode (its set-up header gone,
+// made another packet, or on a page whose checksum fails) plays the links
+// before it, saying so, in whole sounds and streams alike; the decoder is
+// never shown that link (its open of the whole chain would fail, keeping
+// some of what it made for the link).
+TEST_F(OggFormats, AChainStopsBeforeALinkWhoseHeadersDoNotDecode)
+{
+    // Links of 2,000 frames; their second page holds the comment and set-up
+    // headers.
+    auto link = [](int serial) { return Link(2000, 22050, 1, serial); };
+    auto withoutSetUpPage = [](std::vector<uint8_t> ogg) {
+        const auto pages = PagesOf(ogg);
+        ogg.erase(ogg.begin() + long(pages.at(1).first), ogg.begin() + long(pages.at(1).first + pages.at(1).second));
+        return ogg;
+    };
+    // The set-up header's packet type (5) changed to 4; with `checked`, the
+    // page's checksum is made anew.
+    auto withSetUpTypeChanged = [](std::vector<uint8_t> ogg, bool checked) {
+        const auto pages = PagesOf(ogg);
+        const auto page = ogg.begin() + long(pages.at(1).first);
+        const char header[] = "\x05vorbis";
+        const auto at = std::search(page, page + long(pages.at(1).second), header, header + 7);
+        EXPECT_NE(at, page + long(pages.at(1).second)) << "no set-up header on the second page";
+        *at = 4;
+        if (checked) OggFixture::Detail::PutChecksum(&*page, pages.at(1).second);
+        return ogg;
+    };
+    auto firstPageOnly = [](std::vector<uint8_t> ogg) {
+        ogg.resize(PagesOf(ogg).at(0).second);
+        return ogg;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> links;
+        size_t kept;  // links played
+        int bad;      // the link named
+    };
+    const Case cases[] = {
+        {"link 2 without its set-up page", {link(1), withoutSetUpPage(link(2))}, 1, 2},
+        {"link 2 of 3 with another packet for its set-up header", {link(1), withSetUpTypeChanged(link(2), true), link(3)},
+         1, 2},
+        {"link 2 of 3 on a page whose checksum fails", {link(1), withSetUpTypeChanged(link(2), false), link(3)}, 1, 2},
+        {"link 3 cut after its first page", {link(1), link(2), firstPageOnly(link(3))}, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = "Ogg sound chain.ogg: link " + std::to_string(c.bad) +
+                                    " has headers that cannot be decoded; only the links before it are played\n";
+        std::vector<int16_t> want;
+        for (size_t k = 0; k < c.kept; ++k) {
+            const Raw raw = RawDecode(c.links[k]);
+            want.insert(want.end(), raw.samples.begin(), raw.samples.end());
+        }
+        ASSERT_EQ(want.size(), 2000 * c.kept);
+        const std::vector<uint8_t> ogg = Chain(c.links);
+        CAudioSound* s = Compressed(ogg, "chain.ogg");
+        const Decoded d = Decode(s);
+        ASSERT_NE(d.buffer, 0u) << Console();
+        EXPECT_EQ(Console(), "Decoding ogg chain.ogg ...\n" + message);
+        EXPECT_EQ(Differs(d.samples, size_t(d.bytes / 2), want), "");
+        COggAudio::ReadSoundInfo(s);
+        EXPECT_EQ(s->totalSamples, int64_t(want.size()));
+
+        for (CAudioSound* t : {s, Streamed(ogg, "chain.ogg")}) {
+            SCOPED_TRACE(t->streamed ? "streamed from its file" : "compressed in memory");
+            const Streamed_ streamed = Stream(t);
+            ASSERT_EQ(streamed.opened, 0);
+            EXPECT_EQ(streamed.messages, message);
+            EXPECT_EQ(Differs(streamed.samples.data(), streamed.samples.size(), want), "");
         }
     }
 }
