@@ -127,7 +127,8 @@ TEST(FuzzCostlySeeds, DISABLED_Write)
     put("font", "costly_composites_30_wide_6_deep.ttf", FontTree(30, 6));
     put("font", "costly_composites_100_wide_4_deep.ttf", FontTree(100, 4));
     // A face whose metrics claim huge glyphs for one small square: its glyph
-    // cache was made as large as the device allows (256 MiB) from the claim.
+    // cache is sized by the cells its glyphs may have (a few ems), not the
+    // claim.
     put("font", "costly_glyph_cache_for_claimed_metrics.ttf", FontClaimingHugeGlyphs());
     // A first frame far larger than its screen of 1,024 x 1,024, decoded
     // whole (off-screen rows included), and one that has no pixel on it.
@@ -137,7 +138,8 @@ TEST(FuzzCostlySeeds, DISABLED_Write)
     put("png", "costly_data_of_256mib_past_a_16x16_image.png", PngDataPastTheImage(uint64_t(256) << 20));
     {
         // A grey 4,096 x 4,096 image cut at three quarters of its data: its
-        // 64 MiB of pixels were made before the rows that were not there.
+        // data can hold the image, so its 64 MiB of pixels are made before
+        // the rows are found missing.
         ImageFixtures::PNGSpec grey;
         grey.width = grey.height = 4096;
         grey.colourType = 0;
@@ -147,8 +149,8 @@ TEST(FuzzCostlySeeds, DISABLED_Write)
             Bytes(whole.begin(), whole.begin() + long(whole.size() * 3 / 4)));
     }
     // Found by the fuzzer: a grid's text of 44 bytes (the target's first
-    // byte 2 picks the grid) that ds_grid_read takes 0.15 s over in the
-    // tests' build and 0.6 s in the fuzz program's.
+    // byte 2 picks the grid) of 57,537,044 columns and no rows, so no cell
+    // to read.
     put("ds_text", "costly_grid_text_of_44_bytes",
         Of(std::string("\x02" "5A020000 key6- 30000000000000:0000000000000")));
     if (!big) return;
