@@ -98,6 +98,7 @@ TEST(FuzzSeeds, DISABLED_WriteUnits)
         Fuzz_DsText(nullptr, 0);
         put("ds_text", "units_list_values_100", DsListValues(100));
         put("ds_text", "units_map_keys_100", DsMapKeys(100));
+        put("ds_text", "units_grid_columns_100", DsGridColumns(100));
     });
     InChild([&] {
         Fuzz_DsMapSecure(nullptr, 0);

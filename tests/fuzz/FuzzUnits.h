@@ -514,27 +514,36 @@ inline Bytes FontComponents(int n)
 // What the runner writes (call in a process whose target started it)
 
 // A data structure's text (the ds_text target's first byte picks the kind:
-// 0 a list, 1 a map) of n values.
+// 0 a list, 1 a map, 2 a grid) of n values (a grid's: n columns of two
+// rows).
 inline Bytes DsTextOf(int kind, int n)
 {
     using Fuzz::Real;
     using Fuzz::Str;
-    const double id = Fuzz::CallReal(kind == 0 ? "ds_list_create" : "ds_map_create");
+    static const char* const kCreate[] = {"ds_list_create", "ds_map_create", "ds_grid_create"};
+    static const char* const kWrite[] = {"ds_list_write", "ds_map_write", "ds_grid_write"};
+    static const char* const kDestroy[] = {"ds_list_destroy", "ds_map_destroy", "ds_grid_destroy"};
+    const double id = kind == 2 ? Fuzz::CallReal(kCreate[kind], {Real(n), Real(2)}) : Fuzz::CallReal(kCreate[kind]);
     for (int i = 0; i < n; ++i) {
-        if (kind == 0)
+        if (kind == 0) {
             Fuzz::Do("ds_list_add", {Real(id), Str("value" + std::to_string(i))});
-        else
+        } else if (kind == 1) {
             Fuzz::Do("ds_map_add", {Real(id), Str("key" + std::to_string(i)), Real(i)});
+        } else {
+            Fuzz::Do("ds_grid_set", {Real(id), Real(i), Real(0), Real(i)});
+            Fuzz::Do("ds_grid_set", {Real(id), Real(i), Real(1), Str("cell" + std::to_string(i))});
+        }
     }
-    RValue r = Fuzz::Call(kind == 0 ? "ds_list_write" : "ds_map_write", {Real(id)});
+    RValue r = Fuzz::Call(kWrite[kind], {Real(id)});
     std::string text(1, char(kind));
     if ((r.kind & KIND_MASK) == VALUE_STRING) text += r.pRefString->m_pString;
     RValue_Release(&r);
-    Fuzz::Do(kind == 0 ? "ds_list_destroy" : "ds_map_destroy", {Real(id)});
+    Fuzz::Do(kDestroy[kind], {Real(id)});
     return Of(text);
 }
 inline Bytes DsListValues(int n) { return DsTextOf(0, n); }
 inline Bytes DsMapKeys(int n) { return DsTextOf(1, n); }
+inline Bytes DsGridColumns(int n) { return DsTextOf(2, n); }
 
 // A secure map file of n keys.
 inline Bytes SecureMapKeys(int n)
