@@ -58,6 +58,8 @@ inline constexpr CReaderBudget g_ReaderBudgets[] = {
     {"wav",           "a WAV sound read into a buffer",                      16 * READER_BUDGET_MIB, 4,   2,  0.25, 0.5, 0.05, "samples", 0, 2},
     {"ogg",           "an Ogg Vorbis sound decoded whole",                   16 * READER_BUDGET_MIB, 2,   3,  0.5,  1.0, 0.1,  "decoded samples", 256 * READER_BUDGET_MIB, 0},
     {"ini",           "an INI document, as a file and as a text",            16 * READER_BUDGET_MIB, 64,  0,  0.5,  1.0, 0,    nullptr, 0, 0},
+    // json-c's own tree takes about 800 bytes for each "{}," of text (about
+    // 280 a byte) before the runner's maps are made: 512 a byte leaves room.
     {"json",          "json_decode of a text, json_encode of the result",    16 * READER_BUDGET_MIB, 512, 0,  0.5,  1.0, 0,    nullptr, 0, 0},
     {"ds_text",       "a data structure read from its text and written",     16 * READER_BUDGET_MIB, 64,  0,  0.5,  1.0, 0,    nullptr, 0, 0},
     {"csv",           "load_csv of a file",                                  16 * READER_BUDGET_MIB, 64,  0,  0.5,  1.0, 0,    nullptr, 0, 0},
