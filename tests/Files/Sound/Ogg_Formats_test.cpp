@@ -229,6 +229,29 @@ protected:
         owner.lock = nullptr;
         return out;
     }
+    // The streaming fill of the sound `s` of the bytes `ogg`, compressed in
+    // memory and streamed from a file of its own ("chain.ogg"): each opens,
+    // says `message` and plays `want`, in buffers of `channels` and `rate`
+    // when they are given.
+    void ExpectStreamsPlay(CAudioSound* s, const std::vector<uint8_t>& ogg, const std::string& message,
+                           const std::vector<int16_t>& want, ALint channels = 0, ALint rate = 0)
+    {
+        for (CAudioSound* t : {s, Streamed(ogg, "chain.ogg")}) {
+            SCOPED_TRACE(t->streamed ? "streamed from its file" : "compressed in memory");
+            const Streamed_ streamed = Stream(t);
+            ASSERT_EQ(streamed.opened, 0);
+            EXPECT_EQ(streamed.messages, message);
+            EXPECT_EQ(Differs(streamed.samples.data(), streamed.samples.size(), want), "");
+            for (const auto& [made, madeRate] : streamed.formats) {
+                if (channels) {
+                    EXPECT_EQ(made, channels);
+                }
+                if (rate) {
+                    EXPECT_EQ(madeRate, rate);
+                }
+            }
+        }
+    }
     void TearDown() override
     {
         for (CAudioSound* s : m_sounds) Audio_ReleaseSound(s);
@@ -344,17 +367,7 @@ TEST_F(OggFormats, AChainStopsBeforeALinkOfAnotherFormat)
         EXPECT_EQ(s->channels, c.channels);
         EXPECT_EQ(s->sampleRate, c.rate);
 
-        for (CAudioSound* t : {s, Streamed(ogg, "chain.ogg")}) {
-            SCOPED_TRACE(t->streamed ? "streamed from its file" : "compressed in memory");
-            const Streamed_ streamed = Stream(t);
-            ASSERT_EQ(streamed.opened, 0);
-            EXPECT_EQ(streamed.messages, message);
-            EXPECT_EQ(Differs(streamed.samples.data(), streamed.samples.size(), want), "");
-            for (const auto& [channels, rate] : streamed.formats) {
-                EXPECT_EQ(channels, c.channels);
-                EXPECT_EQ(rate, c.rate);
-            }
-        }
+        ExpectStreamsPlay(s, ogg, message, want, c.channels, c.rate);
     }
 }
 
@@ -440,13 +453,7 @@ TEST_F(OggFormats, AChainStopsBeforeALinkWhoseHeadersDoNotDecode)
         COggAudio::ReadSoundInfo(s);
         EXPECT_EQ(s->totalSamples, int64_t(want.size()));
 
-        for (CAudioSound* t : {s, Streamed(ogg, "chain.ogg")}) {
-            SCOPED_TRACE(t->streamed ? "streamed from its file" : "compressed in memory");
-            const Streamed_ streamed = Stream(t);
-            ASSERT_EQ(streamed.opened, 0);
-            EXPECT_EQ(streamed.messages, message);
-            EXPECT_EQ(Differs(streamed.samples.data(), streamed.samples.size(), want), "");
-        }
+        ExpectStreamsPlay(s, ogg, message, want);
     }
 }
 
