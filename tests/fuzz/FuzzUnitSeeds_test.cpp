@@ -43,23 +43,6 @@ void PutIn(const std::string& root, const std::string& target, const std::string
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// Runs the writer in a child (the runner's state stays out of this process).
-void InChild(const std::function<void()>& write)
-{
-    fflush(nullptr);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        write();
-        Fuzz::RemoveTestAreas();
-        fflush(nullptr);
-        _exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 }  // namespace
 
 TEST(FuzzSeeds, DISABLED_WriteUnits)

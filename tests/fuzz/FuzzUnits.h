@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,6 +39,24 @@ namespace FuzzUnits {
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Runs the writer in a child (the runner's state stays out of this process),
+// which removes the test areas it made before it ends.
+inline void InChild(const std::function<void()>& write)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        write();
+        Fuzz::RemoveTestAreas();
+        fflush(nullptr);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 inline void PutLE(Bytes& b, uint64_t v, int bytes)
 {
