@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
@@ -148,6 +149,40 @@ bool VorbisFormat(const uint8_t* page, size_t available, int* channels, int* rat
     return true;
 }
 
+// The bytes of a source from `at` up to `end`, as a stream that cannot
+// seek: the decoder reads a link's headers from there and no further.
+struct LinkSource {
+    OggReadAt read;
+    void* source;
+    int64_t at, end;
+};
+
+size_t LinkRead(void* destination, size_t size, size_t count, void* from)
+{
+    LinkSource* link = static_cast<LinkSource*>(from);
+    const size_t want = size_t(std::min<int64_t>(int64_t(size * count), link->end - link->at));
+    if (want == 0) return 0;
+    const size_t got = link->read(link->source, link->at, static_cast<uint8_t*>(destination), want);
+    link->at += int64_t(got);
+    return got;
+}
+
+int LinkSeek(void*, ogg_int64_t, int) { return -1; }
+int LinkClose(void*) { return 0; }
+long LinkTell(void* from) { return long(static_cast<LinkSource*>(from)->at); }
+
+// Whether the bytes from `offset` to `end` open as a stream of their own
+// (its identification, comment and set-up headers decode).
+bool LinkHeadersDecode(OggReadAt read, void* source, int64_t offset, int64_t end)
+{
+    LinkSource link{read, source, offset, end};
+    const ov_callbacks callbacks = {LinkRead, LinkSeek, LinkClose, LinkTell};
+    OggVorbis_File decoder;
+    if (ov_open_callbacks(&link, &decoder, nullptr, 0, callbacks) != 0) return false;
+    ov_clear(&decoder);
+    return true;
+}
+
 // A block that grows starts at this size (or at the whole length, when
 // that is smaller).
 constexpr size_t kFirstGrowingBlock = 1 << 20;
@@ -189,7 +224,60 @@ void SOggChannel::Teardown()
 
 // --- Links and channels --------------------------------------------------------------------------
 
-OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length)
+namespace {
+
+// The page checksum of the Ogg container (CRC-32, polynomial 0x04C11DB7,
+// not reflected), a byte at a time from a table.
+struct PageCRC {
+    uint32_t table[256];
+    constexpr PageCRC() : table()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t crc = i << 24;
+            for (int k = 0; k < 8; ++k) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+            table[i] = crc;
+        }
+    }
+};
+constexpr PageCRC kPageCRC;
+
+// Whether a whole page starts at `offset`: it ends within the first
+// `length` bytes and its checksum holds, as the decoder takes a page.
+bool WholePage(OggReadAt read, void* source, int64_t offset, int64_t length, std::vector<uint8_t>& page)
+{
+    uint8_t head[27 + 255];
+    if (length - offset < 27 || read(source, offset, head, 27) != 27) return false;
+    const size_t segments = head[26];
+    if (read(source, offset + 27, head + 27, segments) != segments) return false;
+    size_t size = 27 + segments;
+    for (size_t s = 0; s < segments; ++s) size += head[27 + s];
+    if (int64_t(size) > length - offset) return false;
+    page.resize(size);
+    if (read(source, offset, page.data(), size) != size) return false;
+    const uint32_t stored = Little32(&page[22]);
+    memset(&page[22], 0, 4);
+    uint32_t crc = 0;
+    for (uint8_t byte : page) crc = (crc << 8) ^ kPageCRC.table[(crc >> 24) ^ byte];
+    return crc == stored;
+}
+
+// Where the decoder may find a link: a whole page whose serial number is
+// not that of the whole page before it, and how many links the walk had
+// counted before it.
+struct LinkStart {
+    int64_t offset;
+    int32_t linksBefore;
+};
+
+// The most page starts of another serial number than the stream's that
+// the walk checks for being whole: a chain of the most links needs one a
+// link (and a file may hold a few "OggS" that start no page); a file of
+// more is damaged past there, and is played up to there.
+constexpr int kMostPageChecks = 4 * OGG_MAX_LINKS;
+
+// The walk over the page starts (see Ogg_FindLinks), listing the link
+// starts the decoder may find before the end it gives.
+OggLinks WalkLinks(OggReadAt read, void* source, int64_t length, std::vector<LinkStart>& linkStarts)
 {
     // Windows overlap by what one page start needs: its header, its lacing
     // and a Vorbis identification header.
@@ -197,9 +285,10 @@ OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length)
     constexpr size_t kLook = 27 + 255 + 16;
     uint8_t buffer[kWindow + kLook];
     OggLinks found;
-    bool haveSerial = false;
-    uint32_t serial = 0;
-    int firstChannels = 0, firstRate = 0;
+    bool haveSerial = false, haveWhole = false;
+    uint32_t serial = 0, wholeSerial = 0;
+    int firstChannels = 0, firstRate = 0, checks = 0;
+    std::vector<uint8_t> page;
     for (int64_t at = 0; at < length; at += int64_t(kWindow)) {
         const size_t want = size_t(std::min<int64_t>(int64_t(kWindow + kLook), length - at));
         const size_t got = read(source, at, buffer, want);
@@ -209,13 +298,13 @@ OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length)
             if (!hit) break;
             i = size_t(static_cast<const uint8_t*>(hit) - buffer);
             if (i >= starts) break;
-            const uint8_t* page = buffer + i;
+            const uint8_t* head = buffer + i;
             const size_t available = got - i;
             const int64_t offset = at + int64_t(i);
             ++i;
             if (available < 27) continue;  // no page: it would end past the bytes
             int channels = 0, rate = 0;
-            if ((page[5] & 2) && VorbisFormat(page, available, &channels, &rate)) {
+            if ((head[5] & 2) && VorbisFormat(head, available, &channels, &rate)) {
                 if (firstChannels == 0) {
                     firstChannels = channels;
                     firstRate = rate;
@@ -227,7 +316,20 @@ OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length)
                     return found;
                 }
             }
-            const uint32_t pageSerial = Little32(page + 14);
+            const uint32_t pageSerial = Little32(head + 14);
+            if (!haveWhole || pageSerial != wholeSerial) {
+                if (checks == kMostPageChecks) {
+                    found.end = offset;
+                    found.cut = 3;
+                    return found;
+                }
+                ++checks;
+                if (WholePage(read, source, offset, length, page)) {
+                    if (haveWhole) linkStarts.push_back(LinkStart{offset, found.links});
+                    haveWhole = true;
+                    wholeSerial = pageSerial;
+                }
+            }
             if (!haveSerial || pageSerial != serial) {
                 if (found.links == OGG_MAX_LINKS) {
                     found.end = offset;
@@ -240,6 +342,29 @@ OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length)
             }
         }
         if (got < want) break;
+    }
+    return found;
+}
+
+}  // namespace
+
+OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length)
+{
+    std::vector<LinkStart> starts;
+    OggLinks found = WalkLinks(read, source, length, starts);
+    // Each link after the first is opened by itself, from its start to the
+    // next: the decoder's open of the whole chain fails at a link whose
+    // headers do not decode (and keeps some of what it made for the links
+    // before it), so the chain ends before such a link.
+    const int64_t shown = found.end >= 0 ? found.end : length;
+    for (size_t k = 0; k < starts.size() && starts[k].offset < shown; ++k) {
+        const int64_t to = k + 1 < starts.size() ? std::min(starts[k + 1].offset, shown) : shown;
+        if (LinkHeadersDecode(read, source, starts[k].offset, to)) continue;
+        found.end = starts[k].offset;
+        found.links = starts[k].linksBefore;
+        found.cut = 3;
+        found.channels = found.rate = 0;
+        break;
     }
     return found;
 }
@@ -305,6 +430,10 @@ void Ogg_DescribeOpen(const SOggChannel& channel, int result, const char* soundN
                  "Ogg sound %s: link %d has %d channels at %d Hz, unlike link 1; only the links before it are "
                  "played\n",
                  name, int(channel.links.links) + 1, int(channel.links.channels), int(channel.links.rate));
+    } else if (result == 0 && channel.links.cut == 3) {
+        snprintf(text, std::min<size_t>(size, 256),
+                 "Ogg sound %s: link %d cannot be decoded; only the links before it are played\n",
+                 name, int(channel.links.links) + 1);
     }
 }
 

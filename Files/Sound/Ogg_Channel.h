@@ -35,7 +35,9 @@ struct OggLinks {
     int64_t end = -1;      // the bytes the decoder is shown (-1: all of them)
     int32_t links = 0;     // links within them
     // Why the stream was cut short: 0 not, 1 past OGG_MAX_LINKS, 2 a link of
-    // another channel count or rate (channels and rate are that link's).
+    // another channel count or rate (channels and rate are that link's), 3
+    // a link that does not open by itself (or damage past the pages the
+    // walk checks).
     int32_t cut = 0;
     int32_t channels = 0;
     int32_t rate = 0;
@@ -100,9 +102,18 @@ struct SOggChannel {
 // Walks the pages of a stream's first `length` bytes (read through `read`,
 // which copies the bytes at an offset and returns how many it copied) and
 // finds where the links the decoder may be shown end: before link
-// OGG_MAX_LINKS + 1, or before the first link whose channel count or rate
-// differs from the first link's.  Every place where a page's serial number
-// changes counts as a link, so the decoder can never find more.
+// OGG_MAX_LINKS + 1, before the first link whose channel count or rate
+// differs from the first link's, or before the first link after it that
+// does not open by itself.  Every place where a page's serial number
+// changes counts as a link, so the decoder can never find more.  A link as
+// the decoder finds one starts at a whole page (its checksum holds) of
+// another serial number than the whole page before it: each such link
+// after the first is opened alone, from its start to the next, as a stream
+// that cannot seek, so that the decoder is never shown a link whose
+// headers do not decode (its open of the whole chain fails there, and
+// keeps some of what it made for the links before).  At most 4 x
+// OGG_MAX_LINKS page starts of another serial are checked for being whole;
+// a file of more is played up to there.
 using OggReadAt = size_t (*)(void* source, int64_t offset, uint8_t* into, size_t bytes);
 OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length);
 

@@ -6,8 +6,10 @@
 // it may take, each a floor plus so much for every byte of the input and,
 // where a format honestly expands (images, sound, archives), so much for
 // every byte of output the data has been shown to hold (decoded, not
-// claimed), within the caps the readers keep (8,192 x 8,192 pixels, 256 MiB
-// of samples, an archive's 64 MiB plus 32 times its size).  A reader whose
+// claimed; a PNG's image once its compressed data is found able to hold it,
+// as its pixels are made then, whether its rows decode or not), within the
+// caps the readers keep (8,192 x 8,192 pixels, 256 MiB of samples, an
+// archive's 64 MiB plus 32 times its size).  A reader whose
 // cost follows anything else (a count a header claims, a structure's
 // nesting, work it throws away) leaves its row far behind.
 //
@@ -50,12 +52,14 @@ inline constexpr CReaderBudget g_ReaderBudgets[] = {
     // reader, what; heap: floor, x input, x output; time: s, s per MiB, s per MiB of output; output, at most
     {"gamedata",      "the game data file, loaded and freed",                32 * READER_BUDGET_MIB, 16,  0,  1.0,  1.0, 0,    nullptr, 0, 0},
     {"audiogroup",    "an audio-group file, loaded with its sounds",         32 * READER_BUDGET_MIB, 4,   3,  0.5,  1.0, 0.1,  "decoded samples", 256 * READER_BUDGET_MIB, 2},
-    {"png",           "a PNG image decoded",                                 16 * READER_BUDGET_MIB, 16,  2,  0.25, 0.5, 0.05, "decoded pixels", 256 * READER_BUDGET_MIB, 0},
+    {"png",           "a PNG image decoded",                                 16 * READER_BUDGET_MIB, 16,  2,  0.25, 0.5, 0.05, "pixels of the image its data can hold", 256 * READER_BUDGET_MIB, 0},
     {"jpeg",          "a JPEG image decoded",                                16 * READER_BUDGET_MIB, 16,  4,  0.25, 1.0, 0.1,  "decoded pixels", 256 * READER_BUDGET_MIB, 0},
     {"gif",           "a GIF image's first frame decoded",                   16 * READER_BUDGET_MIB, 16,  2,  0.25, 1.0, 0.05, "decoded pixels", 256 * READER_BUDGET_MIB, 0},
     {"wav",           "a WAV sound read into a buffer",                      16 * READER_BUDGET_MIB, 4,   2,  0.25, 0.5, 0.05, "samples", 0, 2},
     {"ogg",           "an Ogg Vorbis sound decoded whole",                   16 * READER_BUDGET_MIB, 2,   3,  0.5,  1.0, 0.1,  "decoded samples", 256 * READER_BUDGET_MIB, 0},
     {"ini",           "an INI document, as a file and as a text",            16 * READER_BUDGET_MIB, 64,  0,  0.5,  1.0, 0,    nullptr, 0, 0},
+    // json-c's own tree takes about 800 bytes for each "{}," of text (about
+    // 280 a byte) before the runner's maps are made: 512 a byte leaves room.
     {"json",          "json_decode of a text, json_encode of the result",    16 * READER_BUDGET_MIB, 512, 0,  0.5,  1.0, 0,    nullptr, 0, 0},
     {"ds_text",       "a data structure read from its text and written",     16 * READER_BUDGET_MIB, 64,  0,  0.5,  1.0, 0,    nullptr, 0, 0},
     {"csv",           "load_csv of a file",                                  16 * READER_BUDGET_MIB, 64,  0,  0.5,  1.0, 0,    nullptr, 0, 0},

@@ -420,7 +420,9 @@ int CDS_Grid::ReadFromString(const char* text, bool legacy)
     if (cells * 4 > in.Left()) return 0;
     int mode = DsText_Mode(version, kGridVersionOld, legacy);
     RValue* block = DsSlots_New(int32_t(cells));
-    for (int x = 0; x < width; ++x)
+    // A grid without rows (or columns) has no cell to read: its other side,
+    // up to 134 million from a few bytes of text, is not walked.
+    for (int x = 0; cells > 0 && x < width; ++x)
         for (int y = 0; y < height; ++y)
             if (!in.ValuesInto(&block[x + int64_t(y) * width], 1, mode)) {
                 DsSlots_Free(block, int32_t(cells));

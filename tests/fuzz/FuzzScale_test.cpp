@@ -29,6 +29,7 @@ const FuzzScale::Unit kUnits[] = {
     {"json", "keys of an object", Fuzz_Json, 100, JsonKeys, false},
     {"ds_text", "values of a list", Fuzz_DsText, 50, DsListValues, false},
     {"ds_text", "keys of a map", Fuzz_DsText, 50, DsMapKeys, false},
+    {"ds_text", "columns of a grid of two rows", Fuzz_DsText, 50, DsGridColumns, false},
     {"csv", "rows", Fuzz_CSV, 50, CsvRows, false},
     {"buffer", "KiB", Fuzz_Buffer, 16, BufferKiB, false},
     {"ds_map_secure", "keys", Fuzz_DsMapSecure, 20, SecureMapKeys, false},

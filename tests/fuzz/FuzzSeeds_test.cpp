@@ -28,6 +28,7 @@
 #include "support/ZipFixtures.h"
 #include "tests/Files/Sound/audio_engine_harness.h"
 #include "tests/fuzz/FuzzTargets.h"
+#include "tests/fuzz/FuzzUnits.h"
 #include "tests/fuzz/fuzz_replay.h"
 #include "tests/fuzz/targets/FuzzSupport.h"
 #include "tools/gamedata/Writer.h"
@@ -59,21 +60,6 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 }
 Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// Runs the writer in a child (the runner's state stays out of this process).
-void InChild(const std::function<void()>& write)
-{
-    fflush(nullptr);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        write();
-        fflush(nullptr);
-        _exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
 
 Bytes Ramp(int n, int step)
 {
@@ -299,10 +285,10 @@ TEST(FuzzSeeds, DISABLED_Write)
         game.header.steamAppId = 0x80000000u;
         Put("gamedata", "most_negative_app_id.ios", gdw::WriteBytes(game));
     }
-    InChild([] { Put("savegame", "running_game.sav", Fuzz::SaveGameSeed()); });
+    FuzzUnits::InChild([] { Put("savegame", "running_game.sav", Fuzz::SaveGameSeed()); });
     // Found by the fuzzer: a save whose global slot count differs
     // ended the game with a fatal error instead of being refused.
-    InChild([] { Put("savegame", "another_version.sav", Fuzz::SaveGameSeedOfAnotherVersion()); });
+    FuzzUnits::InChild([] { Put("savegame", "another_version.sav", Fuzz::SaveGameSeedOfAnotherVersion()); });
     // Kept as the fuzzer found it (not written here): views_with_ports_past_int.sav,
     // a save whose room views' ports lie and reach past what an int holds; the
     // window size summed them and overflowed.
@@ -367,7 +353,7 @@ TEST(FuzzSeeds, DISABLED_Write)
    "drawOrder": [{"time": 0.5, "offsets": [{"slot": "hand", "offset": -1}]}]}}})");
     // --- Data-structure texts (first byte: 0 list, 1 map, 2 grid, 3 stack,
     // 4 queue, 5 priority) and buffers ---
-    InChild([] {
+    FuzzUnits::InChild([] {
         Fuzz::InitRunner();
         using Fuzz::CallReal;
         using Fuzz::Real;

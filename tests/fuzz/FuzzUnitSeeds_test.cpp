@@ -43,23 +43,6 @@ void PutIn(const std::string& root, const std::string& target, const std::string
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// Runs the writer in a child (the runner's state stays out of this process).
-void InChild(const std::function<void()>& write)
-{
-    fflush(nullptr);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        write();
-        Fuzz::RemoveTestAreas();
-        fflush(nullptr);
-        _exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 }  // namespace
 
 TEST(FuzzSeeds, DISABLED_WriteUnits)
@@ -98,6 +81,7 @@ TEST(FuzzSeeds, DISABLED_WriteUnits)
         Fuzz_DsText(nullptr, 0);
         put("ds_text", "units_list_values_100", DsListValues(100));
         put("ds_text", "units_map_keys_100", DsMapKeys(100));
+        put("ds_text", "units_grid_columns_100", DsGridColumns(100));
     });
     InChild([&] {
         Fuzz_DsMapSecure(nullptr, 0);
@@ -127,7 +111,8 @@ TEST(FuzzCostlySeeds, DISABLED_Write)
     put("font", "costly_composites_30_wide_6_deep.ttf", FontTree(30, 6));
     put("font", "costly_composites_100_wide_4_deep.ttf", FontTree(100, 4));
     // A face whose metrics claim huge glyphs for one small square: its glyph
-    // cache was made as large as the device allows (256 MiB) from the claim.
+    // cache is sized by the cells its glyphs may have (a few ems), not the
+    // claim.
     put("font", "costly_glyph_cache_for_claimed_metrics.ttf", FontClaimingHugeGlyphs());
     // A first frame far larger than its screen of 1,024 x 1,024, decoded
     // whole (off-screen rows included), and one that has no pixel on it.
@@ -137,7 +122,8 @@ TEST(FuzzCostlySeeds, DISABLED_Write)
     put("png", "costly_data_of_256mib_past_a_16x16_image.png", PngDataPastTheImage(uint64_t(256) << 20));
     {
         // A grey 4,096 x 4,096 image cut at three quarters of its data: its
-        // 64 MiB of pixels were made before the rows that were not there.
+        // data can hold the image, so its 64 MiB of pixels are made before
+        // the rows are found missing.
         ImageFixtures::PNGSpec grey;
         grey.width = grey.height = 4096;
         grey.colourType = 0;
@@ -147,8 +133,8 @@ TEST(FuzzCostlySeeds, DISABLED_Write)
             Bytes(whole.begin(), whole.begin() + long(whole.size() * 3 / 4)));
     }
     // Found by the fuzzer: a grid's text of 44 bytes (the target's first
-    // byte 2 picks the grid) that ds_grid_read takes 0.15 s over in the
-    // tests' build and 0.6 s in the fuzz program's.
+    // byte 2 picks the grid) of 57,537,044 columns and no rows, so no cell
+    // to read.
     put("ds_text", "costly_grid_text_of_44_bytes",
         Of(std::string("\x02" "5A020000 key6- 30000000000000:0000000000000")));
     if (!big) return;

@@ -15,14 +15,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Files/IO/IO_Input.h"
 #include "Files/Networking/qkSocket.h"
+#include "support/FontFixture.h"
 #include "support/ImageFixtures.h"
 #include "support/MpegFixture.h"
+#include "support/OggFixture.h"
 #include "support/RunnerTestUtil.h"
 #include "support/ZipFixtures.h"
 #include "tests/Files/Sound/audio_engine_harness.h"
@@ -35,6 +39,24 @@ namespace FuzzUnits {
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Runs the writer in a child (the runner's state stays out of this process),
+// which removes the test areas it made before it ends.
+inline void InChild(const std::function<void()>& write)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        write();
+        Fuzz::RemoveTestAreas();
+        fflush(nullptr);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 inline void PutLE(Bytes& b, uint64_t v, int bytes)
 {
@@ -458,42 +480,12 @@ inline Bytes OggStream(int frames, int channels = 1)
 #endif
 }
 
-// The stream's pages with the serial number `serial`, each page's checksum
-// made anew: a link of a chain must have a serial of its own.
-inline Bytes OggWithSerial(Bytes ogg, uint32_t serial)
-{
-    for (size_t at = 0; at + 27 <= ogg.size();) {
-        if (memcmp(&ogg[at], "OggS", 4) != 0) break;
-        const size_t segments = ogg[at + 26];
-        if (at + 27 + segments > ogg.size()) break;
-        size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) body += ogg[at + 27 + i];
-        const size_t size = 27 + segments + body;
-        if (at + size > ogg.size()) break;
-        for (int i = 0; i < 4; ++i) ogg[at + 14 + size_t(i)] = uint8_t(serial >> (8 * i));
-        memset(&ogg[at + 22], 0, 4);
-        uint32_t crc = 0;
-        for (size_t i = 0; i < size; ++i) {
-            crc ^= uint32_t(ogg[at + i]) << 24;
-            for (int k = 0; k < 8; ++k) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-        }
-        for (int i = 0; i < 4; ++i) ogg[at + 22 + size_t(i)] = uint8_t(crc >> (8 * i));
-        at += size;
-    }
-    return ogg;
-}
-
 // A chained Ogg of n links, each the same 64-frame stream under a serial of
 // its own.
 inline Bytes OggLinks(int n)
 {
     static const Bytes link = OggStream(64);
-    Bytes b;
-    for (int i = 0; i < n; ++i) {
-        const Bytes l = OggWithSerial(link, 1000u + uint32_t(i));
-        b.insert(b.end(), l.begin(), l.end());
-    }
-    return b;
+    return OggFixture::ChainOf(link, n, 1000);
 }
 
 // MP3 music of n Layer I frames (384 sample frames each).
@@ -502,212 +494,76 @@ inline Bytes Mp3Frames(int n) { return MpegFixture::LayerOneTone(n); }
 // ---------------------------------------------------------------------------
 // TrueType
 
-// A face of the given glyphs after the empty glyph 0: each a composite of
-// components, a square, or empty; code 'A' maps to `mapped`.
-struct Glyph {
-    std::vector<uint16_t> components;  // none: a square, or nothing when not `square`
-    bool square = true;
-};
-
-// The face's metrics as its head and hhea tables give them, in font units.
-struct Metrics {
-    int unitsPerEm = 1000;
-    int ascender = 800, descender = -200;
-    int widestAdvance = 1000;
-};
-
-inline Bytes TrueType(const std::vector<Glyph>& glyphs, uint16_t mapped, int depth, const Metrics& m = Metrics{})
-{
-    std::vector<std::pair<std::string, Bytes>> tables;
-    const uint32_t count = uint32_t(glyphs.size()) + 1;  // with the empty glyph 0
-    Bytes glyf, loca;
-    size_t components = 0, points = 0;
-    PutBE(loca, 0, 4);  // glyph 0: empty, its data ends where it starts
-    PutBE(loca, 0, 4);
-    for (const Glyph& g : glyphs) {
-        if (g.components.empty() && !g.square) {
-            // No data: its loca entry ends where it starts.
-        } else if (g.components.empty()) {
-            PutBE(glyf, 1, 2);  // one contour
-            for (int v : {0, 0, 100, 100}) PutBE(glyf, uint32_t(v), 2);
-            PutBE(glyf, 3, 2);  // end point of the contour
-            PutBE(glyf, 0, 2);  // no instructions
-            glyf.insert(glyf.end(), {0x01, 0x01, 0x01, 0x01});  // on curve, 16-bit coordinates
-            for (int x : {0, 100, 0, -100}) PutBE(glyf, uint32_t(x) & 0xFFFF, 2);
-            for (int y : {0, 0, 100, 0}) PutBE(glyf, uint32_t(y) & 0xFFFF, 2);
-            points = std::max<size_t>(points, 4);
-        } else {
-            PutBE(glyf, 0xFFFF, 2);  // a composite
-            for (int v : {0, 0, 100, 100}) PutBE(glyf, uint32_t(v), 2);
-            for (size_t i = 0; i < g.components.size(); ++i) {
-                const bool more = i + 1 < g.components.size();
-                // Byte offsets as values, x and y a word each.
-                PutBE(glyf, 0x0003 | (more ? 0x0020 : 0), 2);
-                PutBE(glyf, g.components[i], 2);
-                PutBE(glyf, uint32_t(i % 7), 2);
-                PutBE(glyf, 0, 2);
-            }
-            components = std::max(components, g.components.size());
-        }
-        while (glyf.size() % 4) glyf.push_back(0);
-        PutBE(loca, glyf.size(), 4);
-    }
-    if (glyf.empty()) glyf.assign(4, 0);
-    tables.push_back({"glyf", glyf});
-    tables.push_back({"loca", loca});
-    {
-        Bytes cmap;
-        PutBE(cmap, 0, 2);
-        PutBE(cmap, 1, 2);
-        PutBE(cmap, 3, 2);
-        PutBE(cmap, 10, 2);
-        PutBE(cmap, 12, 4);
-        PutBE(cmap, 12, 2);  // format 12, one group
-        PutBE(cmap, 0, 2);
-        PutBE(cmap, 28, 4);
-        PutBE(cmap, 0, 4);
-        PutBE(cmap, 1, 4);
-        for (uint32_t v : {uint32_t('A'), uint32_t('A'), uint32_t(mapped)}) PutBE(cmap, v, 4);
-        tables.push_back({"cmap", cmap});
-    }
-    {
-        Bytes head;
-        PutBE(head, 0x00010000, 4);
-        PutBE(head, 0x00010000, 4);
-        PutBE(head, 0, 4);
-        PutBE(head, 0x5F0F3CF5, 4);
-        PutBE(head, 0, 2);
-        PutBE(head, uint32_t(m.unitsPerEm), 2);
-        for (int i = 0; i < 4; ++i) PutBE(head, 0, 4);
-        for (int v : {0, m.descender, m.widestAdvance, m.ascender}) PutBE(head, uint32_t(v) & 0xFFFF, 2);
-        PutBE(head, 0, 2);
-        PutBE(head, 8, 2);
-        PutBE(head, 2, 2);
-        PutBE(head, 1, 2);  // long loca offsets
-        PutBE(head, 0, 2);
-        tables.push_back({"head", head});
-    }
-    {
-        Bytes hhea;
-        PutBE(hhea, 0x00010000, 4);
-        for (int v : {m.ascender, m.descender, 0, m.widestAdvance, 0, 0, m.widestAdvance, 1, 0, 0, 0, 0, 0, 0, 0})
-            PutBE(hhea, uint32_t(v) & 0xFFFF, 2);
-        PutBE(hhea, count, 2);
-        tables.push_back({"hhea", hhea});
-    }
-    {
-        Bytes hmtx;
-        for (uint32_t i = 0; i < count; ++i) {
-            PutBE(hmtx, 600, 2);
-            PutBE(hmtx, 0, 2);
-        }
-        tables.push_back({"hmtx", hmtx});
-    }
-    {
-        Bytes maxp;
-        PutBE(maxp, 0x00010000, 4);
-        PutBE(maxp, count, 2);
-        PutBE(maxp, uint32_t(points), 2);
-        PutBE(maxp, 1, 2);
-        PutBE(maxp, uint32_t(std::min<size_t>(points * components, 0xFFFF)), 2);
-        PutBE(maxp, uint32_t(std::min<size_t>(components, 0xFFFF)), 2);
-        PutBE(maxp, 2, 2);
-        for (int i = 0; i < 6; ++i) PutBE(maxp, 0, 2);
-        PutBE(maxp, uint32_t(std::min<size_t>(components, 0xFFFF)), 2);
-        PutBE(maxp, uint32_t(depth), 2);
-        tables.push_back({"maxp", maxp});
-    }
-    std::sort(tables.begin(), tables.end());
-    Bytes file;
-    const uint32_t n = uint32_t(tables.size());
-    uint32_t power = 1, log = 0;
-    while (power * 2 <= n) power *= 2, ++log;
-    PutBE(file, 0x00010000, 4);
-    PutBE(file, n, 2);
-    PutBE(file, power * 16, 2);
-    PutBE(file, log, 2);
-    PutBE(file, n * 16 - power * 16, 2);
-    uint32_t offset = 12 + 16 * n;
-    for (const auto& [tag, data] : tables) {
-        file.insert(file.end(), tag.begin(), tag.end());
-        uint32_t sum = 0;
-        for (size_t i = 0; i < data.size(); i += 4) {
-            uint32_t w = 0;
-            for (size_t k = 0; k < 4; ++k) w = w << 8 | (i + k < data.size() ? data[i + k] : 0);
-            sum += w;
-        }
-        PutBE(file, sum, 4);
-        PutBE(file, offset, 4);
-        PutBE(file, data.size(), 4);
-        offset += uint32_t((data.size() + 3) / 4 * 4);
-    }
-    for (const auto& [tag, data] : tables) {
-        file.insert(file.end(), data.begin(), data.end());
-        while (file.size() % 4) file.push_back(0);
-    }
-    return file;
-}
-
 // Composites `levels` deep: the glyph 'A' maps to refers `wide` times to
-// the next, and so on; the last level refers to an empty glyph (or to a
-// square).  Drawing it visits wide^levels leaves.
+// the next ('B' maps that one), and so on; the last level refers to an
+// empty glyph (or to a square).  Drawing 'A' visits wide^levels leaves.
 inline Bytes FontTree(int wide, int levels, bool squareLeaf = false)
 {
-    std::vector<Glyph> glyphs;
-    for (int level = 0; level < levels; ++level)
-        glyphs.push_back(Glyph{std::vector<uint16_t>(size_t(wide), uint16_t(level + 2))});
-    glyphs.push_back(Glyph{{}, squareLeaf});
-    return TrueType(glyphs, 1, levels);
+    return FontFixture::Build(FontFixture::CompositeTree(wide, levels, squareLeaf));
 }
 
 // A face of one small square whose metrics claim glyphs 2,000 times the
 // size of the em: at 16 pixels a glyph cell of 32,000 pixels a side.
 inline Bytes FontClaimingHugeGlyphs()
 {
-    Metrics m;
-    m.unitsPerEm = 16;
-    m.ascender = 32000;
-    m.descender = 0;
-    m.widestAdvance = 32000;
-    return TrueType({Glyph{}}, 1, 1, m);
+    FontFixture::Face f;
+    f.unitsPerEm = 16;
+    f.ascender = 32000;
+    f.descender = 0;
+    f.advance = 32000;
+    f.outlines = {{}, FontFixture::Box(0, 0, 100, 100)};
+    f.groups = {{'A', 'A', 1}};
+    return FontFixture::Build(f);
 }
 
 // One composite of n components, each a square of its own.
 inline Bytes FontComponents(int n)
 {
-    std::vector<Glyph> glyphs;
-    Glyph composite;
-    for (int i = 0; i < n; ++i) composite.components.push_back(uint16_t(i + 2));
-    glyphs.push_back(composite);
-    for (int i = 0; i < n; ++i) glyphs.push_back(Glyph{});
-    return TrueType(glyphs, 1, 1);
+    FontFixture::Face f;
+    f.glyphs = n + 2;
+    f.outlines.resize(size_t(f.glyphs));
+    for (int i = 0; i < n; ++i) {
+        f.outlines[1].components.push_back(FontFixture::Component{uint16_t(i + 2), int16_t(i % 7), 0});
+        f.outlines[size_t(i) + 2] = FontFixture::Box(0, 0, 100, 100);
+    }
+    f.groups = {{'A', 'A', 1}};
+    return FontFixture::Build(f);
 }
 
 // ---------------------------------------------------------------------------
 // What the runner writes (call in a process whose target started it)
 
 // A data structure's text (the ds_text target's first byte picks the kind:
-// 0 a list, 1 a map) of n values.
+// 0 a list, 1 a map, 2 a grid) of n values (a grid's: n columns of two
+// rows).
 inline Bytes DsTextOf(int kind, int n)
 {
     using Fuzz::Real;
     using Fuzz::Str;
-    const double id = Fuzz::CallReal(kind == 0 ? "ds_list_create" : "ds_map_create");
+    static const char* const kCreate[] = {"ds_list_create", "ds_map_create", "ds_grid_create"};
+    static const char* const kWrite[] = {"ds_list_write", "ds_map_write", "ds_grid_write"};
+    static const char* const kDestroy[] = {"ds_list_destroy", "ds_map_destroy", "ds_grid_destroy"};
+    const double id = kind == 2 ? Fuzz::CallReal(kCreate[kind], {Real(n), Real(2)}) : Fuzz::CallReal(kCreate[kind]);
     for (int i = 0; i < n; ++i) {
-        if (kind == 0)
+        if (kind == 0) {
             Fuzz::Do("ds_list_add", {Real(id), Str("value" + std::to_string(i))});
-        else
+        } else if (kind == 1) {
             Fuzz::Do("ds_map_add", {Real(id), Str("key" + std::to_string(i)), Real(i)});
+        } else {
+            Fuzz::Do("ds_grid_set", {Real(id), Real(i), Real(0), Real(i)});
+            Fuzz::Do("ds_grid_set", {Real(id), Real(i), Real(1), Str("cell" + std::to_string(i))});
+        }
     }
-    RValue r = Fuzz::Call(kind == 0 ? "ds_list_write" : "ds_map_write", {Real(id)});
+    RValue r = Fuzz::Call(kWrite[kind], {Real(id)});
     std::string text(1, char(kind));
     if ((r.kind & KIND_MASK) == VALUE_STRING) text += r.pRefString->m_pString;
     RValue_Release(&r);
-    Fuzz::Do(kind == 0 ? "ds_list_destroy" : "ds_map_destroy", {Real(id)});
+    Fuzz::Do(kDestroy[kind], {Real(id)});
     return Of(text);
 }
 inline Bytes DsListValues(int n) { return DsTextOf(0, n); }
 inline Bytes DsMapKeys(int n) { return DsTextOf(1, n); }
+inline Bytes DsGridColumns(int n) { return DsTextOf(2, n); }
 
 // A secure map file of n keys.
 inline Bytes SecureMapKeys(int n)

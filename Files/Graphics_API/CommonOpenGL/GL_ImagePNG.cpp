@@ -57,6 +57,10 @@ struct PNGState {
 
 PNGState* g_png = nullptr;
 
+// The size of the image the last decode made its pixels for (0 x 0 when it
+// made none).
+int g_madeWidth = 0, g_madeHeight = 0;
+
 // Copies the bytes libpng asks for; asking past the end of the data is a PNG
 // error (it ends the decode through libpng's jump point).
 void ReadFromSource(png_structp png, png_bytep out, png_size_t count)
@@ -205,6 +209,8 @@ bool ReadPNG(PNGState* state)
     if (!state->pixels) state->pixels = static_cast<uint8_t*>(MEM_ALLOC(rowBytes * height, true));
     state->rows = static_cast<png_bytep*>(MEM_ALLOC(sizeof(png_bytep) * height, true));
     if (!state->pixels || !state->rows) png_error(state->png, "out of memory");
+    g_madeWidth = int(width);
+    g_madeHeight = int(height);
     for (png_uint_32 i = 0; i < height; ++i) state->rows[i] = state->pixels + size_t(i) * rowBytes;
     // Reading stops at the image's end (the last row and what closes its
     // data), whatever the IDAT chunks hold past it.
@@ -221,6 +227,7 @@ uint8_t* DecodePNG(const uint8_t* data, size_t length, int* width, int* height, 
 {
     int scale = allowed ? GR_TextureGlobalScale : 1;
     if (!g_png) {
+        g_madeWidth = g_madeHeight = 0;
         PNGState* state = static_cast<PNGState*>(MEM_ALLOC(sizeof(PNGState), true));
         state->source = {data, length, 0, 0, false, 0, false};
         if (!ReadPNG(state)) {
@@ -255,6 +262,12 @@ void DecodePNG_FullSize(int* width, int* height)
 {
     if (width) *width = g_png ? g_png->fullWidth : 0;
     if (height) *height = g_png ? g_png->fullHeight : 0;
+}
+
+void DecodePNG_MadeSize(int* width, int* height)
+{
+    if (width) *width = g_madeWidth;
+    if (height) *height = g_madeHeight;
 }
 
 void HalfTextureRGBA(int dstWidth, int dstHeight, uint8_t* dst, int srcWidth, int srcHeight, const uint8_t* src)

@@ -38,6 +38,11 @@ uint8_t* DecodePNG(const uint8_t* data, size_t length, int* width, int* height, 
 void DecodePNG_Free();
 // The size of the state's image before any halving (0 x 0 without a state).
 void DecodePNG_FullSize(int* width, int* height);
+// The size of the image the last decode made its pixels for (before any
+// halving), whether its rows then decoded or not: an image that passed
+// every check above, its data among them, so one its data can hold.  0 x 0
+// when the last decode made none (not a PNG, or an image refused).
+void DecodePNG_MadeSize(int* width, int* height);
 
 // 2 x 2 box reduction of RGBA pixels in 16.16 fixed point: destination row i
 // comes from source row (i * ystep) >> 16 and the one below, column j from

@@ -3,11 +3,13 @@
 // fill and the stream information make of them.  A stream of three to eight
 // channels is heard as stereo mixed by the Vorbis channel order; a chain
 // plays its links only while they keep the first link's channel count and
-// rate, and at most OGG_MAX_LINKS of them, each cut said on the console.
+// rate and open by themselves, and at most OGG_MAX_LINKS of them, each cut
+// said on the console.
 
 #include <cmath>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -228,6 +230,29 @@ protected:
         owner.lock = nullptr;
         return out;
     }
+    // The streaming fill of the sound `s` of the bytes `ogg`, compressed in
+    // memory and streamed from a file of its own ("chain.ogg"): each opens,
+    // says `message` and plays `want`, in buffers of `channels` and `rate`
+    // when they are given.
+    void ExpectStreamsPlay(CAudioSound* s, const std::vector<uint8_t>& ogg, const std::string& message,
+                           const std::vector<int16_t>& want, ALint channels = 0, ALint rate = 0)
+    {
+        for (CAudioSound* t : {s, Streamed(ogg, "chain.ogg")}) {
+            SCOPED_TRACE(t->streamed ? "streamed from its file" : "compressed in memory");
+            const Streamed_ streamed = Stream(t);
+            ASSERT_EQ(streamed.opened, 0);
+            EXPECT_EQ(streamed.messages, message);
+            EXPECT_EQ(Differs(streamed.samples.data(), streamed.samples.size(), want), "");
+            for (const auto& [made, madeRate] : streamed.formats) {
+                if (channels) {
+                    EXPECT_EQ(made, channels);
+                }
+                if (rate) {
+                    EXPECT_EQ(madeRate, rate);
+                }
+            }
+        }
+    }
     void TearDown() override
     {
         for (CAudioSound* s : m_sounds) Audio_ReleaseSound(s);
@@ -343,17 +368,99 @@ TEST_F(OggFormats, AChainStopsBeforeALinkOfAnotherFormat)
         EXPECT_EQ(s->channels, c.channels);
         EXPECT_EQ(s->sampleRate, c.rate);
 
-        for (CAudioSound* t : {s, Streamed(ogg, "chain.ogg")}) {
-            SCOPED_TRACE(t->streamed ? "streamed from its file" : "compressed in memory");
-            const Streamed_ streamed = Stream(t);
-            ASSERT_EQ(streamed.opened, 0);
-            EXPECT_EQ(streamed.messages, message);
-            EXPECT_EQ(Differs(streamed.samples.data(), streamed.samples.size(), want), "");
-            for (const auto& [channels, rate] : streamed.formats) {
-                EXPECT_EQ(channels, c.channels);
-                EXPECT_EQ(rate, c.rate);
-            }
+        ExpectStreamsPlay(s, ogg, message, want, c.channels, c.rate);
+    }
+}
+
+namespace {
+
+// The pages of a stream: where each starts and its size.
+std::vector<std::pair<size_t, size_t>> PagesOf(const std::vector<uint8_t>& ogg)
+{
+    std::vector<std::pair<size_t, size_t>> pages;
+    for (size_t at = 0; at + 27 <= ogg.size() && memcmp(&ogg[at], "OggS", 4) == 0;) {
+        size_t size = 27 + size_t(ogg[at + 26]);
+        if (at + size > ogg.size()) break;
+        for (int s = 0; s < ogg[at + 26]; ++s) size += ogg[at + 27 + size_t(s)];
+        if (at + size > ogg.size()) break;
+        pages.push_back({at, size});
+        at += size;
+    }
+    return pages;
+}
+
+}  // namespace
+
+// A chain whose later link's headers do not decode (its set-up header gone,
+// made another packet, or on a page whose checksum fails; no headers at
+// all) plays the links before it, saying so, in whole sounds and streams
+// alike; the decoder is never shown that link (its open of the whole chain
+// would fail, keeping some of what it made for the links before).
+TEST_F(OggFormats, AChainStopsBeforeALinkWhoseHeadersDoNotDecode)
+{
+    // Links of 2,000 frames; their second page holds the comment and set-up
+    // headers.
+    auto link = [](int serial) { return Link(2000, 22050, 1, serial); };
+    auto withoutSetUpPage = [](std::vector<uint8_t> ogg) {
+        const auto pages = PagesOf(ogg);
+        ogg.erase(ogg.begin() + long(pages.at(1).first), ogg.begin() + long(pages.at(1).first + pages.at(1).second));
+        return ogg;
+    };
+    // The set-up header's packet type (5) changed to 4; with `checked`, the
+    // page's checksum is made anew.
+    auto withSetUpTypeChanged = [](std::vector<uint8_t> ogg, bool checked) {
+        const auto pages = PagesOf(ogg);
+        const auto page = ogg.begin() + long(pages.at(1).first);
+        const char header[] = "\x05vorbis";
+        const auto at = std::search(page, page + long(pages.at(1).second), header, header + 7);
+        EXPECT_NE(at, page + long(pages.at(1).second)) << "no set-up header on the second page";
+        *at = 4;
+        if (checked) OggFixture::Detail::PutChecksum(&*page, pages.at(1).second);
+        return ogg;
+    };
+    auto firstPageOnly = [](std::vector<uint8_t> ogg) {
+        ogg.resize(PagesOf(ogg).at(0).second);
+        return ogg;
+    };
+    auto lastPageOnly = [](std::vector<uint8_t> ogg) {
+        ogg.erase(ogg.begin(), ogg.begin() + long(PagesOf(ogg).back().first));
+        return ogg;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> links;
+        size_t kept;  // links played
+        int bad;      // the link named
+    };
+    const Case cases[] = {
+        {"link 2 without its set-up page", {link(1), withoutSetUpPage(link(2))}, 1, 2},
+        {"link 2 of 3 with another packet for its set-up header", {link(1), withSetUpTypeChanged(link(2), true), link(3)},
+         1, 2},
+        {"link 2 of 3 on a page whose checksum fails", {link(1), withSetUpTypeChanged(link(2), false), link(3)}, 1, 2},
+        {"link 3 cut after its first page", {link(1), link(2), firstPageOnly(link(3))}, 2, 3},
+        {"link 2 of 3 only its last page", {link(1), lastPageOnly(link(2)), link(3)}, 1, 2},
+        {"link 3 of 4 only its last page", {link(1), link(2), lastPageOnly(link(3)), link(4)}, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = "Ogg sound chain.ogg: link " + std::to_string(c.bad) +
+                                    " cannot be decoded; only the links before it are played\n";
+        std::vector<int16_t> want;
+        for (size_t k = 0; k < c.kept; ++k) {
+            const Raw raw = RawDecode(c.links[k]);
+            want.insert(want.end(), raw.samples.begin(), raw.samples.end());
         }
+        ASSERT_EQ(want.size(), 2000 * c.kept);
+        const std::vector<uint8_t> ogg = Chain(c.links);
+        CAudioSound* s = Compressed(ogg, "chain.ogg");
+        const Decoded d = Decode(s);
+        ASSERT_NE(d.buffer, 0u) << Console();
+        EXPECT_EQ(Console(), "Decoding ogg chain.ogg ...\n" + message);
+        EXPECT_EQ(Differs(d.samples, size_t(d.bytes / 2), want), "");
+        COggAudio::ReadSoundInfo(s);
+        EXPECT_EQ(s->totalSamples, int64_t(want.size()));
+
+        ExpectStreamsPlay(s, ogg, message, want);
     }
 }
 
@@ -417,7 +524,9 @@ TEST_F(OggFormats, AChainPlaysAtMostItsFirstLinks)
 // The walk that finds the links counts every change of serial number from
 // one page start to the next, wherever "OggS" stands, so no arrangement of
 // pages shows the decoder more links than the cap; and it reads a file in
-// windows, so a page start across two windows is found.
+// windows, so a page start across two windows is found.  It checks at most
+// 4 x OGG_MAX_LINKS page starts of another serial than the last whole
+// page's for being whole, and ends the stream past them.
 TEST_F(OggFormats, TheLinkWalkCountsEveryChangeOfSerial)
 {
     OggReadAt read = [](void* source, int64_t offset, uint8_t* into, size_t n) -> size_t {
@@ -444,16 +553,22 @@ TEST_F(OggFormats, TheLinkWalkCountsEveryChangeOfSerial)
         size_t gap;
         int links;
         int cut;
+        size_t cutAt;  // the page start where it is cut
     };
     std::vector<uint32_t> alternating, thirtyThree;
     for (int i = 0; i < 40; ++i) alternating.push_back(uint32_t(i % 2));
     for (int i = 0; i < 33; ++i) thirtyThree.push_back(uint32_t(i));
+    const size_t checked = 4 * OGG_MAX_LINKS;
     const Case cases[] = {
-        {"one serial", {7, 7, 7, 7}, 100, 1, 0},
-        {"serials that come back", alternating, 100, OGG_MAX_LINKS, 1},
-        {"33 serials across window edges", thirtyThree, 16384 - 13, OGG_MAX_LINKS, 1},
+        {"one serial", {7, 7, 7, 7}, 100, 1, 0, 0},
+        {"serials that come back", alternating, 100, OGG_MAX_LINKS, 1, OGG_MAX_LINKS},
+        {"33 serials across window edges", thirtyThree, 16384 - 13, OGG_MAX_LINKS, 1, OGG_MAX_LINKS},
         {"32 serials across window edges", std::vector<uint32_t>(thirtyThree.begin(), thirtyThree.end() - 1),
-         16384 - 13, OGG_MAX_LINKS, 0},
+         16384 - 13, OGG_MAX_LINKS, 0, 0},
+        // No page is whole, so each is checked: past the checks the walk
+        // ends, whatever the serials.
+        {"page starts of one serial, none whole", std::vector<uint32_t>(checked + 10, 7), 100, 1, 3, checked},
+        {"exactly as many page starts, none whole", std::vector<uint32_t>(checked, 7), 100, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -462,7 +577,7 @@ TEST_F(OggFormats, TheLinkWalkCountsEveryChangeOfSerial)
         EXPECT_EQ(found.links, c.links);
         EXPECT_EQ(found.cut, c.cut);
         if (c.cut) {
-            EXPECT_EQ(found.end, int64_t(OGG_MAX_LINKS * (27 + c.gap))) << "cut where link 33 starts";
+            EXPECT_EQ(found.end, int64_t(c.cutAt * (27 + c.gap))) << "cut where page " << c.cutAt + 1 << " starts";
         } else {
             EXPECT_EQ(found.end, -1);
         }

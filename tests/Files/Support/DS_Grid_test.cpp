@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -393,6 +396,47 @@ TEST_F(DsGrid, TextsThatCannotBeUsedLeaveTheGridAsItWas)
     EXPECT_EQ(DsGrid_Get(id)->ReadFromString((HexInt(602) + HexInt(0) + HexInt(3)).c_str(), false), 1);
     EXPECT_EQ(CallReal("ds_grid_height", {R(id)}), 3.0);
     EXPECT_EQ(CallReal("ds_grid_get_sum", {R(id), R(0), R(0), R(9), R(9)}), 0.0);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// A grid of no rows has no cells, whatever its width: the 12 bytes of its
+// text read in about the same time for one column as for the most a grid
+// may have (134,217,727), and so do those of no columns and the most rows.
+// The least of three reads each; a time below 5 ms counts as 5 ms.
+TEST_F(DsGrid, AGridTextWithoutCellsCostsTheSameWhateverItsOtherSide)
+{
+    const int most = int(DS_GRID_MAX_CELLS);
+    struct Shape {
+        const char* what;
+        int width, height;
+    } shapes[] = {{"no rows", most, 0}, {"no columns", 0, most}};
+    int id = NewGrid(1, 1);
+    auto leastSeconds = [&](int width, int height) {
+        double least = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const std::string text = HexInt(602) + HexInt(width) + HexInt(height);
+            const double start = ThreadCpuSeconds();
+            EXPECT_EQ(DsGrid_Get(id)->ReadFromString(text.c_str(), false), 1);
+            least = std::min(least, ThreadCpuSeconds() - start);
+            EXPECT_EQ(CallReal("ds_grid_width", {R(id)}), double(width));
+            EXPECT_EQ(CallReal("ds_grid_height", {R(id)}), double(height));
+        }
+        return std::max(least, 0.005);
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const double one = leastSeconds(shape.width ? 1 : 0, shape.height ? 1 : 0);
+        const double whole = leastSeconds(shape.width, shape.height);
+        EXPECT_LT(whole, 4 * one) << shape.width << " x " << shape.height << ": " << whole << " s, against " << one
+                                  << " s for a side of 1";
+        EXPECT_EQ(Written("ds_grid_write", id), HexInt(602) + HexInt(shape.width) + HexInt(shape.height));
+    }
 }
 
 }  // namespace

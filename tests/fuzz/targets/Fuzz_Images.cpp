@@ -15,7 +15,12 @@ int Fuzz_PNG(const uint8_t* data, size_t size)
     Fuzz::InitRunner();
     int w = 0, h = 0;
     PNG_ReadSize(data, size, &w, &h, "fuzz");
-    if (DecodePNG(data, size, &w, &h, true)) Fuzz::Budget_Output(uint64_t(w) * uint64_t(h) * 4);
+    // The reader makes an image's pixels once its data is found able to
+    // hold them, before its rows decode: that image is its output, whether
+    // the rows then decode or not (a file cut short has decoded most of them).
+    DecodePNG(data, size, &w, &h, true);
+    DecodePNG_MadeSize(&w, &h);
+    Fuzz::Budget_Output(uint64_t(w) * uint64_t(h) * 4);
     DecodePNG_Free();
     TextureSource source = TextureSource_Parse(data, size);
     (void)source;

@@ -243,6 +243,43 @@ TEST_F(PNGDecode, ImageDataMustHoldTheSamples)
     }
 }
 
+// The image a decode made its pixels for: that of a file that decodes
+// (before halving), and that of one cut in its rows, whose pixels were made
+// before its rows failed; none for data that is not a PNG or an image its
+// data cannot hold.
+TEST_F(PNGDecode, TheMadeSizeIsThatOfTheImageWhosePixelsWereMade)
+{
+    const Bytes good = MakeRGBAPNG(16, 8, Ramp(16, 8));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int scale;
+        bool decodes;
+        int width, height;  // made
+    } cases[] = {
+        {"decodes", good, 1, true, 16, 8},
+        {"decodes, halved", good, 2, true, 16, 8},
+        {"cut in its rows", Bytes(good.begin(), good.end() - 30), 1, false, 16, 8},
+        {"claiming more than its data holds", WithPNGSize(good, 8192, 8192), 1, false, 0, 0},
+        {"not a PNG", Bytes(64, 'x'), 1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunnerTest::ConsoleCapture capture;
+        // The one before leaves its size behind: each decode starts anew.
+        int w = 0, h = 0;
+        ASSERT_NE(DecodePNG(good.data(), good.size(), &w, &h, false), nullptr);
+        DecodePNG_Free();
+        GR_TextureGlobalScale = c.scale;
+        EXPECT_EQ(DecodePNG(c.bytes.data(), c.bytes.size(), &w, &h, true) != nullptr, c.decodes);
+        DecodePNG_MadeSize(&w, &h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        DecodePNG_Free();
+        GR_TextureGlobalScale = 1;
+    }
+}
+
 // Reading stops at the image's end: once the last row has come, no more
 // than what closes the compressed data is read, so data past the image is
 // neither inflated nor needed.  A file whose data goes on past its image,
