@@ -387,6 +387,20 @@ CDS_MapNode* CDS_Map::FindText(const char* key) const
     return nullptr;
 }
 
+void CDS_Map::LinkAfter(CDS_MapNode* node, CDS_MapNode* after)
+{
+    node->m_pPrev = after;
+    node->m_pNext = after ? after->m_pNext : m_pHead;
+    if (node->m_pNext)
+        node->m_pNext->m_pPrev = node;
+    else
+        m_pTail = node;
+    if (after)
+        after->m_pNext = node;
+    else
+        m_pHead = node;
+}
+
 CDS_MapNode* CDS_Map::AppendMove(uint32_t hash, RValue* key, RValue* value)
 {
     CDS_MapNode* node = static_cast<CDS_MapNode*>(MEM_ALLOC(sizeof(CDS_MapNode), false));
@@ -410,16 +424,7 @@ CDS_MapNode* CDS_Map::AppendMove(uint32_t hash, RValue* key, RValue* value)
         // After the last pair of its bucket or of a bucket before it.
         CDS_MapNode* after = m_pTail;
         while (after && Bucket(after->m_hash) > bucket) after = after->m_pPrev;
-        node->m_pPrev = after;
-        node->m_pNext = after ? after->m_pNext : m_pHead;
-        if (node->m_pNext)
-            node->m_pNext->m_pPrev = node;
-        else
-            m_pTail = node;
-        if (after)
-            after->m_pNext = node;
-        else
-            m_pHead = node;
+        LinkAfter(node, after);
         ++m_count;
         // At most half the slots are taken.
         if (m_count > (1 << m_smallBits) / 2) {
@@ -445,16 +450,7 @@ CDS_MapNode* CDS_Map::AppendMove(uint32_t hash, RValue* key, RValue* value)
     } else {
         after = LastBefore(slot);
     }
-    node->m_pPrev = after;
-    node->m_pNext = after ? after->m_pNext : m_pHead;
-    if (node->m_pNext)
-        node->m_pNext->m_pPrev = node;
-    else
-        m_pTail = node;
-    if (after)
-        after->m_pNext = node;
-    else
-        m_pHead = node;
+    LinkAfter(node, after);
     if (!b.m_pFirst) {
         b.m_pFirst = b.m_pLast = node;
         m_pOccupied[slot >> 6] |= uint64_t(1) << (slot & 63);

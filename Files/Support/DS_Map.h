@@ -164,6 +164,8 @@ private:
     void BuildIndex(int bits);
     // The last pair of the runs before the slot (null: none).
     CDS_MapNode* LastBefore(uint32_t slot) const;
+    // Puts the pair into the list after `after` (null: first).
+    void LinkAfter(CDS_MapNode* node, CDS_MapNode* after);
     // Frees the table and the index (the pairs are gone already).
     void FreeTable();
 

@@ -232,20 +232,8 @@ TEST_F(SoundLoading, DamagedAudioTablesFailTheLoad)
 
 namespace {
 
-class OggDecoding : public EngineTest {
+class OggDecoding : public CompressedSoundTest {
 protected:
-    // A compressed sound over the bytes (not through the game data).
-    CAudioSound* Compressed(const std::vector<uint8_t>& bytes, const char* name = "theme.ogg")
-    {
-        m_bytes.push_back(bytes);
-        CAudioSound* s = new CAudioSound();
-        s->compressed = true;
-        s->fileName = String_Duplicate(name);
-        s->compressedData = m_bytes.back().data();
-        s->compressedLength = int32_t(m_bytes.back().size());
-        m_sounds.push_back(s);
-        return s;
-    }
     // Decodes with a clean console, measuring from the live bytes before:
     // the peak reached while decoding and what stays allocated after.
     struct Decoding {
@@ -266,11 +254,9 @@ protected:
     }
     void TearDown() override
     {
-        for (CAudioSound* s : m_sounds) Audio_ReleaseSound(s);
+        CompressedSoundTest::TearDown();
         g_OggMemorySeekable = true;
     }
-    std::vector<std::vector<uint8_t>> m_bytes;
-    std::vector<CAudioSound*> m_sounds;
 };
 
 }  // namespace

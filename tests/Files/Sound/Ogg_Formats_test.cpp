@@ -136,19 +136,8 @@ std::string Differs(const int16_t* got, size_t gotCount, const std::vector<int16
     return "";
 }
 
-class OggFormats : public EngineTest {
+class OggFormats : public CompressedSoundTest {
 protected:
-    CAudioSound* Compressed(const std::vector<uint8_t>& bytes, const char* name)
-    {
-        m_bytes.push_back(bytes);
-        CAudioSound* s = new CAudioSound();
-        s->compressed = true;
-        s->fileName = String_Duplicate(name);
-        s->compressedData = m_bytes.back().data();
-        s->compressedLength = int32_t(m_bytes.back().size());
-        m_sounds.push_back(s);
-        return s;
-    }
     // A streamed sound reading the bytes from a file of its own.
     CAudioSound* Streamed(const std::vector<uint8_t>& bytes, const char* name)
     {
@@ -253,13 +242,7 @@ protected:
             }
         }
     }
-    void TearDown() override
-    {
-        for (CAudioSound* s : m_sounds) Audio_ReleaseSound(s);
-    }
     RunnerTest::TempArea area;
-    std::vector<std::vector<uint8_t>> m_bytes;
-    std::vector<CAudioSound*> m_sounds;
 };
 
 }  // namespace

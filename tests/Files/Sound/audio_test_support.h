@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "Files/Code/RValue.h"
 #include "audio_engine_harness.h"
 #include "support/RunnerTestUtil.h"
 
@@ -69,6 +70,29 @@ protected:
         for (float s : engine.audio.Render(frames)) peak = std::max(peak, std::abs(s));
         return peak;
     }
+};
+
+// The engine fixture with compressed sounds over bytes the test keeps (not
+// through the game data), released after each test.
+class CompressedSoundTest : public EngineTest {
+protected:
+    CAudioSound* Compressed(const std::vector<uint8_t>& bytes, const char* name = "theme.ogg")
+    {
+        m_bytes.push_back(bytes);
+        CAudioSound* s = new CAudioSound();
+        s->compressed = true;
+        s->fileName = String_Duplicate(name);
+        s->compressedData = m_bytes.back().data();
+        s->compressedLength = int32_t(m_bytes.back().size());
+        m_sounds.push_back(s);
+        return s;
+    }
+    void TearDown() override
+    {
+        for (CAudioSound* s : m_sounds) Audio_ReleaseSound(s);
+    }
+    std::vector<std::vector<uint8_t>> m_bytes;
+    std::vector<CAudioSound*> m_sounds;
 };
 
 }  // namespace AudioEngineTest

@@ -177,11 +177,10 @@ void PoolChurn(benchmark::State& state)
 }
 BENCHMARK(PoolChurn)->Arg(1000)->Arg(10000)->Arg(100000);
 
-void JsonObjects(benchmark::State& state)
+// Times json_decode of the text and counts the resident memory it took at
+// its peak above what was resident before (peak_MB).
+void DecodeTimed(benchmark::State& state, const std::string& text)
 {
-    std::string text = "[";
-    for (int64_t i = 0; i < state.range(0); ++i) text += "{},";
-    text += "{}]";
     int64_t peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -199,6 +198,14 @@ void JsonObjects(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = double(peak) / 1024.0;
+}
+
+void JsonObjects(benchmark::State& state)
+{
+    std::string text = "[";
+    for (int64_t i = 0; i < state.range(0); ++i) text += "{},";
+    text += "{}]";
+    DecodeTimed(state, text);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(JsonObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -209,23 +216,7 @@ void JsonKeys(benchmark::State& state)
     std::string text = "{";
     for (int64_t i = 0; i < state.range(0); ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
     text += "\"end\":0}";
-    int64_t peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            std::ofstream reset("/proc/self/clear_refs");
-            reset << "5";
-        }
-        const int64_t resident = StatusKB("VmRSS:");
-        state.ResumeTiming();
-        int id = Json_Decode(text.c_str());
-        state.PauseTiming();
-        peak = std::max(peak, StatusKB("VmHWM:") - resident);
-        DsMap_Destroy(id);
-        Ds_FreeAll();
-        state.ResumeTiming();
-    }
-    state.counters["peak_MB"] = double(peak) / 1024.0;
+    DecodeTimed(state, text);
     state.counters["text_MB"] = double(text.size()) / (1 << 20);
 }
 BENCHMARK(JsonKeys)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
