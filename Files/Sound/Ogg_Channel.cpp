@@ -172,15 +172,17 @@ int LinkClose(void*) { return 0; }
 long LinkTell(void* from) { return long(static_cast<LinkSource*>(from)->at); }
 
 // Whether the bytes from `offset` to `end` open as a stream of their own
-// (its identification, comment and set-up headers decode).
-bool LinkHeadersDecode(OggReadAt read, void* source, int64_t offset, int64_t end)
+// (its identification, comment and set-up headers decode): where its audio
+// pages start (the end of its header pages), or -1.
+int64_t LinkAudioStart(OggReadAt read, void* source, int64_t offset, int64_t end)
 {
     LinkSource link{read, source, offset, end};
     const ov_callbacks callbacks = {LinkRead, LinkSeek, LinkClose, LinkTell};
     OggVorbis_File decoder;
-    if (ov_open_callbacks(&link, &decoder, nullptr, 0, callbacks) != 0) return false;
+    if (ov_open_callbacks(&link, &decoder, nullptr, 0, callbacks) != 0) return -1;
+    const int64_t audio = offset + int64_t(ov_raw_tell(&decoder));
     ov_clear(&decoder);
-    return true;
+    return audio;
 }
 
 // A block that grows starts at this size (or at the whole length, when
@@ -275,6 +277,40 @@ struct LinkStart {
 // more is damaged past there, and is played up to there.
 constexpr int kMostPageChecks = 4 * OGG_MAX_LINKS;
 
+// Whether a whole page between `from` and `to` places audio in time (its
+// granule position is not -1): the decoder's open of a chain finds where
+// each link's audio starts and ends from such pages, and fails at a link
+// before the last that has none (its headers alone, or audio pages that
+// each end no packet), keeping what it made for the links before.  The
+// pages are taken one after another as the decoder takes them; each "OggS"
+// that starts no whole page costs one of `checksLeft`, and past them the
+// answer is no.
+bool PlacesAudio(OggReadAt read, void* source, int64_t from, int64_t to, int* checksLeft)
+{
+    constexpr size_t kWindow = 16384;
+    uint8_t buffer[kWindow];
+    std::vector<uint8_t> page;
+    for (int64_t at = from; to - at >= 27;) {
+        const size_t got = read(source, at, buffer, size_t(std::min<int64_t>(int64_t(kWindow), to - at)));
+        if (got < 4) return false;
+        const void* hit = memmem(buffer, got, "OggS", 4);
+        if (!hit) {
+            at += int64_t(got) - 3;
+            continue;
+        }
+        const int64_t offset = at + (static_cast<const uint8_t*>(hit) - buffer);
+        if (WholePage(read, source, offset, to, page)) {
+            const bool unplaced = Little32(&page[6]) == 0xFFFFFFFFu && Little32(&page[10]) == 0xFFFFFFFFu;
+            if (!unplaced) return true;
+            at = offset + int64_t(page.size());
+        } else {
+            if (--*checksLeft < 0) return false;
+            at = offset + 1;
+        }
+    }
+    return false;
+}
+
 // The walk over the page starts (see Ogg_FindLinks), listing the link
 // starts the decoder may find before the end it gives.
 OggLinks WalkLinks(OggReadAt read, void* source, int64_t length, std::vector<LinkStart>& linkStarts)
@@ -354,12 +390,16 @@ OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length)
     OggLinks found = WalkLinks(read, source, length, starts);
     // Each link after the first is opened by itself, from its start to the
     // next: the decoder's open of the whole chain fails at a link whose
-    // headers do not decode (and keeps some of what it made for the links
-    // before it), so the chain ends before such a link.
+    // headers do not decode, or at one before the last whose pages place no
+    // audio in time (and keeps some of what it made for the links before
+    // it), so the chain ends before such a link.
     const int64_t shown = found.end >= 0 ? found.end : length;
+    int checksLeft = kMostPageChecks;
     for (size_t k = 0; k < starts.size() && starts[k].offset < shown; ++k) {
-        const int64_t to = k + 1 < starts.size() ? std::min(starts[k + 1].offset, shown) : shown;
-        if (LinkHeadersDecode(read, source, starts[k].offset, to)) continue;
+        const bool followed = k + 1 < starts.size() && starts[k + 1].offset < shown;
+        const int64_t to = followed ? starts[k + 1].offset : shown;
+        const int64_t audio = LinkAudioStart(read, source, starts[k].offset, to);
+        if (audio >= 0 && (!followed || PlacesAudio(read, source, audio, to, &checksLeft))) continue;
         found.end = starts[k].offset;
         found.links = starts[k].linksBefore;
         found.cut = 3;

@@ -103,17 +103,21 @@ struct SOggChannel {
 // which copies the bytes at an offset and returns how many it copied) and
 // finds where the links the decoder may be shown end: before link
 // OGG_MAX_LINKS + 1, before the first link whose channel count or rate
-// differs from the first link's, or before the first link after it that
-// does not open by itself.  Every place where a page's serial number
-// changes counts as a link, so the decoder can never find more.  A link as
-// the decoder finds one starts at a whole page (its checksum holds) of
-// another serial number than the whole page before it: each such link
-// after the first is opened alone, from its start to the next, as a stream
-// that cannot seek, so that the decoder is never shown a link whose
-// headers do not decode (its open of the whole chain fails there, and
-// keeps some of what it made for the links before).  At most 4 x
-// OGG_MAX_LINKS page starts of another serial are checked for being whole;
-// a file of more is played up to there.
+// differs from the first link's, or before the first link after it that does
+// not open by itself or, followed by another link, has no whole page that
+// places its audio in time (a granule position other than -1).  Every place
+// where a page's serial number changes counts as a link, so the decoder can
+// never find more.  A link as the decoder finds one starts at a whole page
+// (its checksum holds) of another serial number than the whole page before
+// it: each such link after the first is opened alone, from its start to the
+// next, as a stream that cannot seek, and its pages after its headers are
+// read up to the first that places audio, so that the decoder is never shown
+// a link whose headers do not decode or, before the last, a link of headers
+// alone (its open of the whole chain fails there, and keeps some of what it
+// made for the links before).  At most 4 x OGG_MAX_LINKS page starts of
+// another serial are checked for being whole, and as many "OggS" among the
+// links' audio pages that start no whole page; a file of more is played up
+// to there.
 using OggReadAt = size_t (*)(void* source, int64_t offset, uint8_t* into, size_t bytes);
 OggLinks Ogg_FindLinks(OggReadAt read, void* source, int64_t length);
 

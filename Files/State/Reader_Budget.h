@@ -61,7 +61,9 @@ inline constexpr CReaderBudget g_ReaderBudgets[] = {
     // json-c's own tree takes about 800 bytes for each "{}," of text (about
     // 280 a byte) before the runner's maps are made: 512 a byte leaves room.
     {"json",          "json_decode of a text, json_encode of the result",    16 * READER_BUDGET_MIB, 512, 0,  0.5,  1.0, 0,    nullptr, 0, 0},
-    {"ds_text",       "a data structure read from its text and written",     16 * READER_BUDGET_MIB, 64,  0,  0.5,  1.0, 0,    nullptr, 0, 0},
+    // A text is read in one walk: its fuzz inputs take a few milliseconds,
+    // even in the fuzz programs.
+    {"ds_text",       "a data structure read from its text and written",     16 * READER_BUDGET_MIB, 64,  0,  0.25, 1.0, 0,    nullptr, 0, 0},
     {"csv",           "load_csv of a file",                                  16 * READER_BUDGET_MIB, 64,  0,  0.5,  1.0, 0,    nullptr, 0, 0},
     {"buffer",        "buffer_load of a file, reads, digests and base64",    16 * READER_BUDGET_MIB, 8,   0,  0.5,  1.0, 0,    nullptr, 0, 0},
     {"buffer_load",   "buffer_load alone (a part of the buffer target)",     1 * READER_BUDGET_MIB,  1.25, 0, 0.25, 0.25, 0,   nullptr, 0, 0},

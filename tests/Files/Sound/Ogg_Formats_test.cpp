@@ -376,7 +376,8 @@ std::vector<std::pair<size_t, size_t>> PagesOf(const std::vector<uint8_t>& ogg)
 
 // A chain whose later link's headers do not decode (its set-up header gone,
 // made another packet, or on a page whose checksum fails; no headers at
-// all) plays the links before it, saying so, in whole sounds and streams
+// all), or whose link before the last has no page that places its audio in
+// time, plays the links before it, saying so, in whole sounds and streams
 // alike; the decoder is never shown that link (its open of the whole chain
 // would fail, keeping some of what it made for the links before).
 TEST_F(OggFormats, AChainStopsBeforeALinkWhoseHeadersDoNotDecode)
@@ -409,11 +410,26 @@ TEST_F(OggFormats, AChainStopsBeforeALinkWhoseHeadersDoNotDecode)
         ogg.erase(ogg.begin(), ogg.begin() + long(PagesOf(ogg).back().first));
         return ogg;
     };
+    auto headersOnly = [](std::vector<uint8_t> ogg) {
+        ogg.resize(PagesOf(ogg).at(1).first + PagesOf(ogg).at(1).second);
+        return ogg;
+    };
+    // Every audio page's granule position made -1 (the page ends no
+    // packet), its checksum made anew: no page places the audio in time.
+    auto audioUnplaced = [](std::vector<uint8_t> ogg) {
+        const auto pages = PagesOf(ogg);
+        EXPECT_GT(pages.size(), 2u);
+        for (size_t p = 2; p < pages.size(); ++p) {
+            memset(&ogg[pages[p].first + 6], 0xFF, 8);
+            OggFixture::Detail::PutChecksum(&ogg[pages[p].first], pages[p].second);
+        }
+        return ogg;
+    };
     struct Case {
         const char* what;
         std::vector<std::vector<uint8_t>> links;
         size_t kept;  // links played
-        int bad;      // the link named
+        int bad;      // the link named (0: none, the chain plays whole)
     };
     const Case cases[] = {
         {"link 2 without its set-up page", {link(1), withoutSetUpPage(link(2))}, 1, 2},
@@ -423,11 +439,19 @@ TEST_F(OggFormats, AChainStopsBeforeALinkWhoseHeadersDoNotDecode)
         {"link 3 cut after its first page", {link(1), link(2), firstPageOnly(link(3))}, 2, 3},
         {"link 2 of 3 only its last page", {link(1), lastPageOnly(link(2)), link(3)}, 1, 2},
         {"link 3 of 4 only its last page", {link(1), link(2), lastPageOnly(link(3)), link(4)}, 2, 3},
+        // Headers that decode, but no page after them that places audio in
+        // time, in a link before the last.
+        {"link 2 of 3 its headers alone", {link(1), headersOnly(link(2)), link(3)}, 1, 2},
+        {"link 3 of 4 whose audio pages place none of it", {link(1), link(2), audioUnplaced(link(3)), link(4)}, 2, 3},
+        // As the last link, the same ends the chain: it is shown, and nothing
+        // is said.
+        {"link 3 of 3 its headers alone", {link(1), link(2), headersOnly(link(3))}, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string message = "Ogg sound chain.ogg: link " + std::to_string(c.bad) +
-                                    " cannot be decoded; only the links before it are played\n";
+        const std::string message = c.bad ? "Ogg sound chain.ogg: link " + std::to_string(c.bad) +
+                                                " cannot be decoded; only the links before it are played\n"
+                                          : "";
         std::vector<int16_t> want;
         for (size_t k = 0; k < c.kept; ++k) {
             const Raw raw = RawDecode(c.links[k]);
