@@ -359,11 +359,11 @@ TEST_F(TrueTypeFont, MoreDistinctCharactersThanCellsDrawInOneFrame)
 // --- Glyph cells that hold their glyphs ------------------------------------------------------------
 
 // A 20-pixel face (1,000 units to the em, ascender 800, descender 200,
-// every advance and the largest 500, so the spec'd cell is 10 x 20) whose
-// glyphs leave that cell: W is two bars 1,400 units apart, wider than any
-// advance; I is inked over its whole advance and line; A carries an accent
-// from 900 to 1,100 units, above the ascender; g reaches 500 units below the
-// baseline, past the line.
+// every advance and the largest 500, so a cell of the largest advance by
+// the line's height is 10 x 20) whose glyphs leave that cell: W is two bars
+// 1,400 units apart, wider than any advance; I is inked over its whole
+// advance and line; A carries an accent from 900 to 1,100 units, above the
+// ascender; g reaches 500 units below the baseline, past the line.
 FontFixture::Face OverhangingFace()
 {
     FontFixture::Face f;
