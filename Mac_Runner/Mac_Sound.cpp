@@ -3,8 +3,9 @@
 // so that a long track never holds up a frame; the frame tick then gives
 // the samples to one OpenAL buffer (the OpenAL layer owns and frees them
 // with the buffer), which one source of the player's own plays.  A file
-// that is refused is remembered with its size and time, and is not decoded
-// again until it changes.
+// that does not play (it does not decode, or decodes past the budget) is
+// remembered with its size and time, and is not decoded again until it
+// changes.
 
 #include "Mac_Runner/Mac_Sound.h"
 
@@ -44,7 +45,7 @@ struct Track {
     ALuint source = 0;
 };
 
-// A file as it was when it was refused: it is tried again once it changes.
+// A file as it was when it did not play: it is tried again once it changes.
 using FileKey = std::tuple<std::string, int64_t, int64_t, int64_t>;  // path, size, mtime s, ns
 
 FileKey KeyOf(const std::string& path)
@@ -66,7 +67,6 @@ struct Job {
     void* samples = nullptr;  // a memory-manager block, null when the file does not play
     ALenum format = 0;
     ALsizei bytes = 0, rate = 0;
-    bool refused = false;     // past the budget (not cancelled)
     std::string message;      // said by the main thread when the file does not play
     std::thread thread;
 
@@ -92,7 +92,7 @@ bool g_loopWhenReady = false;
 // Decodings that were given up for another file: they stop at their next
 // slice and are joined once done.
 std::vector<std::unique_ptr<Job>> g_abandoned;
-// Files that were refused, as they were then.
+// Files that did not play, as they were then.
 std::set<FileKey> g_refused;
 
 // Tests: while set, a decoding waits before it begins.
@@ -210,14 +210,14 @@ void Decode(Job* job)
             if (used > job->budgetBytes) {
                 job->message = "music " + path + " decodes to more than " + std::to_string(job->budgetBytes) +
                                " bytes; it is not played\n";
-                failed = job->refused = true;
+                failed = true;
                 break;
             }
             if (ThreadSeconds() - start > job->budgetSeconds) {
                 char seconds[32];
                 snprintf(seconds, sizeof seconds, "%g", job->budgetSeconds);
                 job->message = "music " + path + " takes more than " + seconds + " s to decode; it is not played\n";
-                failed = job->refused = true;
+                failed = true;
                 break;
             }
             idle = done > 0 ? 0 : idle + 1;
@@ -326,9 +326,9 @@ Track* MakeTrack(void* samples, ALenum format, ALsizei bytes, ALsizei rate)
     return track;
 }
 
-// A file that does not play: one message, and the path is forgotten so that
-// the next request looks at the file again (a refused one is remembered as
-// it is, and not decoded again until it changes).
+// A file that does not play: one message, and the path is forgotten (the
+// file itself is remembered as it is, and not decoded again until it
+// changes).
 void Fail(const std::string& message)
 {
     gMainConsole->Output("%s", message.empty() ? "MP3 error - (null)\n" : message.c_str());

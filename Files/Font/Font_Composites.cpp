@@ -188,6 +188,10 @@ void CFontComposites::Expand(uint32_t root)
                 for (uint64_t c = 0; c < readable; ++c)
                     points = std::max<uint64_t>(points, uint64_t(U16(m_glyf, begin + 10 + 2 * c)) + 1);
                 frame.sum.points = points;
+                // Each end point read is a step: glyphs may share their
+                // bytes, so what is read is bounded by the limit, not the
+                // table's size.
+                m_steps += readable;
             } else if (contours < 0) {
                 frame.composite = true;
                 frame.at = begin + 10;

@@ -70,8 +70,8 @@ public:
     // The cost of loading glyph `index` (0 for one the face does not have);
     // every count saturated once the step limit has been passed.
     FontGlyphCost Cost(uint32_t index);
-    // Glyph records and component records read so far: at most the glyph
-    // count plus a quarter of the 'glyf' bytes, however the glyphs nest.
+    // Glyph records, contour end points and component records read so far
+    // (each glyph is read once, however the glyphs nest).
     uint64_t Steps() const { return m_steps; }
     // The step limit was passed.
     bool Exhausted() const { return m_exhausted; }

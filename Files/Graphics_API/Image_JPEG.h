@@ -10,10 +10,9 @@
 
 // 1-component images give (g, g, g, 255), 3-component (r, g, b, 255).
 // 4-component images (CMYK, and YCCK, which libjpeg turns into CMYK) are
-// converted to (r, g, b, 255): with an Adobe marker the bytes are stored
-// inverted, as Adobe's software writes them (255 is no ink), and
-// r = c * k / 255 (g from m, b from y); without one they are ink amounts
-// and r = (255 - c) * (255 - k) / 255.
+// converted to (r, g, b, 255): their bytes are read as stored inverted (255
+// is no ink), with or without an Adobe (APP14) marker, as the files such
+// images come in are written, and r = c * k / 255 (g from m, b from y).
 //
 // The cost is bounded by the data: before anything of the image's size is
 // made, the file must have at most kJPEGMaxScans scans and at least a bit of

@@ -544,8 +544,8 @@ long SOggChannel::Read(char* into, int bytes, int* bitstream)
     if (streamChannels <= 2) {
         got = ov_read(&decoder, into, bytes, bitstream);
     } else {
-        // A piece at a time through a block of the stack: the stream's
-        // frames, then the same frames in stereo.
+        // A block at a time through the stack: the stream's frames, then
+        // the same frames in stereo.
         constexpr int kSamples = 4096;
         int16_t block[kSamples];
         const int frames = std::min(bytes / 4, kSamples / streamChannels);

@@ -197,8 +197,8 @@ inline Bytes HandshakeReplies(int n)
     return b;
 }
 
-// n packets of five bytes, sent in pieces of 37 bytes (the framing target's
-// first byte sets the pieces' size).
+// n packets of five bytes, sent in parts of 37 bytes (the framing target's
+// first byte sets the parts' size).
 inline Bytes FramedPackets(int n)
 {
     Bytes b{36};

@@ -203,7 +203,9 @@ TEST(FontComposites, MeasuringIsLinearInTheRecordsHoweverTheyNest)
         // Each of the 5 x units composites is one glyph and 30 records, and
         // the leaf one glyph.
         EXPECT_EQ(trees[i].steps, uint64_t(5 * trees[i].units * 31 + 1));
-        EXPECT_EQ(chains[i].steps, uint64_t(100 * chains[i].units * 2 + 1));
+        // The chain's glyphs are one glyph and one record each, its leaf
+        // one glyph and the end point of its one contour.
+        EXPECT_EQ(chains[i].steps, uint64_t(100 * chains[i].units * 2 + 2));
     }
 
     Face tree(FontFixture::CompositeTree(30, 50));
@@ -212,6 +214,19 @@ TEST(FontComposites, MeasuringIsLinearInTheRecordsHoweverTheyNest)
     EXPECT_EQ(limited.Cost(1).Work(), FONT_COST_SATURATED);
     EXPECT_LE(limited.Steps(), 101u);
     EXPECT_EQ(limited.Cost(50).Work(), FONT_COST_SATURATED) << "everything, once the limit is passed";
+
+    // A simple glyph's contour end points are read, and count, too: glyphs
+    // that share the bytes of one such glyph cost the measuring each time.
+    Outline contours;
+    for (int16_t c = 0; c < 500; ++c) contours.contours.push_back(Box(c, 0, int16_t(c + 1), 10).contours[0]);
+    Face many(FaceOf({Outline{}, contours}));
+    ASSERT_TRUE(many.Ok());
+    CFontComposites counted;
+    ASSERT_TRUE(counted.Read(many.Get()));
+    EXPECT_EQ(counted.Cost(1).points, 2000u);
+    EXPECT_EQ(counted.Steps(), 501u);
+    ASSERT_TRUE(counted.Read(many.Get(), 100));
+    EXPECT_EQ(counted.Cost(1).Work(), FONT_COST_SATURATED) << "500 end points are past a limit of 100 steps";
 }
 
 // --- font_add ------------------------------------------------------------------------------------------

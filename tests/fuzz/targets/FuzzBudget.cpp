@@ -277,7 +277,9 @@ void Budget_Begin(size_t inputBytes, const CReaderBudget* row)
 {
     InstallHooks();
     g_watchStart.store(std::numeric_limits<double>::quiet_NaN());
-    if (row) {
+    // Measuring only (no finding ends the run), an input past its time is
+    // told when it ends, not stopped.
+    if (row && Budget_Log() != BudgetLog::kMeasure) {
         StartWatch();
         g_watchRow.store(row);
         g_watchInput.store(inputBytes);
