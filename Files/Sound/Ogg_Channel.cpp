@@ -311,6 +311,37 @@ bool PlacesAudio(OggReadAt read, void* source, int64_t from, int64_t to, int* ch
     return false;
 }
 
+// The serial numbers of one link, as the decoder takes a link: those of the
+// stream start pages it begins with (a file may carry a stream beside its
+// sound, each stream starting on a page of its own before any stream's
+// data); a page of another serial begins the next link.
+struct LinkSerials {
+    // A link of more streams than this is taken as links of their own.
+    static constexpr size_t kMostStreams = 16;
+    std::vector<uint32_t> serials;
+    bool inStarts = false;  // no page but stream starts seen in the link yet
+
+    bool Knows(uint32_t serial) const { return std::find(serials.begin(), serials.end(), serial) != serials.end(); }
+    // Whether a page of the serial (`start`: a stream's first page) would
+    // begin a link.
+    bool WouldBegin(uint32_t serial, bool start) const
+    {
+        return !Knows(serial) && !(inStarts && start && serials.size() < kMostStreams);
+    }
+    // Takes the page; true when it begins a link.
+    bool Begins(uint32_t serial, bool start)
+    {
+        if (!WouldBegin(serial, start)) {
+            if (!Knows(serial)) serials.push_back(serial);
+            else if (!start) inStarts = false;
+            return false;
+        }
+        serials.assign(1, serial);
+        inStarts = start;
+        return true;
+    }
+};
+
 // The walk over the page starts (see Ogg_FindLinks), listing the link
 // starts the decoder may find before the end it gives.
 OggLinks WalkLinks(OggReadAt read, void* source, int64_t length, std::vector<LinkStart>& linkStarts)
@@ -321,8 +352,8 @@ OggLinks WalkLinks(OggReadAt read, void* source, int64_t length, std::vector<Lin
     constexpr size_t kLook = 27 + 255 + 16;
     uint8_t buffer[kWindow + kLook];
     OggLinks found;
-    bool haveSerial = false, haveWhole = false;
-    uint32_t serial = 0, wholeSerial = 0;
+    // The links by every page start, and by whole pages alone.
+    LinkSerials counted, whole;
     int firstChannels = 0, firstRate = 0, checks = 0;
     std::vector<uint8_t> page;
     for (int64_t at = 0; at < length; at += int64_t(kWindow)) {
@@ -353,7 +384,10 @@ OggLinks WalkLinks(OggReadAt read, void* source, int64_t length, std::vector<Lin
                 }
             }
             const uint32_t pageSerial = Little32(head + 14);
-            if (!haveWhole || pageSerial != wholeSerial) {
+            const bool start = (head[5] & 2) != 0;
+            if (whole.Knows(pageSerial)) {
+                whole.Begins(pageSerial, start);
+            } else {
                 if (checks == kMostPageChecks) {
                     found.end = offset;
                     found.cut = 3;
@@ -361,21 +395,17 @@ OggLinks WalkLinks(OggReadAt read, void* source, int64_t length, std::vector<Lin
                 }
                 ++checks;
                 if (WholePage(read, source, offset, length, page)) {
-                    if (haveWhole) linkStarts.push_back(LinkStart{offset, found.links});
-                    haveWhole = true;
-                    wholeSerial = pageSerial;
+                    const bool first = whole.serials.empty();
+                    if (whole.Begins(pageSerial, start) && !first)
+                        linkStarts.push_back(LinkStart{offset, found.links});
                 }
             }
-            if (!haveSerial || pageSerial != serial) {
-                if (found.links == OGG_MAX_LINKS) {
-                    found.end = offset;
-                    found.cut = 1;
-                    return found;
-                }
-                ++found.links;
-                serial = pageSerial;
-                haveSerial = true;
+            if (found.links == OGG_MAX_LINKS && counted.WouldBegin(pageSerial, start)) {
+                found.end = offset;
+                found.cut = 1;
+                return found;
             }
+            if (counted.Begins(pageSerial, start)) ++found.links;
         }
         if (got < want) break;
     }

@@ -471,6 +471,71 @@ TEST_F(OggFormats, AChainStopsBeforeALinkWhoseHeadersDoNotDecode)
     }
 }
 
+// A stream beside the sound (a file's index stream, say: its start page
+// before the sound's, its end page among the sound's pages) belongs to the
+// link it starts in, as the decoder takes it: the sound plays whole, in
+// whole sounds and streams alike, and nothing is said, also as the second
+// link of a chain.
+TEST_F(OggFormats, AStreamBesideTheSoundIsPartOfItsLink)
+{
+    // A page of its own of one packet for the stream of `serial`.
+    auto page = [](uint32_t serial, uint8_t flags, uint32_t sequence, std::vector<uint8_t> packet) {
+        std::vector<uint8_t> p(27, 0);
+        memcpy(p.data(), "OggS", 4);
+        p[5] = flags;
+        for (int i = 0; i < 4; ++i) {
+            p[14 + size_t(i)] = uint8_t(serial >> (8 * i));
+            p[18 + size_t(i)] = uint8_t(sequence >> (8 * i));
+        }
+        p[26] = 1;
+        p.push_back(uint8_t(packet.size()));
+        p.insert(p.end(), packet.begin(), packet.end());
+        OggFixture::Detail::PutChecksum(p.data(), p.size());
+        return p;
+    };
+    // The sound's link with a stream of `serial` beside it: its start page
+    // first, its end page after the sound's first page (`endLast`: after
+    // the sound's last page).
+    auto beside = [&](std::vector<uint8_t> sound, uint32_t serial, bool endLast) {
+        std::vector<uint8_t> head(64, 0);
+        memcpy(head.data(), "index", 5);
+        std::vector<uint8_t> out = page(serial, 2, 0, head);
+        const std::vector<uint8_t> end = page(serial, 4, 1, {});
+        const size_t first = PagesOf(sound).at(0).second;
+        out.insert(out.end(), sound.begin(), sound.begin() + long(first));
+        if (!endLast) out.insert(out.end(), end.begin(), end.end());
+        out.insert(out.end(), sound.begin() + long(first), sound.end());
+        if (endLast) out.insert(out.end(), end.begin(), end.end());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> links;
+        std::vector<std::vector<uint8_t>> sounds;  // what each link plays
+    };
+    const std::vector<uint8_t> one = Link(2000, 22050, 1, 1), two = Link(2000, 22050, 1, 2);
+    const Case cases[] = {
+        {"its end among the sound's pages", {beside(one, 99, false)}, {one}},
+        {"its end after the sound", {beside(one, 99, true)}, {one}},
+        {"beside the second link of a chain", {one, beside(two, 99, false)}, {one, two}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int16_t> want;
+        for (const auto& sound : c.sounds) {
+            const Raw raw = RawDecode(sound);
+            want.insert(want.end(), raw.samples.begin(), raw.samples.end());
+        }
+        const std::vector<uint8_t> ogg = Chain(c.links);
+        CAudioSound* s = Compressed(ogg, "beside.ogg");
+        const Decoded d = Decode(s);
+        ASSERT_NE(d.buffer, 0u) << Console();
+        EXPECT_EQ(Console(), "Decoding ogg beside.ogg ...\n");
+        EXPECT_EQ(Differs(d.samples, size_t(d.bytes / 2), want), "");
+        ExpectStreamsPlay(s, ogg, "", want);
+    }
+}
+
 // A chain of many links is played up to OGG_MAX_LINKS of them, saying so;
 // the decoder is never shown the rest, so the memory it takes does not grow
 // with them (the walk that finds the links reads the bytes once).  The
@@ -533,7 +598,8 @@ TEST_F(OggFormats, AChainPlaysAtMostItsFirstLinks)
 // pages shows the decoder more links than the cap; and it reads a file in
 // windows, so a page start across two windows is found.  It checks at most
 // 4 x OGG_MAX_LINKS page starts of another serial than the last whole
-// page's for being whole, and ends the stream past them.
+// page's for being whole, and ends the stream past them.  Stream start pages
+// that come together begin one link of at most 16 streams.
 TEST_F(OggFormats, TheLinkWalkCountsEveryChangeOfSerial)
 {
     OggReadAt read = [](void* source, int64_t offset, uint8_t* into, size_t n) -> size_t {
@@ -589,4 +655,11 @@ TEST_F(OggFormats, TheLinkWalkCountsEveryChangeOfSerial)
             EXPECT_EQ(found.end, -1);
         }
     }
+
+    std::vector<uint32_t> twenty(thirtyThree.begin(), thirtyThree.begin() + 20);
+    std::vector<uint8_t> starts = pages(twenty, 100);
+    for (size_t p = 0; p < twenty.size(); ++p) starts[p * 127 + 5] = 2;
+    const OggLinks together = Ogg_FindLinks(read, &starts, int64_t(starts.size()));
+    EXPECT_EQ(together.links, 2) << "20 stream starts together: 16 in the first link, 4 in the next";
+    EXPECT_EQ(together.cut, 0);
 }
