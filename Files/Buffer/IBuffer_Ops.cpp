@@ -248,7 +248,13 @@ bool IBuffer::Load(const char* name, int32_t sourceOffset, int32_t size, int32_t
     if (so > ss - 1) so = ss - 1;
     int64_t n = size < 0 ? ss : size;
     if (n > ss - so) n = ss - so;
-    if (n <= 0 || fseek(f, long(so), SEEK_SET) != 0) {
+    if (n > 0 && fseek(f, long(so), SEEK_SET) != 0) {
+        const int err = errno;
+        fprintf(stderr, "_ReadFile : %s : %s\n", path, strerror(err));
+        fclose(f);
+        return false;
+    }
+    if (n <= 0) {
         // Nothing to take: the copy rules still place the empty region.
         static const uint8_t kNone = 0;
         CopyMemoryToBuffer(this, &kNone, 1, 0, 0, destOffset, CanGrow(), m_Kind == eBuffer_Wrap, false);
